@@ -1,0 +1,43 @@
+# Two commands: `make run` builds and starts the application, `make test` builds and runs every test.
+# Both install what is missing first (Debian packages, npm assets).
+BUILD_DIR    ?= build
+RELEASE_DIR  ?= build-release
+JOBS         ?= $(shell nproc)
+CMAKE_FLAGS  ?=
+
+.PHONY: all setup configure build test run bench release clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+configure: setup $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE bench
+
+$(RELEASE_DIR)/build.ninja:
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+release: setup $(RELEASE_DIR)/build.ninja
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: release
+	@if [ -x $(RELEASE_DIR)/src/app/verdanel ]; then \
+	  exec $(RELEASE_DIR)/src/app/verdanel; \
+	else \
+	  echo "La aplicación todavía no se construye: falta su punto de entrada (src/app)."; \
+	fi
+
+bench: release
+	cd $(RELEASE_DIR) && ctest -L bench -V
+
+clean:
+	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+namespace verdanel {
+
+// The one source of "now" and "today". Production code asks a Clock; tests hand in a FakeClock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime nowUtc() const = 0;
+
+    QDateTime nowLocal() const { return nowUtc().toLocalTime(); }
+    QDate today() const { return nowLocal().date(); }
+
+    // The process-wide real clock.
+    static const Clock& system();
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime nowUtc() const override { return QDateTime::currentDateTimeUtc(); }
+};
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(QDateTime now = QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC))
+        : m_now(now.toUTC()) {}
+    QDateTime nowUtc() const override { return m_now; }
+    void set(const QDateTime& now) { m_now = now.toUTC(); }
+    // Sets a local wall-clock time (in the process time zone).
+    void setLocal(QDate date, QTime time) { m_now = QDateTime(date, time).toUTC(); }
+    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+    void advanceDays(int days) { m_now = m_now.toLocalTime().addDays(days).toUTC(); }
+
+private:
+    QDateTime m_now;
+};
+
+// UTC instant as "yyyy-MM-ddTHH:mm:ss.zzzZ", always three fraction digits; empty for an invalid value.
+QString isoUtc(const QDateTime& t);
+
+// Reads an ISO 8601 timestamp ("Z", an offset, or none = UTC) into a UTC QDateTime; nullopt when unparsable.
+// Accepts up to nine fraction digits (rounded down to milliseconds) and a space instead of 'T'.
+std::optional<QDateTime> parseIsoInstant(const QString& text);
+
+// "YYYY-MM-DD" of a date; empty for an invalid date.
+QString isoDate(const QDate& d);
+// Strict "YYYY-MM-DD" reader; nullopt when not exactly that or not a real date.
+std::optional<QDate> parseIsoDate(const QString& text);
+
+}  // namespace verdanel

@@ -1,0 +1,21 @@
+// gtest main for UI tests: a QApplication on the offscreen platform, the Madrid time zone,
+// reduced motion on. Layers that need more set-up (fonts, theme) register it through
+// verdanel::test::guiSetupHooks() from a static initialiser in their own test files.
+#include <QApplication>
+#include <cstdlib>
+#include <ctime>
+#include <gmock/gmock.h>
+
+#include "support/gui_setup.h"
+
+int main(int argc, char** argv) {
+    setenv("TZ", "Europe/Madrid", 1);
+    tzset();
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("VERDANEL_REDUCED_MOTION", "1", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("verdanel-tests"));
+    ::testing::InitGoogleMock(&argc, argv);
+    for (const auto& hook : verdanel::test::guiSetupHooks()) hook();
+    return RUN_ALL_TESTS();
+}
