@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
@@ -139,6 +140,22 @@ QWidget* liveWidgets() {
     return w;
 }
 
+QWidget* menuSample() {
+    auto* menu = new QMenu;
+    menu->addAction(TolvaIcons::icon({0xE3B5}), QStringLiteral("Editar"));
+    menu->addAction(TolvaIcons::icon({0xE4A7}), QStringLiteral("Mover a…"));
+    menu->addSeparator();
+    auto* off = menu->addAction(QStringLiteral("Archivar (no disponible)"));
+    off->setEnabled(false);
+    menu->addAction(TolvaIcons::icon({0xE4F7}), QStringLiteral("Cerrar"));
+    menu->setActiveAction(menu->actions().first());
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QPixmap pm = menu->grab();
+    delete menu;
+    return new Painted(pm.deviceIndependentSize().toSize(), [pm](QPainter& p, const QRect&) { p.drawPixmap(0, 0, pm); });
+}
+
 QWidget* cards() {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -195,6 +212,7 @@ QImage renderGallery(ThemeManager& tm, Brightness b, Season s) {
     v->addWidget(swatches(th.tokens));
     v->addWidget(buttonStates(th.tokens));
     v->addWidget(liveWidgets());
+    v->addWidget(menuSample());
     v->addWidget(cards());
     v->addWidget(icons(th.tokens));
     v->addWidget(skyAndLogo(s, b == Brightness::dark));

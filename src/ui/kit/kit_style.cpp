@@ -48,7 +48,7 @@ void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         const ButtonLook look =
             buttonLook(isDefault ? ButtonVariant::filled : ButtonVariant::outlined, t, stateOf(opt));
         QRectF face = opt->rect;
-        face.setBottom(face.bottom() + 1 - kCantoReserve);
+        face.setBottom(face.bottom() - kCantoReserve);
         paintButtonPanel(*p, face, look, opt->state & State_MouseOver);
         return;
     }
@@ -90,7 +90,7 @@ void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
     case PE_FrameMenu: {
         if (pe == PE_FrameMenu) return;
         QRectF face = opt->rect;
-        face.setBottom(face.bottom() + 1 - kCantoReserve);
+        face.setBottom(face.bottom() - kCantoReserve);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->fillRect(opt->rect, Qt::transparent);
