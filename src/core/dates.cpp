@@ -1,6 +1,7 @@
 #include "core/dates.h"
 
 #include <array>
+#include <utility>
 
 namespace verdanel::dates {
 namespace {

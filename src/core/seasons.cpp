@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <array>
+#include <vector>
 
 namespace verdanel {
 namespace {
