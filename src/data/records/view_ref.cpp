@@ -63,15 +63,16 @@ QString ViewRef::searchQuery() const {
     return r ? r->query : QString();
 }
 
-size_t qHash(const ListViewRef& r, size_t seed) { return qHashMulti(seed, "list"_L1, r.listId); }
-size_t qHash(const FilterViewRef& r, size_t seed) { return qHashMulti(seed, "filter"_L1, r.filterId); }
+// Hashed as UTF-16 words so each agrees with qHash of the same QString.
+size_t qHash(const ListViewRef& r, size_t seed) { return qHashMulti(seed, QStringView(u"list"), r.listId); }
+size_t qHash(const FilterViewRef& r, size_t seed) { return qHashMulti(seed, QStringView(u"filter"), r.filterId); }
 size_t qHash(const SmartViewRef& r, size_t seed) {
-    return qHashMulti(seed, "smart"_L1, static_cast<int>(r.view));
+    return qHashMulti(seed, QStringView(u"smart"), static_cast<int>(r.view));
 }
-size_t qHash(const SearchViewRef&, size_t seed) { return qHash("search"_L1, seed); }
-size_t qHash(const GardenViewRef&, size_t seed) { return qHash("garden"_L1, seed); }
-size_t qHash(const HistoryViewRef&, size_t seed) { return qHash("history"_L1, seed); }
-size_t qHash(const HabitsViewRef&, size_t seed) { return qHash("habits"_L1, seed); }
+size_t qHash(const SearchViewRef&, size_t seed) { return qHash(QStringView(u"search"), seed); }
+size_t qHash(const GardenViewRef&, size_t seed) { return qHash(QStringView(u"garden"), seed); }
+size_t qHash(const HistoryViewRef&, size_t seed) { return qHash(QStringView(u"history"), seed); }
+size_t qHash(const HabitsViewRef&, size_t seed) { return qHash(QStringView(u"habits"), seed); }
 
 size_t qHash(const ViewRef& r, size_t seed) {
     return std::visit([seed](const auto& ref) { return qHash(ref, seed); }, r.variant());
