@@ -10,6 +10,8 @@
 
 namespace verdanel {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 bool isNullValue(const QVariant& v) {
@@ -81,7 +83,12 @@ std::optional<qint64> readInteger(const QVariant& v) {
 
 QJsonValue columnJson(const QVariant& v) {
     if (isNullValue(v)) return QJsonValue(QJsonValue::Undefined);
-    if (const auto text = readText(v)) return json::parse(*text);
+    if (const auto text = readText(v)) {
+        // Stored lists and maps are mostly "[]" and "{}"; skip the parser for those.
+        if (*text == "[]"_L1) return QJsonArray();
+        if (*text == "{}"_L1) return QJsonObject();
+        return json::parse(*text);
+    }
     const int id = v.metaType().id();
     switch (id) {
     case QMetaType::QVariantList:
