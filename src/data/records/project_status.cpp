@@ -2,52 +2,36 @@
 
 namespace verdanel {
 
-using namespace Qt::Literals::StringLiterals;
+namespace {
 
-QString projectStatusValue(ProjectStatus s) {
-    switch (s) {
-    case ProjectStatus::seed: return u"seed"_s;
-    case ProjectStatus::growing: return u"growing"_s;
-    case ProjectStatus::dormant: return u"dormant"_s;
-    case ProjectStatus::harvested: return u"harvested"_s;
-    }
-    return u"seed"_s;
-}
+struct StatusTexts {
+    const char16_t* value;
+    const char16_t* label;
+    const char16_t* emoji;
+    const char16_t* description;
+};
 
-QString projectStatusLabel(ProjectStatus s) {
-    switch (s) {
-    case ProjectStatus::seed: return u"Semilla"_s;
-    case ProjectStatus::growing: return u"Creciendo"_s;
-    case ProjectStatus::dormant: return u"En reposo"_s;
-    case ProjectStatus::harvested: return u"Cosechado"_s;
-    }
-    return {};
-}
+// In the order of the enumeration.
+constexpr StatusTexts kTexts[] = {
+    {u"seed", u"Semilla", u"🌱", u"Idea o visión en incubadora"},
+    {u"growing", u"Creciendo", u"🌿", u"Proyecto activo ahora mismo"},
+    {u"dormant", u"En reposo", u"🍂", u"En pausa temporal"},
+    {u"harvested", u"Cosechado", u"🌻", u"Terminado y cerrado"},
+};
 
-QString projectStatusEmoji(ProjectStatus s) {
-    switch (s) {
-    case ProjectStatus::seed: return u"🌱"_s;
-    case ProjectStatus::growing: return u"🌿"_s;
-    case ProjectStatus::dormant: return u"🍂"_s;
-    case ProjectStatus::harvested: return u"🌻"_s;
-    }
-    return {};
-}
+const StatusTexts& texts(ProjectStatus s) { return kTexts[static_cast<int>(s)]; }
 
-QString projectStatusDescription(ProjectStatus s) {
-    switch (s) {
-    case ProjectStatus::seed: return u"Idea o visión en incubadora"_s;
-    case ProjectStatus::growing: return u"Proyecto activo ahora mismo"_s;
-    case ProjectStatus::dormant: return u"En pausa temporal"_s;
-    case ProjectStatus::harvested: return u"Terminado y cerrado"_s;
-    }
-    return {};
-}
+}  // namespace
+
+QString projectStatusValue(ProjectStatus s) { return QString::fromUtf16(texts(s).value); }
+QString projectStatusLabel(ProjectStatus s) { return QString::fromUtf16(texts(s).label); }
+QString projectStatusEmoji(ProjectStatus s) { return QString::fromUtf16(texts(s).emoji); }
+QString projectStatusDescription(ProjectStatus s) { return QString::fromUtf16(texts(s).description); }
 
 ProjectStatus projectStatusFromValue(const std::optional<QString>& value) {
     if (!value) return ProjectStatus::seed;
     for (const ProjectStatus s : kProjectStatuses)
-        if (*value == projectStatusValue(s)) return s;
+        if (*value == QStringView(texts(s).value)) return s;
     return ProjectStatus::seed;
 }
 

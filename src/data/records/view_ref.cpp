@@ -4,43 +4,35 @@ namespace verdanel {
 
 using namespace Qt::Literals::StringLiterals;
 
-QString smartViewName(SmartView v) {
-    switch (v) {
-    case SmartView::myDay: return u"myDay"_s;
-    case SmartView::important: return u"important"_s;
-    case SmartView::planned: return u"planned"_s;
-    case SmartView::assigned: return u"assigned"_s;
-    case SmartView::all: return u"all"_s;
-    }
-    return {};
-}
+namespace {
+
+struct SmartViewTexts {
+    const char16_t* name;
+    const char16_t* label;
+    const char16_t* emoji;
+};
+
+// In the order of the enumeration.
+constexpr SmartViewTexts kTexts[] = {
+    {u"myDay", u"Mi día", u"☀️"},
+    {u"important", u"Importante", u"⭐"},
+    {u"planned", u"Planeado", u"📅"},
+    {u"assigned", u"Asignadas a mí", u"👤"},
+    {u"all", u"Todas", u"🗂️"},
+};
+
+const SmartViewTexts& texts(SmartView v) { return kTexts[static_cast<int>(v)]; }
+
+}  // namespace
+
+QString smartViewName(SmartView v) { return QString::fromUtf16(texts(v).name); }
+QString smartViewLabel(SmartView v) { return QString::fromUtf16(texts(v).label); }
+QString smartViewEmoji(SmartView v) { return QString::fromUtf16(texts(v).emoji); }
 
 std::optional<SmartView> smartViewFromName(const QString& name) {
     for (const SmartView v : kSmartViews)
-        if (smartViewName(v) == name) return v;
+        if (name == QStringView(texts(v).name)) return v;
     return std::nullopt;
-}
-
-QString smartViewLabel(SmartView v) {
-    switch (v) {
-    case SmartView::myDay: return u"Mi día"_s;
-    case SmartView::important: return u"Importante"_s;
-    case SmartView::planned: return u"Planeado"_s;
-    case SmartView::assigned: return u"Asignadas a mí"_s;
-    case SmartView::all: return u"Todas"_s;
-    }
-    return {};
-}
-
-QString smartViewEmoji(SmartView v) {
-    switch (v) {
-    case SmartView::myDay: return u"☀️"_s;
-    case SmartView::important: return u"⭐"_s;
-    case SmartView::planned: return u"📅"_s;
-    case SmartView::assigned: return u"👤"_s;
-    case SmartView::all: return u"🗂️"_s;
-    }
-    return {};
 }
 
 QString ViewRef::listId() const {
