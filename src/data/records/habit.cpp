@@ -1,5 +1,7 @@
 #include "data/records/habit.h"
 
+#include "data/records/json_read.h"
+
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
@@ -40,12 +42,8 @@ QList<int> Habit::decodeDays(const QVariant& value) {
 }
 
 QStringList Habit::decodeIds(const QVariant& value) {
-    QStringList out;
     const QJsonValue v = columnJson(value);
-    if (!v.isArray()) return out;
-    for (const auto& e : v.toArray())
-        if (e.isString()) out.append(e.toString());
-    return out;
+    return v.isArray() ? json::stringList(v) : QStringList();
 }
 
 Habit Habit::fromRow(const Row& row) {
