@@ -14,83 +14,50 @@ namespace {
 
 QColor argb(quint32 v) { return QColor::fromRgba(v); }
 
-TolvaTokens makeLight() {
-    TolvaTokens t;
-    t.bg = argb(0xFFF6F3E6);
-    t.bgAlt = argb(0xFFECE7D2);
-    t.card = argb(0xFFFFFDF7);
-    t.panel = argb(0xFFF4EFE2);
-    t.panelHigh = argb(0xFFF0EADB);
-    t.selection = argb(0xFFE4EED8);
-    t.border = argb(0xFFE5DCC6);
-    t.borderStrong = argb(0xFFCFC2A2);
-    t.ink = argb(0xFF1E2A22);
-    t.inkMuted = argb(0xFF4F5A4C);
-    t.inkFaint = argb(0xFF61675B);
-    t.accent = argb(0xFF2F6B3F);
-    t.accentSoft = argb(0xFFDDEBD3);
-    t.warn = argb(0xFF8A590A);
-    t.warnSoft = argb(0xFFFBEFCF);
-    t.danger = argb(0xFFA33E25);
-    t.dangerSoft = argb(0xFFF6DFD6);
-    t.info = argb(0xFF2A6C8A);
-    t.infoSoft = argb(0xFFD7EAF0);
-    t.pink = argb(0xFF9E4068);
-    t.pinkSoft = argb(0xFFF7DDE8);
-    t.edge = argb(0xFFD9CBA8);
-    t.today = argb(0xFF1E2A22);
-    t.onToday = argb(0xFFFFFDF7);
-    t.todaySoft = argb(0xFFEAE4D3);
-    t.onAccent = argb(0xFFFFFDF7);
-    t.accentEdge = argb(0xFF1F4629);
-    t.inverseBg = argb(0xFF1E2A22);
-    t.onInverse = argb(0xFFFFFDF7);
-    t.inverseEdge = argb(0xFF0F1511);
-    t.scrim = argb(0x591E2A22);
-    t.focus = argb(0xFF2F6B3F);
-    t.control = argb(0xFF857858);
-    t.small = {{QPointF(0, 2), 0, argb(0xFFD9CBA8)}};
-    t.raised = {{QPointF(0, 3), 0, argb(0xFFD9CBA8)}, {QPointF(0, 12), 24, argb(0x292F4234)}};
-    return t;
-}
+// Light and dark value of every colour, in the order of TolvaTokens::members().
+constexpr quint32 kPalette[TolvaTokens::kColourCount][2] = {
+    {0xFFF6F3E6, 0xFF0E1A1F},  // bg
+    {0xFFECE7D2, 0xFF12222A},  // bgAlt
+    {0xFFFFFDF7, 0xFF162B33},  // card
+    {0xFFF4EFE2, 0xFF1A3139},  // panel
+    {0xFFF0EADB, 0xFF1D353E},  // panelHigh
+    {0xFFE4EED8, 0xFF1E3A33},  // selection
+    {0xFFE5DCC6, 0xFF23404A},  // border
+    {0xFFCFC2A2, 0xFF305463},  // borderStrong
+    {0xFF1E2A22, 0xFFE6EEE4},  // ink
+    {0xFF4F5A4C, 0xFF9DB0A8},  // inkMuted
+    {0xFF61675B, 0xFF8FA298},  // inkFaint
+    {0xFF2F6B3F, 0xFF7CC48A},  // accent
+    {0xFFDDEBD3, 0xFF1E3A33},  // accentSoft
+    {0xFF8A590A, 0xFFF2C35B},  // warn
+    {0xFFFBEFCF, 0xFF33301F},  // warnSoft
+    {0xFFA33E25, 0xFFEF8A70},  // danger
+    {0xFFF6DFD6, 0xFF3A2622},  // dangerSoft
+    {0xFF2A6C8A, 0xFF6FB7D4},  // info
+    {0xFFD7EAF0, 0xFF173544},  // infoSoft
+    {0xFF9E4068, 0xFFE79BBA},  // pink
+    {0xFFF7DDE8, 0xFF3A2430},  // pinkSoft
+    {0xFFD9CBA8, 0xFF081114},  // edge
+    {0xFF1E2A22, 0xFFE6EEE4},  // today
+    {0xFFFFFDF7, 0xFF0E1A1F},  // onToday
+    {0xFFEAE4D3, 0xFF223D47},  // todaySoft
+    {0xFFFFFDF7, 0xFF0E1A1F},  // onAccent
+    {0xFF1F4629, 0xFF446C4C},  // accentEdge
+    {0xFF1E2A22, 0xFF305463},  // inverseBg
+    {0xFFFFFDF7, 0xFFE6EEE4},  // onInverse
+    {0xFF0F1511, 0xFF081114},  // inverseEdge
+    {0x591E2A22, 0x99050C0E},  // scrim
+    {0xFF2F6B3F, 0xFF7CC48A},  // focus
+    {0xFF857858, 0xFF628794},  // control
+};
 
-TolvaTokens makeDark() {
+TolvaTokens makePalette(int column) {
     TolvaTokens t;
-    t.bg = argb(0xFF0E1A1F);
-    t.bgAlt = argb(0xFF12222A);
-    t.card = argb(0xFF162B33);
-    t.panel = argb(0xFF1A3139);
-    t.panelHigh = argb(0xFF1D353E);
-    t.selection = argb(0xFF1E3A33);
-    t.border = argb(0xFF23404A);
-    t.borderStrong = argb(0xFF305463);
-    t.ink = argb(0xFFE6EEE4);
-    t.inkMuted = argb(0xFF9DB0A8);
-    t.inkFaint = argb(0xFF8FA298);
-    t.accent = argb(0xFF7CC48A);
-    t.accentSoft = argb(0xFF1E3A33);
-    t.warn = argb(0xFFF2C35B);
-    t.warnSoft = argb(0xFF33301F);
-    t.danger = argb(0xFFEF8A70);
-    t.dangerSoft = argb(0xFF3A2622);
-    t.info = argb(0xFF6FB7D4);
-    t.infoSoft = argb(0xFF173544);
-    t.pink = argb(0xFFE79BBA);
-    t.pinkSoft = argb(0xFF3A2430);
-    t.edge = argb(0xFF081114);
-    t.today = argb(0xFFE6EEE4);
-    t.onToday = argb(0xFF0E1A1F);
-    t.todaySoft = argb(0xFF223D47);
-    t.onAccent = argb(0xFF0E1A1F);
-    t.accentEdge = argb(0xFF446C4C);
-    t.inverseBg = argb(0xFF305463);
-    t.onInverse = argb(0xFFE6EEE4);
-    t.inverseEdge = argb(0xFF081114);
-    t.scrim = argb(0x99050C0E);
-    t.focus = argb(0xFF7CC48A);
-    t.control = argb(0xFF628794);
-    t.small = {{QPointF(0, 2), 0, argb(0xFF081114)}};
-    t.raised = {{QPointF(0, 3), 0, argb(0xFF081114)}, {QPointF(0, 12), 24, argb(0x80000000)}};
+    const auto members = TolvaTokens::members();
+    for (int i = 0; i < TolvaTokens::kColourCount; ++i) t.*members[size_t(i)] = argb(kPalette[i][column]);
+    // Both lists start with a blur-free shadow in the edge colour.
+    t.small = {{QPointF(0, 2), 0, t.edge}};
+    t.raised = {{QPointF(0, 3), 0, t.edge}, {QPointF(0, 12), 24, argb(column == 0 ? 0x292F4234 : 0x80000000)}};
     return t;
 }
 
@@ -105,12 +72,12 @@ std::atomic<int> g_override{-1};  // -1 none, 0 off, 1 on
 }  // namespace
 
 const TolvaTokens& TolvaTokens::light() {
-    static const TolvaTokens t = makeLight();
+    static const TolvaTokens t = makePalette(0);
     return t;
 }
 
 const TolvaTokens& TolvaTokens::dark() {
-    static const TolvaTokens t = makeDark();
+    static const TolvaTokens t = makePalette(1);
     return t;
 }
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "ui/kit/season.h"
+#include "core/seasons.h"
 
 class QWidget;
 

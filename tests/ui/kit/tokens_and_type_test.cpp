@@ -51,6 +51,10 @@ TEST(TolvaTokens, PalettesHoldTheirKeyValues) {
     EXPECT_EQ(rgba(d.scrim), 0x99050C0Eu);
     EXPECT_EQ(rgba(l.control), 0xFF857858u);
     EXPECT_EQ(rgba(d.onAccent), 0xFF0E1A1Fu);
+    EXPECT_EQ(rgba(l.todaySoft), 0xFFEAE4D3u);
+    EXPECT_EQ(rgba(d.inverseBg), 0xFF305463u);
+    EXPECT_EQ(rgba(l.inverseEdge), 0xFF0F1511u);
+    EXPECT_EQ(rgba(d.accentEdge), 0xFF446C4Cu);
     // Both shadow lists start with a blur-free shadow in the edge colour.
     for (const TolvaTokens* t : {&l, &d}) {
         ASSERT_EQ(t->small.size(), 1);
