@@ -39,7 +39,7 @@ bool isSafePath(const QString& path) {
             }
         }
         const QByteArray decoded = QByteArray::fromPercentEncoding(s.toLatin1());
-        if (decoded == "." || decoded == ".." || decoded.contains('/')) return false;
+        if (decoded == "." || decoded == "..") return false;
     }
     return true;
 }
@@ -148,7 +148,7 @@ private:
         m_done = true;
         m_timer.stop();
         if (m_reply) {
-            m_body += m_reply->readAll();
+            if (m_reply->isOpen()) m_body += m_reply->readAll();
             m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             m_error = m_reply->error();
             m_reply->disconnect(this);
