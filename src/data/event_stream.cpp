@@ -173,8 +173,9 @@ void EventStream::finish(std::optional<ApiException> error) {
 void EventStream::release() {
     m_timer.stop();
     if (m_reply) {
+        // Deleting a reply aborts its request; done on the next turn, since this may run inside
+        // one of the reply's own signals.
         m_reply->disconnect(this);
-        m_reply->abort();
         m_reply->deleteLater();
         m_reply = nullptr;
     }
