@@ -318,11 +318,12 @@ QCoro::Task<QByteArray> ApiClient::download(QString path, ApiQuery query) {
     co_return raw.body;
 }
 
-QCoro::Task<QJsonObject> ApiClient::serverInfo() {
+QCoro::Task<ServerInfo> ApiClient::serverInfo() {
+    const QString server = m_server;  // read before the wait: the client may be gone after it
     const QJsonValue v = co_await get(QStringLiteral("/server/info"));
     if (!v.isObject() || v.toObject().value(QLatin1String("app")) != QJsonValue(QStringLiteral("verdanel")))
         throw ApiException(0, QStringLiteral("not_tolva"), apitext::notVerdanel);
-    co_return v.toObject();
+    co_return ServerInfo::fromJson(server, v.toObject());
 }
 
 QCoro::Task<QJsonObject> ApiClient::pull(qint64 revision) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/api_exception.h"
+#include "data/records/account.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -78,7 +79,7 @@ public:
     QCoro::Task<QByteArray> download(QString path, ApiQuery query = {});
 
     // GET /server/info; fails with `not_tolva` unless the answer is an object whose "app" is "verdanel".
-    QCoro::Task<QJsonObject> serverInfo();
+    QCoro::Task<ServerInfo> serverInfo();
     // GET /sync?since=<revision>: the pull answer.
     QCoro::Task<QJsonObject> pull(qint64 revision);
     // POST /sync/push {"mutations": [...]}: the answer holding "results".

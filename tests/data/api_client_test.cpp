@@ -216,7 +216,9 @@ TEST_F(ApiClientTest, FailedAnswersMapToApiException) {
 TEST_F(ApiClientTest, ServerInfoChecksTheApp) {
     const auto ok = awaitTask(api->serverInfo());
     ASSERT_FALSE(ok.error);
-    EXPECT_EQ(ok.value->value(QStringLiteral("name")).toString(), QStringLiteral("Verdanel de pruebas"));
+    EXPECT_EQ(ok.value->server, server.url());
+    EXPECT_EQ(ok.value->name, QStringLiteral("Verdanel de pruebas"));
+    EXPECT_EQ(ok.value->protocol, 6);
 
     for (const QByteArray& body : {QByteArray(R"({"app":"otra"})"), QByteArray("[]"), QByteArray("{}"), QByteArray("")}) {
         failWith(server, QStringLiteral("/server/info"), 200, body);
