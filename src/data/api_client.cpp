@@ -112,7 +112,6 @@ public:
             if (m_reply) m_body += m_reply->readAll();
             m_timer.start();
         });
-        connect(reply, &QNetworkReply::uploadProgress, this, [this] { m_timer.start(); });
         connect(reply, &QNetworkReply::finished, this, &ReplyWatch::finish);
         connect(reply, &QObject::destroyed, this, [this] { finish(); });
         m_timer.start();

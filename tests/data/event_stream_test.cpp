@@ -103,6 +103,7 @@ TEST_F(EventStreamTest, AnnouncesHelloAndChangesWithTheRightHeaders) {
     EXPECT_EQ(r.header("cache-control"), QByteArray("no-cache"));
     EXPECT_EQ(r.header("authorization"), "Bearer " + token.toUtf8());
     EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_FALSE(r.headers.contains("content-type"));
 
     server.injectChange(server.anaId(), QStringLiteral("task"), QStringLiteral("t1"), QStringLiteral("upsert"),
                         {{QStringLiteral("list_id"), server.inboxId(server.anaId())}, {QStringLiteral("title"), QStringLiteral("Regar")}});
