@@ -1,7 +1,8 @@
 #include "core/quick_add.h"
 
-#include "core/date_words.h"
+#include "core/dates.h"
 #include "core/digits.h"
+#include "core/hashtags.h"
 #include "core/recurrence.h"
 
 #include <QRegularExpression>
@@ -120,33 +121,12 @@ const QRegularExpression& rxMember() {
     static const auto r = rx("\\s@([\\p{L}\\p{N}_.-]+)(?=\\s)");
     return r;
 }
-const QRegularExpression& rxHashtag() {
-    static const QRegularExpression r(QStringLiteral("(?<=^|\\s)#([\\p{L}\\p{N}_-]+)"),
-                                      QRegularExpression::UseUnicodePropertiesOption);
-    return r;
-}
 const QRegularExpression& rxWhitespace() {
     static const QRegularExpression r(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     return r;
 }
 
 #undef WEEKDAY_NAME
-
-// The distinct lower-case hashtags of a text, in order of first appearance: "#" at the start or
-// after a blank, letters/digits/"_"/"-", at most 40 units and at least one letter.
-QStringList hashtagsOf(const QString& text) {
-    QStringList tags;
-    auto it = rxHashtag().globalMatch(text);
-    while (it.hasNext()) {
-        const QString tag = it.next().captured(1);
-        if (tag.size() > 40 || !std::any_of(tag.begin(), tag.end(), [](QChar c) { return c.isLetter(); }))
-            continue;
-        const QString lower = tag.toLower();
-        if (!tags.contains(lower))
-            tags.append(lower);
-    }
-    return tags;
-}
 
 int weekdayOf(const QString& word) {
     static const char* const kNames[] = {"lunes", "martes", "miercoles", "jueves", "viernes", "sabado", "domingo"};
@@ -215,10 +195,6 @@ const QuickCandidate* matchCandidate(const QList<QuickCandidate>& candidates, co
     return nullptr;
 }
 
-QString hhmm(int h, int m) {
-    return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
-}
-
 // "HH:MM" for an hour and minutes with an optional period word (mañana/tarde/noche).
 std::optional<QString> clockTime(int hour, int minutes, const QString& period) {
     const QString p = fold(period);
@@ -229,7 +205,7 @@ std::optional<QString> clockTime(int hour, int minutes, const QString& period) {
         hour = 0;
     if (hour > 23 || minutes > 59)
         return std::nullopt;
-    return hhmm(hour, minutes);
+    return dates::hhmm(hour, minutes);
 }
 
 // A date built from parts with ordinary normalisation (month 13 is January of the next year,
@@ -431,7 +407,7 @@ public:
         readDate();
         readTime();
         const bool important = take(QuickKind::Important, rxBang(), [](const auto&) { return true; });
-        const QStringList labels = m_disabled.contains(QuickKind::Label) ? QStringList() : hashtagsOf(m_text);
+        const QStringList labels = m_disabled.contains(QuickKind::Label) ? QStringList() : titleHashtags(m_text);
 
         const QuickCandidate* list = nullptr;
         const QuickCandidate* member = nullptr;
@@ -447,7 +423,7 @@ public:
             });
 
         if (!m_date && m_time)
-            m_date = *m_time > hhmm(m_now.time().hour(), m_now.time().minute()) ? m_today : m_today.addDays(1);
+            m_date = *m_time > dates::hhmm(m_now.time().hour(), m_now.time().minute()) ? m_today : m_today.addDays(1);
         if (!m_date && m_rule)
             m_date = m_rule->firstOnOrAfter(m_today);
 
@@ -459,7 +435,7 @@ public:
         }
         if (m_date) {
             out.dueDate = isoDate(*m_date);
-            out.chips.append({QuickKind::Date, date_words::dueLabel(*m_date, m_today)});
+            out.chips.append({QuickKind::Date, dates::dueLabel(isoDate(*m_date), std::nullopt, m_now)});
         }
         if (m_time) {
             out.dueTime = m_time;

@@ -1,6 +1,6 @@
 #include "core/recurrence.h"
 
-#include "core/date_words.h"
+#include "core/dates.h"
 #include "core/digits.h"
 
 #include <QStringList>
@@ -12,8 +12,6 @@ namespace verdanel {
 namespace {
 
 const char* const kCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
-const char* const kShortNames[] = {"lun", "mar", "mié", "jue", "vie", "sáb", "dom"};
-const char* const kFullNames[] = {"lunes", "martes", "miércoles", "jueves", "viernes", "sábado", "domingo"};
 
 constexpr int kMaxOrdinalMonths = 48;
 constexpr int kMaxCatchUpSteps = 5000;
@@ -60,24 +58,12 @@ QString ordinalWord(int pos) {
     }
 }
 
-QString capitalizeFirst(const QString& s) {
-    if (s.isEmpty())
-        return s;
-    return s.left(1).toUpper() + s.mid(1);
-}
-
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
 QString weekdayCode(int weekday) {
     return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(kCodes[weekday - 1]) : QString();
-}
-QString weekdayShortName(int weekday) {
-    return weekday >= 1 && weekday <= 7 ? QString::fromUtf8(kShortNames[weekday - 1]) : QString();
-}
-QString weekdayFullName(int weekday) {
-    return weekday >= 1 && weekday <= 7 ? QString::fromUtf8(kFullNames[weekday - 1]) : QString();
 }
 
 std::optional<Recurrence> Recurrence::parse(const QString& text) {
@@ -345,7 +331,7 @@ int Recurrence::positionInMonth(const QDate& date, bool preferLast) {
 }
 
 QString Recurrence::positionLabel(int pos, int weekday) {
-    return QStringLiteral("el ") + ordinalWord(pos) + u' ' + weekdayFullName(weekday);
+    return QStringLiteral("el ") + ordinalWord(pos) + u' ' + dates::weekdayName(weekday);
 }
 
 bool Recurrence::_same(const QList<int>& list, const QList<int>& other) {
@@ -362,7 +348,7 @@ QString Recurrence::label() const {
             return QStringLiteral("Fines de semana");
     }
     if (setPos && posWeekday) {
-        const QString head = capitalizeFirst(positionLabel(*setPos, *posWeekday));
+        const QString head = dates::capitalize(positionLabel(*setPos, *posWeekday));
         if (interval == 1)
             return head + QStringLiteral(" de cada mes");
         return head + QStringLiteral(", cada ") + QString::number(interval) + QStringLiteral(" meses");
@@ -379,7 +365,7 @@ QString Recurrence::label() const {
     if (!byDay.isEmpty()) {
         QStringList names;
         for (int d : byDay)
-            names << weekdayShortName(d);
+            names << dates::weekdayAbbr(d);
         text += QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     return text;
@@ -392,7 +378,7 @@ std::optional<QString> Recurrence::endLabel(const Clock& clock) const {
         return QString::number(*count) + QStringLiteral(" veces más, contando esta");
     }
     if (until)
-        return QStringLiteral("hasta el ") + date_words::shortDate(*until, clock.today());
+        return QStringLiteral("hasta el ") + dates::shortDate(*until, clock);
     return std::nullopt;
 }
 

@@ -71,10 +71,8 @@ public:
 
 inline size_t qHash(const Recurrence& r, size_t seed = 0) { return qHash(r.format(), seed); }
 
-// Weekday tables, indexed by weekday 1..7 (index 0 unused).
-QString weekdayCode(int weekday);       // "MO"
-QString weekdayShortName(int weekday);  // "lun"
-QString weekdayFullName(int weekday);   // "lunes"
+// The rule code of a weekday 1..7: "MO" .. "SU"; empty out of range.
+QString weekdayCode(int weekday);
 
 // The next due date of a stored rule as "YYYY-MM-DD"; nullopt when the rule text does not parse.
 // An unreadable or absent due text counts as no due date.
