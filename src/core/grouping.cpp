@@ -77,6 +77,7 @@ void sortByLabelEmptyKeyLast(QList<TaskGroup>& groups) {
 
 QList<TaskGroup> groupTasks(const QList<Task>& tasks, const QString& mode, const QStringList& columns,
                             const NameOf& listName, const NameOf& memberName, dates::Now now) {
+    if (tasks.isEmpty()) return {TaskGroup{u"all"_s, QString(), tasks}};
     const auto nameOf = [](const NameOf& f, const QString& id) { return f ? f(id) : id; };
 
     if (mode == u"due") {
