@@ -59,4 +59,10 @@ std::optional<QDate> parseIsoDate(const QString& text) {
     return d;
 }
 
+std::optional<QDate> parseDatePart(const QString& text) {
+    if (text.size() > 10 && (text[10] == QLatin1Char('T') || text[10] == QLatin1Char(' ')))
+        return parseIsoDate(text.left(10));
+    return parseIsoDate(text);
+}
+
 }  // namespace verdanel
