@@ -12,7 +12,27 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Writes `value` (0 <= value < 10^width) as `width` digits.
+void putDigits(QChar* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+// "YYYY" + separator + two digits, for years 0..9999.
+QString yearAndTwo(int year, QStringView separator, int two) {
+    QString key(4 + separator.size() + 2, Qt::Uninitialized);
+    QChar* out = key.data();
+    putDigits(out, year, 4);
+    for (qsizetype i = 0; i < separator.size(); ++i) out[4 + i] = separator[i];
+    putDigits(out + 4 + separator.size(), two, 2);
+    return key;
+}
+
 QString padded(int value, int width) { return u"%1"_s.arg(value, width, 10, QLatin1Char('0')); }
+
+bool fourDigitYear(int year) { return year >= 0 && year <= 9999; }
 
 bool allDigits(QStringView s) {
     for (const QChar c : s)
@@ -47,14 +67,29 @@ ElapsedParts split(std::chrono::milliseconds elapsed) {
 
 }  // namespace
 
-QDate habitGameDay(dates::Now now) {
-    return now.local().toUTC().addSecs(-4 * 3600).toLocalTime().date();
+QDate habitGameDay(dates::Now now) { return habitGameDay(now.local()); }
+
+QDate habitGameDay(const QDateTime& at) {
+    // Four hours of elapsed time before the instant, read back as a local date.
+    return QDateTime::fromMSecsSinceEpoch(at.toMSecsSinceEpoch() - 4LL * 3600 * 1000).date();
+}
+
+QString habitDayKey(const QDate& date) {
+    if (!date.isValid() || !fourDigitYear(date.year())) return isoDate(date);
+    QString key(10, Qt::Uninitialized);
+    QChar* out = key.data();
+    putDigits(out, date.year(), 4);
+    out[4] = u'-';
+    putDigits(out + 5, date.month(), 2);
+    out[7] = u'-';
+    putDigits(out + 8, date.day(), 2);
+    return key;
 }
 
 QString habitPeriodKey(const Habit& habit, const QDate& date) {
     if (habit.isWeekly()) return habitIsoWeekKey(date);
     if (habit.isMonthly()) return habitMonthKey(date);
-    return isoDate(date);
+    return habitDayKey(date);
 }
 
 IsoWeek isoWeekOf(const QDate& date) {
@@ -66,10 +101,14 @@ IsoWeek isoWeekOf(const QDate& date) {
 
 QString habitIsoWeekKey(const QDate& date) {
     const IsoWeek w = isoWeekOf(date);
+    if (fourDigitYear(w.year)) return yearAndTwo(w.year, u"-W", w.week);
     return padded(w.year, 4) + u"-W"_s + padded(w.week, 2);
 }
 
-QString habitMonthKey(const QDate& date) { return padded(date.year(), 4) + u'-' + padded(date.month(), 2); }
+QString habitMonthKey(const QDate& date) {
+    if (fourDigitYear(date.year())) return yearAndTwo(date.year(), u"-", date.month());
+    return padded(date.year(), 4) + u'-' + padded(date.month(), 2);
+}
 
 QDate habitWeekMonday(const QDate& date) { return date.addDays(1 - date.dayOfWeek()); }
 

@@ -20,7 +20,12 @@ using HabitLogIndex = QHash<QString, HabitLog>;
 
 // The local date of now minus four elapsed hours: from 00:00 to 03:59 it is still yesterday.
 QDate habitGameDay(dates::Now now = {});
+// The game day of an instant (in any time spec).
+QDate habitGameDay(const QDateTime& at);
 
+// The daily key of a date, "YYYY-MM-DD" (the same text as isoDate, written without a pattern:
+// the habit walks build thousands of keys).
+QString habitDayKey(const QDate& date);
 // The period key of a date for the habit's period: "YYYY-MM-DD", "YYYY-Www" or "YYYY-MM".
 QString habitPeriodKey(const Habit& habit, const QDate& date);
 // "YYYY-Www" of the ISO 8601 week holding the date (2024-12-30 is 2025-W01).

@@ -23,6 +23,19 @@ const HabitLog* logAt(const HabitLogIndex& logs, const QString& key) {
     return it == logs.constEnd() ? nullptr : &it.value();
 }
 
+// The index of a list of logs by reference, for the rules that take the list: the same lookups as
+// indexHabitLogs (the later of two logs with one key wins) without copying the logs.
+using LogRefs = QHash<QString, const HabitLog*>;
+
+LogRefs indexByRef(const QList<HabitLog>& logs) {
+    LogRefs index;
+    index.reserve(logs.size());
+    for (const HabitLog& log : logs) index.insert(log.periodKey, &log);
+    return index;
+}
+
+const HabitLog* logAt(const LogRefs& logs, const QString& key) { return logs.value(key, nullptr); }
+
 bool isDone(const HabitLog* log) { return log && log->isDone(); }
 bool isSkipped(const HabitLog* log) { return log && log->isSkipped(); }
 bool isFailed(const HabitLog* log) { return log && log->isFailed(); }
@@ -47,8 +60,8 @@ Step judgeBackward(const HabitLog* log, bool current) {
 // Counts done periods over the keys produced by `keyAt(i)` for i = 0, 1, ... (0 = current) until
 // the walk stops or `limit` periods were seen. `keyAt` returns an empty key for a period that is
 // passed over without being judged.
-template <typename KeyAt>
-int walkCurrent(const HabitLogIndex& logs, int limit, KeyAt keyAt) {
+template <typename Index, typename KeyAt>
+int walkCurrent(const Index& logs, int limit, KeyAt keyAt) {
     int count = 0;
     for (int i = 0; i < limit; ++i) {
         const QString key = keyAt(i);
@@ -124,7 +137,7 @@ QString habitDayStateName(HabitDayState state) {
 int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
     if (habit.isNegative()) return negativeCurrentDays(habit, now);
     const QDate today = habitGameDay(now);
-    const HabitLogIndex index = indexHabitLogs(logs);
+    const LogRefs index = indexByRef(logs);
     if (habit.isWeekly()) {
         const QDate monday = habitWeekMonday(today);
         return walkCurrent(index, kCurrentWeeklyLimit,
@@ -136,14 +149,14 @@ int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::N
     }
     return walkCurrent(index, kCurrentDailyLimit, [&](int i) {
         const QDate day = today.addDays(-i);
-        return onDays(habit, day) ? isoDate(day) : QString();
+        return onDays(habit, day) ? habitDayKey(day) : QString();
     });
 }
 
 int habitBestStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
     if (habit.isNegative()) return negativeBestStreak(habit, logs, now);
     const QDate today = habitGameDay(now);
-    const HabitLogIndex index = indexHabitLogs(logs);
+    const LogRefs index = indexByRef(logs);
     RunTracker run;
     if (habit.isWeekly()) {
         const QDate last = habitWeekMonday(today);
@@ -154,7 +167,7 @@ int habitBestStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now 
         for (int i = 24; i >= 0; --i) run.add(logAt(index, habitMonthKey(last.addMonths(-i))));
     } else {
         for (QDate day = habitStartDate(habit, now); day <= today; day = day.addDays(1)) {
-            if (onDays(habit, day)) run.add(logAt(index, isoDate(day)));
+            if (onDays(habit, day)) run.add(logAt(index, habitDayKey(day)));
         }
     }
     return run.best();
@@ -171,7 +184,7 @@ bool habitEnded(const Habit& habit, const QList<HabitLog>& logs, dates::Now now)
 std::optional<double> habitConsistency(const Habit& habit, const QList<HabitLog>& logs, int days, dates::Now now) {
     const QDate today = habitGameDay(now);
     const QDate start = habitStartDate(habit, now);
-    const HabitLogIndex index = indexHabitLogs(logs);
+    const LogRefs index = indexByRef(logs);
     int counted = 0;
     int kept = 0;
     // One period: a skipped one is left out, any other is counted and kept when `keptHere`.
@@ -185,7 +198,7 @@ std::optional<double> habitConsistency(const Habit& habit, const QList<HabitLog>
             const QDate day = today.addDays(-i);
             if (day < start) break;
             ++counted;
-            if (!isFailed(logAt(index, isoDate(day)))) ++kept;
+            if (!isFailed(logAt(index, habitDayKey(day)))) ++kept;
         }
     } else if (habit.isWeekly()) {
         const int weeks = std::clamp((days + 6) / 7, 1, 52);
@@ -212,7 +225,7 @@ std::optional<double> habitConsistency(const Habit& habit, const QList<HabitLog>
             const QDate day = today.addDays(-i);
             if (day < start) break;
             if (!onDays(habit, day)) continue;
-            const HabitLog* log = logAt(index, isoDate(day));
+            const HabitLog* log = logAt(index, habitDayKey(day));
             tally(log, isDone(log));
         }
     }
@@ -231,14 +244,14 @@ HabitCounts habitCounts(const Habit& habit, const QList<HabitLog>& logs, const Q
     QStringList keys;
     for (QDate day = first; day <= last; day = day.addDays(1)) {
         QString key;
-        if (habit.isNegative()) key = isoDate(day);
-        else if (isDaily(habit)) key = onDays(habit, day) ? isoDate(day) : QString();
+        if (habit.isNegative()) key = habitDayKey(day);
+        else if (isDaily(habit)) key = onDays(habit, day) ? habitDayKey(day) : QString();
         else key = habitPeriodKey(habit, day);
         // Keys come in calendar order, so a repeat can only follow its first occurrence.
         if (!key.isEmpty() && (keys.isEmpty() || keys.last() != key)) keys.append(key);
     }
 
-    const HabitLogIndex index = indexHabitLogs(logs);
+    const LogRefs index = indexByRef(logs);
     counts.due = static_cast<int>(keys.size());
     for (const QString& key : keys) {
         const HabitLog* log = logAt(index, key);
@@ -257,7 +270,7 @@ HabitCounts habitCounts(const Habit& habit, const QList<HabitLog>& logs, const Q
 
 HabitDayState habitDayState(const Habit& habit, const HabitLogIndex& logs, const QDate& date, dates::Now now) {
     if (date < habitStartDate(habit, now) || date > habitGameDay(now)) return HabitDayState::none;
-    if (habit.isNegative()) return isFailed(logAt(logs, isoDate(date))) ? HabitDayState::failed : HabitDayState::done;
+    if (habit.isNegative()) return isFailed(logAt(logs, habitDayKey(date))) ? HabitDayState::failed : HabitDayState::done;
     if (!habitDueOnDay(habit, date)) return HabitDayState::off;
     const HabitLog* log = logAt(logs, habitPeriodKey(habit, date));
     if (isDone(log)) return HabitDayState::done;
@@ -271,7 +284,7 @@ HabitPulse habitPulseForDay(const QList<Habit>& habits, const QHash<QString, Hab
     HabitPulse pulse;
     if (date > habitGameDay(now)) return pulse;
     const HabitLogIndex none;
-    const QString key = isoDate(date);
+    const QString key = habitDayKey(date);
     for (const Habit& habit : habits) {
         if (habit.isArchived() || habitStartDate(habit, now) > date) continue;
         const auto found = logsByHabit.constFind(habit.id);
@@ -289,12 +302,12 @@ HabitPulse habitPulseForDay(const QList<Habit>& habits, const QHash<QString, Hab
 }
 
 int habitRunLengthOnDay(const Habit& habit, const HabitLogIndex& logs, const QDate& date) {
-    if (habit.isNegative() || !isDaily(habit) || !isDone(logAt(logs, isoDate(date)))) return 0;
+    if (habit.isNegative() || !isDaily(habit) || !isDone(logAt(logs, habitDayKey(date)))) return 0;
     int run = 0;
     for (int i = 0; i < kRunLimit; ++i) {
         const QDate day = date.addDays(-i);
         if (!onDays(habit, day)) continue;
-        const HabitLog* log = logAt(logs, isoDate(day));
+        const HabitLog* log = logAt(logs, habitDayKey(day));
         if (isSkipped(log)) continue;
         if (!isDone(log)) break;
         ++run;
@@ -306,7 +319,7 @@ int habitChainStrengthForSkip(const Habit& habit, const HabitLogIndex& logs, con
     for (int i = 1; i <= kSkipLookBack; ++i) {
         const QDate day = date.addDays(-i);
         if (!onDays(habit, day)) continue;
-        const HabitLog* log = logAt(logs, isoDate(day));
+        const HabitLog* log = logAt(logs, habitDayKey(day));
         if (isSkipped(log)) continue;
         return isDone(log) ? habitRunLengthOnDay(habit, logs, day) : 1;
     }
@@ -317,20 +330,23 @@ QList<HabitDayScore> habitDayScores(const QList<Habit>& habits, const QHash<QStr
                                     const QDate& from, const QDate& to, dates::Now now) {
     struct Taking {
         const Habit* habit;
-        HabitLogIndex logs;
+        LogRefs logs;
         QDate start;
     };
+    static const QList<HabitLog> noLogs;
     std::vector<Taking> taking;
     for (const Habit& habit : habits) {
         if (habit.isNegative() || !isDaily(habit)) continue;
-        taking.push_back({&habit, indexHabitLogs(logsByHabit.value(habit.id)), habitStartDate(habit, now)});
+        const auto found = logsByHabit.constFind(habit.id);
+        taking.push_back({&habit, indexByRef(found == logsByHabit.constEnd() ? noLogs : found.value()),
+                          habitStartDate(habit, now)});
     }
     const QDate today = habitGameDay(now);
     const QDate last = to > today ? today : to;
     QList<HabitDayScore> scores;
     for (QDate day = from; day <= last; day = day.addDays(1)) {
         HabitDayScore score{day, 0, 0};
-        const QString key = isoDate(day);
+        const QString key = habitDayKey(day);
         for (const Taking& t : taking) {
             if (t.start > day || !onDays(*t.habit, day)) continue;
             const HabitLog* log = logAt(t.logs, key);

@@ -162,13 +162,13 @@ QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const 
 
     QHash<QString, int> tasksByDay;
     for (const Task& task : completedTasks) {
-        if (const auto day = gameDayOf(task.completedAt)) ++tasksByDay[isoDate(*day)];
+        if (const auto day = gameDayOf(task.completedAt)) ++tasksByDay[habitDayKey(*day)];
     }
     QHash<QString, int> habitsByDay;
     for (const HabitLog& log : habitLogs) {
         if (!log.isDone()) continue;
         if (log.periodKey.size() == 10) ++habitsByDay[log.periodKey];
-        else if (log.updatedAt.isValid()) ++habitsByDay[isoDate(log.updatedAt.toLocalTime().date())];
+        else if (log.updatedAt.isValid()) ++habitsByDay[habitDayKey(log.updatedAt.toLocalTime().date())];
     }
 
     QList<QList<HeatmapCell>> grid;
@@ -178,7 +178,7 @@ QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const 
         row.reserve(7);
         for (int i = 0; i < 7; ++i) {
             const QDate day = firstMonday.addDays(7LL * w + i);
-            const QString key = isoDate(day);
+            const QString key = habitDayKey(day);
             row.append({day, tasksByDay.value(key), habitsByDay.value(key)});
         }
         grid.append(row);

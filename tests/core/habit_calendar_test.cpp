@@ -54,7 +54,10 @@ TEST(HabitPeriodKeys, IsoWeeksAtYearEdgesAndPadding) {
         ASSERT_EQ(isoWeekOf(d), (IsoWeek{week, year})) << d.toString(Qt::ISODate).toStdString();
     }
 
+    for (QDate d(1999, 12, 1); d < QDate(2001, 3, 1); d = d.addDays(1)) ASSERT_EQ(habitDayKey(d), isoDate(d));
+    EXPECT_EQ(habitDayKey({987, 3, 9}), u"0987-03-09"_s);
     EXPECT_EQ(habitMonthKey({987, 3, 9}), u"0987-03"_s);
+    EXPECT_EQ(habitMonthKey({2025, 12, 31}), u"2025-12"_s);
     EXPECT_EQ(habitWeekMonday({2025, 1, 1}), QDate(2024, 12, 30));
     EXPECT_EQ(habitWeekMonday({2025, 3, 9}), QDate(2025, 3, 3));
     EXPECT_EQ(habitWeekMonday({2025, 3, 3}), QDate(2025, 3, 3));
