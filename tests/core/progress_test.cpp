@@ -88,6 +88,7 @@ TEST(ProgressPeriod, LivedDaysCurrentAndNext) {
     EXPECT_FALSE(week.shift(1).hasNext(wednesday));
     // At 03:00 on Monday 10 the game day is still Sunday 9: the week of 3 March has no next yet.
     EXPECT_FALSE(week.shift(-1).hasNext(local(2025, 3, 10, 3)));
+    EXPECT_TRUE(week.shift(-1).hasNext(local(2025, 3, 10, 4)));
 
     const auto year = ProgressPeriod::containing(PeriodKind::year, march(1));
     EXPECT_EQ(year.bucketOf(march(15)), 2);
