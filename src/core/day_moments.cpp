@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kDayMinutes = 1440;
 
+int wrapMinutes(int minutes) { return ((minutes % kDayMinutes) + kDayMinutes) % kDayMinutes; }
+
 bool contains(const HabitMoment& m, int minute) {
     if (m.end < m.start) return minute >= m.start || minute < m.end;
     return minute >= m.start && minute < m.end;
@@ -113,11 +115,14 @@ MomentSlot suggestNextMomentSlot(const QList<HabitMoment>& moments) {
 
     std::array<bool, kDayMinutes> covered{};
     for (const HabitMoment& m : moments) {
-        if (m.start < m.end) {
-            std::fill(covered.begin() + m.start, covered.begin() + m.end, true);
+        // Times outside the day (a moment built by hand) wrap into it rather than run off the map.
+        const int start = wrapMinutes(m.start);
+        const int end = wrapMinutes(m.end);
+        if (start < end) {
+            std::fill(covered.begin() + start, covered.begin() + end, true);
         } else {
-            std::fill(covered.begin() + m.start, covered.end(), true);
-            std::fill(covered.begin(), covered.begin() + m.end, true);
+            std::fill(covered.begin() + start, covered.end(), true);
+            std::fill(covered.begin(), covered.begin() + end, true);
         }
     }
 

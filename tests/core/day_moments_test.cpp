@@ -143,6 +143,11 @@ TEST(DayMoments, SuggestNextSlot) {
         EXPECT_EQ(slot.end, c.end) << c.what;
         EXPECT_EQ(slot.splitTarget ? std::optional<QString>(slot.splitTarget->id) : std::nullopt, c.split) << c.what;
     }
+    // Times outside the day wrap into it: -60..2000 is 23:00..09:20, leaving 09:20..23:00 free.
+    const MomentSlot wrapped = suggestNextMomentSlot({moment(u"odd"_s, -60, 2000)});
+    EXPECT_EQ(wrapped.start, 560);
+    EXPECT_EQ(wrapped.end, 740);
+
     // A day tiled with 90-minute moments: the first, from 12:00, is split at 12:30. Tiled with
     // 30-minute ones: 30 minutes in.
     for (const int length : {90, 30}) {
