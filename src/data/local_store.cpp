@@ -297,20 +297,28 @@ void LocalStore::_upsertRow(const QString& table, const QString& keyColumn, cons
     QStringList taken;
     for (const QString& c : columns)
         if (fields.contains(c)) taken.append(c);
+    // An existing row takes only the given columns. This is an UPDATE of its own rather than an
+    // INSERT ... ON CONFLICT, because the INSERT half checks NOT NULL columns before it meets the
+    // conflict, so a partial row over an existing one would fail.
+    if (!taken.isEmpty()) {
+        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            if (i) sql += QStringLiteral(", ");
+            sql += taken[i] + QStringLiteral(" = ?");
+        }
+        sql += QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+        auto s = _db->prepare(sql);
+        int index = 1;
+        for (const QString& c : taken) s.bind(index++, fields.value(c));
+        s.bind(index, key);
+        s.run();
+        if (_db->changes() > 0) return;
+    }
     QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn;
     for (const QString& c : taken) sql += QStringLiteral(", ") + c;
     sql += QStringLiteral(") VALUES (?");
     for (qsizetype i = 0; i < taken.size(); ++i) sql += QStringLiteral(", ?");
-    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO ");
-    if (taken.isEmpty()) {
-        sql += QStringLiteral("NOTHING");
-    } else {
-        sql += QStringLiteral("UPDATE SET ");
-        for (qsizetype i = 0; i < taken.size(); ++i) {
-            if (i) sql += QStringLiteral(", ");
-            sql += taken[i] + QStringLiteral(" = excluded.") + taken[i];
-        }
-    }
+    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO NOTHING");
     auto s = _db->prepare(sql);
     s.bind(1, key);
     int index = 2;
