@@ -150,11 +150,12 @@ TEST_F(SyncEngineTest, MutationsMadeDuringARunAreSentOnce) {
     server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return server.heldRequests() == 1; }));
     EXPECT_EQ(pushSizes(), (QList<int>{3, 2}));
-    addTasks(1);  // during the pull: another run follows at once
+    addTasks(1);  // during the pull: another run follows at once, by itself
+    server.addFault({.kind = ServerFault::Kind::Hold, .method = "POST", .path = kPush});
     server.releaseHeld();
 
-    ASSERT_TRUE(waitUntil([&] { return first->done; }));
-    EXPECT_TRUE(engine->isSyncing()) << "the run that ended with mutations waiting is followed by another";
+    ASSERT_TRUE(waitUntil([&] { return first->done && server.heldRequests() == 1; }));
+    server.releaseHeld();
     ASSERT_TRUE(settle());
     EXPECT_EQ(pushSizes(), (QList<int>{3, 2, 1}));
     EXPECT_EQ(count(kPull), 2);
