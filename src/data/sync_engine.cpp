@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <algorithm>
+#include <exception>
 
 namespace verdanel {
 
@@ -129,6 +130,7 @@ QCoro::Task<> SyncEngine::run() {
     if (m_disposed || !publish(SyncStatus::syncing, std::nullopt)) co_return;
     // Set while a full pull is on its way: a failure puts the request back for the next run.
     bool fullPending = false;
+    std::exception_ptr failure;
     try {
         if (!co_await push()) co_return;
         const qint64 revision = storeRevision();
@@ -142,18 +144,19 @@ QCoro::Task<> SyncEngine::run() {
         m_attempts = 0;
         if (!publish(SyncStatus::idle, std::nullopt)) co_return;
         if (m_store.pendingCount() > 0) m_again = true;  // changes made while this run was on its way
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self || m_disposed) co_return;
+    if (fullPending) m_fullNext = true;
+    try {
+        std::rethrow_exception(failure);
     } catch (const ApiException& e) {
-        if (!self || m_disposed) co_return;
-        if (fullPending) m_fullNext = true;
         fail(e);
     } catch (const std::exception& e) {
-        if (!self || m_disposed) co_return;
-        if (fullPending) m_fullNext = true;
         qDebug().noquote() << QStringLiteral("sync: ") + QString::fromUtf8(e.what());
         publish(SyncStatus::error, kSyncFailed);
     } catch (...) {
-        if (!self || m_disposed) co_return;
-        if (fullPending) m_fullNext = true;
         qDebug().noquote() << QStringLiteral("sync: unknown failure");
         publish(SyncStatus::error, kSyncFailed);
     }
