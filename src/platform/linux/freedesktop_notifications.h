@@ -31,6 +31,9 @@ public:
     void cancel(const QString& id) override;
     void cancelAll() override;
 
+    // Ids shown and not yet closed (known once the service has answered).
+    QStringList shownIds() const { return m_serverIds.keys(); }
+
     // Shows every scheduled notification whose time has come and re-arms the timer.
     void checkDue();
 
