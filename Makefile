@@ -5,7 +5,7 @@ RELEASE_DIR  ?= build-release
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup configure build test run bench release clean
+.PHONY: all setup configure build test run bench release clean gallery
 
 all: build
 
@@ -38,6 +38,11 @@ run: release
 
 bench: release
 	cd $(RELEASE_DIR) && ctest -L bench -V
+
+# The design kit in light and dark and the four seasons, as PNG files in $(BUILD_DIR)/gallery.
+gallery: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kit_gallery
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/kit_gallery/kit_gallery $(BUILD_DIR)/gallery
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

@@ -60,10 +60,33 @@ TEST(Time, ParseIsoInstantCases) {
         {"ayer", ""},
         {"", ""},
         {"2025-03-04T25:00:00Z", ""},
+        {"2025-03-04T05:06:07.1Z", "2025-03-04T05:06:07.100Z"},
+        {"2025-03-04T05:06:07.Z", ""},
+        {"2025-03-04T05:06:07.12aZ", ""},
+        {"2025-03-04T05:06:07.1234567890Z", ""},
     };
     for (const auto& c : cases) {
         const auto got = parseIsoInstant(QString::fromUtf8(c.text));
         EXPECT_EQ(got ? isoUtc(*got) : QString(), QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
+TEST(Time, ParseIsoDateIsStrictAndDatePartTakesTimestamps) {
+    struct Case { const char* text; std::optional<QDate> date; std::optional<QDate> part; };
+    const Case cases[] = {
+        {"2025-03-04", QDate(2025, 3, 4), QDate(2025, 3, 4)},
+        {"2024-02-29", QDate(2024, 2, 29), QDate(2024, 2, 29)},
+        {"2025-02-29", std::nullopt, std::nullopt},
+        {"2025-3-04", std::nullopt, std::nullopt},
+        {"2025-03-04T10:00:00Z", std::nullopt, QDate(2025, 3, 4)},
+        {"2025-03-04 10:00", std::nullopt, QDate(2025, 3, 4)},
+        {"2025-03-04x", std::nullopt, std::nullopt},
+        {"2025/03/04", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseIsoDate(QString::fromUtf8(c.text)), c.date) << c.text;
+        EXPECT_EQ(parseDatePart(QString::fromUtf8(c.text)), c.part) << c.text;
     }
 }
 

@@ -4,35 +4,59 @@
 
 #include <QCoro/QCoroTask>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 
 namespace verdanel::test {
 
-// Runs a task to its end on the event loop and returns its value, rethrowing its exception.
-// (QCoro::waitFor never returns when the task throws.) Fails the wait after `timeoutMs`.
+// What a coroutine ended with: its value, or the exception it threw.
 template <typename T>
-T awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
-    bool done = false;
+struct Awaited {
+    std::optional<T> value;
     std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    auto runner = [](QCoro::Task<T> t, bool& d, std::exception_ptr& e, auto& v) -> QCoro::Task<> {
+    bool done = false;
+};
+
+template <>
+struct Awaited<void> {
+    std::exception_ptr error;
+    bool done = false;
+};
+
+// Starts watching a task; the returned state fills in when it ends.
+template <typename T>
+std::shared_ptr<Awaited<T>> startTask(QCoro::Task<T>&& task) {
+    auto state = std::make_shared<Awaited<T>>();
+    [](QCoro::Task<T> t, std::shared_ptr<Awaited<T>> s) -> QCoro::Task<> {
         try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-                v = true;
-            } else {
-                v = co_await std::move(t);
-            }
+            if constexpr (std::is_void_v<T>) co_await t;
+            else s->value = co_await t;
         } catch (...) {
-            e = std::current_exception();
+            s->error = std::current_exception();
         }
-        d = true;
-    };
-    auto running = runner(std::move(task), done, error, value);
-    if (!waitUntil([&] { return done; }, timeoutMs)) throw std::runtime_error("la tarea no terminó a tiempo");
-    if (error) std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>) return std::move(*value);
+        s->done = true;
+    }(std::move(task), state);
+    return state;
+}
+
+// Runs the event loop (through waitUntil) until the task ends or the time runs out.
+template <typename T>
+Awaited<T> awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+    const auto state = startTask(std::move(task));
+    waitUntil([&] { return state->done; }, timeoutMs);
+    return *state;
+}
+
+// Runs the task to its end and returns its value, rethrowing what it threw (and failing when it
+// does not end in time).
+template <typename T>
+T taskResult(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+    Awaited<T> result = awaitTask(std::move(task), timeoutMs);
+    if (!result.done) throw std::runtime_error("task did not finish in time");
+    if (result.error) std::rethrow_exception(result.error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result.value);
 }
 
 }  // namespace verdanel::test

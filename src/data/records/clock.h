@@ -49,5 +49,7 @@ std::optional<QDateTime> parseIsoInstant(const QString& text);
 QString isoDate(const QDate& d);
 // Strict "YYYY-MM-DD" reader; nullopt when not exactly that or not a real date.
 std::optional<QDate> parseIsoDate(const QString& text);
+// Like parseIsoDate, but a longer ISO timestamp ("YYYY-MM-DDT..." or "YYYY-MM-DD ...") reads as its date part.
+std::optional<QDate> parseDatePart(const QString& text);
 
 }  // namespace verdanel

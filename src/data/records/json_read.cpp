@@ -113,8 +113,7 @@ std::optional<QDateTime> instant(const QJsonObject& o, QLatin1StringView key) {
 std::optional<QDate> date(const QJsonObject& o, QLatin1StringView key) {
     const QJsonValue v = o.value(key);
     if (!v.isString()) return std::nullopt;
-    const QString s = v.toString();
-    return parseIsoDate(s.size() > 10 && (s[10] == QLatin1Char('T') || s[10] == QLatin1Char(' ')) ? s.left(10) : s);
+    return parseDatePart(v.toString());
 }
 
 }  // namespace verdanel::json

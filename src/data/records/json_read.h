@@ -21,6 +21,8 @@ QString compact(const QJsonValue& v);
 
 // True only for true or 1 (1.0).
 bool toBool(const QJsonValue& v, bool fallback = false);
+// True only for the JSON literal true.
+inline bool isTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 QString string(const QJsonObject& o, QLatin1StringView key, const QString& fallback = {});
 // Absent when the key is missing, null or not a string.
 std::optional<QString> optString(const QJsonObject& o, QLatin1StringView key);

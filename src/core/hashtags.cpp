@@ -1,0 +1,76 @@
+#include "core/hashtags.h"
+
+#include <QRegularExpression>
+
+namespace verdanel {
+namespace {
+
+const QRegularExpression& hashtagPattern() {
+    static const QRegularExpression re(QStringLiteral("(?<=^|\\s)#([\\p{L}\\p{N}_-]+)"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression& letterPattern() {
+    static const QRegularExpression re(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+}  // namespace
+
+QList<HashtagSpan> hashtagSpans(const QString& text) {
+    QList<HashtagSpan> spans;
+    auto it = hashtagPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const QString tag = m.captured(1);
+        if (tag.size() > kMaxHashtagLength || !letterPattern().match(tag).hasMatch()) continue;
+        spans.append({m.capturedEnd(0), m.capturedStart(0), tag.toLower()});
+    }
+    return spans;
+}
+
+QStringList titleHashtags(const QString& text) {
+    QStringList tags;
+    for (const auto& span : hashtagSpans(text)) {
+        if (!tags.contains(span.tag)) tags.append(span.tag);
+    }
+    return tags;
+}
+
+QStringList syncHashtagLabels(const QStringList& labels, const QString& newTitle, const QString& previousTitle) {
+    const QStringList now = titleHashtags(newTitle);
+    QStringList gone;
+    for (const auto& tag : titleHashtags(previousTitle)) {
+        if (!now.contains(tag)) gone.append(tag);
+    }
+    QStringList result;
+    for (const auto& label : labels) {
+        if (!gone.contains(label)) result.append(label);
+    }
+    for (const auto& tag : now) {
+        if (result.size() >= kMaxHashtagLabels) break;
+        if (!result.contains(tag)) result.append(tag);
+    }
+    return result;
+}
+
+QString removeHashtag(const QString& title, const QString& tag) {
+    const QString wanted = tag.toLower();
+    QString out;
+    qsizetype from = 0;
+    bool cut = false;
+    for (const auto& span : hashtagSpans(title)) {
+        if (span.tag != wanted) continue;
+        out += QStringView(title).mid(from, span.start - from);
+        from = span.end;
+        cut = true;
+    }
+    if (!cut) return title;
+    out += QStringView(title).mid(from);
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]{2,}"));
+    out.replace(blanks, QStringLiteral(" "));
+    return out.trimmed();
+}
+
+}  // namespace verdanel

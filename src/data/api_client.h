@@ -1,0 +1,128 @@
+#pragma once
+
+#include "data/api_exception.h"
+#include "data/records/account.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QCoro/QCoroTask>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+namespace verdanel {
+
+class EventStream;
+
+// Query parameters in the order they are sent.
+using ApiQuery = QList<std::pair<QString, QString>>;
+
+// Time limits of the client, in milliseconds. Tests shorten them; the defaults are the product's.
+struct ApiLimits {
+    int requestMs = 20000;        // head of an ordinary request; also the longest silence within its body
+    int transferMs = 300000;      // the same for upload and download
+    int eventsConnectMs = 20000;  // head of the event stream
+    int eventsIdleMs = 70000;     // longest time without a line on the event stream
+};
+
+// Builds a request path from segments, each percent-encoded as exactly one segment
+// ({"lists", id, "members"} -> "/lists/<id>/members"). Returns an empty text when a segment is
+// empty, "." or "..", which requests then refuse.
+QString apiPath(const QStringList& segments);
+
+// The stored form of a typed server address: trimmed, given a scheme when it has none (http only for
+// localhost and local IPv4 literals, https otherwise) and without trailing slashes.
+QString normalizeServerUrl(const QString& text);
+
+// Exactly "localhost", or an IPv4 literal in 127/8, 10/8 or 192.168/16: the only hosts reached over http.
+bool isLocalHttpHost(const QString& host);
+
+// The ApiException for a transport failure reported by Qt (socket, TLS, aborted request).
+ApiException networkFailure(QNetworkReply::NetworkError error);
+
+// The only code that talks HTTP to the server: JSON requests under <server>/api/v1 with an optional
+// bearer token, time limits, and every failure mapped onto ApiException. Any number of requests may be
+// in flight; they share one QNetworkAccessManager. Never logs headers, tokens or bodies.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    // `server` as normalizeServerUrl returns it; an empty token means "no authorization".
+    explicit ApiClient(QString server, QString token = {}, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    const QString& server() const { return m_server; }
+    const QString& token() const { return m_token; }
+    void setLimits(const ApiLimits& limits) { m_limits = limits; }
+    const ApiLimits& limits() const { return m_limits; }
+
+    // Generic calls. The result is the decoded JSON answer; Null for an empty or non-JSON 2xx body.
+    QCoro::Task<QJsonValue> get(QString path, ApiQuery query = {});
+    // Without a body (Undefined) "{}" is sent.
+    QCoro::Task<QJsonValue> post(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined));
+    QCoro::Task<QJsonValue> patch(QString path, QJsonValue body);
+    QCoro::Task<QJsonValue> put(QString path, QJsonValue body);
+    QCoro::Task<QJsonValue> del(QString path);
+    QCoro::Task<QJsonValue> upload(QString path, QByteArray bytes, QString contentType,
+                                   QString method = QStringLiteral("POST"), ApiQuery query = {});
+    // The raw body of a 2xx answer.
+    QCoro::Task<QByteArray> download(QString path, ApiQuery query = {});
+
+    // GET /server/info; fails with `not_tolva` unless the answer is an object whose "app" is "verdanel".
+    QCoro::Task<ServerInfo> serverInfo();
+    // GET /sync?since=<revision>: the pull answer.
+    QCoro::Task<QJsonObject> pull(qint64 revision);
+    // POST /sync/push {"mutations": [...]}: the answer holding "results".
+    QCoro::Task<QJsonObject> push(QJsonArray mutations);
+    // Sign-in calls; `device` ("device_name", "platform") is copied into the body after the own keys.
+    QCoro::Task<QJsonObject> login(QString email, QString password, QJsonObject device);
+    QCoro::Task<QJsonObject> registerAccount(QString displayName, QString email,
+                                             std::optional<QString> inviteToken, QString password,
+                                             QJsonObject device);
+    QCoro::Task<QJsonObject> exchange(QString code, QString codeVerifier, QJsonObject device);
+
+    // {"authorization": "Bearer <token>"}, empty without a token.
+    QMap<QString, QString> authHeaders() const;
+    // `server` + path, for server-relative avatar and attachment addresses.
+    QString absolute(const QString& path) const { return m_server + path; }
+
+    // The server-sent event stream (GET /events), not yet connected: call start() on it. It has its
+    // own HTTP connection. The caller owns it (through `parent` or by deleting it).
+    EventStream* events(QObject* parent = nullptr) const;
+
+    // Aborts requests in flight (they fail with "No hay conexión con el servidor.") and releases the
+    // HTTP client; later calls fail the same way.
+    void close();
+
+private:
+    struct Raw {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<Raw> send(QByteArray method, QString path, ApiQuery query, QByteArray body,
+                          QByteArray contentType, QByteArray accept, int limitMs);
+    QCoro::Task<QJsonValue> sendJson(QByteArray method, QString path, ApiQuery query,
+                                     QByteArray body, int limitMs);
+    QCoro::Task<QJsonObject> sendForObject(QByteArray method, QString path, ApiQuery query,
+                                           QJsonObject body);
+    // The request for `path`, or the ApiException that refuses it (bad path, address not allowed).
+    QNetworkRequest request(const QString& path, const ApiQuery& query) const;
+
+    QString m_server;
+    QString m_token;
+    ApiLimits m_limits;
+    QPointer<QNetworkAccessManager> m_nam;
+    bool m_closed = false;
+};
+
+}  // namespace verdanel

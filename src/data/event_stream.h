@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/api_exception.h"
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace verdanel {
+
+// Splits a byte stream into text lines. A line ends at LF, CR or CR LF; a CR at the end of one chunk
+// and an LF at the start of the next make one ending. Bytes of a line are kept until the line is
+// complete, so a UTF-8 character split across chunks decodes whole. Malformed UTF-8 is an error.
+class EventLineSplitter {
+public:
+    // Appends the lines completed by `chunk` to `lines`; false on malformed UTF-8 or an overlong line.
+    bool feed(QByteArrayView chunk, QStringList& lines);
+    // The end of the body: a last line without an ending still counts.
+    bool finish(QStringList& lines);
+
+    static constexpr qsizetype kMaxLineBytes = 1 << 20;
+
+private:
+    bool emitLine(QStringList& lines);
+    QByteArray m_pending;
+    bool m_afterCr = false;
+};
+
+// Reads the lines of the event stream: "event:" names the event; each "data:" line of a "change" or
+// "hello" event announces a revision (its JSON object's integer "rev", or nullopt when unreadable);
+// a blank line ends the event.
+class EventLineReader {
+public:
+    struct Announcement {
+        std::optional<qint64> revision;
+    };
+    std::optional<Announcement> line(const QString& line);
+
+private:
+    std::optional<QString> m_event;
+};
+
+struct EventLimits {
+    int connectMs = 20000;  // to the response head
+    int idleMs = 70000;     // without a line
+};
+
+// The server's event stream (GET /events) as revision announcements. Made by ApiClient::events();
+// nothing is sent before start(). It ends once, with `finished` (an error or none), unless the
+// listener cancels first, after which it emits nothing. It never reconnects by itself.
+class EventStream : public QObject {
+    Q_OBJECT
+public:
+    // `setupError`: the request could not be built; start() then finishes with it.
+    EventStream(QNetworkRequest request, EventLimits limits, std::optional<ApiException> setupError,
+                QObject* parent = nullptr);
+    ~EventStream() override;
+
+    void start();
+    // Releases the connection in any state; no signal follows.
+    void cancel();
+    bool isClosed() const { return m_closed; }
+
+signals:
+    void revision(std::optional<qint64> rev);
+    void finished(std::optional<verdanel::ApiException> error);
+
+private:
+    void onHead();
+    void onData();
+    void onFinished();
+    // Hands complete lines to the reader; false when the stream was closed meanwhile.
+    bool deliver(const QStringList& lines);
+    void finish(std::optional<ApiException> error);
+    void release();
+
+    QNetworkRequest m_request;
+    EventLimits m_limits;
+    std::optional<ApiException> m_setupError;
+    QPointer<QNetworkAccessManager> m_nam;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_timer;
+    EventLineSplitter m_splitter;
+    EventLineReader m_reader;
+    bool m_started = false;
+    bool m_reading = false;
+    bool m_closed = false;
+};
+
+}  // namespace verdanel

@@ -1,0 +1,395 @@
+#include "data/local_store.h"
+
+#include "data/records/json_read.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace verdanel {
+
+namespace {
+
+// The schema steps. Step n brings a file from version n-1 to n; each runs in its own
+// transaction together with "PRAGMA user_version = n". Columns are only ever added at the end,
+// so the physical column order is that of the steps.
+const char* const kSteps[LocalStore::kSchemaVersion] = {
+    // 1
+    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);"
+    "CREATE TABLE IF NOT EXISTS lists (id TEXT PRIMARY KEY, name TEXT NOT NULL, emoji TEXT, color TEXT,"
+    " owner_id TEXT NOT NULL, is_inbox INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at TEXT);"
+    "CREATE TABLE IF NOT EXISTS members (list_id TEXT NOT NULL, user_id TEXT NOT NULL, role TEXT NOT NULL,"
+    " position TEXT NOT NULL DEFAULT '', PRIMARY KEY (list_id, user_id));"
+    "CREATE TABLE IF NOT EXISTS tasks (id TEXT PRIMARY KEY, list_id TEXT NOT NULL, parent_id TEXT,"
+    " title TEXT NOT NULL, notes TEXT NOT NULL DEFAULT '', due_date TEXT, due_time TEXT, recurrence TEXT,"
+    " recur_from TEXT NOT NULL DEFAULT 'due', is_important INTEGER NOT NULL DEFAULT 0, assignee_id TEXT,"
+    " position TEXT NOT NULL DEFAULT '', completed_at TEXT, completed_by TEXT, created_by TEXT NOT NULL,"
+    " created_at TEXT NOT NULL, updated_at TEXT, updated_by TEXT);"
+    "CREATE INDEX IF NOT EXISTS tasks_list ON tasks (list_id);"
+    "CREATE TABLE IF NOT EXISTS reminders (id TEXT PRIMARY KEY, task_id TEXT NOT NULL, remind_at TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS reminders_task ON reminders (task_id);"
+    "CREATE TABLE IF NOT EXISTS my_day (task_id TEXT PRIMARY KEY, day TEXT NOT NULL,"
+    " position TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, display_name TEXT NOT NULL, avatar_url TEXT,"
+    " kind TEXT NOT NULL DEFAULT 'human');"
+    "CREATE TABLE IF NOT EXISTS outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, op_id TEXT NOT NULL,"
+    " entity TEXT NOT NULL, id TEXT NOT NULL, op TEXT NOT NULL, fields TEXT NOT NULL);",
+    // 2
+    "ALTER TABLE tasks ADD COLUMN labels TEXT NOT NULL DEFAULT '[]';"
+    "CREATE TABLE IF NOT EXISTS filters (id TEXT PRIMARY KEY, name TEXT NOT NULL, emoji TEXT,"
+    " definition TEXT NOT NULL DEFAULT '{}', position TEXT NOT NULL DEFAULT '');",
+    // 3
+    "ALTER TABLE reminders ADD COLUMN offset_minutes INTEGER;"
+    "CREATE TABLE IF NOT EXISTS comments (id TEXT PRIMARY KEY, task_id TEXT NOT NULL, list_id TEXT NOT NULL,"
+    " user_id TEXT NOT NULL, body TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT);"
+    "CREATE INDEX IF NOT EXISTS comments_task ON comments (task_id);"
+    "CREATE TABLE IF NOT EXISTS activity (id TEXT PRIMARY KEY, list_id TEXT NOT NULL, task_id TEXT,"
+    " actor_id TEXT NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL DEFAULT '{}', at TEXT NOT NULL,"
+    " rev INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS activity_list ON activity (list_id, rev);"
+    "CREATE INDEX IF NOT EXISTS activity_task ON activity (task_id);",
+    // 4
+    "ALTER TABLE lists ADD COLUMN kind TEXT NOT NULL DEFAULT 'list';"
+    "ALTER TABLE lists ADD COLUMN group_id TEXT;"
+    "ALTER TABLE lists ADD COLUMN columns TEXT NOT NULL DEFAULT '[]';"
+    "ALTER TABLE members ADD COLUMN via_group TEXT;"
+    "ALTER TABLE tasks ADD COLUMN bucket TEXT;",
+    // 5
+    "CREATE TABLE IF NOT EXISTS attachments (id TEXT PRIMARY KEY, task_id TEXT NOT NULL, list_id TEXT NOT NULL,"
+    " user_id TEXT NOT NULL, name TEXT NOT NULL, size INTEGER NOT NULL, mime TEXT NOT NULL,"
+    " created_at TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS attachments_task ON attachments (task_id);",
+    // 6
+    "ALTER TABLE lists ADD COLUMN status TEXT;"
+    "ALTER TABLE lists ADD COLUMN notes TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE lists ADD COLUMN start_date TEXT;"
+    "ALTER TABLE lists ADD COLUMN target_date TEXT;"
+    "ALTER TABLE tasks ADD COLUMN start_date TEXT;",
+    // 7
+    "ALTER TABLE lists ADD COLUMN kpi_current REAL;"
+    "ALTER TABLE lists ADD COLUMN kpi_target REAL;"
+    "ALTER TABLE lists ADD COLUMN kpi_unit TEXT;"
+    "ALTER TABLE lists ADD COLUMN merged_into TEXT;"
+    "ALTER TABLE lists ADD COLUMN merge_name TEXT;",
+    // 8
+    "ALTER TABLE tasks ADD COLUMN series_id TEXT;"
+    "ALTER TABLE tasks ADD COLUMN archived_at TEXT;"
+    "ALTER TABLE lists ADD COLUMN harvested_at TEXT;",
+    // 9
+    "ALTER TABLE tasks ADD COLUMN postponed INTEGER NOT NULL DEFAULT 0;"
+    "CREATE TABLE IF NOT EXISTS rewards (id TEXT PRIMARY KEY, reason TEXT NOT NULL, subject TEXT NOT NULL,"
+    " detail TEXT, amount INTEGER NOT NULL, day TEXT NOT NULL, week TEXT NOT NULL, at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS garden_items (id TEXT PRIMARY KEY, kind TEXT NOT NULL,"
+    " level INTEGER NOT NULL DEFAULT 1, spot INTEGER NOT NULL DEFAULT 0, spent INTEGER NOT NULL DEFAULT 0,"
+    " data TEXT NOT NULL DEFAULT '{}', created_at TEXT NOT NULL);",
+    // 10
+    "CREATE TABLE IF NOT EXISTS habits (id TEXT PRIMARY KEY, name TEXT NOT NULL, icon TEXT NOT NULL DEFAULT '',"
+    " color TEXT NOT NULL DEFAULT 'moss', kind TEXT NOT NULL DEFAULT 'positive',"
+    " period TEXT NOT NULL DEFAULT 'daily', days_of_week TEXT NOT NULL DEFAULT '[1,2,3,4,5,6,7]',"
+    " target INTEGER NOT NULL DEFAULT 1, unit TEXT NOT NULL DEFAULT 'veces', checklist TEXT NOT NULL DEFAULT '[]',"
+    " reminder_time TEXT, started_at TEXT NOT NULL, initial_started_at TEXT NOT NULL,"
+    " position REAL NOT NULL DEFAULT 0, archived_at TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS habit_logs (id TEXT PRIMARY KEY, habit_id TEXT NOT NULL,"
+    " period_key TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'pending', value INTEGER NOT NULL DEFAULT 0,"
+    " checked_items TEXT NOT NULL DEFAULT '[]', note TEXT NOT NULL DEFAULT '', relapsed_at TEXT,"
+    " updated_at TEXT NOT NULL, UNIQUE (habit_id, period_key));"
+    "CREATE INDEX IF NOT EXISTS habit_logs_habit ON habit_logs (habit_id);"
+    "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, code TEXT NOT NULL UNIQUE,"
+    " unlocked_at TEXT NOT NULL);",
+    // 11
+    "ALTER TABLE lists ADD COLUMN no_shells INTEGER NOT NULL DEFAULT 0;",
+    // 12
+    "ALTER TABLE habits ADD COLUMN area_id TEXT;",
+    // 13
+    "ALTER TABLE habits ADD COLUMN moments TEXT NOT NULL DEFAULT '[]';"
+    "ALTER TABLE habits ADD COLUMN description TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE habits ADD COLUMN end_date TEXT;"
+    "ALTER TABLE habits ADD COLUMN end_streak INTEGER;"
+    "CREATE TABLE IF NOT EXISTS habit_moments (id TEXT PRIMARY KEY, name TEXT NOT NULL,"
+    " icon TEXT NOT NULL DEFAULT '', start_time TEXT NOT NULL, end_time TEXT NOT NULL,"
+    " position REAL NOT NULL DEFAULT 0, deleted_at TEXT);",
+    // 14
+    "CREATE INDEX IF NOT EXISTS tasks_parent ON tasks (parent_id);"
+    "CREATE INDEX IF NOT EXISTS lists_group ON lists (group_id);",
+};
+
+// Steps 2 to 13 change what a pull carries, so the next pull must ask for everything.
+bool stepClearsRev(int step) { return step >= 2 && step <= 13; }
+
+// BEGIN ... COMMIT around `body`; on any failure the transaction is rolled back and the error
+// rethrown. IMMEDIATE takes the write lock at once, so a second connection on the same file
+// (the background pull) makes BEGIN wait instead of failing in the middle of the body.
+void transaction(sql::Database& db, const std::function<void()>& body) {
+    if (db.inTransaction()) throw std::logic_error("nested transaction");
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        body();
+        db.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (db.inTransaction()) {
+            try {
+                db.execScript(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+void setPragmas(sql::Database& db) {
+    db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                                 " PRAGMA foreign_keys = OFF; PRAGMA busy_timeout = 5000;"));
+}
+
+void runSteps(sql::Database& db, int target) {
+    const int version = static_cast<int>(db.scalar(QStringLiteral("PRAGMA user_version"))->toInteger());
+    for (int step = 1; step <= target; ++step) {
+        if (version >= step) continue;
+        QString script = QString::fromUtf8(kSteps[step - 1]);
+        if (stepClearsRev(step)) script += QStringLiteral("DELETE FROM meta WHERE key = 'rev';");
+        script += QStringLiteral("PRAGMA user_version = %1;").arg(step);
+        transaction(db, [&] { db.execScript(script); });
+    }
+}
+
+// ---- labels implied by hashtags (additions only) ----
+
+// Labels stored as a JSON array of texts; anything else reads as no labels. Elements that are
+// not texts are kept as their text form.
+QStringList decodeLabels(const QString& stored) {
+    QStringList out;
+    const QJsonValue v = json::parse(stored);
+    if (!v.isArray()) return out;
+    for (const QJsonValue& e : v.toArray()) out.append(e.isString() ? e.toString() : json::compact(e));
+    return out;
+}
+
+// Distinct lower-cased tags of a title in order of first appearance: "#" at the start or after
+// whitespace, then letters, digits, "_" or "-"; at most 40 UTF-16 units with at least one letter.
+QStringList titleTags(const QString& title) {
+    static const QRegularExpression tag(QStringLiteral("(?<=^|\\s)#([\\p{L}\\p{N}_-]+)"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList out;
+    auto it = tag.globalMatch(title);
+    while (it.hasNext()) {
+        const QString t = it.next().captured(1);
+        if (t.size() > 40 || !letter.match(t).hasMatch()) continue;
+        const QString lower = t.toLower();
+        if (!out.contains(lower)) out.append(lower);
+    }
+    return out;
+}
+
+// The labels with the title's tags appended (never past 20 labels by adding).
+QStringList withTitleTags(QStringList labels, const QString& title) {
+    for (const QString& t : titleTags(title)) {
+        if (labels.size() >= 20) break;
+        if (!labels.contains(t)) labels.append(t);
+    }
+    return labels;
+}
+
+}  // namespace
+
+// ---- PendingOp ----
+
+QJsonObject PendingOp::toJson() const {
+    return QJsonObject{{QStringLiteral("op_id"), opId},
+                       {QStringLiteral("entity"), entity},
+                       {QStringLiteral("id"), id},
+                       {QStringLiteral("op"), op},
+                       {QStringLiteral("fields"), fields}};
+}
+
+// ---- Row ----
+
+void LocalStore::Row::set(const QString& column, const QJsonValue& value) {
+    for (auto& item : items) {
+        if (item.first == column) {
+            item.second = value;
+            return;
+        }
+    }
+    items.emplace_back(column, value);
+}
+
+bool LocalStore::Row::contains(const QString& column) const {
+    for (const auto& item : items)
+        if (item.first == column) return true;
+    return false;
+}
+
+QJsonValue LocalStore::Row::value(const QString& column) const {
+    for (const auto& item : items)
+        if (item.first == column) return item.second;
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QJsonObject LocalStore::Row::toObject() const {
+    QJsonObject o;
+    for (const auto& item : items) o.insert(item.first, item.second);
+    return o;
+}
+
+// ---- opening and migrations ----
+
+std::unique_ptr<LocalStore> LocalStore::open(const QString& path, const Clock& clock) {
+    return std::unique_ptr<LocalStore>(new LocalStore(sql::Database::open(path), clock));
+}
+
+void LocalStore::migrateFileTo(const QString& path, int version) {
+    if (version < 1 || version > kSchemaVersion) throw std::invalid_argument("schema version out of range");
+    auto db = sql::Database::open(path);
+    setPragmas(*db);
+    runSteps(*db, version);
+}
+
+LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : _db(std::move(db)), _clock(clock) {
+    _migrate();
+    _hashtagsAsLabels();
+}
+
+LocalStore::~LocalStore() = default;
+
+void LocalStore::_migrate() {
+    setPragmas(*_db);
+    runSteps(*_db, kSchemaVersion);
+}
+
+void LocalStore::_tx(const std::function<void()>& body) { transaction(*_db, body); }
+
+// ---- meta ----
+
+std::optional<QString> LocalStore::meta(const QString& key) {
+    auto s = _db->prepare(QStringLiteral("SELECT value FROM meta WHERE key = ?"));
+    s.bindAll(key);
+    if (!s.step()) return std::nullopt;
+    return s.optText(0);
+}
+
+void LocalStore::setMeta(const QString& key, const std::optional<QString>& value) {
+    if (!value) {
+        _db->exec(QStringLiteral("DELETE FROM meta WHERE key = ?"), key);
+        return;
+    }
+    _db->exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), key, *value);
+}
+
+// ---- change notice ----
+
+void LocalStore::_changed() {
+    if (_notifyPending || _disposed) return;
+    _notifyPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _notifyPending = false;
+            if (!_disposed) emit changed();
+        },
+        Qt::QueuedConnection);
+}
+
+QString LocalStore::_now() const { return isoUtc(_clock.nowUtc()); }
+
+// ---- emptying and closing ----
+
+void LocalStore::wipe() {
+    static const char* const tables[] = {"lists",        "members",  "tasks",     "reminders",   "my_day",
+                                         "filters",      "comments", "activity",  "attachments", "rewards",
+                                         "garden_items", "habits",   "habit_logs", "habit_moments",
+                                         "achievements", "users",    "outbox",    "meta"};
+    _tx([&] {
+        for (const char* table : tables) _db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    });
+    _changed();
+}
+
+void LocalStore::dispose() {
+    _disposed = true;
+    if (_db) _db->close();
+    disconnect(this, &LocalStore::changed, nullptr, nullptr);
+}
+
+// ---- row routines ----
+
+void LocalStore::_updateRow(const QString& table, const QString& where, const QList<QJsonValue>& whereArgs,
+                            const Row& values) {
+    if (values.empty()) return;
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (size_t i = 0; i < values.items.size(); ++i) {
+        if (i) sql += QStringLiteral(", ");
+        sql += values.items[i].first + QStringLiteral(" = ?");
+    }
+    sql += QStringLiteral(" WHERE ") + where;
+    auto s = _db->prepare(sql);
+    int index = 1;
+    for (const auto& item : values.items) s.bind(index++, item.second);
+    for (const QJsonValue& arg : whereArgs) s.bind(index++, arg);
+    s.run();
+}
+
+void LocalStore::_upsertRow(const QString& table, const QString& keyColumn, const QJsonValue& key,
+                            const QStringList& columns, const QJsonObject& fields) {
+    QStringList taken;
+    for (const QString& c : columns)
+        if (fields.contains(c)) taken.append(c);
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn;
+    for (const QString& c : taken) sql += QStringLiteral(", ") + c;
+    sql += QStringLiteral(") VALUES (?");
+    for (qsizetype i = 0; i < taken.size(); ++i) sql += QStringLiteral(", ?");
+    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO ");
+    if (taken.isEmpty()) {
+        sql += QStringLiteral("NOTHING");
+    } else {
+        sql += QStringLiteral("UPDATE SET ");
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            if (i) sql += QStringLiteral(", ");
+            sql += taken[i] + QStringLiteral(" = excluded.") + taken[i];
+        }
+    }
+    auto s = _db->prepare(sql);
+    s.bind(1, key);
+    int index = 2;
+    for (const QString& c : taken) s.bind(index++, fields.value(c));
+    s.run();
+}
+
+bool LocalStore::_exists(const QString& table, const QString& id) {
+    auto s = _db->prepare(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ? LIMIT 1"));
+    s.bindAll(id);
+    return s.step();
+}
+
+std::optional<QJsonObject> LocalStore::_row(const QString& table, const QString& column, const QString& value) {
+    auto s = _db->prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + column +
+                          QStringLiteral(" = ?"));
+    s.bindAll(value);
+    if (!s.step()) return std::nullopt;
+    return s.row();
+}
+
+// ---- hashtag labels ----
+
+void LocalStore::_hashtagsAsLabels() {
+    std::vector<std::pair<QString, QString>> updates;  // id, labels JSON
+    {
+        auto s = _db->prepare(QStringLiteral("SELECT id, title, labels FROM tasks WHERE instr(title, '#') > 0"));
+        while (s.step()) {
+            const QStringList stored = decodeLabels(s.text(2));
+            const QStringList wanted = withTitleTags(stored, s.text(1));
+            if (wanted != stored) updates.emplace_back(s.text(0), json::compact(QJsonArray::fromStringList(wanted)));
+        }
+    }
+    if (updates.empty()) return;
+    auto write = [&] {
+        for (const auto& [id, labels] : updates)
+            _db->exec(QStringLiteral("UPDATE tasks SET labels = ? WHERE id = ?"), labels, id);
+    };
+    if (_db->inTransaction())
+        write();
+    else
+        _tx(write);
+}
+
+}  // namespace verdanel

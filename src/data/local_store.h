@@ -1,0 +1,200 @@
+#pragma once
+
+#include "data/records/clock.h"
+#include "data/sqlite_db.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace verdanel {
+
+// A mutation still waiting in the outbox for the server.
+struct PendingOp {
+    qint64 seq = 0;
+    QString opId;
+    QString entity;
+    QString id;
+    QString op;
+    QJsonObject fields;
+
+    // {"op_id", "entity", "id", "op", "fields"}: what a push sends (seq stays local).
+    QJsonObject toJson() const;
+};
+
+// The application's SQLite database: schema and migrations, the `meta` table, the outbox of
+// mutations and the local application of every mutation, and the change notice.
+//
+// All calls run on the UI thread. Every engine failure is thrown as sql::SqlError; a failed
+// write leaves no trace (its transaction is rolled back).
+//
+// The implementation is split by area:
+//   local_store.cpp            connection, schema and migrations, meta, notice, row routines, wipe
+//   local_store_outbox.cpp     mutate, the catalogue, pendingOps/removeOps/pendingCount
+//   local_store_tasks.cpp      list, membership, task, reminder, comment, attachment, My Day, filter
+//   local_store_habits.cpp     habit, habit log, day moment and garden item mutations
+//   local_store_recurrence.cpp next occurrence of a completed repeating task (_spawnNext)
+// Pulls (applyPull) and the read queries go into their own files beside these; they use the
+// private routines below (_tx, _changed, _upsertRow, _deleteTask, _deleteList, _applyLocal,
+// _hashtagsAsLabels) and `database()`.
+class LocalStore : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kSchemaVersion = 14;
+
+    // Opens (creating when missing) the database file, migrates it to the current schema and
+    // re-derives hashtag labels. Throws sql::SqlError; no store exists with a partial schema.
+    // The clock is kept by reference and must outlive the store.
+    static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::system());
+
+    // For tests and tools: brings the file at `path` to exactly schema version `version`
+    // (1..14) with the real migration steps, without opening a store.
+    static void migrateFileTo(const QString& path, int version);
+
+    ~LocalStore() override;
+
+    // ---- meta (device key-value rows; no notice) ----
+    std::optional<QString> meta(const QString& key);
+    // A null value deletes the row.
+    void setMeta(const QString& key, const std::optional<QString>& value);
+
+    // ---- outbox ----
+    // Applies the mutation locally and appends it to the outbox in one transaction, then
+    // queues the change notice. A pair outside the catalogue changes nothing but is queued.
+    void mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
+                const QString& userId);
+    // The first `limit` waiting mutations in ascending seq.
+    QList<PendingOp> pendingOps(int limit);
+    // Removes exactly the rows with these seq numbers (missing ones are passed over).
+    void removeOps(const QList<qint64>& seqs);
+    int pendingCount();
+    // Whether (entity, op) changes the local tables.
+    static bool appliesLocally(const QString& entity, const QString& op);
+
+    // Stores the description of an attachment the server accepted (no mutation).
+    void putAttachment(const QJsonObject& attachment);
+
+    // Empties every table (meta and outbox included) in one transaction; AUTOINCREMENT
+    // sequences are kept, so outbox seq numbers are never reused.
+    void wipe();
+    // Closes the connection; a queued notice is not delivered. A second call does nothing.
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+
+    // The current time from the store's clock as UTC ISO text with milliseconds; the one source
+    // of every timestamp the store writes.
+    QString _now() const;
+
+    const Clock& clock() const { return _clock; }
+    // The connection, for the store's own queries and for tests.
+    sql::Database& database() { return *_db; }
+
+signals:
+    // Emitted once after the current work for any number of changes made during it.
+    void changed();
+
+private:
+    // An ordered set of column values for _updateRow.
+    struct Row {
+        std::vector<std::pair<QString, QJsonValue>> items;
+        void set(const QString& column, const QJsonValue& value);
+        bool contains(const QString& column) const;
+        QJsonValue value(const QString& column) const;
+        bool empty() const { return items.empty(); }
+        QJsonObject toObject() const;
+    };
+
+    // What every handler of one mutation shares: the one timestamp and the acting user.
+    struct MutationContext {
+        QString now;
+        QString user;
+    };
+    using Handler = void (LocalStore::*)(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    struct CatalogueEntry {
+        const char* entity;
+        const char* op;
+        Handler handler;
+    };
+    static std::span<const CatalogueEntry> _catalogue();
+
+    LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock);
+
+    void _migrate();
+    // Runs `body` inside one transaction (rolled back and rethrown on failure). Never nested.
+    void _tx(const std::function<void()>& body);
+    void _changed();
+
+    // ---- row routines (table and column names are constants of the store) ----
+    void _updateRow(const QString& table, const QString& where, const QList<QJsonValue>& whereArgs,
+                    const Row& values);
+    void _upsertRow(const QString& table, const QString& keyColumn, const QJsonValue& key,
+                    const QStringList& columns, const QJsonObject& fields);
+    bool _exists(const QString& table, const QString& id);
+    // The row of `SELECT * FROM table WHERE column = ?`, or nullopt.
+    std::optional<QJsonObject> _row(const QString& table, const QString& column, const QString& value);
+
+    void _hashtagsAsLabels();
+
+    // ---- local application of one mutation ----
+    void _applyLocal(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
+                     const QString& userId);
+
+    // lists, sharing, tasks and what hangs on tasks (local_store_tasks.cpp)
+    void _applyList(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyListDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyMembership(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyTask(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyTaskDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyReminder(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyReminderDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyComment(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyCommentDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyAttachmentDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyMyDay(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyMyDayDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyFilter(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyFilterDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+
+    // Deletes the task and its whole subtree with their comments, attachments, reminders and
+    // My Day entries. Safe against parent cycles.
+    void _deleteTask(const QString& taskId);
+    // Deletes the list with its tasks (and their subtrees), memberships and activity; lists and
+    // habits filed under it become unfiled.
+    void _deleteList(const QString& listId);
+    // Moves the reminders that are relative to the task's due date.
+    void _recomputeRelative(const QString& taskId);
+
+    // The 23 writable columns of `tasks` in schema order (everything but the key).
+    static const QStringList& _taskColumns();
+    // Today's local calendar date from the store's clock, "YYYY-MM-DD".
+    QString _todayIso() const;
+
+    // Creates the next occurrence of a completed repeating task (local_store_recurrence.cpp).
+    void _spawnNext(const QString& taskId, const QString& rule, const QString& nextId, const QString& userId);
+
+    // habits, moments and the garden (local_store_habits.cpp)
+    void _applyHabit(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyHabitDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyHabitLog(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyHabitLogDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyHabitMoment(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyHabitMomentDelete(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _applyGardenItem(const QString& id, const QJsonObject& fields, const MutationContext& ctx);
+    void _recomputeNegativeHabitStart(const QString& habitId, const QString& now);
+
+    std::unique_ptr<sql::Database> _db;
+    const Clock& _clock;
+    bool _notifyPending = false;
+    bool _disposed = false;
+};
+
+}  // namespace verdanel

@@ -1,0 +1,209 @@
+#include "data/sqlite_db.h"
+
+#include "data/records/json_read.h"
+
+#include <QFile>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace verdanel::sql {
+
+// ---- Statement ----
+
+Statement::Statement(Database* db, sqlite3_stmt* stmt, Slot* slot) : m_db(db), m_stmt(stmt), m_slot(slot) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_slot(other.m_slot) {
+    other.m_stmt = nullptr;
+    other.m_slot = nullptr;
+}
+
+Statement::~Statement() {
+    if (!m_stmt) return;
+    if (m_slot) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_slot->inUse = false;
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+}
+
+Statement& Statement::bind(int index, const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return bind(index, static_cast<qint64>(value.toBool() ? 1 : 0));
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return bind(index, static_cast<qint64>(d));
+        return bind(index, d);
+    }
+    case QJsonValue::String:
+        return bind(index, value.toString());
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        return bind(index, json::compact(value));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return bind(index, nullptr);
+}
+
+Statement& Statement::bind(int index, const QString& value) {
+    const int rc = sqlite3_bind_text16(m_stmt, index, value.utf16(), static_cast<int>(value.size() * 2),
+                                       SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) m_db->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<QString>& value) {
+    return value ? bind(index, *value) : bind(index, nullptr);
+}
+
+Statement& Statement::bind(int index, qint64 value) {
+    const int rc = sqlite3_bind_int64(m_stmt, index, value);
+    if (rc != SQLITE_OK) m_db->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+    const int rc = sqlite3_bind_double(m_stmt, index, value);
+    if (rc != SQLITE_OK) m_db->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::nullptr_t) {
+    const int rc = sqlite3_bind_null(m_stmt, index);
+    if (rc != SQLITE_OK) m_db->fail(rc);
+    return *this;
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    m_db->fail(rc);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+
+QString Statement::text(int column) const {
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+    if (!data) return {};
+    return QString::fromUtf16(data, sqlite3_column_bytes16(m_stmt, column) / 2);
+}
+
+std::optional<QString> Statement::optText(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return text(column);
+}
+
+qint64 Statement::int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+double Statement::real(int column) const { return sqlite3_column_double(m_stmt, column); }
+
+QJsonValue Statement::value(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QJsonValue(int64(column));
+    case SQLITE_FLOAT:
+        return QJsonValue(real(column));
+    case SQLITE_NULL:
+        return QJsonValue(QJsonValue::Null);
+    default:
+        return QJsonValue(text(column));
+    }
+}
+
+QJsonObject Statement::row() const {
+    QJsonObject o;
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i) o.insert(columnName(i), value(i));
+    return o;
+}
+
+// ---- Database ----
+
+std::unique_ptr<Database> Database::open(const QString& path) {
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw SqlError(rc, message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return std::unique_ptr<Database>(new Database(db));
+}
+
+Database::~Database() { close(); }
+
+void Database::close() {
+    if (!m_db) return;
+    for (auto& [sql, slot] : m_cache) sqlite3_finalize(slot->stmt);
+    m_cache.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+Statement Database::prepare(const QString& sql) {
+    if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("la base de datos está cerrada"));
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && !it->second->inUse) {
+        it->second->inUse = true;
+        return Statement(this, it->second->stmt, it->second.get());
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc);
+    }
+    if (it != m_cache.end()) return Statement(this, stmt, nullptr);  // the cached one is busy
+    auto slot = std::make_unique<Statement::Slot>();
+    slot->stmt = stmt;
+    slot->inUse = true;
+    Statement::Slot* raw = slot.get();
+    m_cache.emplace(sql, std::move(slot));
+    return Statement(this, stmt, raw);
+}
+
+void Database::execScript(const QString& sql) {
+    if (!m_db) throw SqlError(SQLITE_MISUSE, QStringLiteral("la base de datos está cerrada"));
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqlError(rc, message);
+    }
+}
+
+bool Database::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+
+int Database::changes() const { return sqlite3_changes(m_db); }
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+
+void Database::fail(int code) const {
+    throw SqlError(code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+}  // namespace verdanel::sql

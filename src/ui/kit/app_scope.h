@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace verdanel {
+
+// The one channel from screens to the application controller. Built once over the root
+// widget with the controller as notifier (an object with a `changed()` signal). Screens
+// that read state call `of` and are refreshed after every notice, at most once per turn of
+// the event loop; handlers call `read`, which registers nothing.
+class AppScope : public QObject {
+    Q_OBJECT
+public:
+    AppScope(QObject* notifier, QWidget* root);
+    ~AppScope() override;
+
+    QObject* notifier() const { return m_notifier; }
+    QWidget* root() const { return m_root; }
+
+    // The scope above `widget` (its own or an ancestor's), else the application's one scope.
+    static AppScope* find(const QWidget* widget);
+
+    // The controller; registers `widget` so `refresh` runs after each notice (replacing any
+    // refresh registered before for it) for as long as the widget lives.
+    template <class C = QObject>
+    static C* of(QWidget* widget, std::function<void()> refresh) {
+        AppScope* scope = find(widget);
+        if (!scope) return nullptr;
+        scope->addDependant(widget, std::move(refresh));
+        return qobject_cast<C*>(scope->m_notifier.data());
+    }
+
+    // The controller, without registering for refreshes.
+    template <class C = QObject>
+    static C* read(const QWidget* widget) {
+        AppScope* scope = find(widget);
+        return scope ? qobject_cast<C*>(scope->m_notifier.data()) : nullptr;
+    }
+
+    void addDependant(QWidget* widget, std::function<void()> refresh);
+    void removeDependant(QWidget* widget);
+    int dependantCount() const { return int(m_dependants.size()); }
+
+signals:
+    // After each round of refreshes.
+    void refreshed();
+
+private slots:
+    void onChanged();
+
+private:
+    void flush();
+
+    QPointer<QObject> m_notifier;
+    QPointer<QWidget> m_root;
+    QHash<QWidget*, std::function<void()>> m_dependants;
+    QList<QWidget*> m_order;  // registration order, so refreshes run parents first
+    bool m_pending = false;
+};
+
+}  // namespace verdanel

@@ -1,0 +1,29 @@
+#pragma once
+
+// Stable keys of screen elements. Every key is the element's objectName, built here and
+// nowhere else, so screens and tests spell them the same way. Keys are lower case,
+// hyphen-separated, mostly Spanish words, with ids or dates appended.
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+namespace verdanel::keys {
+
+// "<base>-<id>": a key with an id or another part appended.
+inline QString withId(QStringView base, QStringView id) {
+    return base.toString() + QLatin1Char('-') + id.toString();
+}
+
+// "<base>-yyyy-MM-dd".
+inline QString withDate(QStringView base, const QDate& day) {
+    return withId(base, day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+// The kit's own elements.
+inline QString logo() { return QStringLiteral("logo"); }
+inline QString snackbar() { return QStringLiteral("snackbar"); }
+inline QString snackbarAction() { return QStringLiteral("snackbar-accion"); }
+inline QString snackbarClose() { return QStringLiteral("snackbar-cerrar"); }
+
+}  // namespace verdanel::keys

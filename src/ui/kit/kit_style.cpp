@@ -1,0 +1,269 @@
+#include "ui/kit/kit_style.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/kit_button.h"
+#include "ui/kit/theme.h"
+
+namespace verdanel {
+
+namespace {
+
+constexpr int kScrollBarThickness = 6;
+constexpr int kMenuRadius = 10;
+constexpr int kTipRadius = 6;
+
+ControlState stateOf(const QStyleOption* opt) {
+    return {bool(opt->state & QStyle::State_Enabled), bool(opt->state & QStyle::State_Sunken),
+            bool(opt->state & QStyle::State_MouseOver), bool(opt->state & QStyle::State_HasFocus)};
+}
+
+QRegion roundedRegion(const QRect& r, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+}  // namespace
+
+KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+    setObjectName(QStringLiteral("kit"));
+}
+
+void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+    const TolvaTokens t = TolvaTokens::of(w);
+    switch (pe) {
+    case PE_PanelButtonCommand: {
+        const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt);
+        const bool isDefault = b && (b->features & QStyleOptionButton::DefaultButton);
+        const ButtonLook look =
+            buttonLook(isDefault ? ButtonVariant::filled : ButtonVariant::outlined, t, stateOf(opt));
+        QRectF face = opt->rect;
+        face.setBottom(face.bottom() - kCantoReserve);
+        paintButtonPanel(*p, face, look, opt->state & State_MouseOver);
+        return;
+    }
+    case PE_FrameFocusRect:
+        if (qobject_cast<const QPushButton*>(w)) return;  // the button draws its own focus outline
+        break;
+    case PE_PanelLineEdit:
+    case PE_FrameLineEdit: {
+        if (pe == PE_FrameLineEdit) return;  // drawn with the panel
+        const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
+        if (f && f->lineWidth <= 0) {  // frameless edits (inside spin boxes, combos) keep no panel
+            p->fillRect(opt->rect, t.panel);
+            return;
+        }
+        const bool enabled = opt->state & State_Enabled;
+        const bool focused = opt->state & State_HasFocus;
+        BorderSide side{1, t.control};
+        if (!enabled) side = {1, t.border};
+        else if (focused) side = {2, t.focus};
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(opt->rect), 10, 10);
+        p->fillPath(path, t.panel);
+        p->restore();
+        RoundedRectBorder{10, side}.paint(*p, opt->rect);
+        return;
+    }
+    case PE_PanelTipLabel: {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(opt->rect), kTipRadius, kTipRadius);
+        p->fillPath(path, t.inverseBg);
+        p->restore();
+        return;
+    }
+    case PE_PanelMenu:
+    case PE_FrameMenu: {
+        if (pe == PE_FrameMenu) return;
+        QRectF face = opt->rect;
+        face.setBottom(face.bottom() - kCantoReserve);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillRect(opt->rect, Qt::transparent);
+        CantoBorder canto{kMenuRadius, {1, t.border}, t.edge, kCantoReserve};
+        QPainterPath path;
+        path.addRoundedRect(face, kMenuRadius, kMenuRadius);
+        p->fillPath(path, t.card);
+        canto.paint(*p, face);
+        p->restore();
+        return;
+    }
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(pe, opt, p, w);
+}
+
+void KitStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const {
+    const TolvaTokens t = TolvaTokens::of(w);
+    if (ce == CE_PushButtonLabel) {
+        if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
+            QStyleOptionButton copy = *b;
+            const bool isDefault = b->features & QStyleOptionButton::DefaultButton;
+            const ButtonLook look =
+                buttonLook(isDefault ? ButtonVariant::filled : ButtonVariant::outlined, t, stateOf(opt));
+            copy.palette.setColor(QPalette::ButtonText, look.foreground);
+            copy.rect.setBottom(copy.rect.bottom() - kCantoReserve);
+            QFont f = look.text.font;
+            p->save();
+            p->setFont(f);
+            QProxyStyle::drawControl(ce, &copy, p, w);
+            p->restore();
+            return;
+        }
+    }
+    if (ce == CE_MenuItem) {
+        if (const auto* m = qstyleoption_cast<const QStyleOptionMenuItem*>(opt)) {
+            QStyleOptionMenuItem copy = *m;
+            const bool selected = (m->state & State_Selected) && (m->state & State_Enabled);
+            if (selected) {
+                p->save();
+                p->setRenderHint(QPainter::Antialiasing);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(m->rect).adjusted(4, 0, -4, 0), 6, 6);
+                p->fillPath(path, t.panelHigh);
+                p->restore();
+                copy.state &= ~State_Selected;
+            }
+            copy.palette.setColor(QPalette::Window, Qt::transparent);
+            copy.palette.setColor(QPalette::Button, Qt::transparent);
+            QProxyStyle::drawControl(ce, &copy, p, w);
+            return;
+        }
+    }
+    if (ce == CE_MenuEmptyArea || ce == CE_MenuVMargin || ce == CE_MenuHMargin) return;
+    QProxyStyle::drawControl(ce, opt, p, w);
+}
+
+void KitStyle::drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                                  const QWidget* w) const {
+    if (cc == CC_ScrollBar) {
+        const TolvaTokens t = TolvaTokens::of(w);
+        const QRect thumb = subControlRect(cc, opt, SC_ScrollBarSlider, w);
+        if (!thumb.isEmpty() && (opt->state & State_Enabled)) {
+            QColor c = t.borderStrong;
+            c.setAlphaF(0.7);
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(thumb), kScrollBarThickness / 2.0, kScrollBarThickness / 2.0);
+            p->fillPath(path, c);
+            p->restore();
+        }
+        return;
+    }
+    QProxyStyle::drawComplexControl(cc, opt, p, w);
+}
+
+QRect KitStyle::subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc,
+                               const QWidget* w) const {
+    if (cc == CC_ScrollBar) {
+        if (const auto* sb = qstyleoption_cast<const QStyleOptionSlider*>(opt)) {
+            const QRect r = sb->rect;
+            const bool horizontal = sb->orientation == Qt::Horizontal;
+            const int length = horizontal ? r.width() : r.height();
+            const int range = sb->maximum - sb->minimum;
+            int thumbLen = range > 0 ? int(qint64(length) * sb->pageStep / (range + sb->pageStep)) : length;
+            thumbLen = std::clamp(thumbLen, std::min(length, 24), length);
+            const int pos = sliderPositionFromValue(sb->minimum, sb->maximum, sb->sliderPosition,
+                                                    length - thumbLen, sb->upsideDown);
+            const QRect thumb = horizontal ? QRect(r.x() + pos, r.y(), thumbLen, r.height())
+                                           : QRect(r.x(), r.y() + pos, r.width(), thumbLen);
+            switch (sc) {
+            case SC_ScrollBarSlider: return thumb;
+            case SC_ScrollBarGroove: return r;
+            case SC_ScrollBarAddLine:
+            case SC_ScrollBarSubLine: return {};
+            case SC_ScrollBarSubPage:
+                return horizontal ? QRect(r.x(), r.y(), pos, r.height()) : QRect(r.x(), r.y(), r.width(), pos);
+            case SC_ScrollBarAddPage:
+                return horizontal ? QRect(thumb.right() + 1, r.y(), r.right() - thumb.right(), r.height())
+                                  : QRect(r.x(), thumb.bottom() + 1, r.width(), r.bottom() - thumb.bottom());
+            default: break;
+            }
+        }
+    }
+    return QProxyStyle::subControlRect(cc, opt, sc, w);
+}
+
+QRect KitStyle::subElementRect(SubElement se, const QStyleOption* opt, const QWidget* w) const {
+    if (se == SE_LineEditContents) return opt->rect.adjusted(12, 0, -12, 0);
+    if (se == SE_PushButtonFocusRect || se == SE_PushButtonContents) {
+        QRect r = QProxyStyle::subElementRect(se, opt, w);
+        r.setBottom(r.bottom() - kCantoReserve);
+        return r;
+    }
+    return QProxyStyle::subElementRect(se, opt, w);
+}
+
+QSize KitStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, const QSize& size,
+                                 const QWidget* w) const {
+    switch (ct) {
+    case CT_PushButton: {
+        QSize s = size + QSize(32, 16);
+        s = s.expandedTo(QSize(48, 36));
+        return s + QSize(0, kCantoReserve);
+    }
+    case CT_LineEdit: {
+        const QSize s = QProxyStyle::sizeFromContents(ct, opt, size, w);
+        return QSize(s.width() + 24, std::max(s.height(), size.height() + 24));
+    }
+    default: break;
+    }
+    return QProxyStyle::sizeFromContents(ct, opt, size, w);
+}
+
+int KitStyle::pixelMetric(PixelMetric pm, const QStyleOption* opt, const QWidget* w) const {
+    switch (pm) {
+    case PM_ScrollBarExtent: return kScrollBarThickness;
+    case PM_ScrollBarSliderMin: return 24;
+    case PM_MenuPanelWidth: return 1;
+    case PM_MenuVMargin: return 4 + kCantoReserve;
+    case PM_MenuHMargin: return 4;
+    case PM_ToolTipLabelFrameWidth: return 3;
+    case PM_ButtonShiftHorizontal:
+    case PM_ButtonShiftVertical: return 0;
+    default: break;
+    }
+    return QProxyStyle::pixelMetric(pm, opt, w);
+}
+
+int KitStyle::styleHint(StyleHint sh, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const {
+    switch (sh) {
+    case SH_ToolTip_WakeUpDelay: return 450;
+    case SH_ToolTip_Mask:
+        if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(ret); mask && opt) {
+            mask->region = roundedRegion(opt->rect, kTipRadius);
+            return 1;
+        }
+        break;
+    case SH_ScrollBar_ContextMenu: return 0;
+    case SH_Menu_FlashTriggeredItem: return 0;
+    default: break;
+    }
+    return QProxyStyle::styleHint(sh, opt, w, ret);
+}
+
+void KitStyle::polish(QWidget* w) {
+    QProxyStyle::polish(w);
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QScrollBar*>(w)) w->setAttribute(Qt::WA_Hover);
+    if (qobject_cast<QMenu*>(w)) w->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void KitStyle::unpolish(QWidget* w) { QProxyStyle::unpolish(w); }
+
+}  // namespace verdanel

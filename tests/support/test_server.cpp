@@ -1,0 +1,696 @@
+#include "support/test_server.h"
+
+#include "data/records/clock.h"
+#include "data/records/ids.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace verdanel::test {
+
+namespace {
+
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qsizetype kMaxBodyBytes = 64 * 1024 * 1024;
+
+// Tables of a pull, in the order the store applies them.
+const QStringList kTables = {
+    QStringLiteral("lists"),        QStringLiteral("members"),     QStringLiteral("tasks"),
+    QStringLiteral("reminders"),    QStringLiteral("my_day"),      QStringLiteral("comments"),
+    QStringLiteral("attachments"),  QStringLiteral("activity"),    QStringLiteral("filters"),
+    QStringLiteral("rewards"),      QStringLiteral("garden_items"), QStringLiteral("habits"),
+    QStringLiteral("habit_logs"),   QStringLiteral("habit_moments"), QStringLiteral("achievements"),
+};
+
+const QHash<QString, QString> kEntityTables = {
+    {QStringLiteral("list"), QStringLiteral("lists")},
+    {QStringLiteral("membership"), QStringLiteral("members")},
+    {QStringLiteral("task"), QStringLiteral("tasks")},
+    {QStringLiteral("reminder"), QStringLiteral("reminders")},
+    {QStringLiteral("comment"), QStringLiteral("comments")},
+    {QStringLiteral("attachment"), QStringLiteral("attachments")},
+    {QStringLiteral("my_day"), QStringLiteral("my_day")},
+    {QStringLiteral("filter"), QStringLiteral("filters")},
+    {QStringLiteral("garden_item"), QStringLiteral("garden_items")},
+    {QStringLiteral("habit"), QStringLiteral("habits")},
+    {QStringLiteral("habit_log"), QStringLiteral("habit_logs")},
+    {QStringLiteral("habit_moment"), QStringLiteral("habit_moments")},
+};
+
+QString now() { return isoUtc(QDateTime::currentDateTimeUtc()); }
+
+QString randomToken() {
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray head(int status, const QByteArray& contentType, qsizetype length,
+                const QList<std::pair<QByteArray, QByteArray>>& extra) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    if (!contentType.isEmpty()) out += "Content-Type: " + contentType + "\r\n";
+    if (length >= 0) out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    for (const auto& [name, value] : extra) out += name + ": " + value + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    return out;
+}
+
+QString bearer(const ServerRequest& request) {
+    const QByteArray auth = request.header("authorization");
+    if (!auth.startsWith("Bearer ")) return {};
+    return QString::fromUtf8(auth.mid(7));
+}
+
+std::optional<ServerRequest> parseRequest(QByteArray& buffer, bool& malformed) {
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        malformed = buffer.size() > kMaxHeadBytes;
+        return std::nullopt;
+    }
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
+        malformed = true;
+        return std::nullopt;
+    }
+    ServerRequest r;
+    r.method = first[0];
+    r.target = first[1];
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon <= 0) continue;
+        r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    bool ok = true;
+    const qsizetype length = r.headers.contains("content-length") ? r.headers.value("content-length").toLongLong(&ok) : 0;
+    if (!ok || length < 0 || length > kMaxBodyBytes || r.headers.contains("transfer-encoding")) {
+        malformed = true;
+        return std::nullopt;
+    }
+    if (buffer.size() < end + 4 + length) return std::nullopt;
+    r.body = buffer.mid(end + 4, length);
+    buffer.remove(0, end + 4 + length);
+
+    const qsizetype q = r.target.indexOf('?');
+    r.path = QString::fromLatin1(q < 0 ? r.target : r.target.left(q));
+    if (q >= 0) {
+        for (const QByteArray& pair : r.target.mid(q + 1).split('&')) {
+            if (pair.isEmpty()) continue;
+            const qsizetype eq = pair.indexOf('=');
+            const QByteArray k = eq < 0 ? pair : pair.left(eq);
+            const QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+            r.query.append({QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
+                            QString::fromUtf8(QByteArray::fromPercentEncoding(v))});
+        }
+    }
+    return r;
+}
+
+const QString kApiPrefix = QStringLiteral("/api/v1");
+
+QString apiRoute(const ServerRequest& r) {
+    return r.path.startsWith(kApiPrefix) ? r.path.mid(kApiPrefix.size()) : QString();
+}
+
+}  // namespace
+
+std::optional<QString> ServerRequest::queryValue(const QString& key) const {
+    for (const auto& [k, v] : query)
+        if (k == key) return v;
+    return std::nullopt;
+}
+
+QJsonValue ServerRequest::json() const {
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError) return QJsonValue(QJsonValue::Undefined);
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+}
+
+ServerResponse ServerResponse::json(int status, const QJsonValue& value) {
+    ServerResponse r;
+    r.status = status;
+    r.body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+ServerResponse ServerResponse::error(int status, const QString& code, const QString& message) {
+    return json(status, QJsonObject{{QStringLiteral("error"), code}, {QStringLiteral("message"), message}});
+}
+
+TestServer::TestServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+    m_serverInfo = QJsonObject{
+        {QStringLiteral("app"), QStringLiteral("verdanel")},
+        {QStringLiteral("name"), QStringLiteral("Verdanel de pruebas")},
+        {QStringLiteral("version"), QStringLiteral("0.1.0")},
+        {QStringLiteral("signup_mode"), QStringLiteral("open")},
+        {QStringLiteral("providers"), QJsonArray()},
+        {QStringLiteral("needs_setup"), false},
+        {QStringLiteral("max_attachment_mb"), 25},
+        {QStringLiteral("protocol"), 6},
+    };
+    connect(m_server, &QTcpServer::newConnection, this, &TestServer::onConnection);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { sendEventBytes(":\n"); });
+    addAccount(QStringLiteral("ana@verdanel.test"), QStringLiteral("Ana"), kPassword, true);
+    addAccount(QStringLiteral("bruno@verdanel.test"), QStringLiteral("Bruno"));
+}
+
+TestServer::~TestServer() {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        it.key()->disconnect(this);
+        it.key()->abort();
+    }
+}
+
+bool TestServer::listen(quint16 port, const QHostAddress& address) { return m_server->listen(address, port); }
+
+quint16 TestServer::port() const { return m_server->serverPort(); }
+
+QString TestServer::url() const {
+    return QStringLiteral("http://%1:%2").arg(m_server->serverAddress().toString()).arg(port());
+}
+
+// --- accounts
+
+QString TestServer::addAccount(const QString& email, const QString& displayName, const QString& password,
+                               bool admin) {
+    Account a;
+    a.id = uuid4();
+    a.email = email;
+    a.password = password;
+    a.displayName = displayName;
+    a.admin = admin;
+    createInbox(a);
+    const QString id = a.id;
+    m_accounts.insert(id, std::move(a));
+    return id;
+}
+
+QString TestServer::createInbox(Account& account) {
+    account.inboxId = uuid4();
+    apply(account, QStringLiteral("list"), account.inboxId, QStringLiteral("upsert"),
+          QJsonObject{{QStringLiteral("name"), QStringLiteral("Entrada")}, {QStringLiteral("is_inbox"), true}});
+    return account.inboxId;
+}
+
+QString TestServer::userId(const QString& email) const {
+    for (const Account& a : m_accounts)
+        if (a.email.compare(email, Qt::CaseInsensitive) == 0) return a.id;
+    return {};
+}
+
+QString TestServer::inboxId(const QString& userId) const { return m_accounts.value(userId).inboxId; }
+
+QString TestServer::issueToken(const QString& userId) {
+    const QString token = randomToken();
+    m_tokens.insert(token, userId);
+    return token;
+}
+
+void TestServer::expireToken(const QString& token) {
+    m_tokens.remove(token);
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if (it->events && it->token == token) it.key()->disconnectFromHost();
+}
+
+QString TestServer::addExchangeCode(const QString& userId, const QString& codeChallenge) {
+    const QString code = randomToken();
+    m_codes.insert(code, {userId, codeChallenge});
+    return code;
+}
+
+QString TestServer::addInvite(const QString& ownerId, const QString& listId) {
+    const QString token = randomToken();
+    m_invites.insert(token, {ownerId, listId});
+    return token;
+}
+
+QJsonObject TestServer::userJson(const Account& a) const {
+    return QJsonObject{{QStringLiteral("id"), a.id},
+                       {QStringLiteral("display_name"), a.displayName},
+                       {QStringLiteral("email"), a.email},
+                       {QStringLiteral("avatar_url"), QJsonValue::Null},
+                       {QStringLiteral("is_admin"), a.admin},
+                       {QStringLiteral("timezone"), QStringLiteral("Europe/Madrid")}};
+}
+
+// --- data
+
+QJsonObject TestServer::row(const QString& userId, const QString& table, const QString& key) const {
+    const auto account = m_accounts.constFind(userId);
+    if (account == m_accounts.cend()) return {};
+    return account->tables.value(table).value(key).data;
+}
+
+int TestServer::rowCount(const QString& userId, const QString& table) const {
+    int n = 0;
+    for (const Row& r : m_accounts.value(userId).tables.value(table))
+        if (!r.deleted) ++n;
+    return n;
+}
+
+QString TestServer::injectChange(const QString& userId, const QString& entity, const QString& id,
+                                 const QString& op, const QJsonObject& fields) {
+    auto account = m_accounts.find(userId);
+    if (account == m_accounts.end()) return QStringLiteral("unknown_user");
+    if (const auto rejected = apply(*account, entity, id, op, fields)) return rejected->code;
+    announce(userId);
+    return {};
+}
+
+void TestServer::route(const QByteArray& method, const QString& path, Handler handler) {
+    m_routes.insert({method, path}, std::move(handler));
+}
+
+std::optional<TestServer::Rejection> TestServer::apply(Account& account, const QString& entity, const QString& id,
+                                                       const QString& op, const QJsonObject& fields) {
+    const QString table = kEntityTables.value(entity);
+    if (table.isEmpty()) return Rejection{QStringLiteral("Tipo de cambio desconocido."), QStringLiteral("unknown_entity")};
+    if (op != QLatin1String("upsert") && op != QLatin1String("delete"))
+        return Rejection{QStringLiteral("Operación desconocida."), QStringLiteral("bad_op")};
+    if (id.isEmpty()) return Rejection{QStringLiteral("Falta el identificador."), QStringLiteral("bad_id")};
+
+    const QString stamp = now();
+    const bool isMember = table == QLatin1String("members");
+    const QString key = isMember ? id + QLatin1Char('|') + account.id : id;
+    auto& rows = account.tables[table];
+    Row& row = rows[key];
+    const bool fresh = row.data.isEmpty() || row.deleted;
+    row.rev = ++m_rev;
+    ++m_applied;
+
+    if (op == QLatin1String("delete")) {
+        if (isMember) {
+            row.data.insert(QStringLiteral("list_id"), id);
+            row.data.insert(QStringLiteral("user_id"), account.id);
+        } else {
+            row.data.insert(table == QLatin1String("my_day") ? QStringLiteral("task_id") : QStringLiteral("id"), id);
+        }
+        row.data.insert(QStringLiteral("deleted_at"), stamp);
+        // A deleted day moment stays a marked row, pulled like any other.
+        row.deleted = table != QLatin1String("habit_moments");
+        return std::nullopt;
+    }
+
+    if (fresh) row.data = QJsonObject();
+    row.deleted = false;
+    for (auto it = fields.begin(); it != fields.end(); ++it) row.data.insert(it.key(), it.value());
+    if (table == QLatin1String("habit_moments")) row.data.insert(QStringLiteral("deleted_at"), QJsonValue::Null);
+
+    if (isMember) {
+        row.data.insert(QStringLiteral("list_id"), id);
+        row.data.insert(QStringLiteral("user_id"), account.id);
+        if (fresh) row.data.insert(QStringLiteral("role"), QStringLiteral("owner"));
+        return std::nullopt;
+    }
+    row.data.insert(table == QLatin1String("my_day") ? QStringLiteral("task_id") : QStringLiteral("id"), id);
+
+    if (table == QLatin1String("lists")) {
+        const QJsonValue position = row.data.take(QStringLiteral("position"));
+        if (fresh) {
+            row.data.insert(QStringLiteral("owner_id"), account.id);
+            row.data.insert(QStringLiteral("created_at"), stamp);
+            if (!row.data.contains(QStringLiteral("is_inbox"))) row.data.insert(QStringLiteral("is_inbox"), false);
+            if (!row.data.contains(QStringLiteral("name"))) row.data.insert(QStringLiteral("name"), QString());
+            Row& member = account.tables[QStringLiteral("members")][id + QLatin1Char('|') + account.id];
+            member.rev = m_rev;
+            member.deleted = false;
+            member.data = QJsonObject{{QStringLiteral("list_id"), id},
+                                      {QStringLiteral("user_id"), account.id},
+                                      {QStringLiteral("role"), QStringLiteral("owner")},
+                                      {QStringLiteral("position"), position.isString() ? position : QJsonValue(QString())},
+                                      {QStringLiteral("via_group"), QJsonValue::Null}};
+        }
+        row.data.insert(QStringLiteral("updated_at"), stamp);
+    } else if (table == QLatin1String("tasks")) {
+        const QJsonValue archived = row.data.take(QStringLiteral("archived"));
+        if (archived.isBool()) row.data.insert(QStringLiteral("archived_at"), archived.toBool() ? QJsonValue(stamp) : QJsonValue());
+        row.data.remove(QStringLiteral("next_id"));
+        if (fields.contains(QStringLiteral("completed_at")))
+            row.data.insert(QStringLiteral("completed_by"),
+                            fields.value(QStringLiteral("completed_at")).isNull() ? QJsonValue() : QJsonValue(account.id));
+        if (fresh) {
+            row.data.insert(QStringLiteral("created_by"), account.id);
+            row.data.insert(QStringLiteral("created_at"), stamp);
+        }
+        row.data.insert(QStringLiteral("updated_at"), stamp);
+        row.data.insert(QStringLiteral("updated_by"), account.id);
+    } else if (table == QLatin1String("comments")) {
+        if (fresh) {
+            row.data.insert(QStringLiteral("user_id"), account.id);
+            row.data.insert(QStringLiteral("created_at"), stamp);
+            const QString taskId = row.data.value(QStringLiteral("task_id")).toString();
+            row.data.insert(QStringLiteral("list_id"),
+                            account.tables.value(QStringLiteral("tasks")).value(taskId).data.value(QStringLiteral("list_id")));
+        }
+        row.data.insert(QStringLiteral("updated_at"), stamp);
+    } else if (table == QLatin1String("garden_items")) {
+        const double cost = row.data.take(QStringLiteral("cost")).toDouble();
+        row.data.remove(QStringLiteral("season"));
+        row.data.insert(QStringLiteral("spent"), row.data.value(QStringLiteral("spent")).toDouble() + cost);
+        if (fresh) row.data.insert(QStringLiteral("created_at"), stamp);
+    } else if (table == QLatin1String("habits") || table == QLatin1String("habit_logs")) {
+        if (fresh && table == QLatin1String("habits")) row.data.insert(QStringLiteral("created_at"), stamp);
+        row.data.insert(QStringLiteral("updated_at"), stamp);
+    }
+    return std::nullopt;
+}
+
+// --- faults and streams
+
+void TestServer::addFault(const ServerFault& fault) { m_faults.append(fault); }
+
+std::optional<ServerFault> TestServer::takeFault(const ServerRequest& request) {
+    const QString route = apiRoute(request);
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        ServerFault& f = m_faults[i];
+        if (!f.method.isEmpty() && f.method != request.method) continue;
+        if (!f.path.isEmpty() && f.path != route) continue;
+        const ServerFault taken = f;
+        if (f.times > 0 && --f.times == 0) m_faults.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+void TestServer::rejectNext(int count, std::optional<QString> message, const QString& code) {
+    for (int i = 0; i < count; ++i) m_rejections.append(Rejection{message, code});
+}
+
+void TestServer::sendEventBytes(const QByteArray& bytes) {
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if (it->events) {
+            it.key()->write(bytes);
+            it.key()->flush();
+        }
+}
+
+void TestServer::closeEventStreams() {
+    const auto sockets = m_connections.keys();
+    for (QTcpSocket* s : sockets)
+        if (m_connections.value(s).events) s->disconnectFromHost();
+}
+
+int TestServer::openEventStreams() const {
+    int n = 0;
+    for (const Connection& c : m_connections)
+        if (c.events) ++n;
+    return n;
+}
+
+void TestServer::setKeepAliveMs(int ms) {
+    m_keepAlive.stop();
+    if (ms > 0) m_keepAlive.start(ms);
+}
+
+QList<ServerRequest> TestServer::requests(const QString& path) const {
+    QList<ServerRequest> out;
+    for (const ServerRequest& r : m_log)
+        if (apiRoute(r) == path) out.append(r);
+    return out;
+}
+
+void TestServer::announce(const QString& userId) {
+    const QByteArray event =
+        "event: change\ndata: {\"rev\":" + QByteArray::number(m_rev) + "}\n\n";
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if (it->events && it->userId == userId) {
+            it.key()->write(event);
+            it.key()->flush();
+        }
+}
+
+// --- HTTP
+
+void TestServer::onConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_connections.insert(socket, Connection{});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestServer::onReadable(QTcpSocket* socket) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end()) return;
+    it->buffer += socket->readAll();
+    if (it->busy || it->events) return;
+    bool malformed = false;
+    const std::optional<ServerRequest> request = parseRequest(it->buffer, malformed);
+    if (malformed) {
+        write(socket, ServerResponse::error(400, QStringLiteral("bad_request"), QStringLiteral("Petición mal formada.")));
+        return;
+    }
+    if (!request) return;
+    it->busy = true;  // one request per connection
+    m_log.append(*request);
+    handle(socket, *request);
+    emit requestArrived();
+}
+
+void TestServer::handle(QTcpSocket* socket, const ServerRequest& request) {
+    const std::optional<ServerFault> fault = takeFault(request);
+    if (!fault) {
+        dispatch(socket, request, true);
+        return;
+    }
+    switch (fault->kind) {
+    case ServerFault::Kind::Fail: {
+        ServerResponse r;
+        r.status = fault->status;
+        r.body = fault->body;
+        r.contentType = fault->contentType;
+        write(socket, r);
+        return;
+    }
+    case ServerFault::Kind::DelayHead: {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(fault->delayMs, this, [this, guard, request] {
+            if (guard && m_connections.contains(guard)) dispatch(guard, request, true);
+        });
+        return;
+    }
+    case ServerFault::Kind::StallBody:
+        socket->write(head(fault->status, fault->contentType, fault->body.size() + 4096, {}) + fault->body);
+        socket->flush();
+        return;
+    case ServerFault::Kind::Drop:
+        socket->abort();
+        return;
+    case ServerFault::Kind::DropAfterHandling:
+        dispatch(socket, request, false);
+        if (m_connections.contains(socket)) socket->abort();
+        return;
+    case ServerFault::Kind::Redirect: {
+        ServerResponse r;
+        r.status = 302;
+        r.contentType.clear();
+        r.headers.append({"Location", fault->location.toUtf8()});
+        write(socket, r);
+        return;
+    }
+    }
+}
+
+void TestServer::dispatch(QTcpSocket* socket, const ServerRequest& request, bool answerIt) {
+    const std::optional<ServerResponse> response = answer(socket, request);
+    if (response && answerIt) write(socket, *response);
+}
+
+std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const ServerRequest& request) {
+    const QString route = apiRoute(request);
+    const QByteArray& m = request.method;
+    const QJsonObject body = request.json().toObject();
+    if (m == "GET" && route == QLatin1String("/server/info")) return ServerResponse::json(200, m_serverInfo);
+    if (m == "POST" && route == QLatin1String("/auth/login")) return login(body);
+    if (m == "POST" && route == QLatin1String("/auth/register")) return registerAccount(body);
+    if (m == "POST" && route == QLatin1String("/auth/exchange")) return exchange(body);
+
+    const QString token = bearer(request);
+    const QString user = m_tokens.value(token);
+    if (token.isEmpty() || user.isEmpty() || !m_accounts.contains(user))
+        return ServerResponse::error(401, QStringLiteral("unauthorized"), QStringLiteral("Sesión caducada"));
+
+    if (const auto custom = m_routes.constFind({m, route}); custom != m_routes.cend()) return (*custom)(request, user);
+    if (m == "POST" && route == QLatin1String("/auth/logout")) {
+        m_tokens.remove(token);
+        ServerResponse r;
+        r.status = 204;
+        r.contentType.clear();
+        return r;
+    }
+    if (m == "GET" && route == QLatin1String("/sync")) return pull(user, request);
+    if (m == "POST" && route == QLatin1String("/sync/push")) return push(user, request);
+    if (m == "GET" && route == QLatin1String("/events")) {
+        openEvents(socket, user, token);
+        return std::nullopt;
+    }
+    return ServerResponse::error(404, QStringLiteral("not_found"), QStringLiteral("No existe esa ruta."));
+}
+
+void TestServer::write(QTcpSocket* socket, const ServerResponse& response) {
+    socket->write(head(response.status, response.body.isEmpty() && response.status == 204 ? QByteArray()
+                                                                                            : response.contentType,
+                       response.body.size(), response.headers) +
+                  response.body);
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
+ServerResponse TestServer::login(const QJsonObject& body) {
+    const QString id = userId(body.value(QStringLiteral("email")).toString());
+    const auto account = m_accounts.constFind(id);
+    if (id.isEmpty() || account->password != body.value(QStringLiteral("password")).toString())
+        return ServerResponse::error(401, QStringLiteral("invalid_credentials"),
+                                     QStringLiteral("Correo o contraseña incorrectos."));
+    return ServerResponse::json(200, QJsonObject{{QStringLiteral("token"), issueToken(id)},
+                                                 {QStringLiteral("user"), userJson(*account)}});
+}
+
+ServerResponse TestServer::registerAccount(const QJsonObject& body) {
+    const QString email = body.value(QStringLiteral("email")).toString().trimmed();
+    const QString password = body.value(QStringLiteral("password")).toString();
+    const QString name = body.value(QStringLiteral("display_name")).toString().trimmed();
+    if (email.isEmpty() || password.isEmpty() || name.isEmpty())
+        return ServerResponse::error(400, QStringLiteral("invalid"), QStringLiteral("Faltan datos para crear la cuenta."));
+    const QString inviteToken = body.value(QStringLiteral("invite_token")).toString();
+    const auto invite = m_invites.constFind(inviteToken);
+    const bool invited = !inviteToken.isEmpty() && invite != m_invites.cend();
+    if (m_serverInfo.value(QStringLiteral("signup_mode")).toString() != QLatin1String("open") && !invited)
+        return ServerResponse::error(403, QStringLiteral("invite_required"),
+                                     QStringLiteral("Este servidor solo admite cuentas por invitación."));
+    if (!userId(email).isEmpty())
+        return ServerResponse::error(409, QStringLiteral("email_taken"), QStringLiteral("Ya existe una cuenta con ese correo."));
+
+    const QString id = addAccount(email, name, password);
+    QJsonObject reply{{QStringLiteral("token"), issueToken(id)}, {QStringLiteral("user"), userJson(m_accounts[id])}};
+    if (invited) {
+        const auto [ownerId, listId] = *invite;
+        Account& joiner = m_accounts[id];
+        QJsonObject list = row(ownerId, QStringLiteral("lists"), listId);
+        list.remove(QStringLiteral("position"));
+        apply(joiner, QStringLiteral("list"), listId, QStringLiteral("upsert"), list);
+        Row& member = joiner.tables[QStringLiteral("members")][listId + QLatin1Char('|') + id];
+        member.data.insert(QStringLiteral("role"), QStringLiteral("editor"));
+        joiner.tables[QStringLiteral("lists")][listId].data.insert(QStringLiteral("owner_id"), ownerId);
+        reply.insert(QStringLiteral("joined_list_id"), listId);
+    }
+    return ServerResponse::json(200, reply);
+}
+
+ServerResponse TestServer::exchange(const QJsonObject& body) {
+    const QString code = body.value(QStringLiteral("code")).toString();
+    const auto entry = m_codes.constFind(code);
+    const QByteArray verifier = body.value(QStringLiteral("code_verifier")).toString().toUtf8();
+    const QString challenge = QString::fromLatin1(
+        QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    if (code.isEmpty() || entry == m_codes.cend() || entry->second != challenge ||
+        !m_accounts.contains(entry->first))
+        return ServerResponse::error(400, QStringLiteral("invalid_code"), QStringLiteral("El código de acceso no es válido."));
+    const QString id = entry->first;
+    m_codes.remove(code);
+    return ServerResponse::json(200, QJsonObject{{QStringLiteral("token"), issueToken(id)},
+                                                 {QStringLiteral("user"), userJson(m_accounts[id])}});
+}
+
+ServerResponse TestServer::pull(const QString& userId, const ServerRequest& request) const {
+    bool ok = false;
+    const qint64 since = request.queryValue(QStringLiteral("since")).value_or(QString()).toLongLong(&ok);
+    if (!ok || since < 0)
+        return ServerResponse::error(400, QStringLiteral("bad_since"), QStringLiteral("Revisión no válida."));
+    const bool full = since == 0;
+    const Account& account = m_accounts[userId];
+    QJsonObject out{{QStringLiteral("full"), full}, {QStringLiteral("rev"), m_rev}};
+    for (const QString& table : kTables) {
+        QJsonArray rows;
+        for (const Row& r : account.tables.value(table)) {
+            if (full ? r.deleted : r.rev <= since) continue;
+            rows.append(r.data);
+        }
+        out.insert(table, rows);
+    }
+    QJsonArray users{QJsonObject{{QStringLiteral("id"), account.id},
+                                 {QStringLiteral("display_name"), account.displayName},
+                                 {QStringLiteral("avatar_url"), QJsonValue::Null},
+                                 {QStringLiteral("kind"), QStringLiteral("human")}}};
+    out.insert(QStringLiteral("users"), users);
+    out.insert(QStringLiteral("removed_lists"), QJsonArray());
+    out.insert(QStringLiteral("removed_task_ids"), QJsonArray());
+    return ServerResponse::json(200, out);
+}
+
+ServerResponse TestServer::push(const QString& userId, const ServerRequest& request) {
+    const QJsonValue mutations = request.json().toObject().value(QStringLiteral("mutations"));
+    if (!mutations.isArray())
+        return ServerResponse::error(400, QStringLiteral("bad_push"), QStringLiteral("Petición de cambios no válida."));
+    Account& account = m_accounts[userId];
+    QJsonArray results;
+    bool changed = false;
+    for (const QJsonValue& v : mutations.toArray()) {
+        const QJsonObject m = v.toObject();
+        const QString opId = m.value(QStringLiteral("op_id")).toString();
+        QJsonObject result{{QStringLiteral("op_id"), opId}};
+        if (!opId.isEmpty() && m_seenOps.contains(opId)) {
+            result.insert(QStringLiteral("status"), QStringLiteral("duplicate"));
+            results.append(result);
+            continue;
+        }
+        if (!opId.isEmpty()) m_seenOps.insert(opId);
+        std::optional<Rejection> rejected;
+        if (!m_rejections.isEmpty()) rejected = m_rejections.takeFirst();
+        else
+            rejected = apply(account, m.value(QStringLiteral("entity")).toString(), m.value(QStringLiteral("id")).toString(),
+                             m.value(QStringLiteral("op")).toString(), m.value(QStringLiteral("fields")).toObject());
+        if (rejected) {
+            result.insert(QStringLiteral("status"), QStringLiteral("rejected"));
+            result.insert(QStringLiteral("message"), rejected->message ? QJsonValue(*rejected->message) : QJsonValue());
+            result.insert(QStringLiteral("code"), rejected->code);
+        } else {
+            result.insert(QStringLiteral("status"), QStringLiteral("applied"));
+            changed = true;
+        }
+        results.append(result);
+    }
+    if (changed) announce(userId);
+    return ServerResponse::json(200, QJsonObject{{QStringLiteral("results"), results}, {QStringLiteral("rev"), m_rev}});
+}
+
+void TestServer::openEvents(QTcpSocket* socket, const QString& userId, const QString& token) {
+    Connection& c = m_connections[socket];
+    c.events = true;
+    c.userId = userId;
+    c.token = token;
+    QByteArray out = head(200, "text/event-stream", -1, {{"Cache-Control", "no-cache"}});
+    if (m_hello) out += "event: hello\ndata: {\"rev\":" + QByteArray::number(m_rev) + "}\n\n";
+    socket->write(out);
+    socket->flush();
+}
+
+}  // namespace verdanel::test

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace verdanel::test {
+
+// One request as the server received it.
+struct ServerRequest {
+    QByteArray method;
+    QByteArray target;  // as sent: percent-encoded path and query
+    QString path;       // the path without the query, still percent-encoded
+    QList<std::pair<QString, QString>> query;  // decoded, in order
+    QHash<QByteArray, QByteArray> headers;     // lower-case names
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    std::optional<QString> queryValue(const QString& key) const;
+    QJsonValue json() const;  // the body as JSON; Undefined when it is not JSON
+};
+
+struct ServerResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    static ServerResponse json(int status, const QJsonValue& value);
+    static ServerResponse error(int status, const QString& code, const QString& message);
+};
+
+// A misbehaviour of the server for matching requests. Matching is by method (empty: any) and by the
+// path below /api/v1 (empty: any), e.g. "/sync/push".
+struct ServerFault {
+    enum class Kind {
+        Fail,               // answer `status` with `body` (`contentType`)
+        DelayHead,          // answer normally after `delayMs`
+        StallBody,          // send a head (`status`) announcing more body than `body`, then nothing
+        Drop,               // close the connection without an answer; nothing is handled
+        DropAfterHandling,  // handle the request (a push is saved), then close without an answer
+        Redirect,           // answer 302 to `location` (absolute URL)
+    };
+    Kind kind = Kind::Fail;
+    QByteArray method;
+    QString path;
+    // How many requests it catches; TestServer::kAlways for every one. Qt silently resends a request
+    // once or twice when a fresh connection closes before any answer, so a Drop meant to fail a call
+    // should catch every attempt (kAlways, cleared afterwards).
+    int times = 1;
+    int status = 500;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    QString location;
+};
+
+// The server's HTTP contract over real loopback sockets (HTTP/1.1, one request per connection,
+// server-sent events): sign-in, server information, pushes with op_id de-duplication, revisions,
+// pulls since a revision, the event stream; plus fault controls and a request log. Each account
+// has its own rows. Used in-process by tests and by the verdanel-test-server tool.
+class TestServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kAlways = -1;
+    // Password of the seeded accounts "ana@verdanel.test" (Ana) and "bruno@verdanel.test" (Bruno).
+    static inline const QString kPassword = QStringLiteral("huerto-de-prueba");
+
+    using Handler = std::function<ServerResponse(const ServerRequest& request, const QString& userId)>;
+
+    explicit TestServer(QObject* parent = nullptr);
+    ~TestServer() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port).
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
+    quint16 port() const;
+    QString url() const;  // "http://127.0.0.1:<port>"
+
+    // --- accounts and sessions
+    // A new account with its inbox list; returns the user id.
+    QString addAccount(const QString& email, const QString& displayName, const QString& password = kPassword,
+                       bool admin = false);
+    QString userId(const QString& email) const;
+    QString anaId() const { return userId(QStringLiteral("ana@verdanel.test")); }
+    QString inboxId(const QString& userId) const;
+    QString issueToken(const QString& userId);
+    // Requests with the token get 401 from now on; event streams opened with it end.
+    void expireToken(const QString& token);
+    // A one-time code for POST /auth/exchange, valid with the verifier whose S256 is `codeChallenge`.
+    QString addExchangeCode(const QString& userId, const QString& codeChallenge);
+    // An invitation to `listId` of `ownerId`; registering with it joins the list.
+    QString addInvite(const QString& ownerId, const QString& listId);
+    QJsonObject& serverInfo() { return m_serverInfo; }
+
+    // --- data
+    qint64 revision() const { return m_rev; }
+    // The stored row (with "deleted_at" once deleted); empty when absent. `key` is the id, the task id
+    // for "my_day", "<list id>|<user id>" for "members".
+    QJsonObject row(const QString& userId, const QString& table, const QString& key) const;
+    int rowCount(const QString& userId, const QString& table) const;  // rows not deleted
+    int appliedMutations() const { return m_applied; }
+    // A change made by another device of the account: applied, revision raised, streams told.
+    // Returns the rejection code, empty when applied.
+    QString injectChange(const QString& userId, const QString& entity, const QString& id, const QString& op,
+                         const QJsonObject& fields = {});
+    // An answer for another endpoint (exact path below /api/v1); called with the signed-in user.
+    void route(const QByteArray& method, const QString& path, Handler handler);
+
+    // --- faults
+    void addFault(const ServerFault& fault);
+    void clearFaults() { m_faults.clear(); }
+    // The next `count` pushed mutations are rejected (not applied) with this message and code.
+    void rejectNext(int count, std::optional<QString> message = QStringLiteral("Cambio no permitido"),
+                    const QString& code = QStringLiteral("forbidden"));
+    // Writes raw bytes to every open event stream.
+    void sendEventBytes(const QByteArray& bytes);
+    void closeEventStreams();
+    int openEventStreams() const;
+    void setHelloOnConnect(bool on) { m_hello = on; }
+    // A comment line ":" on every open stream every `ms` (0: none).
+    void setKeepAliveMs(int ms);
+
+    // --- request log
+    const QList<ServerRequest>& requests() const { return m_log; }
+    QList<ServerRequest> requests(const QString& path) const;  // below /api/v1
+    void clearRequests() { m_log.clear(); }
+
+signals:
+    void requestArrived();
+
+private:
+    struct Row {
+        QJsonObject data;
+        qint64 rev = 0;
+        bool deleted = false;
+    };
+    struct Account {
+        QString id, email, password, displayName;
+        bool admin = false;
+        QString inboxId;
+        QHash<QString, QMap<QString, Row>> tables;
+    };
+    struct Connection {
+        QByteArray buffer;
+        bool busy = false;
+        bool events = false;
+        QString token;
+        QString userId;
+    };
+    struct Rejection {
+        std::optional<QString> message;
+        QString code;
+    };
+
+    void onConnection();
+    void onReadable(QTcpSocket* socket);
+    void handle(QTcpSocket* socket, const ServerRequest& request);
+    void dispatch(QTcpSocket* socket, const ServerRequest& request, bool answer);
+    std::optional<ServerResponse> answer(QTcpSocket* socket, const ServerRequest& request);
+    void write(QTcpSocket* socket, const ServerResponse& response);
+    std::optional<ServerFault> takeFault(const ServerRequest& request);
+
+    ServerResponse login(const QJsonObject& body);
+    ServerResponse registerAccount(const QJsonObject& body);
+    ServerResponse exchange(const QJsonObject& body);
+    ServerResponse pull(const QString& userId, const ServerRequest& request) const;
+    ServerResponse push(const QString& userId, const ServerRequest& request);
+    void openEvents(QTcpSocket* socket, const QString& userId, const QString& token);
+    std::optional<Rejection> apply(Account& account, const QString& entity, const QString& id, const QString& op,
+                                   const QJsonObject& fields);
+    void announce(const QString& userId);
+    QJsonObject userJson(const Account& account) const;
+    QString createInbox(Account& account);
+
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, Connection> m_connections;
+    QMap<QString, Account> m_accounts;
+    QHash<QString, QString> m_tokens;  // token -> user id
+    QHash<QString, std::pair<QString, QString>> m_codes;    // code -> (user id, challenge)
+    QHash<QString, std::pair<QString, QString>> m_invites;  // token -> (owner id, list id)
+    QSet<QString> m_seenOps;
+    QList<Rejection> m_rejections;
+    QList<ServerFault> m_faults;
+    QMap<std::pair<QByteArray, QString>, Handler> m_routes;
+    QList<ServerRequest> m_log;
+    QJsonObject m_serverInfo;
+    QTimer m_keepAlive;
+    qint64 m_rev = 0;
+    int m_applied = 0;
+    bool m_hello = true;
+};
+
+}  // namespace verdanel::test

@@ -1,0 +1,101 @@
+#pragma once
+
+// Helpers for UI tests: find widgets by their stable key (objectName), click, type, hover,
+// and read what the open menus and the snackbar show. Header-only; the including test
+// executable links Qt Widgets.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include "support/wait.h"
+
+namespace verdanel::test {
+
+// The widget under `root` (or `root` itself) whose objectName is `key`; with no root, any
+// top-level window is searched. Null when there is none.
+template <class T = QWidget>
+T* findByKey(QWidget* root, const QString& key) {
+    if (root) {
+        if (root->objectName() == key)
+            if (auto* t = qobject_cast<T*>(root)) return t;
+        return root->findChild<T*>(key);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (T* t = findByKey<T>(top, key)) return t;
+    return nullptr;
+}
+
+// Like findByKey, but only a visible widget.
+template <class T = QWidget>
+T* findVisibleByKey(const QString& key) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (top->objectName() == key)
+            if (auto* t = qobject_cast<T*>(top)) return t;
+        for (T* t : top->findChildren<T*>(key))
+            if (t->isVisible()) return t;
+    }
+    return nullptr;
+}
+
+inline void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint pos = {}) {
+    QTest::mouseClick(w, button, Qt::NoModifier, pos.isNull() ? w->rect().center() : pos);
+    flushEvents();
+}
+
+inline void press(QWidget* w, QPoint pos = {}) {
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? w->rect().center() : pos);
+}
+
+inline void release(QWidget* w, QPoint pos = {}) {
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, pos.isNull() ? w->rect().center() : pos);
+    flushEvents();
+}
+
+// Focuses `w` and types `text` into it key by key.
+inline void typeText(QWidget* w, const QString& text) {
+    w->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(w, text);
+    flushEvents();
+}
+
+// Moves the pointer over `w` (it must be in a shown window), so it gets enter and hover events.
+inline void hover(QWidget* w, QPoint pos = {}) {
+    QTest::mouseMove(w, pos.isNull() ? w->rect().center() : pos);
+    flushEvents();
+}
+
+// The entries of the open (visible) popup menus, separators left out, in order.
+inline QStringList openMenuTexts() {
+    QStringList out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->isVisible()) out << a->text();
+    }
+    return out;
+}
+
+// What the visible snackbar says: its "text" property, else its accessible name; empty when
+// no snackbar shows.
+inline QString snackbarText(const QString& key) {
+    QWidget* w = findVisibleByKey(key);
+    if (!w) return {};
+    const QVariant text = w->property("text");
+    return text.isValid() ? text.toString() : w->accessibleName();
+}
+
+// Renders `w` (and its children) into an image of its size.
+inline QImage grab(QWidget* w) {
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w->render(&img, {}, {}, QWidget::DrawChildren);
+    return img;
+}
+
+}  // namespace verdanel::test

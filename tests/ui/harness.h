@@ -1,0 +1,12 @@
+#pragma once
+
+namespace verdanel {
+class ThemeManager;
+}
+
+namespace verdanel::test {
+
+// The theme manager the UI tests run under (light, summer), installed again on each call.
+ThemeManager& testTheme();
+
+}  // namespace verdanel::test

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "support/wait.h"
+#include "ui/kit/app_scope.h"
+
+using namespace verdanel;
+
+namespace {
+
+class FakeController : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+}  // namespace
+
+TEST(AppScope, OfRefreshesOncePerTurnAndReadDoesNot) {
+    FakeController controller;
+    QWidget root;
+    AppScope scope(&controller, &root);
+    auto* page = new QWidget(&root);
+    auto* child = new QWidget(page);
+    auto* handler = new QWidget(page);
+
+    int pageRefreshes = 0, childRefreshes = 0;
+    EXPECT_EQ(AppScope::of<FakeController>(page, [&] { ++pageRefreshes; }), &controller);
+    EXPECT_EQ(AppScope::of<FakeController>(child, [&] { ++childRefreshes; }), &controller);
+    EXPECT_EQ(AppScope::read<FakeController>(handler), &controller);
+    EXPECT_EQ(scope.dependantCount(), 2);
+
+    // Three notices in one turn: one refresh each, after the current work.
+    emit controller.changed();
+    emit controller.changed();
+    emit controller.changed();
+    EXPECT_EQ(pageRefreshes, 0);
+    test::flushEvents();
+    EXPECT_EQ(pageRefreshes, 1);
+    EXPECT_EQ(childRefreshes, 1);
+
+    // Registering again (a rebuild calls `of` again) replaces, not adds.
+    AppScope::of(page, [&] { pageRefreshes += 10; });
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(pageRefreshes, 11);
+    EXPECT_EQ(childRefreshes, 2);
+
+    // A destroyed dependant is dropped.
+    delete child;
+    EXPECT_EQ(scope.dependantCount(), 1);
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(childRefreshes, 2);
+}
+
+TEST(AppScope, RefreshThatDestroysAnotherDependantIsSafe) {
+    FakeController controller;
+    QWidget root;
+    AppScope scope(&controller, &root);
+    auto* first = new QWidget(&root);
+    auto* second = new QWidget(&root);
+    int secondRefreshes = 0;
+    AppScope::of(first, [&] { delete second; });
+    AppScope::of(second, [&] { ++secondRefreshes; });
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(secondRefreshes, 0);
+    EXPECT_EQ(scope.dependantCount(), 1);
+}
+
+TEST(AppScope, PopupsBelowTheRootFindTheScope) {
+    FakeController controller;
+    QWidget root;
+    AppScope scope(&controller, &root);
+    QMenu menu(&root);  // a separate window, parented to the root
+    EXPECT_EQ(AppScope::find(&menu), &scope);
+    EXPECT_EQ(AppScope::read<FakeController>(&menu), &controller);
+}
+
+#include "app_scope_test.moc"
