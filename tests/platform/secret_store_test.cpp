@@ -12,7 +12,7 @@
 
 using namespace verdanel;
 using verdanel::test::TempDir;
-using verdanel::test::awaitTask;
+using verdanel::test::taskResult;
 
 namespace {
 
@@ -35,18 +35,18 @@ TEST(FileSecretStore, RoundTripsAndRemovesKeysInAUserOnlyFile) {
     const QString path = dir.path(QStringLiteral("app/secretos.json"));
     UmaskGuard open(0);  // even a permissive umask must not widen the file
     FileSecretStore store(path);
-    EXPECT_EQ(awaitTask(store.read(QStringLiteral("session_v1"))), std::nullopt);
+    EXPECT_EQ(taskResult(store.read(QStringLiteral("session_v1"))), std::nullopt);
 
-    awaitTask(store.write(QStringLiteral("session_v1"), QStringLiteral("{\"token\":\"sécret\"}")));
-    awaitTask(store.write(QStringLiteral("last_server"), QStringLiteral("https://a.example")));
+    taskResult(store.write(QStringLiteral("session_v1"), QStringLiteral("{\"token\":\"sécret\"}")));
+    taskResult(store.write(QStringLiteral("last_server"), QStringLiteral("https://a.example")));
     EXPECT_EQ(modeOf(path), 0600u);
-    EXPECT_EQ(awaitTask(store.read(QStringLiteral("session_v1"))), QStringLiteral("{\"token\":\"sécret\"}"));
+    EXPECT_EQ(taskResult(store.read(QStringLiteral("session_v1"))), QStringLiteral("{\"token\":\"sécret\"}"));
 
-    awaitTask(store.remove(QStringLiteral("session_v1")));
-    awaitTask(store.remove(QStringLiteral("missing")));
+    taskResult(store.remove(QStringLiteral("session_v1")));
+    taskResult(store.remove(QStringLiteral("missing")));
     FileSecretStore reopened(path);
-    EXPECT_EQ(awaitTask(reopened.read(QStringLiteral("session_v1"))), std::nullopt);
-    EXPECT_EQ(awaitTask(reopened.read(QStringLiteral("last_server"))), QStringLiteral("https://a.example"));
+    EXPECT_EQ(taskResult(reopened.read(QStringLiteral("session_v1"))), std::nullopt);
+    EXPECT_EQ(taskResult(reopened.read(QStringLiteral("last_server"))), QStringLiteral("https://a.example"));
     EXPECT_EQ(modeOf(path), 0600u);
     // No temporary files are left next to it.
     EXPECT_EQ(QDir(dir.path(QStringLiteral("app"))).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -62,10 +62,10 @@ TEST(FileSecretStore, DamagedFileIsAnErrorUntilTheNextWrite) {
     ::chmod(QFile::encodeName(path).constData(), 0644);
 
     FileSecretStore store(path);
-    EXPECT_THROW(awaitTask(store.read(QStringLiteral("k"))), SecretStoreError);
+    EXPECT_THROW(taskResult(store.read(QStringLiteral("k"))), SecretStoreError);
     EXPECT_EQ(modeOf(path), 0600u);  // closed again on reading
-    awaitTask(store.write(QStringLiteral("k"), QStringLiteral("v")));
-    EXPECT_EQ(awaitTask(store.read(QStringLiteral("k"))), QStringLiteral("v"));
+    taskResult(store.write(QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_EQ(taskResult(store.read(QStringLiteral("k"))), QStringLiteral("v"));
 }
 
 TEST(KeychainSecretStore, WithoutASecretServiceUsesTheUserOnlyFile) {
@@ -74,10 +74,10 @@ TEST(KeychainSecretStore, WithoutASecretServiceUsesTheUserOnlyFile) {
     TempDir dir;
     const QString path = dir.path(QStringLiteral("secretos.json"));
     KeychainSecretStore store(QStringLiteral("VerdanelTest"), path);
-    awaitTask(store.write(QStringLiteral("session_v1"), QStringLiteral("x")));
+    taskResult(store.write(QStringLiteral("session_v1"), QStringLiteral("x")));
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(FileSecretStore(path).readNow(QStringLiteral("session_v1")), QStringLiteral("x"));
-    EXPECT_EQ(awaitTask(store.read(QStringLiteral("session_v1"))), QStringLiteral("x"));
-    awaitTask(store.remove(QStringLiteral("session_v1")));
-    EXPECT_EQ(awaitTask(store.read(QStringLiteral("session_v1"))), std::nullopt);
+    EXPECT_EQ(taskResult(store.read(QStringLiteral("session_v1"))), QStringLiteral("x"));
+    taskResult(store.remove(QStringLiteral("session_v1")));
+    EXPECT_EQ(taskResult(store.read(QStringLiteral("session_v1"))), std::nullopt);
 }

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace verdanel;
-using verdanel::test::awaitTask;
+using verdanel::test::taskResult;
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Fixture {
 
     explicit Fixture(QDateTime now, QByteArray zone = "Europe/Madrid")
         : clock(now), service(facility, clock, [zone] { return zone; }) {
-        awaitTask(service.init());
+        taskResult(service.init());
     }
 };
 
@@ -174,7 +174,7 @@ TEST(NotificationService, FailuresAndAMissingFacility) {
     FakeNotificationFacility none;
     none.available = false;
     NotificationService off(none, clock, [] { return QByteArray("Europe/Madrid"); });
-    awaitTask(off.init());
+    taskResult(off.init());
     EXPECT_FALSE(off.isReady());
     off.reschedule({reminder("a", local(2025, 3, 3, 10, 0))}, {habit("h", "20:00")});
     off.showActivity("x", "k", std::nullopt, std::nullopt);
@@ -233,7 +233,7 @@ TEST(NotificationService, TapsBecomeActionsAndTheLaunchTapIsDeliveredOnce) {
     FakeNotificationFacility facility;
     facility.launchActivation = NotificationActivation{R"({"habit":"h1"})", QString()};
     NotificationService service(facility, clock, [] { return QByteArray("Europe/Madrid"); });
-    awaitTask(service.init());
+    taskResult(service.init());
     QSignalSpy spy(&service, &NotificationService::action);
 
     emit facility.activated({R"({"task":"t1","reminder":"r1"})", QStringLiteral("complete")});
