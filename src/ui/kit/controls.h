@@ -184,7 +184,7 @@ protected:
 
 private:
     int m_size;
-    int m_phase = 0;
+    int m_phase = 30;  // a quarter turn in: a still spinner (reduced motion) shows a long arc
     QTimer* m_timer;
 };
 

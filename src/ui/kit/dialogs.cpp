@@ -152,7 +152,6 @@ Route* showChoices(QWidget* context, ControlsBuilder build, RouteDone done, cons
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
     // Icons inside the choices default to 20 in inkMuted.
     inner->setProperty(kIconSizeProperty, 20.0);
     QPalette pal = inner->palette();
@@ -167,6 +166,7 @@ Route* showChoices(QWidget* context, ControlsBuilder build, RouteDone done, cons
         col->addWidget(title);
     }
     scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);  // setWidget turned it on; the surface shows through
     surface->column()->addWidget(scroll);
     // The controls are built in the dialog's context, so they find its route.
     for (QWidget* control : build ? build(inner) : QList<QWidget*>{})
