@@ -24,12 +24,6 @@ namespace verdanel {
 
 namespace {
 
-const Theme& currentTheme() {
-    if (ThemeManager* tm = ThemeManager::instance()) return tm->theme();
-    static const Theme fallback = buildTheme(Brightness::light, Season::summer);
-    return fallback;
-}
-
 constexpr QRgb kLabelLight[8] = {0xFF2F6B3F, 0xFF2A6C8A, 0xFF9E4068, 0xFFA33E25,
                                  0xFF9C4E1C, 0xFF8A590A, 0xFF6B4E9A, 0xFF1F6F6A};
 constexpr QRgb kLabelDark[8] = {0xFF7CC48A, 0xFF6FB7D4, 0xFFE79BBA, 0xFFEF8A70,
@@ -119,7 +113,7 @@ int HashtagText::tagTargetCount() const {
 }
 
 TextStyle HashtagText::effectiveStyle() const {
-    TextStyle s = m_style.value_or(currentTheme().text.bodyMedium);
+    TextStyle s = m_style.value_or(activeTheme().text.bodyMedium);
     if (!s.color.isValid()) s.color = palette().color(QPalette::WindowText);
     return s;
 }
@@ -245,8 +239,8 @@ PasswordField::PasswordField(const QString& label, bool isNew, QWidget* parent) 
         if (m_onSubmitted) m_onSubmitted(m_edit->text());
     });
     if (isNew) {
-        const TolvaTokens& t = currentTheme().tokens;
-        v->addWidget(plainLabel(QStringLiteral("Mínimo 8 caracteres"), currentTheme().text.bodySmall.withColor(t.inkMuted)));
+        const TolvaTokens& t = activeTheme().tokens;
+        v->addWidget(plainLabel(QStringLiteral("Mínimo 8 caracteres"), activeTheme().text.bodySmall.withColor(t.inkMuted)));
     }
     setObscured(true);
 }
@@ -261,7 +255,7 @@ void PasswordField::setObscured(bool obscured) {
                                 (obscured ? Qt::ImhSensitiveData | Qt::ImhHiddenText : Qt::ImhSensitiveData));
     const QString tip = obscured ? QStringLiteral("Mostrar") : QStringLiteral("Ocultar");
     m_toggle->setIcon(TolvaIcons::icon(IconGlyph{obscured ? char32_t(0xE221) : char32_t(0xE225)},
-                                       currentTheme().tokens.inkMuted));
+                                       activeTheme().tokens.inkMuted));
     m_toggle->setText(tip);
     m_toggle->setToolTip(tip);
 }
@@ -308,7 +302,7 @@ void PixelTileFrame::paintEvent(QPaintEvent*) {
 }
 
 EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* parent) : QWidget(parent) {
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     const TolvaTokens& t = th.tokens;
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(32, 32, 32, 32);

@@ -23,20 +23,20 @@ namespace verdanel {
 
 namespace {
 
-const Theme& currentTheme() {
-    if (ThemeManager* tm = ThemeManager::instance()) return tm->theme();
-    static const Theme fallback = buildTheme(Brightness::light, Season::summer);
-    return fallback;
-}
-
 QColor scrimOf(const QWidget* w) { return TolvaTokens::of(w).scrim; }
 
 constexpr int kAlertWidth = 400;
 
 }  // namespace
 
+const Theme& activeTheme() {
+    if (ThemeManager* tm = ThemeManager::instance()) return tm->theme();
+    static const Theme fallback = buildTheme(Brightness::light, Season::summer);
+    return fallback;
+}
+
 QLabel* fieldCaption(const QString& text) {
-    return plainLabel(text, currentTheme().text.bodySmall.withColor(currentTheme().tokens.inkMuted));
+    return plainLabel(text, activeTheme().text.bodySmall.withColor(activeTheme().tokens.inkMuted));
 }
 
 QString plainToolTip(const QString& text) {
@@ -105,7 +105,7 @@ void DialogSurface::paintEvent(QPaintEvent*) {
 }
 
 DialogSurface* alertDialog(const QString& title, QWidget* content, const QList<QWidget*>& actions) {
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     auto* surface = new DialogSurface;
     surface->setPreferredWidth(kAlertWidth);
     QVBoxLayout* col = surface->column();
@@ -128,7 +128,7 @@ DialogSurface* alertDialog(const QString& title, QWidget* content, const QList<Q
 
 Route* confirm(QWidget* context, const QString& confirmLabel, const QString& title, std::function<void(bool)> done,
                const ConfirmOptions& options) {
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     QLabel* message = nullptr;
     if (!options.message.isEmpty()) message = plainLabel(options.message, th.text.bodyMedium.withColor(th.tokens.inkMuted));
     auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
@@ -144,7 +144,7 @@ Route* confirm(QWidget* context, const QString& confirmLabel, const QString& tit
 }
 
 Route* showChoices(QWidget* context, ControlsBuilder build, RouteDone done, const ChoicesOptions& options) {
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     auto* surface = new DialogSurface;
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -305,7 +305,7 @@ Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder ac
     panel->setPreferredWidth(width);
     QVBoxLayout* col = panel->column();
     col->setContentsMargins(16, 16, 12, 12 + panel->bandDepth());
-    TextStyle titleStyle = TolvaType::titleStyle(currentTheme().tokens.ink, 16, 700);
+    TextStyle titleStyle = TolvaType::titleStyle(activeTheme().tokens.ink, 16, 700);
     col->addWidget(plainLabel(title, titleStyle));
     col->addSpacing(12);
     if (QWidget* b = body ? body(panel) : nullptr) col->addWidget(b);
@@ -329,7 +329,7 @@ Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder ac
 
 Route* showSecret(QWidget* context, const QString& note, const QString& secret, const QString& title,
                   std::function<void()> done) {
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     auto* content = new QWidget;
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
@@ -364,7 +364,7 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
         if (done) done(std::nullopt);
         return nullptr;
     }
-    const Theme& th = currentTheme();
+    const Theme& th = activeTheme();
     QString initial;
     if (const QClipboard* cb = QGuiApplication::clipboard()) {
         const QString text = cb->text();

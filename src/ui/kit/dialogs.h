@@ -10,6 +10,7 @@
 #include "data/records/pending_invite.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
 
 class QVBoxLayout;
@@ -19,6 +20,9 @@ namespace verdanel {
 // The kit's shared dialogs. Each opens one modal entry on the window of `context` and calls
 // its callback once, when the entry is removed; Esc and a click on the barrier count as
 // dismissed. None runs an event loop of its own.
+
+// The installed ThemeManager's theme, else the light summer one.
+const Theme& activeTheme();
 
 // A label that shows `text` as plain text (never rich text) in `style`, wrapping.
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -354,6 +355,24 @@ TEST(AvatarImage, LoadsFromTheServerWithTheClientsToken) {
         return AvatarImages::instance().hasFailed(QUrl(server.url() + QStringLiteral("/api/v1/users/u8/avatar")));
     }));
     EXPECT_FALSE(broken->hasPicture());
+}
+
+TEST(HoverBuilder, RebuildsItsChildOnEnterAndLeave) {
+    QList<bool> builds;
+    HoverBuilder hover([&](QWidget*, bool hovered) {
+        builds << hovered;
+        return new QLabel(hovered ? QStringLiteral("encima") : QStringLiteral("fuera"));
+    });
+    hover.show();
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&hover, &enter);
+    EXPECT_TRUE(hover.isHovered());
+    EXPECT_EQ(qobject_cast<QLabel*>(hover.child())->text(), QStringLiteral("encima"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&hover, &leave);
+    flushEvents();
+    EXPECT_EQ(builds, (QList<bool>{false, true, false}));
+    EXPECT_EQ(hover.findChildren<QLabel*>().size(), 1);  // the replaced children are gone
 }
 
 #include "controls_test.moc"
