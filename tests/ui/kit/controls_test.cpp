@@ -370,8 +370,8 @@ TEST(HoverBuilder, RebuildsItsChildOnEnterAndLeave) {
     EXPECT_EQ(qobject_cast<QLabel*>(hover.child())->text(), QStringLiteral("encima"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&hover, &leave);
-    flushEvents();
     EXPECT_EQ(builds, (QList<bool>{false, true, false}));
+    flushEvents();
     EXPECT_EQ(hover.findChildren<QLabel*>().size(), 1);  // the replaced children are gone
 }
 
