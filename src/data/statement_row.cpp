@@ -1,0 +1,27 @@
+#include "data/statement_row.h"
+
+namespace verdanel {
+
+StatementRow::StatementRow(const sql::Statement& statement) : m_statement(statement) {
+    const int n = statement.columnCount();
+    // The views in m_index point into m_names: reserve first so they never move.
+    m_names.reserve(static_cast<size_t>(n));
+    m_index.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        m_names.push_back(statement.columnName(i).toStdString());
+        m_index.emplace(std::string_view(m_names.back()), i);
+    }
+}
+
+int StatementRow::indexOf(QLatin1StringView column) const {
+    const auto it = m_index.find(std::string_view(column.data(), static_cast<size_t>(column.size())));
+    return it == m_index.end() ? -1 : it->second;
+}
+
+QVariant StatementRow::value(QLatin1StringView column) const {
+    const int i = indexOf(column);
+    if (i < 0) return {};
+    return m_statement.variant(i);
+}
+
+}  // namespace verdanel

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/records/row.h"
+#include "data/sqlite_db.h"
+
+#include <QList>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace verdanel {
+
+// The current row of a statement seen through the records' `Row` interface. Column names are
+// looked up once, when the adapter is made; reading a column is then a hash lookup of its
+// position. Make it after preparing the statement and read it after each successful step().
+// A name the statement does not return reads as absent; when two result columns share a
+// name, the first one wins.
+class StatementRow final : public Row {
+public:
+    explicit StatementRow(const sql::Statement& statement);
+
+    QVariant value(QLatin1StringView column) const override;
+    // Position of a result column, or -1.
+    int indexOf(QLatin1StringView column) const;
+
+private:
+    const sql::Statement& m_statement;
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string_view, int> m_index;
+};
+
+// Every row of the statement built by `make` (a record's fromRow), in result order.
+template <typename Record, typename Make>
+QList<Record> readAll(sql::Statement& statement, Make make) {
+    QList<Record> out;
+    const StatementRow row(statement);
+    while (statement.step()) out.append(make(row));
+    return out;
+}
+
+template <typename Record>
+QList<Record> readAll(sql::Statement& statement) {
+    return readAll<Record>(statement, [](const Row& row) { return Record::fromRow(row); });
+}
+
+// The first row built by Record::fromRow, or nullopt when there is none.
+template <typename Record>
+std::optional<Record> readOne(sql::Statement& statement) {
+    const StatementRow row(statement);
+    if (!statement.step()) return std::nullopt;
+    return Record::fromRow(row);
+}
+
+}  // namespace verdanel
