@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/imported.h"
+#include "data/records/clock.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace verdanel {
+
+// CSV fields an import reads, and the header names (normalised: trimmed, lower case, without
+// acute accents) that find each of them, in priority order.
+enum class CsvField { Title, List, Notes, DueDate, DueTime, Important, Completed, Labels, Recurrence, Parent };
+
+struct CsvColumnAliases {
+    CsvField field;
+    QStringList aliases;
+};
+
+const QList<CsvColumnAliases>& csvColumnAliases();
+
+// Rows of fields (untrimmed). The delimiter is ";" when the first line holds more semicolons than
+// commas, else ","; quotes may hold delimiters and line ends; blank rows are dropped.
+QList<QStringList> parseCsv(const QString& text);
+
+// Lists of tasks found in a CSV text (header row first); empty when there is nothing to import.
+// Completed cells that only say "yes" are stamped with the clock's current time.
+QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::system());
+
+// "YYYY-MM-DD" from "2024-3-5", "5/3/2024" or "05.03.24" (day first); nullopt otherwise or when the
+// day does not exist.
+std::optional<QString> normalizeDate(const QString& text);
+
+}  // namespace verdanel
