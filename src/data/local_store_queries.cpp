@@ -102,7 +102,7 @@ QList<UpcomingReminder> LocalStore::upcomingReminders() {
                           u" WHERE t.completed_at IS NULL AND r.remind_at > ?"
                           u" ORDER BY r.remind_at LIMIT 60"_s);
     s.bindAll(_now());
-    return readAll<UpcomingReminder>(s, [](const Row& row) {
+    return readAll<UpcomingReminder>(s, [](const verdanel::Row& row) {
         const MapRow reminder{{u"id"_s, row.value("reminder_id"_L1)},
                               {u"remind_at"_s, row.value("reminder_at"_L1)},
                               {u"offset_minutes"_s, row.value("reminder_offset"_L1)}};
