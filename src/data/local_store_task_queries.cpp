@@ -16,16 +16,21 @@ using store_sql::kListName;
 
 namespace {
 
-// Every displayable task is `tasks` joined to its list, plus the values screens show beside
-// it. ?1 is always the day the My Day flag is computed for. The per-row subqueries are all
-// index lookups (tasks_parent, the primary keys, comments_task, attachments_task,
-// reminders_task).
-const QString& taskColumns() {
-    static const QString columns = u"t.*, "_s + kListName + uR"( AS list_name,
- l.emoji AS list_emoji,
+// Every displayable task is `tasks` joined to its list (alias l), plus the values screens show
+// beside it. ?1 is always the day the My Day flag is computed for. Two forms give the same
+// values:
+//   - perRow: correlated subqueries, each an index lookup (tasks_parent, the primary keys,
+//     comments_task, attachments_task, my_day, reminders_task); cheap for a few hundred rows;
+//   - wholeStore: the counts and flags gathered once for every task in one grouped pass and
+//     joined by task id; cheaper than 7 lookups per row when a view reads most of the table.
+// The parent title is looked up only for subtasks in both.
+enum class Form { perRow, wholeStore, forFilter };
+
+const QString& perRowColumns() {
+    static const QString columns = u"t.*, "_s + kListName + uR"( AS list_name, l.emoji AS list_emoji,
  (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id) AS subtask_count,
  (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id AND s.completed_at IS NOT NULL) AS subtask_done,
- (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) AS parent_title,
+ CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
  (SELECT COUNT(*) FROM comments c WHERE c.task_id = t.id) AS comment_count,
  (SELECT COUNT(*) FROM attachments a WHERE a.task_id = t.id) AS attachment_count,
  EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
@@ -33,14 +38,46 @@ const QString& taskColumns() {
     return columns;
 }
 
-// The lighter form used where only what filter evaluation reads is needed (list, dates,
-// labels, flags, repeat, completion, texts). Counts and titles of other rows are left out.
+// One row per task that has subtasks, comments, attachments, a My Day row for ?1 or reminders.
+const QString kExtras = uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
+ SELECT id, SUM(sub_n), SUM(sub_d), SUM(com), SUM(att), MAX(md), MAX(rem) FROM (
+   SELECT parent_id AS id, 1 AS sub_n, completed_at IS NOT NULL AS sub_d, 0 AS com, 0 AS att, 0 AS md, 0 AS rem
+     FROM tasks WHERE parent_id IS NOT NULL
+   UNION ALL SELECT task_id, 0, 0, 1, 0, 0, 0 FROM comments
+   UNION ALL SELECT task_id, 0, 0, 0, 1, 0, 0 FROM attachments
+   UNION ALL SELECT task_id, 0, 0, 0, 0, 1, 0 FROM my_day WHERE day = ?1
+   UNION ALL SELECT task_id, 0, 0, 0, 0, 0, 1 FROM reminders)
+ GROUP BY id) )"_s;
+
+const QString& wholeStoreColumns() {
+    static const QString columns = u"t.*, "_s + kListName + uR"( AS list_name, l.emoji AS list_emoji,
+ COALESCE(e.sub_n, 0) AS subtask_count, COALESCE(e.sub_d, 0) AS subtask_done,
+ CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
+ COALESCE(e.com, 0) AS comment_count, COALESCE(e.att, 0) AS attachment_count,
+ COALESCE(e.md, 0) AS in_my_day, COALESCE(e.rem, 0) AS has_reminder)"_s;
+    return columns;
+}
+
+// Only what filter evaluation reads (list, dates, labels, flags, repeat, completion, texts).
 const QString kFilterColumns = uR"(t.*,
  EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
  EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
 
-QString taskQuery(const QString& where, const QString& order = {}, const QString& columns = taskColumns()) {
-    QString sql = u"SELECT "_s + columns + u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + where;
+QString taskQuery(const QString& where, const QString& order = {}, Form form = Form::perRow) {
+    QString sql;
+    switch (form) {
+    case Form::perRow:
+        sql = u"SELECT "_s + perRowColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
+        break;
+    case Form::wholeStore:
+        sql = kExtras + u"SELECT "_s + wholeStoreColumns() +
+              u" FROM tasks t JOIN lists l ON l.id = t.list_id LEFT JOIN extra e ON e.id = t.id"_s;
+        break;
+    case Form::forFilter:
+        sql = u"SELECT "_s + kFilterColumns + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
+        break;
+    }
+    sql += u" WHERE "_s + where;
     if (!order.isEmpty()) sql += u" ORDER BY "_s + order;
     return sql;
 }
@@ -114,9 +151,10 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     case ViewRef::Kind::smart: {
         QString where, order;
         bool bindsUser = false;
+        Form form = Form::perRow;  // the views over most of the table gather their counts at once
         switch (*view.smartView()) {
         case SmartView::myDay: {
-            auto s = _db->prepare(u"SELECT "_s + taskColumns() +
+            auto s = _db->prepare(u"SELECT "_s + perRowColumns() +
                                   u" FROM my_day md JOIN tasks t ON t.id = md.task_id JOIN lists l ON l.id = t.list_id"
                                   u" WHERE md.day = ?1 AND "_s + live + u" ORDER BY md.position, t.created_at DESC"_s);
             s.bindAll(todayIso);
@@ -129,6 +167,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         case SmartView::planned:
             where = u"t.due_date IS NOT NULL"_s;
             order = u"t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s;
+            form = Form::wholeStore;
             break;
         case SmartView::assigned:
             where = u"t.assignee_id = ?2"_s;
@@ -138,9 +177,10 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         case SmartView::all:
             where = u"+t.parent_id IS NULL"_s;
             order = kOrderAll;
+            form = Form::wholeStore;
             break;
         }
-        auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order));
+        auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order, form));
         s.bind(1, todayIso);
         if (bindsUser) s.bind(2, userId);
         return readAll<Task>(s);
@@ -149,7 +189,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         const auto saved = filter(view.filterId());
         const FilterDef& def = saved ? saved->definition : FilterDef::empty();
         const FilterContext ctx = filterContext(userId, todayIso);
-        auto s = _db->prepare(taskQuery(live, kOrderAll));
+        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::wholeStore));
         s.bindAll(todayIso);
         QList<Task> out;
         const StatementRow row(s);
@@ -221,7 +261,8 @@ QList<Task> LocalStore::plainTasks() {
 QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso) {
     QString where = u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s;
     if (since) where += u" AND t.completed_at >= ?2"_s;
-    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s));
+    // The whole history reads most completed tasks; a bounded one only a few.
+    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::wholeStore));
     s.bind(1, todayIso);
     if (since) s.bind(2, *since);
     return readAll<Task>(s);
@@ -261,7 +302,7 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
     const bool countsCompleted = countsForBadge(def, completed);
     const QString where = u"t.archived_at IS NULL AND t.completed_at "_s +
                           (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
-    auto s = _db->prepare(taskQuery(where, {}, kFilterColumns));
+    auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
     s.bindAll(todayIso);
     int n = 0;
     const StatementRow row(s);

@@ -140,8 +140,11 @@ QVariant Statement::variant(int column) const {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
     }
-    default:
-        return QVariant(text(column));
+    default: {
+        // UTF-8 as stored: no conversion inside SQLite, one decode into the QString.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)));
+    }
     }
 }
 

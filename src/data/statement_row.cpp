@@ -1,5 +1,8 @@
 #include "data/statement_row.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace verdanel {
 
 StatementRow::StatementRow(const sql::Statement& statement) : m_statement(statement) {
@@ -13,9 +16,22 @@ StatementRow::StatementRow(const sql::Statement& statement) : m_statement(statem
     }
 }
 
-int StatementRow::indexOf(QLatin1StringView column) const {
+int StatementRow::lookUp(QLatin1StringView column) const {
     const auto it = m_index.find(std::string_view(column.data(), static_cast<size_t>(column.size())));
     return it == m_index.end() ? -1 : it->second;
+}
+
+int StatementRow::indexOf(QLatin1StringView column) const {
+    const char* data = column.data();
+    Recent& slot = m_recent[(reinterpret_cast<std::uintptr_t>(data) >> 3) % m_recent.size()];
+    if (slot.data == data && slot.index >= 0) {
+        const std::string& name = m_names[static_cast<size_t>(slot.index)];
+        if (name.size() == static_cast<size_t>(column.size()) && std::memcmp(name.data(), data, name.size()) == 0)
+            return slot.index;
+    }
+    const int index = lookUp(column);
+    if (index >= 0) slot = Recent{data, index};
+    return index;
 }
 
 QVariant StatementRow::value(QLatin1StringView column) const {

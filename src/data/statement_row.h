@@ -4,6 +4,7 @@
 #include "data/sqlite_db.h"
 
 #include <QList>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,18 @@ public:
     int indexOf(QLatin1StringView column) const;
 
 private:
+    int lookUp(QLatin1StringView column) const;
+
     const sql::Statement& m_statement;
     std::vector<std::string> m_names;
     std::unordered_map<std::string_view, int> m_index;
+    // Records read their columns through the same few name literals row after row: a small
+    // table keyed by the literal's address skips hashing the name (the name is still compared).
+    struct Recent {
+        const char* data = nullptr;
+        int index = -1;
+    };
+    mutable std::array<Recent, 64> m_recent{};
 };
 
 // Every row of the statement built by `make` (a record's fromRow), in result order.

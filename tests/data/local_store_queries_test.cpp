@@ -232,10 +232,14 @@ TEST_F(QueryTest, ArchivedTasksOnlyShowWhereTheHistoryAndTheEditorsNeedThem) {
 TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
     list("inbox", {{"name", "Semillas"}, {"is_inbox", 1}, {"emoji", "📥"}});
     list("plain", {{"name", "Semillas"}});
-    task("p", "inbox", {{"title", "Padre"}});
+    task("p", "inbox", {{"title", "Padre"}, {"due_date", "2025-03-12"}});
     task("s1", "inbox", {{"parent_id", "p"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
     task("s2", "inbox", {{"parent_id", "p"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
-    task("s3", "inbox", {{"parent_id", "p"}});
+    task("s3", "inbox", {{"parent_id", "p"}, {"due_date", "2025-03-11"}});
+    task("done", "plain", {{"completed_at", "2025-03-01T00:00:00.000Z"}, {"due_date", "2025-03-01"}});
+    put("comments", {{"id", "c3"}, {"task_id", "done"}, {"list_id", "plain"}, {"user_id", "u1"}, {"body", "x"},
+                     {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("my_day", {{"task_id", "s3"}, {"day", kToday}, {"position", ""}});
     task("q", "plain");
     task("orphan", "missing");
     for (const char* c : {"c1", "c2"})
@@ -263,6 +267,31 @@ TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
     EXPECT_FALSE(s3.hasReminder);
     EXPECT_EQ(s3.commentCount, 0);
     EXPECT_EQ(store->task("q", kToday)->listName, "Semillas");  // only an inbox reads "Bandeja"
+
+    // Views over most of the table gather these values in one pass: they must agree with the
+    // single-task reader, row for row.
+    int compared = 0;
+    for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, kToday),
+                                     store->tasksFor(SmartViewRef{SmartView::planned}, user, kToday),
+                                     store->tasksFor(FilterViewRef{}, user, kToday),
+                                     store->completedTasks(std::nullopt, kToday)}) {
+        for (const Task& t : tasks) {
+            SCOPED_TRACE(t.id.toStdString());
+            const Task one = *store->task(t.id, kToday);
+            EXPECT_EQ(t.listName, one.listName);
+            EXPECT_EQ(t.listEmoji, one.listEmoji);
+            EXPECT_EQ(t.subtaskCount, one.subtaskCount);
+            EXPECT_EQ(t.subtaskDone, one.subtaskDone);
+            EXPECT_EQ(t.parentTitle, one.parentTitle);
+            EXPECT_EQ(t.commentCount, one.commentCount);
+            EXPECT_EQ(t.attachmentCount, one.attachmentCount);
+            EXPECT_EQ(t.inMyDay, one.inMyDay);
+            EXPECT_EQ(t.hasReminder, one.hasReminder);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 + 3 + 5 + 1);
+    EXPECT_TRUE(store->task("s3", kToday)->inMyDay);
 
     EXPECT_FALSE(store->task("orphan", kToday).has_value());  // its list row is missing
     EXPECT_FALSE(store->task("nope", kToday).has_value());
