@@ -18,7 +18,7 @@ const QString kToday = QStringLiteral("2025-03-10");
 
 // A seeded store, made once per (tasks, lists) and kept for the whole run.
 //   - lists: every tenth one is an area holding the three lists after it;
-//   - tasks: spread over the lists, a quarter of them subtasks, 30 % completed, 40 % with a due
+//   - tasks: spread evenly over the lists, a quarter of them subtasks (in their parent's list), 30 % completed, 40 % with a due
 //     date (a tenth of those with a time), 10 % important, labels on a fifth, keys on most;
 //   - around them: 60 tasks in today's My Day, comments and reminders on 5 %, 2 % archived.
 struct Seeded {
@@ -53,7 +53,7 @@ struct Seeded {
                         "INSERT INTO tasks (id, list_id, parent_id, title, notes, due_date, due_time, is_important,"
                         " assignee_id, position, completed_at, created_by, created_at, labels, archived_at)"
                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'u1', ?, ?, ?)"),
-                    id, QStringLiteral("l%1").arg((sub ? i - 1 : i) % lists),
+                    id, QStringLiteral("l%1").arg((i / 4) % lists),
                     sub ? std::optional<QString>(QStringLiteral("t%1").arg(i - 1)) : std::nullopt, title,
                     i % 7 == 0 ? QStringLiteral("notas de la tarea %1").arg(i) : QString(),
                     due ? std::optional<QString>(QStringLiteral("2025-%1-%2")
@@ -101,8 +101,8 @@ void BM_ListView(benchmark::State& state) {
     LocalStore& store = seeded(int(state.range(0)));
     int i = 0, rows = 0;
     for (auto _ : state) {
-        // ordinary lists (l2, l5, ...) and areas (l10, l20, ...) in turn
-        const QString id = QStringLiteral("l%1").arg(i % 2 ? 10 * (1 + i % 9) : 2 + 3 * (i % 25));
+        // the ordinary lists l4..l9, l14..l19, ... in turn (no area, no child lists)
+        const QString id = QStringLiteral("l%1").arg(10 * (i % 10) + 4 + i % 6);
         rows = int(store.tasksFor(ListViewRef{id}, kUser, kToday).size());
         ++i;
     }
@@ -110,6 +110,19 @@ void BM_ListView(benchmark::State& state) {
     budget(state, 3, 5);
 }
 BENCHMARK(BM_ListView)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// An area: its own tasks and those of its three child lists, four lists' worth of rows.
+void BM_AreaView(benchmark::State& state) {
+    LocalStore& store = seeded(int(state.range(0)));
+    int i = 0, rows = 0;
+    for (auto _ : state) {
+        rows = int(store.tasksFor(ListViewRef{QStringLiteral("l%1").arg(10 * (i % 10))}, kUser, kToday).size());
+        ++i;
+    }
+    state.counters["rows"] = rows;
+    budget(state, 3, 5);
+}
+BENCHMARK(BM_AreaView)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_AllView(benchmark::State& state) {
     LocalStore& store = seeded(int(state.range(0)));

@@ -11,20 +11,26 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The user's lists with membership and counts. `mine` restricts the user's `members` rows
-// (?1 is the user). Task counts are gathered in one pass: each of the user's lists ("root")
-// with itself and its child lists, joined to their tasks through tasks_list; `+t.parent_id`
-// keeps the parent index out of it.
+// (?1 is the user). The task counts are gathered in two steps: per list, for every list in
+// scope (the user's lists and their child lists), reached through tasks_list in list order so
+// that grouping needs no sort (`+t.parent_id` keeps the parent index out of it); then summed
+// per list of the user ("root") over itself and its child lists.
 QString listsQuery(const QString& mine) {
     return uR"(WITH mine AS (SELECT list_id, role, position FROM members WHERE )"_s + mine + uR"(),
  scope(root, list_id) AS (
    SELECT list_id, list_id FROM mine
    UNION SELECT mine.list_id, c.id FROM mine JOIN lists c ON c.group_id = mine.list_id),
- counts AS (
-   SELECT scope.root AS root,
+ per_list AS (
+   SELECT t.list_id AS list_id,
      COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NULL) AS open_count,
      COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NOT NULL) AS done_count,
      MAX(COALESCE(t.updated_at, t.completed_at, t.created_at)) AS last_task_activity
-   FROM scope JOIN tasks t ON t.list_id = scope.list_id
+   FROM tasks t WHERE t.list_id IN (SELECT list_id FROM scope)
+   GROUP BY t.list_id),
+ counts AS (
+   SELECT scope.root AS root, SUM(p.open_count) AS open_count, SUM(p.done_count) AS done_count,
+     MAX(p.last_task_activity) AS last_task_activity
+   FROM scope JOIN per_list p ON p.list_id = scope.list_id
    GROUP BY scope.root)
 SELECT l.*, mine.role AS role, mine.position AS position,
  (SELECT COUNT(*) FROM members mm WHERE mm.list_id = l.id) AS member_count,

@@ -23,7 +23,9 @@ int StatementRow::lookUp(QLatin1StringView column) const {
 
 int StatementRow::indexOf(QLatin1StringView column) const {
     const char* data = column.data();
-    Recent& slot = m_recent[(reinterpret_cast<std::uintptr_t>(data) >> 3) % m_recent.size()];
+    // Fibonacci hashing of the address: literals sit a few bytes apart.
+    const auto h = (reinterpret_cast<std::uintptr_t>(data) * 0x9E3779B97F4A7C15ull) >> 56;
+    Recent& slot = m_recent[h % m_recent.size()];
     if (slot.data == data && slot.index >= 0) {
         const std::string& name = m_names[static_cast<size_t>(slot.index)];
         if (name.size() == static_cast<size_t>(column.size()) && std::memcmp(name.data(), data, name.size()) == 0)

@@ -38,7 +38,7 @@ private:
         const char* data = nullptr;
         int index = -1;
     };
-    mutable std::array<Recent, 64> m_recent{};
+    mutable std::array<Recent, 256> m_recent{};
 };
 
 // Every row of the statement built by `make` (a record's fromRow), in result order.
