@@ -18,15 +18,16 @@ const QString kToday = QStringLiteral("2025-03-10");
 
 // A seeded store, made once per (tasks, lists) and kept for the whole run.
 //   - lists: every tenth one is an area holding the three lists after it;
-//   - tasks: spread evenly over the lists, a quarter of them subtasks (in their parent's list), 30 % completed, 40 % with a due
+//   - tasks: spread evenly over the lists, a quarter of them subtasks (in their parent's list), 30 % completed, 40 %
+//   with a due
 //     date (a tenth of those with a time), 10 % important, labels on a fifth, keys on most;
 //   - around them: 60 tasks in today's My Day, comments and reminders on 5 %, 2 % archived.
 struct Seeded {
     Seeded(int tasks, int lists) {
         store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
         auto& db = store->database();
-        static const char* const words[] = {"Comprar", "leche", "pan", "llamar", "revisar", "informe", "casa",
-                                            "jardín", "pagar", "factura", "médico", "correo", "preparar", "viaje"};
+        static const char* const words[] = {"Comprar", "leche", "pan",     "llamar", "revisar", "informe",  "casa",
+                                            "jardín",  "pagar", "factura", "médico", "correo",  "preparar", "viaje"};
         db.execScript(QStringLiteral("BEGIN"));
         for (int i = 0; i < lists; ++i) {
             const bool area = i % 10 == 0;
@@ -36,8 +37,9 @@ struct Seeded {
                     QStringLiteral("l%1").arg(i), QStringLiteral("Lista %1").arg(i), i == 1 ? 1 : 0,
                     area ? QStringLiteral("group") : QStringLiteral("list"),
                     !area && i % 10 <= 3 ? std::optional<QString>(QStringLiteral("l%1").arg(group)) : std::nullopt);
-            db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES (?, 'u1', 'owner', ?)"),
-                    QStringLiteral("l%1").arg(i), QStringLiteral("a%1").arg(i, 4, 10, QChar('0')));
+            db.exec(
+                QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES (?, 'u1', 'owner', ?)"),
+                QStringLiteral("l%1").arg(i), QStringLiteral("a%1").arg(i, 4, 10, QChar('0')));
             if (i % 3 == 0)
                 db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role) VALUES (?, 'u2', 'editor')"),
                         QStringLiteral("l%1").arg(i));
@@ -72,13 +74,15 @@ struct Seeded {
                                        " VALUES (?, ?, 'l0', 'u1', 'ok', '2025-02-01T00:00:00.000Z')"),
                         QStringLiteral("c%1").arg(i), id);
             if (i % 20 == 5)
-                db.exec(QStringLiteral("INSERT INTO reminders (id, task_id, remind_at) VALUES (?, ?, '2025-04-01T08:00:00.000Z')"),
+                db.exec(QStringLiteral(
+                            "INSERT INTO reminders (id, task_id, remind_at) VALUES (?, ?, '2025-04-01T08:00:00.000Z')"),
                         QStringLiteral("r%1").arg(i), id);
             if (i % (tasks / 60) == 0)
                 db.exec(QStringLiteral("INSERT INTO my_day (task_id, day, position) VALUES (?, ?, '')"), id, kToday);
         }
-        db.exec(QStringLiteral("INSERT INTO filters (id, name, definition) VALUES ('f', 'Casa importante',"
-                               " '{\"labels\":[\"casa\"],\"due\":\"month\"}')"));
+        db.exec(
+            QStringLiteral("INSERT INTO filters (id, name, definition) VALUES ('f', 'Casa importante',"
+                           " '{\"labels\":[\"casa\"],\"due\":\"month\"}')"));
         db.execScript(QStringLiteral("COMMIT"));
     }
     test::TempDir dir;
@@ -124,21 +128,22 @@ void BM_AreaView(benchmark::State& state) {
 }
 BENCHMARK(BM_AreaView)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-void BM_AllView(benchmark::State& state) {
+// A smart view over most of the table, within the "all" view's budget.
+void runSmartView(benchmark::State& state, SmartView view) {
     LocalStore& store = seeded(int(state.range(0)));
     int rows = 0;
-    for (auto _ : state) rows = int(store.tasksFor(SmartViewRef{SmartView::all}, kUser, kToday).size());
+    for (auto _ : state) rows = int(store.tasksFor(SmartViewRef{view}, kUser, kToday).size());
     state.counters["rows"] = rows;
     budget(state, 60, 300);
+}
+
+void BM_AllView(benchmark::State& state) {
+    runSmartView(state, SmartView::all);
 }
 BENCHMARK(BM_AllView)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_PlannedView(benchmark::State& state) {
-    LocalStore& store = seeded(int(state.range(0)));
-    int rows = 0;
-    for (auto _ : state) rows = int(store.tasksFor(SmartViewRef{SmartView::planned}, kUser, kToday).size());
-    state.counters["rows"] = rows;
-    budget(state, 60, 300);  // a smart view: the "all" view's budget
+    runSmartView(state, SmartView::planned);
 }
 BENCHMARK(BM_PlannedView)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +166,8 @@ BENCHMARK(BM_SidebarLists)->ArgsProduct({{10000, 50000}, {100, 500}})->Unit(benc
 void BM_SearchTwoWords(benchmark::State& state) {
     LocalStore& store = seeded(int(state.range(0)));
     int rows = 0;
-    for (auto _ : state) rows = int(store.tasksFor(SearchViewRef{}, kUser, kToday, QStringLiteral("comprar leche")).size());
+    for (auto _ : state)
+        rows = int(store.tasksFor(SearchViewRef{}, kUser, kToday, QStringLiteral("comprar leche")).size());
     state.counters["rows"] = rows;
     budget(state, 60, 300);  // a whole-store view: the "all" view's budget
 }

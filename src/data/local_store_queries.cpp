@@ -45,57 +45,44 @@ ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
 // ---- lists and people ----
 
 QList<TaskList> LocalStore::lists(const QString& userId) {
-    auto s = _db->prepare(listsQuery(u"user_id = ?1"_s));
-    s.bindAll(userId);
-    return readAll<TaskList>(s);
+    return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
 }
 
 std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
-    auto s = _db->prepare(listsQuery(u"user_id = ?1 AND list_id = ?2"_s));
-    s.bindAll(userId, listId);
-    return readOne<TaskList>(s);
+    return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s), userId, listId);
 }
 
 std::optional<TaskList> LocalStore::inbox(const QString& userId) {
-    auto s = _db->prepare(listsQuery(
-        u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE is_inbox = 1 AND owner_id = ?1)"_s));
-    s.bindAll(userId);
-    return readOne<TaskList>(s);
+    return queryOne<TaskList>(
+        *_db, listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE is_inbox = 1 AND owner_id = ?1)"_s),
+        userId);
 }
 
 QList<Member> LocalStore::members(const QString& listId) {
-    auto s = _db->prepare(
-        u"SELECT u.id, u.display_name, u.avatar_url, u.kind, m.role, m.via_group"
-        u" FROM members m JOIN users u ON u.id = m.user_id WHERE m.list_id = ?"
-        u" ORDER BY m.role <> 'owner', u.display_name COLLATE NOCASE"_s);
-    s.bindAll(listId);
-    return readAll<Member>(s);
+    return queryAll<Member>(*_db,
+                            u"SELECT u.id, u.display_name, u.avatar_url, u.kind, m.role, m.via_group"
+                            u" FROM members m JOIN users u ON u.id = m.user_id WHERE m.list_id = ?"
+                            u" ORDER BY m.role <> 'owner', u.display_name COLLATE NOCASE"_s,
+                            listId);
 }
 
 std::optional<Profile> LocalStore::profile(const QString& userId) {
-    auto s = _db->prepare(u"SELECT * FROM users WHERE id = ?"_s);
-    s.bindAll(userId);
-    return readOne<Profile>(s);
+    return queryOne<Profile>(*_db, u"SELECT * FROM users WHERE id = ?"_s, userId);
 }
 
 // ---- what hangs on a task ----
 
 QList<Comment> LocalStore::comments(const QString& taskId) {
-    auto s = _db->prepare(u"SELECT * FROM comments WHERE task_id = ? ORDER BY created_at"_s);
-    s.bindAll(taskId);
-    return readAll<Comment>(s);
+    return queryAll<Comment>(*_db, u"SELECT * FROM comments WHERE task_id = ? ORDER BY created_at"_s, taskId);
 }
 
 QList<Attachment> LocalStore::attachments(const QString& taskId) {
-    auto s = _db->prepare(u"SELECT * FROM attachments WHERE task_id = ? ORDER BY created_at"_s);
-    s.bindAll(taskId);
-    return readAll<Attachment>(s);
+    return queryAll<Attachment>(*_db, u"SELECT * FROM attachments WHERE task_id = ? ORDER BY created_at"_s, taskId);
 }
 
 QList<Reminder> LocalStore::remindersFor(const QString& taskId) {
-    auto s = _db->prepare(u"SELECT id, remind_at, offset_minutes FROM reminders WHERE task_id = ? ORDER BY remind_at"_s);
-    s.bindAll(taskId);
-    return readAll<Reminder>(s);
+    return queryAll<Reminder>(
+        *_db, u"SELECT id, remind_at, offset_minutes FROM reminders WHERE task_id = ? ORDER BY remind_at"_s, taskId);
 }
 
 QList<UpcomingReminder> LocalStore::upcomingReminders() {
@@ -120,17 +107,16 @@ QList<UpcomingReminder> LocalStore::upcomingReminders() {
 
 QList<Activity> LocalStore::activity(int limit, const std::optional<QString>& listId,
                                      const std::optional<QString>& taskId) {
-    auto s = _db->prepare(
+    return queryAll<Activity>(
+        *_db,
         u"SELECT * FROM activity WHERE (?1 IS NULL OR task_id = ?1) AND (?2 IS NULL OR list_id = ?2)"
-        u" ORDER BY rev DESC, at DESC LIMIT ?3"_s);
-    s.bindAll(taskId, listId, limit);
-    return readAll<Activity>(s);
+        u" ORDER BY rev DESC, at DESC LIMIT ?3"_s,
+        taskId, listId, limit);
 }
 
 QList<Activity> LocalStore::activitySince(qint64 rev, const QString& userId) {
-    auto s = _db->prepare(u"SELECT * FROM activity WHERE rev > ? AND actor_id <> ? ORDER BY rev"_s);
-    s.bindAll(rev, userId);
-    return readAll<Activity>(s);
+    return queryAll<Activity>(*_db, u"SELECT * FROM activity WHERE rev > ? AND actor_id <> ? ORDER BY rev"_s, rev,
+                              userId);
 }
 
 qint64 LocalStore::maxActivityRev() {
@@ -148,22 +134,19 @@ qint64 LocalStore::rev() {
 // ---- habits and the garden ----
 
 QList<Habit> LocalStore::habits(bool includeArchived) {
-    auto s = _db->prepare(includeArchived
-                              ? u"SELECT * FROM habits ORDER BY archived_at IS NOT NULL, position, created_at"_s
+    return queryAll<Habit>(
+        *_db, includeArchived ? u"SELECT * FROM habits ORDER BY archived_at IS NOT NULL, position, created_at"_s
                               : u"SELECT * FROM habits WHERE archived_at IS NULL ORDER BY position, created_at"_s);
-    return readAll<Habit>(s);
 }
 
 QList<HabitLog> LocalStore::habitLogs(const std::optional<QString>& habitId) {
-    auto s = _db->prepare(u"SELECT * FROM habit_logs WHERE (?1 IS NULL OR habit_id = ?1) ORDER BY period_key"_s);
-    s.bindAll(habitId);
-    return readAll<HabitLog>(s);
+    return queryAll<HabitLog>(
+        *_db, u"SELECT * FROM habit_logs WHERE (?1 IS NULL OR habit_id = ?1) ORDER BY period_key"_s, habitId);
 }
 
 std::optional<HabitLog> LocalStore::habitLogFor(const QString& habitId, const QString& periodKey) {
-    auto s = _db->prepare(u"SELECT * FROM habit_logs WHERE habit_id = ? AND period_key = ?"_s);
-    s.bindAll(habitId, periodKey);
-    return readOne<HabitLog>(s);
+    return queryOne<HabitLog>(*_db, u"SELECT * FROM habit_logs WHERE habit_id = ? AND period_key = ?"_s, habitId,
+                              periodKey);
 }
 
 QList<QJsonObject> LocalStore::habitMomentRows() {
@@ -174,36 +157,34 @@ QList<QJsonObject> LocalStore::habitMomentRows() {
 }
 
 QList<GardenItem> LocalStore::gardenItems() {
-    auto s = _db->prepare(u"SELECT * FROM garden_items ORDER BY created_at"_s);
-    return readAll<GardenItem>(s);
+    return queryAll<GardenItem>(*_db, u"SELECT * FROM garden_items ORDER BY created_at"_s);
 }
 
 QList<Reward> LocalStore::rewards() {
-    auto s = _db->prepare(u"SELECT * FROM rewards ORDER BY at"_s);
-    return readAll<Reward>(s);
+    return queryAll<Reward>(*_db, u"SELECT * FROM rewards ORDER BY at"_s);
 }
 
 QList<Achievement> LocalStore::achievements() {
-    auto s = _db->prepare(u"SELECT * FROM achievements ORDER BY unlocked_at"_s);
-    return readAll<Achievement>(s);
+    return queryAll<Achievement>(*_db, u"SELECT * FROM achievements ORDER BY unlocked_at"_s);
 }
 
 // ---- labels and saved filters ----
 
 QStringList LocalStore::labelsInUse() {
     // Elements in the text form the record's decoder gives them (true/false/null as words).
-    auto s = _db->prepare(u"SELECT CASE j.type WHEN 'true' THEN 'true' WHEN 'false' THEN 'false'"
-                          u" WHEN 'null' THEN 'null' ELSE CAST(j.value AS TEXT) END AS label, COUNT(*) AS uses"
-                          u" FROM tasks t, json_each("_s +
-                          store_sql::kLabelsArray + u") j GROUP BY label ORDER BY uses DESC, label"_s);
+    auto s = _db->prepare(
+        u"SELECT CASE j.type WHEN 'true' THEN 'true' WHEN 'false' THEN 'false'"
+        u" WHEN 'null' THEN 'null' ELSE CAST(j.value AS TEXT) END AS label, COUNT(*) AS uses"
+        u" FROM tasks t, json_each("_s +
+        store_sql::kLabelsArray + u") j GROUP BY label ORDER BY uses DESC, label"_s);
     QStringList out;
     while (s.step()) out.append(s.text(0));
     return out;
 }
 
 QList<SavedFilter> LocalStore::filters() {
-    auto s = _db->prepare(u"SELECT * FROM filters ORDER BY position = '', position, name COLLATE NOCASE"_s);
-    return readAll<SavedFilter>(s);
+    return queryAll<SavedFilter>(*_db,
+                                 u"SELECT * FROM filters ORDER BY position = '', position, name COLLATE NOCASE"_s);
 }
 
 }  // namespace verdanel

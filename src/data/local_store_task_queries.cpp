@@ -27,7 +27,8 @@ namespace {
 enum class Form { perRow, wholeStore, forFilter };
 
 const QString& perRowColumns() {
-    static const QString columns = u"t.*, "_s + kListName + uR"( AS list_name, l.emoji AS list_emoji,
+    static const QString columns = u"t.*, "_s + kListName +
+                                   uR"( AS list_name, l.emoji AS list_emoji,
  (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id) AS subtask_count,
  (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id AND s.completed_at IS NOT NULL) AS subtask_done,
  CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
@@ -39,7 +40,8 @@ const QString& perRowColumns() {
 }
 
 // One row per task that has subtasks, comments, attachments, a My Day row for ?1 or reminders.
-const QString kExtras = uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
+const QString kExtras =
+    uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
  SELECT id, SUM(sub_n), SUM(sub_d), SUM(com), SUM(att), MAX(md), MAX(rem) FROM (
    SELECT parent_id AS id, 1 AS sub_n, completed_at IS NOT NULL AS sub_d, 0 AS com, 0 AS att, 0 AS md, 0 AS rem
      FROM tasks WHERE parent_id IS NOT NULL
@@ -50,7 +52,8 @@ const QString kExtras = uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
  GROUP BY id) )"_s;
 
 const QString& wholeStoreColumns() {
-    static const QString columns = u"t.*, "_s + kListName + uR"( AS list_name, l.emoji AS list_emoji,
+    static const QString columns = u"t.*, "_s + kListName +
+                                   uR"( AS list_name, l.emoji AS list_emoji,
  COALESCE(e.sub_n, 0) AS subtask_count, COALESCE(e.sub_d, 0) AS subtask_done,
  CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
  COALESCE(e.com, 0) AS comment_count, COALESCE(e.att, 0) AS attachment_count,
@@ -59,7 +62,8 @@ const QString& wholeStoreColumns() {
 }
 
 // Only what filter evaluation reads (list, dates, labels, flags, repeat, completion, texts).
-const QString kFilterColumns = uR"(t.*,
+const QString kFilterColumns =
+    uR"(t.*,
  EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
  EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
 
@@ -142,11 +146,9 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     switch (view.kind()) {
     case ViewRef::Kind::list: {
         // The list itself and its child lists (an area's lists), top-level tasks only.
-        auto s = _db->prepare(taskQuery(u"t.list_id IN (SELECT ?2 UNION SELECT c.id FROM lists c WHERE c.group_id = ?2)"
-                                        u" AND +t.parent_id IS NULL AND "_s + live,
-                                        kOrderList));
-        s.bindAll(todayIso, view.listId());
-        return readAll<Task>(s);
+        const QString where = u"t.list_id IN (SELECT ?2 UNION SELECT c.id FROM lists c WHERE c.group_id = ?2)"
+                              u" AND +t.parent_id IS NULL AND "_s + live;
+        return queryAll<Task>(*_db, taskQuery(where, kOrderList), todayIso, view.listId());
     }
     case ViewRef::Kind::smart: {
         QString where, order;
@@ -154,11 +156,10 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         Form form = Form::perRow;  // the views over most of the table gather their counts at once
         switch (*view.smartView()) {
         case SmartView::myDay: {
-            auto s = _db->prepare(u"SELECT "_s + perRowColumns() +
-                                  u" FROM my_day md JOIN tasks t ON t.id = md.task_id JOIN lists l ON l.id = t.list_id"
-                                  u" WHERE md.day = ?1 AND "_s + live + u" ORDER BY md.position, t.created_at DESC"_s);
-            s.bindAll(todayIso);
-            return readAll<Task>(s);
+            const QString sql = u"SELECT "_s + perRowColumns() +
+                                u" FROM my_day md JOIN tasks t ON t.id = md.task_id JOIN lists l ON l.id = t.list_id"
+                                u" WHERE md.day = ?1 AND "_s + live + u" ORDER BY md.position, t.created_at DESC"_s;
+            return queryAll<Task>(*_db, sql, todayIso);
         }
         case SmartView::important:
             where = u"t.is_important = 1"_s;
@@ -202,8 +203,8 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     case ViewRef::Kind::search: {
         const SearchWhere sw = searchWhere(search, 2);
         if (sw.where.isEmpty()) return {};
-        auto s = _db->prepare(taskQuery(u"("_s + sw.where + u") AND "_s + live,
-                                        u"t.completed_at IS NOT NULL, "_s + kOrderAll));
+        auto s = _db->prepare(
+            taskQuery(u"("_s + sw.where + u") AND "_s + live, u"t.completed_at IS NOT NULL, "_s + kOrderAll));
         s.bind(1, todayIso);
         for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
         return readAll<Task>(s);
@@ -236,26 +237,19 @@ QMap<SmartView, int> LocalStore::smartCounts(const QString& userId, const QStrin
 // ---- other task readers ----
 
 QList<Task> LocalStore::subtasks(const QString& parentId, const QString& todayIso) {
-    auto s = _db->prepare(taskQuery(u"t.parent_id = ?2"_s, u"t.position, t.created_at"_s));
-    s.bindAll(todayIso, parentId);
-    return readAll<Task>(s);
+    return queryAll<Task>(*_db, taskQuery(u"t.parent_id = ?2"_s, u"t.position, t.created_at"_s), todayIso, parentId);
 }
 
 std::optional<Task> LocalStore::task(const QString& taskId, const QString& todayIso) {
-    auto s = _db->prepare(taskQuery(u"t.id = ?2"_s));
-    s.bindAll(todayIso, taskId);
-    return readOne<Task>(s);
+    return queryOne<Task>(*_db, taskQuery(u"t.id = ?2"_s), todayIso, taskId);
 }
 
 QList<Task> LocalStore::listTasksIncludingArchived(const QString& listId, const QString& todayIso) {
-    auto s = _db->prepare(taskQuery(u"t.list_id = ?2 AND +t.parent_id IS NULL"_s));
-    s.bindAll(todayIso, listId);
-    return readAll<Task>(s);
+    return queryAll<Task>(*_db, taskQuery(u"t.list_id = ?2 AND +t.parent_id IS NULL"_s), todayIso, listId);
 }
 
 QList<Task> LocalStore::plainTasks() {
-    auto s = _db->prepare(u"SELECT * FROM tasks WHERE +parent_id IS NULL"_s);
-    return readAll<Task>(s);
+    return queryAll<Task>(*_db, u"SELECT * FROM tasks WHERE +parent_id IS NULL"_s);
 }
 
 QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso) {
@@ -282,9 +276,7 @@ SeriesStats LocalStore::seriesStats(const QString& seriesId) {
 // ---- saved filters ----
 
 std::optional<SavedFilter> LocalStore::filter(const QString& filterId) {
-    auto s = _db->prepare(u"SELECT * FROM filters WHERE id = ?"_s);
-    s.bindAll(filterId);
-    return readOne<SavedFilter>(s);
+    return queryOne<SavedFilter>(*_db, u"SELECT * FROM filters WHERE id = ?"_s, filterId);
 }
 
 FilterContext LocalStore::filterContext(const QString& userId, const QString& todayIso) {
@@ -300,8 +292,8 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
     Task completed;
     completed.completedAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     const bool countsCompleted = countsForBadge(def, completed);
-    const QString where = u"t.archived_at IS NULL AND t.completed_at "_s +
-                          (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
+    const QString where =
+        u"t.archived_at IS NULL AND t.completed_at "_s + (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
     auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
     s.bindAll(todayIso);
     int n = 0;
@@ -316,9 +308,9 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
 // ---- ordering keys ----
 
 std::optional<QString> LocalStore::firstPosition(const QString& listId) {
-    return optionalText(*_db,
-                        u"SELECT MIN(position) FROM tasks WHERE list_id = ? AND completed_at IS NULL AND position <> ''"_s,
-                        listId);
+    return optionalText(
+        *_db, u"SELECT MIN(position) FROM tasks WHERE list_id = ? AND completed_at IS NULL AND position <> ''"_s,
+        listId);
 }
 
 std::optional<QString> LocalStore::lastSubtaskPosition(const QString& parentId) {

@@ -63,4 +63,20 @@ std::optional<Record> readOne(sql::Statement& statement) {
     return Record::fromRow(row);
 }
 
+// Prepares `sql` on the connection, binds `args` from parameter 1 on and reads every row or
+// the first one with Record::fromRow.
+template <typename Record, typename... Args>
+QList<Record> queryAll(sql::Database& db, const QString& sql, const Args&... args) {
+    auto s = db.prepare(sql);
+    s.bindAll(args...);
+    return readAll<Record>(s);
+}
+
+template <typename Record, typename... Args>
+std::optional<Record> queryOne(sql::Database& db, const QString& sql, const Args&... args) {
+    auto s = db.prepare(sql);
+    s.bindAll(args...);
+    return readOne<Record>(s);
+}
+
 }  // namespace verdanel

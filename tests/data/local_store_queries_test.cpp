@@ -167,7 +167,8 @@ TEST_F(QueryTest, EveryViewSelectsAndOrdersItsTasks) {
         {"search: open before completed, then as all",
          [&] {
              list("L");
-             task("s1", "L", QJsonObject{{"title", "leche"}, {"due_date", "2025-03-01"}, {"completed_at", "2025-03-02T00:00:00.000Z"}});
+             task("s1", "L",
+                  QJsonObject{{"title", "leche"}, {"due_date", "2025-03-01"}, {"completed_at", "2025-03-02T00:00:00.000Z"}});
              task("s2", "L", {{"title", "leche"}});
              task("s3", "L", {{"title", "leche"}, {"due_date", "2025-03-20"}});
          },
@@ -220,7 +221,8 @@ TEST_F(QueryTest, ArchivedTasksOnlyShowWhereTheHistoryAndTheEditorsNeedThem) {
     EXPECT_EQ(store->filterCount("f", user, kToday), 0);
 
     const auto counts = store->smartCounts(user, kToday);
-    for (SmartView v : kSmartViews) EXPECT_EQ(counts.value(v), v == SmartView::all ? 2 : 1) << smartViewName(v).toStdString();
+    for (SmartView v : kSmartViews)
+        EXPECT_EQ(counts.value(v), v == SmartView::all ? 2 : 1) << smartViewName(v).toStdString();
 
     EXPECT_EQ(ids(store->completedTasks(std::nullopt, kToday)), QStringList{"archdone"});
     EXPECT_EQ(ids(store->subtasks("live", kToday)), QStringList{"archsub"});
@@ -392,8 +394,9 @@ TEST_F(QueryTest, SavedFiltersSelectAndCountThroughTheUsersLists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
-        store->database().exec(QStringLiteral("INSERT OR REPLACE INTO filters (id, name, definition) VALUES ('f', 'F', ?)"),
-                               QString::fromUtf8(c.definition));
+        store->database().exec(
+            QStringLiteral("INSERT OR REPLACE INTO filters (id, name, definition) VALUES ('f', 'F', ?)"),
+            QString::fromUtf8(c.definition));
         EXPECT_EQ(view(FilterViewRef{"f"}).size(), c.shown);
         EXPECT_EQ(store->filterCount("f", user, kToday), c.badge);
     }
@@ -465,7 +468,8 @@ TEST_F(QueryTest, ListsCarryMembershipAndCountsInSidebarOrder) {
     store->database().exec(QStringLiteral("DELETE FROM members WHERE list_id = 'foreign'"));
     put("members", {{"list_id", "foreign"}, {"user_id", "u2"}, {"role", "owner"}});
     put("members", {{"list_id", "late"}, {"user_id", "u2"}, {"role", "viewer"}});
-    store->database().exec(QStringLiteral("UPDATE members SET role = 'editor' WHERE list_id = 'late' AND user_id = 'u1'"));
+    store->database().exec(
+        QStringLiteral("UPDATE members SET role = 'editor' WHERE list_id = 'late' AND user_id = 'u1'"));
 
     const QList<TaskList> lists = store->lists(user);
     EXPECT_EQ(idsOf(lists), (QStringList{"inbox", "tie", "early", "late", "keyless"}));
@@ -532,8 +536,9 @@ TEST_F(QueryTest, MembersArePeopleWithAUserRowOwnersFirst) {
 
 TEST_F(QueryTest, ActivityFeedsAndRevisions) {
     auto entry = [&](const QString& id, const QString& list, const QJsonValue& task, const QString& actor, int rev) {
-        put("activity", {{"id", id}, {"list_id", list}, {"task_id", task}, {"actor_id", actor}, {"kind", "task_created"},
-                         {"at", QStringLiteral("2025-03-0%1T00:00:00.000Z").arg(rev)}, {"rev", rev}});
+        put("activity", {{"id", id}, {"list_id", list}, {"task_id", task}, {"actor_id", actor},
+                         {"kind", "task_created"}, {"at", QStringLiteral("2025-03-0%1T00:00:00.000Z").arg(rev)},
+                         {"rev", rev}});
     };
     entry("e1", "L", "t", "u1", 1);
     entry("e2", "L", QJsonValue::Null, "u2", 2);
