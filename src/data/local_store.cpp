@@ -140,6 +140,10 @@ void transaction(sql::Database& db, const std::function<void()>& body) {
 void setPragmas(sql::Database& db) {
     db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
                                  " PRAGMA foreign_keys = OFF; PRAGMA busy_timeout = 5000;"));
+    // Page cache of up to 64 MiB (filled only as pages are read): the views and the sidebar
+    // counts reach tasks in index order, all over the file; with the 2 MiB default a 50k-task
+    // database is read from the OS again on every query.
+    db.execScript(QStringLiteral("PRAGMA cache_size = -65536;"));
 }
 
 void runSteps(sql::Database& db, int target) {

@@ -128,6 +128,26 @@ QJsonValue Statement::value(int column) const {
     }
 }
 
+QVariant Statement::variant(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(int64(column)));
+    case SQLITE_FLOAT:
+        return QVariant(real(column));
+    case SQLITE_NULL:
+        return QVariant::fromValue(nullptr);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default: {
+        // UTF-8 as stored: no conversion inside SQLite, one decode into the QString.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    }
+}
+
 QJsonObject Statement::row() const {
     QJsonObject o;
     const int n = columnCount();
