@@ -323,21 +323,34 @@ void LocalStore::_upsertRow(const QString& table, const QString& keyColumn, cons
         s.run();
     };
 
+    // Appended piece by piece into one buffer: no temporaries on this path, which runs once per
+    // row of a pull.
     QString sql;
-    sql.reserve(80 + 40 * static_cast<qsizetype>(taken.size()));
-    sql += QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn;
-    for (const auto& item : taken) sql += QStringLiteral(", ") + *item.first;
-    sql += QStringLiteral(") VALUES (?");
-    for (size_t i = 0; i < taken.size(); ++i) sql += QStringLiteral(", ?");
-    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO ");
+    sql.reserve(100 + 72 * static_cast<qsizetype>(taken.size()));
+    sql += u"INSERT INTO ";
+    sql += table;
+    sql += u" (";
+    sql += keyColumn;
+    for (const auto& item : taken) {
+        sql += u", ";
+        sql += *item.first;
+    }
+    sql += u") VALUES (?";
+    for (size_t i = 0; i < taken.size(); ++i) sql += u", ?";
+    sql += u") ON CONFLICT (";
+    sql += keyColumn;
+    sql += u") DO ";
     if (taken.empty()) {
-        run(sql + QStringLiteral("NOTHING"), true);
+        sql += u"NOTHING";
+        run(sql, true);
         return;
     }
-    sql += QStringLiteral("UPDATE SET ");
+    sql += u"UPDATE SET ";
     for (size_t i = 0; i < taken.size(); ++i) {
-        if (i) sql += QStringLiteral(", ");
-        sql += *taken[i].first + QStringLiteral(" = excluded.") + *taken[i].first;
+        if (i) sql += u", ";
+        sql += *taken[i].first;
+        sql += u" = excluded.";
+        sql += *taken[i].first;
     }
     try {
         run(sql, true);
