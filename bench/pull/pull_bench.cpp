@@ -6,6 +6,8 @@
 #include "support/pull_fixtures.h"
 #include "support/temp_dir.h"
 
+#include "bench_main.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
@@ -84,11 +86,4 @@ BENCHMARK(BM_IncrementalPullWithReplay)->Arg(10000)->Arg(50000)->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return verdanel::bench::runBenchmarks(argc, argv); }
