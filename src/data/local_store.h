@@ -218,7 +218,9 @@ private:
     // The row of `SELECT * FROM table WHERE column = ?`, or nullopt.
     std::optional<QJsonObject> _row(const QString& table, const QString& column, const QString& value);
 
-    void _hashtagsAsLabels();
+    // Adds the labels implied by title hashtags (without outbox rows): of every task, or of the
+    // tasks written since the last pass.
+    void _hashtagsAsLabels(bool everyTask = false);
 
     // ---- local application of one mutation ----
     void _applyLocal(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
