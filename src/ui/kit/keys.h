@@ -26,4 +26,11 @@ inline QString snackbar() { return QStringLiteral("snackbar"); }
 inline QString snackbarAction() { return QStringLiteral("snackbar-accion"); }
 inline QString snackbarClose() { return QStringLiteral("snackbar-cerrar"); }
 
+// The camera dialog.
+inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
+inline QString photoFrame() { return QStringLiteral("foto-marco"); }
+inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }
+inline QString photoCancel() { return QStringLiteral("foto-cancelar"); }
+inline QString photoShoot() { return QStringLiteral("foto-hacer"); }
+
 }  // namespace verdanel::keys
