@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QUrlQuery>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 
@@ -32,15 +31,6 @@ const QString kBadPageText = QStringLiteral("Microsoft Graph ha enviado una dire
 
 ApiException failure(int status, const QString& code, const QString& message) {
     return ApiException(status, code, message);
-}
-
-QByteArray form(const QList<std::pair<QString, QString>>& fields) {
-    QByteArray out;
-    for (const auto& [key, value] : fields) {
-        if (!out.isEmpty()) out += '&';
-        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return out;
 }
 
 // The charset named by a content type ("application/json; charset=iso-8859-1"); empty when none.
@@ -89,11 +79,11 @@ double numberField(const QJsonObject& o, const QString& key, double fallback) {
 
 // Built outside the coroutines: g++ 12 rejects QStringLiteral in an initializer list there.
 QByteArray deviceCodeForm(const QString& clientId) {
-    return form({{QStringLiteral("client_id"), clientId}, {QStringLiteral("scope"), kScope}});
+    return encodeQuery({{QStringLiteral("client_id"), clientId}, {QStringLiteral("scope"), kScope}});
 }
 
 QByteArray tokenForm(const QString& clientId, const QString& deviceCode) {
-    return form({{QStringLiteral("grant_type"), kDeviceGrant},
+    return encodeQuery({{QStringLiteral("grant_type"), kDeviceGrant},
                  {QStringLiteral("client_id"), clientId},
                  {QStringLiteral("device_code"), deviceCode}});
 }
