@@ -1,0 +1,146 @@
+#pragma once
+
+#include "data/api_exception.h"
+#include "data/local_store.h"
+#include "data/records/clock.h"
+#include "state/app_controller.h"
+#include "support/await_task.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/wait.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace verdanel::test {
+
+// Saved session in memory; `failing` makes every call fail like a broken secret storage.
+class MemorySessionKeeper final : public SessionKeeper {
+public:
+    QCoro::Task<std::optional<SavedSession>> load() override {
+        ++loads;
+        co_return session;
+    }
+    QCoro::Task<> save(SavedSession s) override {
+        if (failing) throw std::runtime_error("storage unavailable");
+        last = s.server;
+        session = std::move(s);
+        ++saves;
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> lastServer() override { co_return last; }
+    QCoro::Task<> forget() override {
+        session.reset();
+        co_return;
+    }
+
+    std::optional<SavedSession> session;
+    std::optional<QString> last;
+    bool failing = false;
+    int loads = 0;
+    int saves = 0;
+};
+
+class FakeLinkFeed final : public LinkFeed {
+public:
+    void markReady() override { ++readyCalls; }
+    int readyCalls = 0;
+};
+
+class FakeNotificationFeed final : public NotificationFeed {
+public:
+    QString timezone() const override { return zone; }
+    QCoro::Task<> cancelAll() override {
+        ++cancelAllCalls;
+        co_return;
+    }
+    void deliverLaunchAction() override { ++launchDeliveries; }
+
+    QString zone = QStringLiteral("Europe/Madrid");
+    int cancelAllCalls = 0;
+    int launchDeliveries = 0;
+};
+
+// A controller over a real store file, its seams in memory and the test server on loopback.
+class ControllerTest : public ::testing::Test {
+protected:
+    ControllerTest() {
+        EXPECT_TRUE(server.listen());
+        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
+    }
+    ~ControllerTest() override {
+        controller.reset();
+        flushEvents();
+        if (store) store->dispose();
+    }
+
+    ControllerServices services() {
+        ControllerServices s;
+        s.links = &links;
+        s.notifications = &notifications;
+        s.sessions = &sessions;
+        s.store = store.get();
+        s.syncFactory = syncFactory;
+        s.hostName = [this] { return hostName; };
+        s.clock = &clock;
+        return s;
+    }
+
+    AppController& make() {
+        controller = std::make_unique<AppController>(services());
+        return *controller;
+    }
+
+    // A controller started without a saved session, connected to the test server.
+    AppController& signedOut() {
+        AppController& c = make();
+        EXPECT_FALSE(awaitTask(c.start()).error);
+        EXPECT_FALSE(awaitTask(c.connect(server.url())).error);
+        return c;
+    }
+
+    // A controller signed in as Ana through the connect screen's calls.
+    AppController& signedInAsAna() {
+        AppController& c = signedOut();
+        const auto done = awaitTask(c.login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword));
+        EXPECT_FALSE(done.error);
+        EXPECT_EQ(c.phase(), AppPhase::signedIn);
+        return c;
+    }
+
+    // The ApiException a finished task failed with (a default one when it failed otherwise).
+    template <typename T>
+    static ApiException apiError(const Awaited<T>& done) {
+        try {
+            if (done.error) std::rethrow_exception(done.error);
+        } catch (const ApiException& e) {
+            return e;
+        } catch (...) {
+        }
+        return ApiException(-1, QStringLiteral("none"), QString());
+    }
+
+    // Puts a row in the store the way a pull or a mutation would leave it.
+    void putLocalTask(const QString& id) {
+        store->mutate(QStringLiteral("task"), id, QStringLiteral("upsert"),
+                      {{QStringLiteral("list_id"), QStringLiteral("l1")}, {QStringLiteral("title"), id}},
+                      QStringLiteral("someone"));
+    }
+    int taskCount() {
+        return int(store->database().scalar(QStringLiteral("SELECT COUNT(*) FROM tasks"))->toInteger());
+    }
+
+    TempDir dir;
+    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)};
+    TestServer server;
+    std::unique_ptr<LocalStore> store;
+    MemorySessionKeeper sessions;
+    FakeLinkFeed links;
+    FakeNotificationFeed notifications;
+    SessionSyncFactory syncFactory;
+    QString hostName = QStringLiteral("portatil-ana");
+    std::unique_ptr<AppController> controller;
+};
+
+}  // namespace verdanel::test

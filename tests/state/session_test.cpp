@@ -1,0 +1,409 @@
+// Starting, entering and leaving a session against the test server.
+#include "controller_fixture.h"
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+// A stand-in engine that records what the controller asks of it; tests fire its hooks by hand.
+class RecordingSync final : public SessionSync {
+public:
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    void dispose() override { disposed = true; }
+    QCoro::Task<> sync(bool full) override {
+        syncs.append(full);
+        co_return;
+    }
+    void requestSync(int) override { ++requests; }
+    int pending() override { return 0; }
+    SyncStatus status() const override { return SyncStatus::idle; }
+    std::optional<QString> message() const override { return std::nullopt; }
+    std::optional<QDateTime> lastSync() const override { return std::nullopt; }
+
+    int starts = 0;
+    int stops = 0;
+    int requests = 0;
+    bool disposed = false;
+    QList<bool> syncs;
+    SessionSyncHooks hooks;
+    QString userId;
+};
+
+class SessionTest : public ControllerTest {
+protected:
+    SessionTest() {
+        syncFactory = [this](ApiClient*, const QString& userId, LocalStore*, SessionSyncHooks hooks) {
+            auto* engine = new RecordingSync;
+            engine->hooks = std::move(hooks);
+            engine->userId = userId;
+            engines.append(engine);
+            return engine;
+        };
+    }
+    RecordingSync* engine() { return engines.isEmpty() ? nullptr : engines.last().data(); }
+
+    QList<QPointer<RecordingSync>> engines;
+};
+
+QString anaEmail() { return QStringLiteral("ana@verdanel.test"); }
+
+}  // namespace
+
+TEST_F(SessionTest, StartWithoutSavedSessionTurnsSignedOutThenReleasesLinksAndLaunchTap) {
+    AppController& c = make();
+    EXPECT_EQ(c.phase(), AppPhase::loading);
+    QSignalSpy changed(&c, &AppController::changed);
+    ASSERT_FALSE(awaitTask(c.start()).error);
+    EXPECT_EQ(c.phase(), AppPhase::signedOut);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(links.readyCalls, 1);
+    EXPECT_EQ(notifications.launchDeliveries, 1);
+    EXPECT_FALSE(c.serverInfo());
+    EXPECT_TRUE(engines.isEmpty());
+}
+
+TEST_F(SessionTest, SavedSessionEntersAtOnceWithProvisionalServerThenRefreshesIt) {
+    const QString token = server.issueToken(server.anaId());
+    server.serverInfo().insert(QStringLiteral("protocol"), 7);
+    server.serverInfo().insert(QStringLiteral("name"), QStringLiteral("Huerto"));
+    sessions.session = SavedSession{server.url(), token, CurrentUser::fromJson({{"id", server.anaId()}, {"display_name", "Ana"}})};
+
+    AppController& c = make();
+    ASSERT_FALSE(awaitTask(c.start()).error);
+    // Entered before the server said anything: provisional description, incremental sync.
+    ASSERT_EQ(c.phase(), AppPhase::signedIn);
+    ASSERT_TRUE(c.serverInfo());
+    EXPECT_EQ(c.serverInfo()->protocol, 6);
+    EXPECT_EQ(c.serverInfo()->maxAttachmentMb, 25);
+    EXPECT_EQ(c.serverInfo()->signupMode, QStringLiteral("invite"));
+    ASSERT_TRUE(engine());
+    EXPECT_EQ(engine()->userId, server.anaId());
+    EXPECT_EQ(engine()->starts, 1);
+    EXPECT_EQ(engine()->syncs, QList<bool>{false});
+    EXPECT_EQ(c.api()->token(), token);
+    EXPECT_EQ(links.readyCalls, 1);
+
+    ASSERT_TRUE(waitUntil([&] { return c.serverInfo()->protocol == 7; }));
+    EXPECT_EQ(c.serverInfo()->name, QStringLiteral("Huerto"));
+}
+
+TEST_F(SessionTest, SavedSessionWithUnreachableServerKeepsTheProvisionalDescription) {
+    const QString gone = QStringLiteral("http://127.0.0.1:1");
+    sessions.session = SavedSession{gone, QStringLiteral("tok"), CurrentUser::fromJson({{"id", "u1"}, {"display_name", "Ana"}})};
+    AppController& c = make();
+    ASSERT_FALSE(awaitTask(c.start()).error);
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    processFor(200);
+    ASSERT_TRUE(c.serverInfo());
+    EXPECT_EQ(c.serverInfo()->server, gone);
+    EXPECT_EQ(c.serverInfo()->protocol, 6);
+}
+
+TEST_F(SessionTest, ConnectNormalisesAndRefusesBlankOrForeignAddresses) {
+    AppController& c = make();
+    ASSERT_FALSE(awaitTask(c.start()).error);
+
+    const auto blank = awaitTask(c.connect(QStringLiteral("   ")));
+    EXPECT_EQ(apiError(blank).error(), QStringLiteral("empty"));
+    EXPECT_EQ(apiError(blank).message(), QStringLiteral("Escribe la dirección del servidor."));
+    EXPECT_FALSE(c.serverInfo());
+
+    const auto ok = awaitTask(c.connect(QStringLiteral("  ") + server.url() + QStringLiteral("//")));
+    ASSERT_FALSE(ok.error);
+    ASSERT_TRUE(c.serverInfo());
+    EXPECT_EQ(c.serverInfo()->server, server.url());
+
+    // A failure leaves the description that was there.
+    const auto unreachable = awaitTask(c.connect(QStringLiteral("127.0.0.1:1")));
+    EXPECT_TRUE(apiError(unreachable).isNetwork());
+    EXPECT_EQ(c.serverInfo()->server, server.url());
+
+    c.disconnectServer();
+    EXPECT_FALSE(c.serverInfo());
+}
+
+TEST_F(SessionTest, LoginSavesTheSessionEntersWithFullSyncAndDescribesTheDevice) {
+    AppController& c = signedOut();
+    server.clearRequests();
+    const auto done = awaitTask(c.login(QStringLiteral("  ") + anaEmail() + QStringLiteral(" "), TestServer::kPassword));
+    ASSERT_FALSE(done.error);
+
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    ASSERT_TRUE(c.user());
+    EXPECT_EQ(c.user()->id, server.anaId());
+    ASSERT_TRUE(sessions.session);
+    EXPECT_EQ(sessions.session->server, server.url());
+    EXPECT_EQ(sessions.session->user.id, server.anaId());
+    EXPECT_EQ(sessions.session->token, c.api()->token());
+    EXPECT_EQ(store->meta(QStringLiteral("account")), server.url() + QStringLiteral("|") + server.anaId());
+    ASSERT_TRUE(engine());
+    EXPECT_EQ(engine()->syncs, QList<bool>{true});
+
+    const auto logins = server.requests(QStringLiteral("/auth/login"));
+    ASSERT_EQ(logins.size(), 1);
+    const QJsonObject body = logins[0].json().toObject();
+    EXPECT_EQ(body.value("email").toString(), anaEmail());
+    EXPECT_EQ(body.value("device_name").toString(), QStringLiteral("portatil-ana"));
+    EXPECT_EQ(body.value("platform").toString(), QStringLiteral("linux"));
+}
+
+TEST_F(SessionTest, DeviceNameFallsBackToThePlatformWithoutHostName) {
+    hostName = QStringLiteral("  ");
+    AppController& c = signedOut();
+    ASSERT_FALSE(awaitTask(c.login(anaEmail(), TestServer::kPassword)).error);
+    const QJsonObject body = server.requests(QStringLiteral("/auth/login")).last().json().toObject();
+    EXPECT_EQ(body.value("device_name").toString(), QStringLiteral("linux"));
+}
+
+// The store keeps one account's data: the same user on the same server keeps it, anyone else starts
+// from an empty store.
+TEST_F(SessionTest, AccountCheckWipesOnlyForAnotherAccount) {
+    struct Case {
+        const char* name;
+        QString storedAccount;
+        bool kept;
+    };
+    const QString anaHere = server.url() + QStringLiteral("|") + server.anaId();
+    const QString brunoHere = server.url() + QStringLiteral("|") + server.userId(QStringLiteral("bruno@verdanel.test"));
+    const QString anaElsewhere = QStringLiteral("http://localhost:") + QString::number(server.port()) +
+                                 QStringLiteral("|") + server.anaId();
+    const QList<Case> cases{
+        {"same account", anaHere, true},
+        {"another user of this server", brunoHere, false},
+        {"same user of another server", anaElsewhere, false},
+        {"no account recorded", QString(), false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        store->wipe();
+        if (!tc.storedAccount.isEmpty()) store->setMeta(QStringLiteral("account"), tc.storedAccount);
+        putLocalTask(QStringLiteral("t-local"));
+        ASSERT_EQ(taskCount(), 1);
+
+        AppController& c = signedOut();
+        ASSERT_FALSE(awaitTask(c.login(anaEmail(), TestServer::kPassword)).error);
+        EXPECT_EQ(taskCount(), tc.kept ? 1 : 0);
+        EXPECT_EQ(store->pendingCount(), tc.kept ? 1 : 0);
+        EXPECT_EQ(store->meta(QStringLiteral("account")), anaHere);
+        controller.reset();
+        flushEvents();
+    }
+}
+
+TEST_F(SessionTest, FailedSignInChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString password;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"wrong password", [] {}, QStringLiteral("otra"), QStringLiteral("invalid_credentials")},
+        {"reply without token",
+         [this] {
+             server.addFault({ServerFault::Kind::Fail, "POST", QStringLiteral("/auth/login"), 1, 200,
+                              R"({"user": {"id": "x", "display_name": "X"}})"});
+         },
+         TestServer::kPassword, QStringLiteral("bad_reply")},
+        {"reply without user",
+         [this] {
+             server.addFault({ServerFault::Kind::Fail, "POST", QStringLiteral("/auth/login"), 1, 200,
+                              R"({"token": "abc", "user": "x"})"});
+         },
+         TestServer::kPassword, QStringLiteral("bad_reply")},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        store->setMeta(QStringLiteral("account"), QStringLiteral("otro|u9"));
+        putLocalTask(QStringLiteral("t-local"));
+        AppController& c = signedOut();
+        tc.arrange();
+        const auto done = awaitTask(c.login(anaEmail(), tc.password));
+        EXPECT_EQ(apiError(done).error(), tc.error);
+        EXPECT_EQ(c.phase(), AppPhase::signedOut);
+        EXPECT_FALSE(c.user());
+        EXPECT_FALSE(sessions.session);
+        EXPECT_EQ(taskCount(), 1);
+        EXPECT_EQ(store->meta(QStringLiteral("account")), QStringLiteral("otro|u9"));
+        EXPECT_TRUE(engines.isEmpty());
+        controller.reset();
+        server.clearFaults();
+    }
+}
+
+TEST_F(SessionTest, OnlyOneSignInRunsAtATime) {
+    AppController& c = signedOut();
+    server.addFault({ServerFault::Kind::DelayHead, "POST", QStringLiteral("/auth/login"), 1, 200, {}, {}, 300});
+    auto first = startTask(c.login(anaEmail(), TestServer::kPassword));
+    const auto second = awaitTask(c.login(anaEmail(), TestServer::kPassword));
+    EXPECT_EQ(apiError(second).error(), QStringLiteral("busy"));
+    ASSERT_TRUE(waitUntil([&] { return first->done; }));
+    EXPECT_FALSE(first->error);
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    EXPECT_EQ(server.requests(QStringLiteral("/auth/login")).size(), 1);
+
+    // After a failure the next attempt is accepted again.
+    AppController& d = signedOut();
+    EXPECT_TRUE(awaitTask(d.login(anaEmail(), QStringLiteral("mal"))).error);
+    EXPECT_FALSE(awaitTask(d.login(anaEmail(), TestServer::kPassword)).error);
+}
+
+TEST_F(SessionTest, RegistrationThatJoinsAListOpensIt) {
+    const QString inbox = server.inboxId(server.anaId());
+    const QString invite = server.addInvite(server.anaId(), inbox);
+    AppController& c = signedOut();
+    QSignalSpy nav(&c, &AppController::navigation);
+    const auto done = awaitTask(c.registerAccount(QStringLiteral(" carla@verdanel.test "), invite,
+                                                  QStringLiteral("  Carla  "), QStringLiteral("clave-larga")));
+    ASSERT_FALSE(done.error);
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    EXPECT_EQ(c.user()->displayName, QStringLiteral("Carla"));
+    const QJsonObject body = server.requests(QStringLiteral("/auth/register")).last().json().toObject();
+    EXPECT_EQ(body.value("email").toString(), QStringLiteral("carla@verdanel.test"));
+    EXPECT_EQ(body.value("invite_token").toString(), invite);
+    EXPECT_EQ(body.value("platform").toString(), QStringLiteral("linux"));
+
+    ASSERT_TRUE(waitUntil([&] { return nav.count() == 1; }));
+    const auto request = nav.at(0).at(0).value<NavigationRequest>();
+    EXPECT_EQ(request.tab, QStringLiteral("tasks"));
+    ASSERT_TRUE(request.view);
+    EXPECT_EQ(*request.view, ViewRef(ListViewRef{inbox}));
+    EXPECT_FALSE(request.taskId);
+}
+
+TEST_F(SessionTest, LogoutTellsTheServerAndEmptiesEverythingButTheLastServer) {
+    AppController& c = signedInAsAna();
+    putLocalTask(QStringLiteral("t1"));
+    QPointer<RecordingSync> engineOfSession = engine();
+    const QString token = c.api()->token();
+    QSignalSpy said(&c, &AppController::messages);
+
+    ASSERT_FALSE(awaitTask(c.logout()).error);
+    EXPECT_EQ(c.phase(), AppPhase::signedOut);
+    const auto logouts = server.requests(QStringLiteral("/auth/logout"));
+    ASSERT_EQ(logouts.size(), 1);
+    EXPECT_EQ(logouts[0].header("authorization"), QByteArray("Bearer ") + token.toUtf8());
+    EXPECT_FALSE(c.user());
+    EXPECT_FALSE(c.api());
+    EXPECT_FALSE(c.syncEngine());
+    EXPECT_TRUE(!engineOfSession || engineOfSession->disposed);
+    EXPECT_FALSE(sessions.session);
+    EXPECT_EQ(awaitTask(c.lastServer()).value, std::optional<std::optional<QString>>(server.url()));
+    EXPECT_EQ(taskCount(), 0);
+    EXPECT_EQ(store->pendingCount(), 0);
+    EXPECT_FALSE(store->meta(QStringLiteral("account")));
+    EXPECT_EQ(notifications.cancelAllCalls, 1);
+    // The connect screen can offer the same server again.
+    EXPECT_TRUE(c.serverInfo());
+    flushEvents();
+    EXPECT_EQ(said.count(), 0);
+}
+
+TEST_F(SessionTest, LogoutWithTheServerDownCompletesLocallyWithoutMessage) {
+    AppController& c = signedInAsAna();
+    QSignalSpy said(&c, &AppController::messages);
+    server.addFault({ServerFault::Kind::Drop, "POST", QStringLiteral("/auth/logout"), TestServer::kAlways});
+    ASSERT_FALSE(awaitTask(c.logout()).error);
+    EXPECT_EQ(c.phase(), AppPhase::signedOut);
+    EXPECT_FALSE(sessions.session);
+    flushEvents();
+    EXPECT_EQ(said.count(), 0);
+
+    // Without the server: nothing posted at all.
+    AppController& d = signedInAsAna();
+    server.clearRequests();
+    ASSERT_FALSE(awaitTask(d.logout(false)).error);
+    EXPECT_TRUE(server.requests(QStringLiteral("/auth/logout")).isEmpty());
+}
+
+// An expired session signs out without losing unsent changes; the same account gets them back.
+TEST_F(SessionTest, ExpiryKeepsLocalDataForgetsTheTokenAndTurnsSignedOut) {
+    AppController& c = signedInAsAna();
+    putLocalTask(QStringLiteral("t-unsent"));
+    QSignalSpy said(&c, &AppController::messages);
+    server.clearRequests();
+
+    engine()->hooks.onUnauthorized();
+    engine()->hooks.onUnauthorized();  // the event stream and a sync run may both report it
+    ASSERT_TRUE(waitUntil([&] { return c.phase() == AppPhase::signedOut; }));
+    flushEvents();
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("Tu sesión ha caducado. Vuelve a iniciar sesión."));
+    EXPECT_TRUE(server.requests(QStringLiteral("/auth/logout")).isEmpty());
+    EXPECT_FALSE(sessions.session);
+    EXPECT_FALSE(c.user());
+    EXPECT_EQ(taskCount(), 1);
+    EXPECT_EQ(store->pendingCount(), 1);
+
+    // Too late: a report while signed out shows nothing.
+    RecordingSync* old = engine();
+    if (old) old->hooks.onUnauthorized();
+    flushEvents();
+    EXPECT_EQ(said.count(), 1);
+
+    ASSERT_FALSE(awaitTask(c.login(anaEmail(), TestServer::kPassword)).error);
+    EXPECT_EQ(store->pendingCount(), 1);
+}
+
+TEST_F(SessionTest, RejectionsAreOneMessageNamingTheCountAndReason) {
+    AppController& c = signedInAsAna();
+    QSignalSpy said(&c, &AppController::messages);
+    engine()->hooks.onRejected(QStringLiteral("sin motivo"), 3);
+    engine()->hooks.onRejected(QStringLiteral("Cambio no permitido"), 1);
+    EXPECT_EQ(said.count(), 0);  // delivered after the current work
+    ASSERT_TRUE(waitUntil([&] { return said.count() == 2; }));
+    EXPECT_EQ(said.at(0).at(0).toString(),
+              QStringLiteral("El servidor no aceptó 3 cambios: sin motivo. Si acabas de actualizar la app, puede que "
+                             "el servidor necesite actualizarse también."));
+    EXPECT_EQ(said.at(1).at(0).toString(),
+              QStringLiteral("El servidor no aceptó un cambio: Cambio no permitido. Si acabas de actualizar la app, "
+                             "puede que el servidor necesite actualizarse también."));
+}
+
+TEST_F(SessionTest, DeviceTimeZoneIsSentOnlyWhenItDiffers) {
+    int patches = 0;
+    server.route("PATCH", QStringLiteral("/me"), [&](const ServerRequest& request, const QString& userId) {
+        ++patches;
+        return ServerResponse::json(200, QJsonObject{{"id", userId}, {"display_name", "Ana"},
+                                                     {"timezone", request.json()["timezone"]}});
+    });
+    signedInAsAna();
+    processFor(100);
+    EXPECT_EQ(patches, 0);  // the device is in Madrid like the account
+
+    controller.reset();
+    sessions.session.reset();
+    notifications.zone = QStringLiteral("America/Santiago");
+    AppController& c = signedInAsAna();
+    ASSERT_TRUE(waitUntil([&] { return c.user() && c.user()->timezone == QStringLiteral("America/Santiago"); }));
+    EXPECT_EQ(patches, 1);
+    const auto sent = server.requests(QStringLiteral("/me"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].json().toObject(), QJsonObject({{"timezone", "America/Santiago"}}));
+    ASSERT_TRUE(waitUntil([&] { return sessions.session && sessions.session->user.timezone == QStringLiteral("America/Santiago"); }));
+}
+
+TEST_F(SessionTest, PauseStopsTheEngineAndResumeRestartsAndSyncsOnlyWhenSignedIn) {
+    AppController& c = signedInAsAna();
+    RecordingSync* e = engine();
+    c.onPause();
+    EXPECT_EQ(e->stops, 1);
+    c.onResume();
+    EXPECT_EQ(e->starts, 2);
+    EXPECT_EQ(e->syncs, (QList<bool>{true, false}));
+
+    ASSERT_FALSE(awaitTask(c.logout()).error);
+    c.onResume();  // signed out: nothing to resume
+    EXPECT_EQ(engines.size(), 1);
+}
+
+TEST_F(SessionTest, DismissUpdateNotifiesOnce) {
+    AppController& c = make();
+    QSignalSpy changed(&c, &AppController::changed);
+    c.dismissUpdate();
+    c.dismissUpdate();
+    EXPECT_TRUE(c.updateDismissed());
+    EXPECT_EQ(changed.count(), 1);
+}
