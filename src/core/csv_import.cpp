@@ -124,7 +124,7 @@ std::optional<QString> normalizeDate(const QString& input) {
             year += 2000;
         if (!QDate(year, month, day).isValid())
             return std::nullopt;
-        return QString::number(year) + u'-' + pad2(QString::number(month)) + u'-' + pad2(QString::number(day));
+        return QString::number(year).rightJustified(4, u'0') + u'-' + pad2(QString::number(month)) + u'-' + pad2(QString::number(day));
     }
     return std::nullopt;
 }

@@ -30,8 +30,8 @@ QList<QStringList> parseCsv(const QString& text);
 // Completed cells that only say "yes" are stamped with the clock's current time.
 QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::system());
 
-// "YYYY-MM-DD" from "2024-3-5", "5/3/2024" or "05.03.24" (day first); nullopt otherwise or when the
-// day does not exist.
+// "YYYY-MM-DD" from "2024-3-5", "5/3/2024" or "05.03.24" (day first; two-digit years are 20yy);
+// nullopt otherwise or when the day does not exist.
 std::optional<QString> normalizeDate(const QString& text);
 
 }  // namespace verdanel

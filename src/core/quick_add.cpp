@@ -16,117 +16,61 @@ namespace {
 
 // Digit classes are written [0-9]: with Unicode properties \d would also take other scripts' digits.
 #define WEEKDAY_NAME "(?:lunes|martes|mi[eé]rcoles|jueves|viernes|s[aá]bados?|domingos?)"
+#define UNIT "(d[ií]as?|semanas?|mes(?:es)?|a[ñn]os?)"
 
-// Patterns are compiled once; every one starts with a blank and looks ahead for one, so that
-// only whole words match in the padded working text.
 QRegularExpression rx(const char* pattern) {
     return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption |
                                                               QRegularExpression::UseUnicodePropertiesOption);
 }
 
-const QRegularExpression& rxOrdinalRule() {
-    static const auto r = rx("\\s(?:el|cada|todos\\s+los)\\s+(primer|primeros|segundo|segundos|tercer|terceros|"
-                             "cuarto|cuartos|[uú]ltimo|[uú]ltimos)\\s+(" WEEKDAY_NAME
-                             ")(?:\\s+de(?:l|\\s+cada)\\s+mes)?(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxWorkdays() {
-    static const auto r = rx("\\s(?:cada\\s+d[ií]a\\s+laborable|(?:los\\s+)?d[ií]as\\s+laborables|"
-                             "cada\\s+laborable|entre\\s+semana)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxWeekends() {
-    static const auto r = rx("\\s(?:(?:los|cada)\\s+)?fines?\\s+de\\s+semana(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxWeekdayList() {
-    static const auto r = rx("\\s(?:cada|todos\\s+los|todas\\s+las)\\s+(" WEEKDAY_NAME "(?:\\s*(?:,|y)\\s*" WEEKDAY_NAME
-                             ")*)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxWeekdayName() {
-    static const auto r = rx(WEEKDAY_NAME);
-    return r;
-}
-const QRegularExpression& rxEvery() {
-    static const auto r = rx("\\s(?:cada|todos\\s+los|todas\\s+las)\\s+(?:([0-9]+|dos|tres|cuatro|cinco|seis)\\s+)?"
-                             "(d[ií]as?|semanas?|mes(?:es)?|a[ñn]os?)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxAdverb() {
-    static const auto r = rx("\\s(diariamente|a\\s+diario|semanalmente|mensualmente|anualmente)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxDayAfterTomorrow() {
-    static const auto r = rx("\\spasado\\s+ma[ñn]ana(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxTomorrow() {
-    static const auto r = rx("(?<!\\sla)\\sma[ñn]ana(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxToday() {
-    static const auto r = rx("\\shoy(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxInPeriod() {
-    static const auto r = rx("\\s(?:(?:en|dentro\\s+de)\\s+)([0-9]+|un|una|dos|tres|cuatro|cinco|seis|siete)\\s+"
-                             "(d[ií]as?|semanas?|mes(?:es)?|a[ñn]os?)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxDayOfMonthName() {
-    static const auto r = rx("\\s(?:el\\s+)?(?:d[ií]a\\s+)?([0-9]{1,2})\\s+de\\s+(enero|febrero|marzo|abril|mayo|junio|"
-                             "julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre)"
-                             "(?:\\s+(?:de\\s+)?([0-9]{4}))?(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxSlashDate() {
-    static const auto r = rx("\\s(?:el\\s+)?([0-9]{1,2})/([0-9]{1,2})(?:/([0-9]{2,4}))?(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxNextWeekday() {
-    static const auto r = rx("\\s(?:el\\s+)?(?:(?:pr[oó]ximo|este)\\s+)?(" WEEKDAY_NAME ")(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxDayNumber() {
-    static const auto r = rx("\\sel\\s+(?:d[ií]a\\s+)?([0-9]{1,2})(?=\\s)(?!\\s*(?:de\\s|/|:|h\\b))");
-    return r;
-}
-const QRegularExpression& rxNoon() {
-    static const auto r = rx("\\sa\\s+mediod[ií]a(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxAtHour() {
-    static const auto r = rx("\\sa\\s+la(?:s)?\\s+([0-9]{1,2}|una)(?::([0-9]{2}))?(?:\\s*h)?(?:\\s+(?:y\\s+media))?"
-                             "(?:\\s+de\\s+la\\s+(ma[ñn]ana|tarde|noche))?(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxClock() {
-    static const auto r = rx("\\s([0-9]{1,2}):([0-9]{2})(?:\\s*h)?(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxHourH() {
-    static const auto r = rx("\\s([0-9]{1,2})\\s?h(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxBang() {
-    static const auto r = rx("\\s!+(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxList() {
-    static const auto r = rx("\\s\\+([\\p{L}\\p{N}_-]+)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxMember() {
-    static const auto r = rx("\\s@([\\p{L}\\p{N}_.-]+)(?=\\s)");
-    return r;
-}
-const QRegularExpression& rxWhitespace() {
-    static const QRegularExpression r(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    return r;
-}
+// The patterns, compiled once. Each starts with a blank and looks ahead for one, so that only whole
+// words match in the padded working text.
+struct Patterns {
+    // Repeat rules.
+    QRegularExpression ordinalRule = rx(R"(\s(?:el|cada|todos\s+los)\s+(primer|primeros|segundo|segundos|tercer|)"
+                                        R"(terceros|cuarto|cuartos|[uú]ltimo|[uú]ltimos)\s+()" WEEKDAY_NAME
+                                        R"()(?:\s+de(?:l|\s+cada)\s+mes)?(?=\s))");
+    QRegularExpression workdays = rx(R"(\s(?:cada\s+d[ií]a\s+laborable|(?:los\s+)?d[ií]as\s+laborables|)"
+                                     R"(cada\s+laborable|entre\s+semana)(?=\s))");
+    QRegularExpression weekends = rx(R"(\s(?:(?:los|cada)\s+)?fines?\s+de\s+semana(?=\s))");
+    QRegularExpression weekdayList = rx(R"(\s(?:cada|todos\s+los|todas\s+las)\s+()" WEEKDAY_NAME
+                                        R"((?:\s*(?:,|y)\s*)" WEEKDAY_NAME R"()*)(?=\s))");
+    QRegularExpression weekdayName = rx(WEEKDAY_NAME);
+    QRegularExpression every = rx(R"(\s(?:cada|todos\s+los|todas\s+las)\s+(?:([0-9]+|dos|tres|cuatro|cinco|seis)\s+)?)" UNIT
+                                  R"((?=\s))");
+    QRegularExpression adverb = rx(R"(\s(diariamente|a\s+diario|semanalmente|mensualmente|anualmente)(?=\s))");
+    // Dates.
+    QRegularExpression dayAfterTomorrow = rx(R"(\spasado\s+ma[ñn]ana(?=\s))");
+    QRegularExpression tomorrow = rx(R"((?<!\sla)\sma[ñn]ana(?=\s))");
+    QRegularExpression today = rx(R"(\shoy(?=\s))");
+    QRegularExpression inPeriod = rx(R"(\s(?:(?:en|dentro\s+de)\s+)([0-9]+|un|una|dos|tres|cuatro|cinco|seis|siete)\s+)" UNIT
+                                     R"((?=\s))");
+    QRegularExpression dayOfMonthName = rx(R"(\s(?:el\s+)?(?:d[ií]a\s+)?([0-9]{1,2})\s+de\s+(enero|febrero|marzo|)"
+                                           R"(abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|)"
+                                           R"(diciembre)(?:\s+(?:de\s+)?([0-9]{4}))?(?=\s))");
+    QRegularExpression slashDate = rx(R"(\s(?:el\s+)?([0-9]{1,2})/([0-9]{1,2})(?:/([0-9]{2,4}))?(?=\s))");
+    QRegularExpression nextWeekday = rx(R"(\s(?:el\s+)?(?:(?:pr[oó]ximo|este)\s+)?()" WEEKDAY_NAME R"()(?=\s))");
+    QRegularExpression dayNumber = rx(R"(\sel\s+(?:d[ií]a\s+)?([0-9]{1,2})(?=\s)(?!\s*(?:de\s|/|:|h\b)))");
+    // Times.
+    QRegularExpression noon = rx(R"(\sa\s+mediod[ií]a(?=\s))");
+    QRegularExpression atHour = rx(R"(\sa\s+la(?:s)?\s+([0-9]{1,2}|una)(?::([0-9]{2}))?(?:\s*h)?(?:\s+(?:y\s+media))?)"
+                                   R"((?:\s+de\s+la\s+(ma[ñn]ana|tarde|noche))?(?=\s))");
+    QRegularExpression clock = rx(R"(\s([0-9]{1,2}):([0-9]{2})(?:\s*h)?(?=\s))");
+    QRegularExpression hourH = rx(R"(\s([0-9]{1,2})\s?h(?=\s))");
+    // Mark, list and member.
+    QRegularExpression bang = rx(R"(\s!+(?=\s))");
+    QRegularExpression list = rx(R"(\s\+([\p{L}\p{N}_-]+)(?=\s))");
+    QRegularExpression member = rx(R"(\s@([\p{L}\p{N}_.-]+)(?=\s))");
+    QRegularExpression whitespace = rx(R"(\s+)");
+};
 
+#undef UNIT
 #undef WEEKDAY_NAME
+
+const Patterns& patterns() {
+    static const Patterns p;
+    return p;
+}
 
 int weekdayOf(const QString& word) {
     static const char* const kNames[] = {"lunes", "martes", "miercoles", "jueves", "viernes", "sabado", "domingo"};
@@ -183,12 +127,12 @@ const QuickCandidate* matchCandidate(const QList<QuickCandidate>& candidates, co
     const QString q = fold(query);
     for (const auto& c : candidates) {
         QString name = fold(c.name);
-        name.remove(rxWhitespace());
+        name.remove(patterns().whitespace);
         if (name.startsWith(q))
             return &c;
     }
     for (const auto& c : candidates) {
-        const QStringList words = fold(c.name).split(rxWhitespace(), Qt::SkipEmptyParts);
+        const QStringList words = fold(c.name).split(patterns().whitespace, Qt::SkipEmptyParts);
         if (std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.startsWith(q); }))
             return &c;
     }
@@ -254,9 +198,9 @@ public:
             return true;
         };
         const auto k = QuickKind::Recurrence;
-        take(k, rxOrdinalRule(), [&](const QRegularExpressionMatch& m) {
+        take(k, patterns().ordinalRule, [&](const QRegularExpressionMatch& m) {
             const QString whole = m.captured(0);
-            const QString first = whole.trimmed().split(rxWhitespace()).value(0);
+            const QString first = whole.trimmed().split(patterns().whitespace).value(0);
             if (fold(first) == QLatin1String("el") && !whole.contains(QLatin1String("mes"), Qt::CaseInsensitive))
                 return false;
             const QString ord = fold(m.captured(1));
@@ -266,11 +210,11 @@ public:
                             : ord.startsWith(QLatin1String("cua")) ? 4
                                                                    : -1;
             return setRule(Freq::Monthly, 1, {}, pos, weekdayOf(m.captured(2)));
-        }) || take(k, rxWorkdays(), [&](const auto&) { return setRule(Freq::Weekly, 1, {1, 2, 3, 4, 5}); }) ||
-            take(k, rxWeekends(), [&](const auto&) { return setRule(Freq::Weekly, 1, {6, 7}); }) ||
-            take(k, rxWeekdayList(), [&](const QRegularExpressionMatch& m) {
+        }) || take(k, patterns().workdays, [&](const auto&) { return setRule(Freq::Weekly, 1, {1, 2, 3, 4, 5}); }) ||
+            take(k, patterns().weekends, [&](const auto&) { return setRule(Freq::Weekly, 1, {6, 7}); }) ||
+            take(k, patterns().weekdayList, [&](const QRegularExpressionMatch& m) {
                 QList<int> days;
-                auto it = rxWeekdayName().globalMatch(m.captured(1));
+                auto it = patterns().weekdayName.globalMatch(m.captured(1));
                 while (it.hasNext()) {
                     const int wd = weekdayOf(it.next().captured(0));
                     if (wd && !days.contains(wd))
@@ -279,7 +223,7 @@ public:
                 std::sort(days.begin(), days.end());
                 return setRule(Freq::Weekly, 1, days);
             }) ||
-            take(k, rxEvery(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().every, [&](const QRegularExpressionMatch& m) {
                 int interval = 1;
                 if (m.capturedLength(1) > 0) {
                     const auto n = numberOf(m.captured(1));
@@ -289,7 +233,7 @@ public:
                 }
                 return setRule(freqOf(m.captured(2)), interval);
             }) ||
-            take(k, rxAdverb(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().adverb, [&](const QRegularExpressionMatch& m) {
                 const QString w = fold(m.captured(1));
                 const Freq f = w.startsWith(QLatin1String("sem"))   ? Freq::Weekly
                                : w.startsWith(QLatin1String("men")) ? Freq::Monthly
@@ -308,10 +252,10 @@ public:
             return true;
         };
         const auto k = QuickKind::Date;
-        take(k, rxDayAfterTomorrow(), [&](const auto&) { return set(m_today.addDays(2)); }) ||
-            take(k, rxTomorrow(), [&](const auto&) { return set(m_today.addDays(1)); }) ||
-            take(k, rxToday(), [&](const auto&) { return set(m_today); }) ||
-            take(k, rxInPeriod(), [&](const QRegularExpressionMatch& m) {
+        take(k, patterns().dayAfterTomorrow, [&](const auto&) { return set(m_today.addDays(2)); }) ||
+            take(k, patterns().tomorrow, [&](const auto&) { return set(m_today.addDays(1)); }) ||
+            take(k, patterns().today, [&](const auto&) { return set(m_today); }) ||
+            take(k, patterns().inPeriod, [&](const QRegularExpressionMatch& m) {
                 const auto n = numberOf(m.captured(1));
                 if (!n)
                     return false;
@@ -324,7 +268,7 @@ public:
                 }
                 return false;
             }) ||
-            take(k, rxDayOfMonthName(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().dayOfMonthName, [&](const QRegularExpressionMatch& m) {
                 const int day = m.captured(1).toInt();
                 const int month = monthOf(m.captured(2));
                 const bool hasYear = m.capturedLength(3) > 0;
@@ -333,7 +277,7 @@ public:
                     return false;
                 return set(!hasYear && d < m_today ? nextYear(d) : d);
             }) ||
-            take(k, rxSlashDate(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().slashDate, [&](const QRegularExpressionMatch& m) {
                 const int day = m.captured(1).toInt();
                 const int month = m.captured(2).toInt();
                 const bool hasYear = m.capturedLength(3) > 0;
@@ -347,14 +291,14 @@ public:
                     return false;
                 return set(!hasYear && d < m_today ? nextYear(d) : d);
             }) ||
-            take(k, rxNextWeekday(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().nextWeekday, [&](const QRegularExpressionMatch& m) {
                 const int wd = weekdayOf(m.captured(1));
                 if (!wd)
                     return false;
                 int ahead = ((wd - m_today.dayOfWeek()) % 7 + 7) % 7;
                 return set(m_today.addDays(ahead == 0 ? 7 : ahead));
             }) ||
-            take(k, rxDayNumber(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().dayNumber, [&](const QRegularExpressionMatch& m) {
                 const int day = m.captured(1).toInt();
                 if (day < 1 || day > 31)
                     return false;
@@ -383,8 +327,8 @@ public:
             return true;
         };
         const auto k = QuickKind::Time;
-        take(k, rxNoon(), [&](const auto&) { return set(QStringLiteral("12:00")); }) ||
-            take(k, rxAtHour(), [&](const QRegularExpressionMatch& m) {
+        take(k, patterns().noon, [&](const auto&) { return set(QStringLiteral("12:00")); }) ||
+            take(k, patterns().atHour, [&](const QRegularExpressionMatch& m) {
                 const QString h = m.captured(1);
                 const int hour = fold(h) == QLatin1String("una") ? 1 : h.toInt();
                 int minutes = 0;
@@ -394,10 +338,10 @@ public:
                     minutes = m.captured(2).toInt();
                 return set(clockTime(hour, minutes, m.captured(3)));
             }) ||
-            take(k, rxClock(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().clock, [&](const QRegularExpressionMatch& m) {
                 return set(clockTime(m.captured(1).toInt(), m.captured(2).toInt(), {}));
             }) ||
-            take(k, rxHourH(), [&](const QRegularExpressionMatch& m) {
+            take(k, patterns().hourH, [&](const QRegularExpressionMatch& m) {
                 return set(clockTime(m.captured(1).toInt(), 0, {}));
             });
     }
@@ -406,18 +350,18 @@ public:
         readRule();
         readDate();
         readTime();
-        const bool important = take(QuickKind::Important, rxBang(), [](const auto&) { return true; });
+        const bool important = take(QuickKind::Important, patterns().bang, [](const auto&) { return true; });
         const QStringList labels = m_disabled.contains(QuickKind::Label) ? QStringList() : titleHashtags(m_text);
 
         const QuickCandidate* list = nullptr;
         const QuickCandidate* member = nullptr;
         if (!lists.isEmpty())
-            take(QuickKind::List, rxList(), [&](const QRegularExpressionMatch& m) {
+            take(QuickKind::List, patterns().list, [&](const QRegularExpressionMatch& m) {
                 list = matchCandidate(lists, m.captured(1));
                 return list != nullptr;
             });
         if (!members.isEmpty())
-            take(QuickKind::Assignee, rxMember(), [&](const QRegularExpressionMatch& m) {
+            take(QuickKind::Assignee, patterns().member, [&](const QRegularExpressionMatch& m) {
                 member = matchCandidate(members, m.captured(1));
                 return member != nullptr;
             });

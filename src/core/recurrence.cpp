@@ -280,7 +280,8 @@ std::optional<QString> nextDueIso(const QString& rule, const std::optional<QStri
     const auto r = Recurrence::parse(rule);
     if (!r)
         return std::nullopt;
-    const std::optional<QDate> dueDate = due ? parseIsoDate(*due) : std::nullopt;
+    const auto dueAt = dates::parseIsoDate(due);
+    const std::optional<QDate> dueDate = dueAt ? std::optional<QDate>(dueAt->date()) : std::nullopt;
     const QDate next = r->nextDue(clock.nowLocal(), dueDate, recurFrom);
     if (!next.isValid())
         return std::nullopt;

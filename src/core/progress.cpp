@@ -1,0 +1,189 @@
+#include "core/progress.h"
+
+#include "core/habit_calendar.h"
+#include "core/habit_stats.h"
+
+#include <QHash>
+
+namespace verdanel {
+
+namespace {
+
+QDate firstOfMonth(const QDate& date) { return QDate(date.year(), date.month(), 1); }
+
+// The game day of a completion or harvest stamp; absent when there is none.
+std::optional<QDate> gameDayOf(const std::optional<QDateTime>& stamp) {
+    if (!stamp || !stamp->isValid()) return std::nullopt;
+    return habitGameDay(*stamp);
+}
+
+// The day a done log counts for: its date for a daily key, else the local date of its last write.
+std::optional<QDate> doneLogDay(const HabitLog& log) {
+    if (log.periodKey.size() == 10) {
+        const auto at = dates::parseIsoDate(log.periodKey);
+        if (at) return at->date();
+        return std::nullopt;
+    }
+    if (!log.updatedAt.isValid()) return std::nullopt;
+    return log.updatedAt.toLocalTime().date();
+}
+
+}  // namespace
+
+ProgressPeriod ProgressPeriod::current(PeriodKind kind, dates::Now now) {
+    return containing(kind, habitGameDay(now));
+}
+
+ProgressPeriod ProgressPeriod::containing(PeriodKind kind, const QDate& date) {
+    switch (kind) {
+    case PeriodKind::week: return {kind, habitWeekMonday(date)};
+    case PeriodKind::month: return {kind, firstOfMonth(date)};
+    case PeriodKind::year: return {kind, QDate(date.year(), 1, 1)};
+    }
+    return {kind, date};
+}
+
+ProgressPeriod ProgressPeriod::shift(int n) const {
+    switch (m_kind) {
+    case PeriodKind::week: return {m_kind, m_start.addDays(7LL * n)};
+    case PeriodKind::month: return {m_kind, firstOfMonth(m_start).addMonths(n)};
+    case PeriodKind::year: return {m_kind, QDate(m_start.year() + n, 1, 1)};
+    }
+    return *this;
+}
+
+QDate ProgressPeriod::end() const { return shift(1).m_start; }
+
+// Calendar days, so a day of 23 or 25 hours still counts as one.
+int ProgressPeriod::days() const { return static_cast<int>(m_start.daysTo(end())); }
+
+int ProgressPeriod::livedDays(dates::Now now) const {
+    const QDate today = habitGameDay(now);
+    if (today < m_start) return 0;
+    if (today < end()) return static_cast<int>(m_start.daysTo(today)) + 1;
+    return days();
+}
+
+bool ProgressPeriod::contains(const QDate& date) const { return date >= m_start && date < end(); }
+
+bool ProgressPeriod::isCurrent(dates::Now now) const { return contains(habitGameDay(now)); }
+
+bool ProgressPeriod::hasNext(dates::Now now) const {
+    const QDate today = habitGameDay(now);
+    if (contains(today)) return false;
+    return end() <= today;
+}
+
+int ProgressPeriod::bucketOf(const QDate& date) const {
+    if (!contains(date)) return -1;
+    if (m_kind == PeriodKind::year) return date.month() - 1;
+    return static_cast<int>(m_start.daysTo(date));
+}
+
+int ProgressPeriod::bucketCount() const { return m_kind == PeriodKind::year ? 12 : days(); }
+
+ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
+                                   const QList<Habit>& habits, std::optional<int> days, dates::Now now,
+                                   const ProgressPeriod& period, const QList<TaskList>& projects,
+                                   const QList<Reward>& rewards) {
+    const QDate limit = days ? period.start().addDays(*days) : period.end();
+    const auto counts = [&](const QDate& day) { return period.contains(day) && day < limit; };
+
+    ProgressStats stats;
+    stats.taskBuckets = QList<int>(period.bucketCount(), 0);
+    stats.habitBuckets = QList<int>(period.bucketCount(), 0);
+
+    for (const Task& task : completedTasks) {
+        const auto day = gameDayOf(task.completedAt);
+        if (!day || !counts(*day)) continue;
+        ++stats.tasksDone;
+        ++stats.taskBuckets[period.bucketOf(*day)];
+        ++stats.weekday[day->dayOfWeek() - 1];
+    }
+
+    for (const TaskList& project : projects) {
+        if (project.stage() != ProjectStatus::harvested) continue;
+        const auto day = gameDayOf(project.harvestedAt);
+        if (day && counts(*day)) ++stats.harvested;
+    }
+
+    for (const Reward& reward : rewards) {
+        if (!reward.day.isValid() || !counts(reward.day)) continue;
+        stats.shells += reward.amount;
+        if (reward.reason == QLatin1String("orden")) ++stats.ordenCount;
+    }
+
+    QHash<QString, QList<HabitLog>> logsByHabit;
+    for (const HabitLog& log : habitLogs) {
+        logsByHabit[log.habitId].append(log);
+        if (!log.isDone()) continue;
+        const auto day = doneLogDay(log);
+        if (!day || !counts(*day)) continue;
+        ++stats.habitsDone;
+        ++stats.habitBuckets[period.bucketOf(*day)];
+        ++stats.weekday[day->dayOfWeek() - 1];
+    }
+
+    // Consistency covers the lived part of the span, as seen at noon of its last lived day.
+    const int lived = std::min(period.livedDays(now), days.value_or(period.days()));
+    const QDateTime reference = dates::localDateTime(period.start().addDays(lived - 1), 12, 0);
+    double sum = 0;
+    int withConsistency = 0;
+    for (const Habit& habit : habits) {
+        if (habit.isArchived()) continue;
+        const QList<HabitLog> logs = logsByHabit.value(habit.id);
+        HabitStatRow row{habit, habitCurrentStreak(habit, logs, now), habitBestStreak(habit, logs, now),
+                         std::nullopt};
+        if (lived > 0) row.consistency = habitConsistency(habit, logs, lived, reference);
+        if (row.consistency) {
+            sum += *row.consistency;
+            ++withConsistency;
+        }
+        stats.rows.append(row);
+    }
+    if (withConsistency > 0) stats.avgConsistency = sum / withConsistency;
+    return stats;
+}
+
+int HeatmapCell::level(HeatLayers layers) const {
+    const int sum = (layers.tasks ? tasksDone : 0) + (layers.habits ? habitsDone : 0);
+    if (sum <= 0) return 0;
+    if (sum == 1) return 1;
+    if (sum <= 3) return 2;
+    if (sum <= 6) return 3;
+    return 4;
+}
+
+QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
+                                       const ProgressPeriod& period) {
+    const QDate firstMonday = habitWeekMonday(period.start());
+    const QDate lastMonday = habitWeekMonday(period.end().addDays(-1));
+    const int weeks = static_cast<int>(firstMonday.daysTo(lastMonday) / 7) + 1;
+
+    QHash<QString, int> tasksByDay;
+    for (const Task& task : completedTasks) {
+        if (const auto day = gameDayOf(task.completedAt)) ++tasksByDay[habitDayKey(*day)];
+    }
+    QHash<QString, int> habitsByDay;
+    for (const HabitLog& log : habitLogs) {
+        if (!log.isDone()) continue;
+        if (log.periodKey.size() == 10) ++habitsByDay[log.periodKey];
+        else if (log.updatedAt.isValid()) ++habitsByDay[habitDayKey(log.updatedAt.toLocalTime().date())];
+    }
+
+    QList<QList<HeatmapCell>> grid;
+    grid.reserve(weeks);
+    for (int w = 0; w < weeks; ++w) {
+        QList<HeatmapCell> row;
+        row.reserve(7);
+        for (int i = 0; i < 7; ++i) {
+            const QDate day = firstMonday.addDays(7LL * w + i);
+            const QString key = habitDayKey(day);
+            row.append({day, tasksByDay.value(key), habitsByDay.value(key)});
+        }
+        grid.append(row);
+    }
+    return grid;
+}
+
+}  // namespace verdanel
