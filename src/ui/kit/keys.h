@@ -26,4 +26,9 @@ inline QString snackbar() { return QStringLiteral("snackbar"); }
 inline QString snackbarAction() { return QStringLiteral("snackbar-accion"); }
 inline QString snackbarClose() { return QStringLiteral("snackbar-cerrar"); }
 
+// The application root's three pages.
+inline QString rootLoading() { return QStringLiteral("loading"); }
+inline QString rootConnect() { return QStringLiteral("connect"); }
+inline QString rootHome() { return QStringLiteral("home"); }
+
 }  // namespace verdanel::keys
