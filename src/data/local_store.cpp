@@ -1,9 +1,10 @@
 #include "data/local_store.h"
 
+#include "core/hashtags.h"
 #include "data/records/json_read.h"
+#include "data/records/row.h"
 
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace verdanel {
@@ -152,44 +153,6 @@ void runSteps(sql::Database& db, int target) {
     }
 }
 
-// ---- labels implied by hashtags (additions only) ----
-
-// Labels stored as a JSON array of texts; anything else reads as no labels. Elements that are
-// not texts are kept as their text form.
-QStringList decodeLabels(const QString& stored) {
-    QStringList out;
-    const QJsonValue v = json::parse(stored);
-    if (!v.isArray()) return out;
-    for (const QJsonValue& e : v.toArray()) out.append(e.isString() ? e.toString() : json::compact(e));
-    return out;
-}
-
-// Distinct lower-cased tags of a title in order of first appearance: "#" at the start or after
-// whitespace, then letters, digits, "_" or "-"; at most 40 UTF-16 units with at least one letter.
-QStringList titleTags(const QString& title) {
-    static const QRegularExpression tag(QStringLiteral("(?<=^|\\s)#([\\p{L}\\p{N}_-]+)"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
-    QStringList out;
-    auto it = tag.globalMatch(title);
-    while (it.hasNext()) {
-        const QString t = it.next().captured(1);
-        if (t.size() > 40 || !letter.match(t).hasMatch()) continue;
-        const QString lower = t.toLower();
-        if (!out.contains(lower)) out.append(lower);
-    }
-    return out;
-}
-
-// The labels with the title's tags appended (never past 20 labels by adding).
-QStringList withTitleTags(QStringList labels, const QString& title) {
-    for (const QString& t : titleTags(title)) {
-        if (labels.size() >= 20) break;
-        if (!labels.contains(t)) labels.append(t);
-    }
-    return labels;
-}
-
 }  // namespace
 
 // ---- PendingOp ----
@@ -334,20 +297,28 @@ void LocalStore::_upsertRow(const QString& table, const QString& keyColumn, cons
     QStringList taken;
     for (const QString& c : columns)
         if (fields.contains(c)) taken.append(c);
+    // An existing row takes only the given columns. This is an UPDATE of its own rather than an
+    // INSERT ... ON CONFLICT, because the INSERT half checks NOT NULL columns before it meets the
+    // conflict, so a partial row over an existing one would fail.
+    if (!taken.isEmpty()) {
+        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            if (i) sql += QStringLiteral(", ");
+            sql += taken[i] + QStringLiteral(" = ?");
+        }
+        sql += QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+        auto s = _db->prepare(sql);
+        int index = 1;
+        for (const QString& c : taken) s.bind(index++, fields.value(c));
+        s.bind(index, key);
+        s.run();
+        if (_db->changes() > 0) return;
+    }
     QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn;
     for (const QString& c : taken) sql += QStringLiteral(", ") + c;
     sql += QStringLiteral(") VALUES (?");
     for (qsizetype i = 0; i < taken.size(); ++i) sql += QStringLiteral(", ?");
-    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO ");
-    if (taken.isEmpty()) {
-        sql += QStringLiteral("NOTHING");
-    } else {
-        sql += QStringLiteral("UPDATE SET ");
-        for (qsizetype i = 0; i < taken.size(); ++i) {
-            if (i) sql += QStringLiteral(", ");
-            sql += taken[i] + QStringLiteral(" = excluded.") + taken[i];
-        }
-    }
+    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO NOTHING");
     auto s = _db->prepare(sql);
     s.bind(1, key);
     int index = 2;
@@ -376,8 +347,9 @@ void LocalStore::_hashtagsAsLabels() {
     {
         auto s = _db->prepare(QStringLiteral("SELECT id, title, labels FROM tasks WHERE instr(title, '#') > 0"));
         while (s.step()) {
+            // Adding only: a tag that left the title keeps its label.
             const QStringList stored = decodeLabels(s.text(2));
-            const QStringList wanted = withTitleTags(stored, s.text(1));
+            const QStringList wanted = syncHashtagLabels(stored, s.text(1), QString());
             if (wanted != stored) updates.emplace_back(s.text(0), json::compact(QJsonArray::fromStringList(wanted)));
         }
     }

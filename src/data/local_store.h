@@ -72,13 +72,21 @@ public:
     // queues the change notice. A pair outside the catalogue changes nothing but is queued.
     void mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
                 const QString& userId);
-    // The first `limit` waiting mutations in ascending seq.
-    QList<PendingOp> pendingOps(int limit);
+    // The first `limit` waiting mutations in ascending seq (those after seq `afterSeq`).
+    QList<PendingOp> pendingOps(int limit, qint64 afterSeq = 0);
     // Removes exactly the rows with these seq numbers (missing ones are passed over).
     void removeOps(const QList<qint64>& seqs);
     int pendingCount();
     // Whether (entity, op) changes the local tables.
     static bool appliesLocally(const QString& entity, const QString& op);
+
+    // ---- pulls (local_store_pull.cpp) ----
+    // Applies one pull answer of the server in one transaction: the rows and removals it
+    // carries (after emptying the synchronised tables when it is a full answer), then the
+    // waiting mutations once more over them as `userId`, its revision and the labels implied by
+    // hashtags; then queues the change notice. On any failure (sql::SqlError, or
+    // std::invalid_argument for a malformed answer) nothing of it stays written.
+    void applyPull(const QJsonObject& answer, const QString& userId);
 
     // Stores the description of an attachment the server accepted (no mutation).
     void putAttachment(const QJsonObject& attachment);

@@ -62,10 +62,11 @@ void LocalStore::mutate(const QString& entity, const QString& id, const QString&
     _changed();
 }
 
-QList<PendingOp> LocalStore::pendingOps(int limit) {
+QList<PendingOp> LocalStore::pendingOps(int limit, qint64 afterSeq) {
     QList<PendingOp> out;
-    auto s = _db->prepare(QStringLiteral("SELECT seq, op_id, entity, id, op, fields FROM outbox ORDER BY seq LIMIT ?"));
-    s.bindAll(limit);
+    auto s = _db->prepare(
+        QStringLiteral("SELECT seq, op_id, entity, id, op, fields FROM outbox WHERE seq > ? ORDER BY seq LIMIT ?"));
+    s.bindAll(afterSeq, limit);
     while (s.step()) {
         PendingOp p;
         p.seq = s.int64(0);

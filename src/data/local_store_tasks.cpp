@@ -3,6 +3,7 @@
 #include "data/local_store.h"
 #include "data/local_store_fields.h"
 
+#include "core/dates.h"
 #include "data/records/json_read.h"
 
 #include <stdexcept>
@@ -23,27 +24,6 @@ QStringList taskTree(sql::Database& db, const QString& seed, const QString& arg)
     s.bindAll(arg);
     while (s.step()) ids.append(s.text(0));
     return ids;
-}
-
-// The local moment of a due date ("YYYY-MM-DD", out-of-range parts rolling over as a calendar
-// does) at the due time ("09:00" when there is none) minus `offsetMinutes`; none without a
-// readable date.
-std::optional<QDateTime> relativeReminderAt(const QJsonValue& dueDate, const QJsonValue& dueTime, qint64 offsetMinutes) {
-    if (!dueDate.isString()) return std::nullopt;
-    const QString text = dueDate.toString();
-    if (text.size() != 10) return std::nullopt;
-    const QStringList parts = text.split(u'-');
-    if (parts.size() != 3) return std::nullopt;
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD) return std::nullopt;
-    const QDate date = QDate(y, 1, 1).addMonths(m - 1).addDays(d - 1);
-    const QStringList hm = (dueTime.isString() ? dueTime.toString() : u"09:00"_s).split(u':');
-    if (hm.size() != 2) return std::nullopt;
-    bool okH = false, okMin = false;
-    const QTime time(hm[0].toInt(&okH), hm[1].toInt(&okMin));
-    if (!date.isValid() || !okH || !okMin || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time).addSecs(-offsetMinutes * 60);
 }
 
 }  // namespace
@@ -226,13 +206,13 @@ void LocalStore::_deleteList(const QString& listId) {
 }
 
 void LocalStore::_recomputeRelative(const QString& taskId) {
-    QJsonValue dueDate, dueTime;
+    std::optional<QString> dueDate, dueTime;
     {
         auto s = _db->prepare(u"SELECT due_date, due_time FROM tasks WHERE id = ?"_s);
         s.bindAll(taskId);
         if (!s.step()) return;
-        dueDate = s.value(0);
-        dueTime = s.value(1);
+        dueDate = s.optText(0);
+        dueTime = s.optText(1);
     }
     std::vector<std::pair<QString, QString>> moves;  // reminder id, new time
     {
@@ -240,7 +220,8 @@ void LocalStore::_recomputeRelative(const QString& taskId) {
             u"SELECT id, offset_minutes FROM reminders WHERE task_id = ? AND offset_minutes IS NOT NULL"_s);
         s.bindAll(taskId);
         while (s.step()) {
-            if (const auto at = relativeReminderAt(dueDate, dueTime, s.int64(1))) moves.emplace_back(s.text(0), isoUtc(*at));
+            if (const auto at = dates::relativeReminderAt(dueDate, dueTime, static_cast<int>(s.int64(1))))
+                moves.emplace_back(s.text(0), isoUtc(*at));
         }
     }
     for (const auto& [id, at] : moves) _db->exec(u"UPDATE reminders SET remind_at = ? WHERE id = ?"_s, at, id);

@@ -408,6 +408,12 @@ void TestServer::sendEventBytes(const QByteArray& bytes) {
         }
 }
 
+void TestServer::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (const auto& [socket, request] : held)
+        if (socket && m_connections.contains(socket)) dispatch(socket, request, true);
+}
+
 void TestServer::closeEventStreams() {
     const auto sockets = m_connections.keys();
     for (QTcpSocket* s : sockets)
@@ -506,6 +512,9 @@ void TestServer::handle(QTcpSocket* socket, const ServerRequest& request) {
     case ServerFault::Kind::DropAfterHandling:
         dispatch(socket, request, false);
         if (m_connections.contains(socket)) socket->abort();
+        return;
+    case ServerFault::Kind::Hold:
+        m_held.append({QPointer<QTcpSocket>(socket), request});
         return;
     case ServerFault::Kind::Redirect: {
         ServerResponse r;

@@ -56,6 +56,7 @@ struct ServerFault {
         Drop,               // close the connection without an answer; nothing is handled
         DropAfterHandling,  // handle the request (a push is saved), then close without an answer
         Redirect,           // answer 302 to `location` (absolute URL)
+        Hold,               // keep the request unanswered until releaseHeld()
     };
     Kind kind = Kind::Fail;
     QByteArray method;
@@ -132,6 +133,12 @@ public:
     void sendEventBytes(const QByteArray& bytes);
     void closeEventStreams();
     int openEventStreams() const;
+    // Requests caught by a Hold fault and not yet released; releaseHeld() handles them normally
+    // (those whose client hung up meanwhile are dropped).
+    int heldRequests() const { return static_cast<int>(m_held.size()); }
+    void releaseHeld();
+    // Connections open from the client side, event streams included.
+    int openConnections() const { return static_cast<int>(m_connections.size()); }
     void setHelloOnConnect(bool on) { m_hello = on; }
     // A comment line ":" on every open stream every `ms` (0: none).
     void setKeepAliveMs(int ms);
@@ -197,6 +204,7 @@ private:
     QSet<QString> m_seenOps;
     QList<Rejection> m_rejections;
     QList<ServerFault> m_faults;
+    QList<std::pair<QPointer<QTcpSocket>, ServerRequest>> m_held;
     QMap<std::pair<QByteArray, QString>, Handler> m_routes;
     QList<ServerRequest> m_log;
     QJsonObject m_serverInfo;

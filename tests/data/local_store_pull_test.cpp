@@ -1,0 +1,289 @@
+#include "store_fixture.h"
+
+#include "data/records/ids.h"
+#include "support/pull_fixtures.h"
+
+#include <QJsonDocument>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+const QString kNow = QStringLiteral("2025-03-10T09:00:00.000Z");
+
+// The 15 tables a full answer replaces.
+const char* const kSynced[] = {"lists",        "members",  "tasks",    "reminders",   "my_day",
+                               "filters",      "comments", "activity", "attachments", "rewards",
+                               "garden_items", "habits",   "habit_logs", "habit_moments", "achievements"};
+
+class PullTest : public StoreTest {
+protected:
+    void pull(const QJsonObject& answer) { store->applyPull(answer, user); }
+    QStringList ids(const QString& table, const QString& column = QStringLiteral("id")) {
+        QStringList out;
+        auto s = store->database().prepare("SELECT " + column + " FROM " + table + " ORDER BY " + column);
+        while (s.step()) out.append(s.text(0));
+        return out;
+    }
+    // One row in every synchronised table (and one user), written directly.
+    void fillEveryTable() {
+        exec("INSERT INTO lists (id, name, owner_id) VALUES ('old', 'Vieja', 'u1');"
+             "INSERT INTO members (list_id, user_id, role) VALUES ('old', 'u1', 'owner');"
+             "INSERT INTO tasks (id, list_id, title, created_by, created_at) VALUES ('old', 'old', 'x', 'u1', 'x');"
+             "INSERT INTO reminders (id, task_id, remind_at) VALUES ('old', 'old', 'x');"
+             "INSERT INTO my_day (task_id, day) VALUES ('old', '2025-03-10');"
+             "INSERT INTO filters (id, name) VALUES ('old', 'f');"
+             "INSERT INTO comments (id, task_id, list_id, user_id, body, created_at) VALUES"
+             " ('old', 'old', 'old', 'u1', 'b', 'x');"
+             "INSERT INTO activity (id, list_id, actor_id, kind, at, rev) VALUES ('old', 'old', 'u1', 'k', 'x', 1);"
+             "INSERT INTO attachments (id, task_id, list_id, user_id, name, size, mime, created_at) VALUES"
+             " ('old', 'old', 'old', 'u1', 'a', 1, 'm', 'x');"
+             "INSERT INTO rewards (id, reason, subject, amount, day, week, at) VALUES"
+             " ('old', 'r', 's', 1, 'd', 'w', 'x');"
+             "INSERT INTO garden_items (id, kind, created_at) VALUES ('old', 'tree', 'x');"
+             "INSERT INTO habits (id, name, started_at, initial_started_at, created_at, updated_at) VALUES"
+             " ('old', 'h', 'x', 'x', 'x', 'x');"
+             "INSERT INTO habit_logs (id, habit_id, period_key, updated_at) VALUES ('old', 'old', 'p', 'x');"
+             "INSERT INTO habit_moments (id, name, start_time, end_time) VALUES ('old', 'm', '06:00', '12:00');"
+             "INSERT INTO achievements (id, code, unlocked_at) VALUES ('old', 'c', 'x');"
+             "INSERT INTO users (id, display_name) VALUES ('u2', 'Ana');");
+    }
+};
+
+}  // namespace
+
+TEST_F(PullTest, AFullAnswerReplacesTheSyncedTablesKeepsUsersOutboxAndMetaAndReplaysWaitingWork) {
+    fillEveryTable();
+    store->setMeta("view_mode:smart:today", "board");
+    upsert("task", "mine", {{"list_id", "old"}, {"title", "Sin enviar"}});  // still waiting
+    QSignalSpy spy(store.get(), &LocalStore::changed);
+    flushEvents();
+    spy.clear();
+
+    pull(PullBuilder().full().rev(42).add("lists", listRow("l1", "Casa")).add("tasks", taskRow("t1", "l1")).build());
+
+    for (const char* table : kSynced) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table);
+        if (t == "lists") EXPECT_EQ(ids(t), QStringList{"l1"});
+        else if (t == "tasks") EXPECT_EQ(ids(t), QStringList({"mine", "t1"}));  // the waiting creation is back
+        else EXPECT_EQ(count(t), 0);
+    }
+    EXPECT_EQ(ids("users"), QStringList{"u2"});
+    EXPECT_EQ(store->pendingCount(), 1);
+    EXPECT_EQ(store->meta("view_mode:smart:today"), "board");
+    EXPECT_EQ(store->meta("rev"), "42");
+    flushEvents();
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(PullTest, RowsAreWrittenAsTheServerSendsThem) {
+    pull(PullBuilder()
+             .add("lists", with(listRow("l1", "Casa"), {{"is_inbox", true}, {"columns", QJsonArray{"a", "b"}}}))
+             .add("members", with(memberRow("l1", "u2", "editor"), {{"position", kNullValue}}))
+             .add("tasks", with(taskRow("t1", "l1", "Pan"), {{"labels", QJsonArray{"casa"}}, {"is_important", true}}))
+             .add("reminders", reminderRow("r1", "t1", "2025-03-11T08:00:00.000Z", 30))
+             .add("my_day", {{"task_id", "t1"}, {"day", "2025-03-10"}, {"position", "a"}})
+             .add("garden_items", {{"id", "g1"}, {"kind", "tree"}, {"data", kNullValue}, {"created_at", kNow}})
+             .add("garden_items", {{"id", "g2"}, {"kind", "tree"}, {"data", QJsonObject{{"x", 1}}}, {"created_at", kNow}})
+             .add("activity", deleted({{"id", "a1"}, {"list_id", "l1"}, {"actor_id", "u2"}, {"kind", "k"},
+                                       {"data", QJsonObject()}, {"at", kNow}, {"rev", 3}}))
+             .build());
+    EXPECT_EQ(col("lists", "l1", "is_inbox"), 1);
+    EXPECT_EQ(col("lists", "l1", "columns"), "[\"a\",\"b\"]");
+    EXPECT_EQ(row("members", "u2", "user_id")["position"], "");
+    EXPECT_EQ(row("members", "u2", "user_id")["role"], "editor");
+    EXPECT_EQ(col("tasks", "t1", "labels"), "[\"casa\"]");
+    EXPECT_EQ(col("tasks", "t1", "is_important"), 1);
+    EXPECT_EQ(col("reminders", "r1", "offset_minutes"), 30);
+    EXPECT_EQ(row("my_day", "t1", "task_id")["position"], "a");
+    EXPECT_EQ(col("garden_items", "g1", "data"), "{}");
+    EXPECT_EQ(col("garden_items", "g2", "data"), "{\"x\":1}");
+    EXPECT_EQ(count("activity"), 1);  // its deletion mark is not looked at
+
+    // A row carrying only some columns changes only those.
+    pull(PullBuilder().add("tasks", {{"id", "t1"}, {"notes", "integral"}}).build());
+    EXPECT_EQ(col("tasks", "t1", "title"), "Pan");
+    EXPECT_EQ(col("tasks", "t1", "notes"), "integral");
+    EXPECT_EQ(count("outbox"), 0);
+}
+
+TEST_F(PullTest, DeletionMarksAndRemovalsTakeWhatHangsOnTheRow) {
+    pull(PullBuilder()
+             .add("lists", listRow("l1"))
+             .add("lists", listRow("l2"))
+             .add("members", memberRow("l1", "u2"))
+             .add("tasks", taskRow("t1", "l1"))
+             .add("tasks", with(taskRow("s1", "l1"), {{"parent_id", "t1"}}))
+             .add("tasks", taskRow("t2", "l1"))
+             .add("tasks", taskRow("t3", "l2"))
+             .add("comments", commentRow("c1", "s1", "l1"))
+             .add("reminders", reminderRow("r1", "t1", kNow))
+             .add("reminders", reminderRow("r2", "t2", kNow))
+             .add("my_day", {{"task_id", "t1"}, {"day", "2025-03-10"}})
+             .add("habits", habitRow("h1"))
+             .add("habit_logs", habitLogRow("hl1", "h1", "2025-03-10"))
+             .add("habit_moments", {{"id", "m1"}, {"name", "Mañana"}, {"start_time", "06:00"}, {"end_time", "12:00"}})
+             .build());
+
+    pull(PullBuilder()
+             .add("members", deleted(memberRow("l1", "u2")))
+             .add("tasks", deleted(taskRow("t1", "l1")))
+             .add("reminders", deleted(reminderRow("r2", "t2", kNow)))
+             .add("habits", deleted(habitRow("h1")))
+             .add("habit_moments", deleted({{"id", "m1"}, {"name", "Mañana"}, {"start_time", "06:00"},
+                                            {"end_time", "12:00"}}))
+             .removedList("l2")
+             .removedTask("t2")
+             .build());
+    EXPECT_EQ(ids("tasks"), QStringList());
+    for (const char* table : {"comments", "reminders", "my_day", "members", "habits", "habit_logs"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(ids("lists"), QStringList{"l1"});
+    EXPECT_FALSE(col("habit_moments", "m1", "deleted_at").isNull());  // kept with its mark
+}
+
+TEST_F(PullTest, OneRowPerHabitPeriodAndPerAchievementCodeAndUsersReplacedWhenSent) {
+    pull(PullBuilder()
+             .add("habit_logs", habitLogRow("old", "h1", "2025-03-10"))
+             .add("habit_logs", habitLogRow("other", "h1", "2025-03-09"))
+             .add("achievements", {{"id", "a-old"}, {"code", "first_task"}, {"unlocked_at", kNow}})
+             .add("users", userRow("u2", "Ana"))
+             .add("users", userRow("u3", "Luis"))
+             .build());
+    pull(PullBuilder()
+             .add("habit_logs", habitLogRow("new", "h1", "2025-03-10", "skipped"))
+             .add("achievements", {{"id", "a-new"}, {"code", "first_task"}, {"unlocked_at", kNow}})
+             .build());
+    EXPECT_EQ(ids("habit_logs"), QStringList({"new", "other"}));
+    EXPECT_EQ(ids("achievements"), QStringList{"a-new"});
+    EXPECT_EQ(ids("users"), QStringList({"u2", "u3"}));  // an answer without users leaves them
+
+    pull(PullBuilder().set("users", QJsonArray()).build());
+    EXPECT_EQ(count("users"), 0);
+}
+
+TEST_F(PullTest, RevisionNoticeAndHashtagLabels) {
+    QSignalSpy spy(store.get(), &LocalStore::changed);
+    pull(PullBuilder().rev(7).set("tasks", QJsonArray()).build());
+    EXPECT_EQ(store->meta("rev"), "7");
+    flushEvents();
+    EXPECT_EQ(spy.count(), 1);
+
+    pull(PullBuilder().noRev().add("lists", listRow("l1")).add("tasks", taskRow("t1", "l1", "Comprar #Pan")).build());
+    bool number = false;
+    store->meta("rev").value_or("").toLongLong(&number);
+    EXPECT_FALSE(number);  // reads as revision 0: the next pull asks for everything
+    EXPECT_EQ(col("tasks", "t1", "labels"), "[\"pan\"]");
+    EXPECT_EQ(store->pendingCount(), 0);
+}
+
+TEST_F(PullTest, AFailingRowRollsTheWholePullBack) {
+    pull(PullBuilder().rev(5).add("lists", listRow("keep")).build());
+    flushEvents();
+    const QJsonArray good{listRow("new")};
+    struct Case {
+        const char* name;
+        QString key;
+        QJsonValue value;
+    };
+    const Case cases[] = {
+        {"task without text id", "tasks", QJsonArray{with(taskRow("x", "l"), {{"id", 5}})}},
+        {"my day without task id", "my_day", QJsonArray{QJsonObject{{"day", "2025-03-10"}}}},
+        {"null in a required column", "tasks", QJsonArray{with(taskRow("x", "l"), {{"title", kNullValue}})}},
+        {"new row lacking a required column", "comments", QJsonArray{QJsonObject{{"id", "c"}, {"body", "b"}}}},
+        {"array is an object", "tasks", QJsonObject{}},
+        {"element is not an object", "reminders", QJsonArray{"r1"}},
+        {"removed id is not text", "removed_task_ids", QJsonArray{3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(store.get(), &LocalStore::changed);
+        const QJsonObject answer = PullBuilder().full().rev(9).set("lists", good).set(c.key, c.value).build();
+        EXPECT_ANY_THROW(pull(answer));
+        EXPECT_EQ(ids("lists"), QStringList{"keep"});
+        EXPECT_EQ(store->meta("rev"), "5");
+        flushEvents();
+        EXPECT_EQ(spy.count(), 0);
+    }
+
+    // A waiting mutation that fails in the replay takes the pull down with it.
+    exec("INSERT INTO outbox (op_id, entity, id, op, fields) VALUES"
+         " ('op', 'comment', 'c', 'upsert', '{\"task_id\":\"t\",\"body\":\"b\"}')");
+    exec("CREATE TRIGGER no_comments BEFORE INSERT ON comments BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_ANY_THROW(pull(PullBuilder().rev(10).add("tasks", taskRow("t", "keep")).build()));
+    EXPECT_EQ(count("tasks"), 0);
+    EXPECT_EQ(store->meta("rev"), "5");
+}
+
+TEST_F(PullTest, EveryWaitingMutationIsReplayedInOrder) {
+    // More than one page of waiting work, written straight into the outbox.
+    exec("BEGIN");
+    for (int i = 0; i < 1234; ++i)
+        store->database().exec("INSERT INTO outbox (op_id, entity, id, op, fields) VALUES (?, 'task', ?, 'upsert', ?)",
+                               QString("op%1").arg(i), QString("t%1").arg(i % 1000),
+                               QString("{\"list_id\":\"l1\",\"title\":\"v%1\"}").arg(i));
+    exec("COMMIT");
+    pull(PullBuilder().full().add("lists", listRow("l1")).build());
+    EXPECT_EQ(count("tasks"), 1000);
+    EXPECT_EQ(col("tasks", "t233", "title"), "v1233");  // the later mutation wins
+    EXPECT_EQ(col("tasks", "t999", "title"), "v999");
+    EXPECT_EQ(store->pendingCount(), 1234);
+}
+
+TEST_F(PullTest, AWaitingCompletionOfARepeatingTaskSurvivesThePullWithoutASecondOccurrence) {
+    const QString next = "0195a1b2-0000-7000-8000-000000000001";
+    const QJsonObject open = with(taskRow("t", "l1", "Regar"), {{"recurrence", "FREQ=DAILY"}, {"due_date", "2025-03-10"}});
+    const QJsonObject sub = with(taskRow("s", "l1", "Abono"), {{"parent_id", "t"}});
+    pull(PullBuilder().full().add("lists", listRow("l1")).add("tasks", open).add("tasks", sub).build());
+    upsert("task", "t", {{"completed_at", kNow}, {"next_id", next}});
+    ASSERT_EQ(count("tasks"), 4);
+
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        // The server has not seen the completion: it still sends the task open with its rule.
+        auto answer = PullBuilder().full(full).rev(full ? 3 : 2).add("lists", listRow("l1")).add("tasks", open);
+        if (full) answer.add("tasks", sub);
+        pull(answer.build());
+        const QJsonObject t = row("tasks", "t");
+        EXPECT_EQ(t["completed_at"], kNow);
+        EXPECT_EQ(t["recurrence"], kNullValue);
+        QStringList expected{next, uuid5(next, "s"), "s", "t"};
+        expected.sort();
+        EXPECT_EQ(ids("tasks"), expected);
+        EXPECT_EQ(col("tasks", next, "due_date"), "2025-03-11");
+        EXPECT_EQ(col("tasks", uuid5(next, "s"), "completed_at"), kNullValue);
+        EXPECT_EQ(store->pendingCount(), 1);
+    }
+}
+
+TEST_F(PullTest, AGeneratedAnswerIsRepeatableAndAppliesWhole) {
+    PullShape shape;
+    shape.lists = 20;
+    shape.tasks = 300;
+    shape.users = 3;
+    shape.habits = 2;
+    const QByteArray bytes = generatePullJson(shape);
+    EXPECT_EQ(bytes, generatePullJson(shape));
+    shape.seed = 2;
+    EXPECT_NE(bytes, generatePullJson(shape));
+
+    const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
+    pull(answer);
+    EXPECT_EQ(count("lists"), 20);
+    EXPECT_EQ(count("tasks"), 300);
+    EXPECT_EQ(count("users"), 3);
+    EXPECT_EQ(count("habit_logs"), 60);
+    EXPECT_EQ(count("reminders"), answer["reminders"].toArray().size());
+    EXPECT_EQ(count("comments"), answer["comments"].toArray().size());
+    EXPECT_GT(store->database().scalar("SELECT COUNT(*) FROM tasks WHERE parent_id IS NOT NULL")->toInteger(), 0);
+
+    const QJsonObject changes = generateIncrementalPull(PullShape{.lists = 20, .tasks = 300, .users = 3, .habits = 2},
+                                                        50, 9, 1001);
+    pull(changes);
+    EXPECT_EQ(count("tasks"), 300);
+    EXPECT_EQ(store->meta("rev"), "1001");
+    const QString changed = changes["tasks"].toArray().first()["id"].toString();
+    EXPECT_TRUE(col("tasks", changed, "title").toString().endsWith("(cambiada en otro equipo)"));
+}
