@@ -73,7 +73,7 @@ AppController::AppController(ControllerServices services, QObject* parent)
       _notifications(services.notifications),
       _sessionStore(services.sessions),
       _store(services.store),
-      _syncFactory(std::move(services.syncFactory)),
+      _syncTimings(services.syncTimings),
       _browserSignIn(std::move(services.browserSignIn)),
       _hostName(services.hostName ? std::move(services.hostName) : [] { return QSysInfo::machineHostName(); }),
       _clock(services.clock ? *services.clock : Clock::system()) {
@@ -137,21 +137,16 @@ void AppController::_enterSession(const QString& server, const QString& token, c
     }
     _api = new ApiClient(server, token, this);
 
-    if (_syncFactory && _store) {
+    if (_store) {
         QPointer<AppController> self(this);
-        SessionSyncHooks hooks;
-        hooks.onRejected = [self](const QString& reason, int count) {
+        auto onRejected = [self](const QString& reason, int count) {
             if (self) self->_say(self->_rejectionMessage(reason, count));
         };
-        hooks.onUnauthorized = [self] {
+        auto onUnauthorized = [self] {
             if (self) self->_sessionExpired();
         };
-        SessionSync* engine = _syncFactory(_api, user.id, _store, std::move(hooks));
-        if (engine) {
-            if (!engine->parent()) engine->setParent(this);
-            QObject::connect(engine, &SessionSync::changed, this, &AppController::_notify);
-            _syncEngine = engine;
-        }
+        _syncEngine = new SyncEngine(*_api, *_store, user.id, onRejected, onUnauthorized, _syncTimings, this);
+        QObject::connect(_syncEngine, &SyncEngine::changed, this, &AppController::_notify);
     }
 
     _phase = AppPhase::signedIn;
@@ -174,7 +169,7 @@ QString AppController::_rejectionMessage(const QString& reason, int count) const
 
 void AppController::_disposeEngine() {
     if (!_syncEngine) return;
-    SessionSync* engine = _syncEngine;
+    SyncEngine* engine = _syncEngine;
     _syncEngine = nullptr;
     QObject::disconnect(engine, nullptr, this, nullptr);
     engine->dispose();

@@ -8,6 +8,7 @@
 #include "data/records/task.h"
 #include "data/records/task_list.h"
 #include "data/records/view_ref.h"
+#include "data/sync_engine.h"
 #include "state/controller_seams.h"
 
 #include <QCoro/QCoroTask>
@@ -54,13 +55,13 @@ struct ObraReady {
 };
 
 // Everything the controller is given at construction. The four services live for the whole run;
-// the factories make the per-session sync engine and run browser sign-ins.
+// the rest configures the per-session sync engine and the sign-in.
 struct ControllerServices {
     LinkFeed* links = nullptr;
     NotificationFeed* notifications = nullptr;
     SessionKeeper* sessions = nullptr;
     LocalStore* store = nullptr;
-    SessionSyncFactory syncFactory;          // no engine when empty
+    SyncTimings syncTimings;                 // the waits of every session's sync engine
     BrowserSignInRunner browserSignIn;       // provider sign-in fails when empty
     std::function<QString()> hostName;       // the computer's host name; empty when unreadable
     const Clock* clock = nullptr;            // the system clock when null
@@ -88,7 +89,7 @@ public:
     const std::optional<ServerInfo>& serverInfo() const { return _serverInfo; }
     const std::optional<CurrentUser>& user() const { return _user; }
     ApiClient* api() const { return _api; }
-    SessionSync* syncEngine() const { return _syncEngine; }
+    SyncEngine* syncEngine() const { return _syncEngine; }
     const std::optional<PendingInvite>& pendingInvite() const { return _pendingInvite; }
     bool updateDismissed() const { return _updateDismissed; }
 
@@ -222,7 +223,7 @@ private:
     NotificationFeed* _notifications;
     SessionKeeper* _sessionStore;
     LocalStore* _store;
-    SessionSyncFactory _syncFactory;
+    SyncTimings _syncTimings;
     BrowserSignInRunner _browserSignIn;
     std::function<QString()> _hostName;
     const Clock& _clock;
@@ -231,7 +232,7 @@ private:
     std::optional<ServerInfo> _serverInfo;
     std::optional<CurrentUser> _user;
     QPointer<ApiClient> _api;
-    QPointer<SessionSync> _syncEngine;
+    QPointer<SyncEngine> _syncEngine;
     std::optional<PendingInvite> _pendingInvite;
     bool _updateDismissed = false;
 

@@ -1,11 +1,10 @@
 #pragma once
 
 // What the controller needs of the services around it: the saved session, incoming links,
-// notifications, the browser sign-in and the sync engine of a session. Each is a small interface
-// so the entry point hands in the real services and tests hand in their own.
+// notifications and the browser sign-in. Each is a small interface so the entry point hands in
+// the real services and tests hand in their own.
 
 #include "data/records/account.h"
-#include "data/records/sync_status.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -15,9 +14,6 @@
 #include <optional>
 
 namespace verdanel {
-
-class ApiClient;
-class LocalStore;
 
 // The session kept across restarts.
 struct SavedSession {
@@ -82,37 +78,6 @@ struct BrowserCode {
 // Runs a browser sign-in against the server for a provider (with a pending invitation's token).
 using BrowserSignInRunner =
     std::function<QCoro::Task<BrowserCode>(QString server, QString providerId, std::optional<QString> inviteToken)>;
-
-// The sync engine of one session.
-class SessionSync : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    // Final: stops everything; nothing is touched afterwards.
-    virtual void dispose() = 0;
-    // One run (pushes, then pulls; a full pull when asked); folds into a run in flight.
-    virtual QCoro::Task<> sync(bool full = false) = 0;
-    virtual void requestSync(int delayMs = 400) = 0;
-    virtual int pending() = 0;
-    virtual SyncStatus status() const = 0;
-    virtual std::optional<QString> message() const = 0;
-    virtual std::optional<QDateTime> lastSync() const = 0;
-
-signals:
-    void changed();
-};
-
-// What a session engine reports back to the controller.
-struct SessionSyncHooks {
-    std::function<void(const QString& reason, int count)> onRejected;
-    std::function<void()> onUnauthorized;
-};
-
-// Creates the sync engine of a session over its client, the user's id and the store.
-using SessionSyncFactory = std::function<SessionSync*(ApiClient* api, const QString& userId, LocalStore* store,
-                                                      SessionSyncHooks hooks)>;
 
 }  // namespace verdanel
 

@@ -81,7 +81,7 @@ protected:
         s.notifications = &notifications;
         s.sessions = &sessions;
         s.store = store.get();
-        s.syncFactory = syncFactory;
+        s.syncTimings = timings;
         s.hostName = [this] { return hostName; };
         s.clock = &clock;
         return s;
@@ -121,11 +121,11 @@ protected:
         return ApiException(-1, QStringLiteral("none"), QString());
     }
 
-    // Puts a row in the store the way a pull or a mutation would leave it.
+    // A local change waiting in the outbox: a task in Ana's inbox.
     void putLocalTask(const QString& id) {
         store->mutate(QStringLiteral("task"), id, QStringLiteral("upsert"),
-                      {{QStringLiteral("list_id"), QStringLiteral("l1")}, {QStringLiteral("title"), id}},
-                      QStringLiteral("someone"));
+                      {{QStringLiteral("list_id"), server.inboxId(server.anaId())}, {QStringLiteral("title"), id}},
+                      server.anaId());
     }
     int taskCount() {
         return int(store->database().scalar(QStringLiteral("SELECT COUNT(*) FROM tasks"))->toInteger());
@@ -138,7 +138,8 @@ protected:
     MemorySessionKeeper sessions;
     FakeLinkFeed links;
     FakeNotificationFeed notifications;
-    SessionSyncFactory syncFactory;
+    // Short waits, no periodic sync and a quick event-stream reconnection.
+    SyncTimings timings{3600000, 20, 20, 50};
     QString hostName = QStringLiteral("portatil-ana");
     std::unique_ptr<AppController> controller;
 };

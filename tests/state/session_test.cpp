@@ -6,46 +6,14 @@ using namespace verdanel::test;
 
 namespace {
 
-// A stand-in engine that records what the controller asks of it; tests fire its hooks by hand.
-class RecordingSync final : public SessionSync {
-public:
-    void start() override { ++starts; }
-    void stop() override { ++stops; }
-    void dispose() override { disposed = true; }
-    QCoro::Task<> sync(bool full) override {
-        syncs.append(full);
-        co_return;
-    }
-    void requestSync(int) override { ++requests; }
-    int pending() override { return 0; }
-    SyncStatus status() const override { return SyncStatus::idle; }
-    std::optional<QString> message() const override { return std::nullopt; }
-    std::optional<QDateTime> lastSync() const override { return std::nullopt; }
+using SessionTest = ControllerTest;
 
-    int starts = 0;
-    int stops = 0;
-    int requests = 0;
-    bool disposed = false;
-    QList<bool> syncs;
-    SessionSyncHooks hooks;
-    QString userId;
-};
-
-class SessionTest : public ControllerTest {
-protected:
-    SessionTest() {
-        syncFactory = [this](ApiClient*, const QString& userId, LocalStore*, SessionSyncHooks hooks) {
-            auto* engine = new RecordingSync;
-            engine->hooks = std::move(hooks);
-            engine->userId = userId;
-            engines.append(engine);
-            return engine;
-        };
-    }
-    RecordingSync* engine() { return engines.isEmpty() ? nullptr : engines.last().data(); }
-
-    QList<QPointer<RecordingSync>> engines;
-};
+// Requests to the pull endpoint and the revision each asked for.
+QList<QString> pullsSince(const TestServer& server) {
+    QList<QString> out;
+    for (const ServerRequest& r : server.requests(QStringLiteral("/sync"))) out << r.queryValue("since").value_or("?");
+    return out;
+}
 
 QString anaEmail() { return QStringLiteral("ana@verdanel.test"); }
 
@@ -61,10 +29,10 @@ TEST_F(SessionTest, StartWithoutSavedSessionTurnsSignedOutThenReleasesLinksAndLa
     EXPECT_EQ(links.readyCalls, 1);
     EXPECT_EQ(notifications.launchDeliveries, 1);
     EXPECT_FALSE(c.serverInfo());
-    EXPECT_TRUE(engines.isEmpty());
+    EXPECT_FALSE(c.syncEngine());
 }
 
-TEST_F(SessionTest, SavedSessionEntersAtOnceWithProvisionalServerThenRefreshesIt) {
+TEST_F(SessionTest, SavedSessionEntersAtOnceSyncsAndRefreshesTheServerDescription) {
     const QString token = server.issueToken(server.anaId());
     server.serverInfo().insert(QStringLiteral("protocol"), 7);
     server.serverInfo().insert(QStringLiteral("name"), QStringLiteral("Huerto"));
@@ -78,12 +46,17 @@ TEST_F(SessionTest, SavedSessionEntersAtOnceWithProvisionalServerThenRefreshesIt
     EXPECT_EQ(c.serverInfo()->protocol, 6);
     EXPECT_EQ(c.serverInfo()->maxAttachmentMb, 25);
     EXPECT_EQ(c.serverInfo()->signupMode, QStringLiteral("invite"));
-    ASSERT_TRUE(engine());
-    EXPECT_EQ(engine()->userId, server.anaId());
-    EXPECT_EQ(engine()->starts, 1);
-    EXPECT_EQ(engine()->syncs, QList<bool>{false});
+    ASSERT_TRUE(c.syncEngine());
+    EXPECT_EQ(c.syncEngine()->userId(), server.anaId());
+    EXPECT_TRUE(c.syncEngine()->isStarted());
     EXPECT_EQ(c.api()->token(), token);
     EXPECT_EQ(links.readyCalls, 1);
+
+    // The session's first sync brings Ana's inbox into the store.
+    const QString inbox = server.inboxId(server.anaId());
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    EXPECT_EQ(c.syncEngine()->status(), SyncStatus::idle);
+    EXPECT_EQ(store->database().scalar(QStringLiteral("SELECT COUNT(*) FROM lists WHERE id = ?"), inbox)->toInteger(), 1);
 
     ASSERT_TRUE(waitUntil([&] { return c.serverInfo()->protocol == 7; }));
     EXPECT_EQ(c.serverInfo()->name, QStringLiteral("Huerto"));
@@ -95,7 +68,8 @@ TEST_F(SessionTest, SavedSessionWithUnreachableServerKeepsTheProvisionalDescript
     AppController& c = make();
     ASSERT_FALSE(awaitTask(c.start()).error);
     EXPECT_EQ(c.phase(), AppPhase::signedIn);
-    processFor(200);
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->status() == SyncStatus::offline; }));
+    processFor(100);
     ASSERT_TRUE(c.serverInfo());
     EXPECT_EQ(c.serverInfo()->server, gone);
     EXPECT_EQ(c.serverInfo()->protocol, 6);
@@ -125,6 +99,9 @@ TEST_F(SessionTest, ConnectNormalisesAndRefusesBlankOrForeignAddresses) {
 }
 
 TEST_F(SessionTest, LoginSavesTheSessionEntersWithFullSyncAndDescribesTheDevice) {
+    // The store already holds Ana's data up to revision 5: the sign-in still pulls everything.
+    store->setMeta(QStringLiteral("account"), server.url() + QStringLiteral("|") + server.anaId());
+    store->setMeta(QStringLiteral("rev"), QStringLiteral("5"));
     AppController& c = signedOut();
     server.clearRequests();
     const auto done = awaitTask(c.login(QStringLiteral("  ") + anaEmail() + QStringLiteral(" "), TestServer::kPassword));
@@ -138,8 +115,9 @@ TEST_F(SessionTest, LoginSavesTheSessionEntersWithFullSyncAndDescribesTheDevice)
     EXPECT_EQ(sessions.session->user.id, server.anaId());
     EXPECT_EQ(sessions.session->token, c.api()->token());
     EXPECT_EQ(store->meta(QStringLiteral("account")), server.url() + QStringLiteral("|") + server.anaId());
-    ASSERT_TRUE(engine());
-    EXPECT_EQ(engine()->syncs, QList<bool>{true});
+    ASSERT_TRUE(c.syncEngine());
+    ASSERT_TRUE(waitUntil([&] { return !pullsSince(server).isEmpty(); }));
+    EXPECT_EQ(pullsSince(server).first(), QStringLiteral("0"));
 
     const auto logins = server.requests(QStringLiteral("/auth/login"));
     ASSERT_EQ(logins.size(), 1);
@@ -179,13 +157,12 @@ TEST_F(SessionTest, AccountCheckWipesOnlyForAnotherAccount) {
         SCOPED_TRACE(tc.name);
         store->wipe();
         if (!tc.storedAccount.isEmpty()) store->setMeta(QStringLiteral("account"), tc.storedAccount);
-        putLocalTask(QStringLiteral("t-local"));
-        ASSERT_EQ(taskCount(), 1);
+        // A row of this installation that only a wipe removes (the sync never touches it).
+        store->setMeta(QStringLiteral("island_name"), QStringLiteral("Marcador"));
 
         AppController& c = signedOut();
         ASSERT_FALSE(awaitTask(c.login(anaEmail(), TestServer::kPassword)).error);
-        EXPECT_EQ(taskCount(), tc.kept ? 1 : 0);
-        EXPECT_EQ(store->pendingCount(), tc.kept ? 1 : 0);
+        EXPECT_EQ(store->meta(QStringLiteral("island_name")).has_value(), tc.kept);
         EXPECT_EQ(store->meta(QStringLiteral("account")), anaHere);
         controller.reset();
         flushEvents();
@@ -227,7 +204,7 @@ TEST_F(SessionTest, FailedSignInChangesNothing) {
         EXPECT_FALSE(sessions.session);
         EXPECT_EQ(taskCount(), 1);
         EXPECT_EQ(store->meta(QStringLiteral("account")), QStringLiteral("otro|u9"));
-        EXPECT_TRUE(engines.isEmpty());
+        EXPECT_FALSE(c.syncEngine());
         controller.reset();
         server.clearFaults();
     }
@@ -276,7 +253,7 @@ TEST_F(SessionTest, RegistrationThatJoinsAListOpensIt) {
 TEST_F(SessionTest, LogoutTellsTheServerAndEmptiesEverythingButTheLastServer) {
     AppController& c = signedInAsAna();
     putLocalTask(QStringLiteral("t1"));
-    QPointer<RecordingSync> engineOfSession = engine();
+    QPointer<SyncEngine> engineOfSession = c.syncEngine();
     const QString token = c.api()->token();
     QSignalSpy said(&c, &AppController::messages);
 
@@ -288,7 +265,7 @@ TEST_F(SessionTest, LogoutTellsTheServerAndEmptiesEverythingButTheLastServer) {
     EXPECT_FALSE(c.user());
     EXPECT_FALSE(c.api());
     EXPECT_FALSE(c.syncEngine());
-    EXPECT_TRUE(!engineOfSession || engineOfSession->disposed);
+    EXPECT_TRUE(!engineOfSession || engineOfSession->isDisposed());
     EXPECT_FALSE(sessions.session);
     EXPECT_EQ(awaitTask(c.lastServer()).value, std::optional<std::optional<QString>>(server.url()));
     EXPECT_EQ(taskCount(), 0);
@@ -318,48 +295,59 @@ TEST_F(SessionTest, LogoutWithTheServerDownCompletesLocallyWithoutMessage) {
     EXPECT_TRUE(server.requests(QStringLiteral("/auth/logout")).isEmpty());
 }
 
-// An expired session signs out without losing unsent changes; the same account gets them back.
+// An expired session signs out without losing unsent changes; the same account sends them later.
 TEST_F(SessionTest, ExpiryKeepsLocalDataForgetsTheTokenAndTurnsSignedOut) {
     AppController& c = signedInAsAna();
-    putLocalTask(QStringLiteral("t-unsent"));
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
     QSignalSpy said(&c, &AppController::messages);
+    server.expireToken(c.api()->token());
     server.clearRequests();
 
-    engine()->hooks.onUnauthorized();
-    engine()->hooks.onUnauthorized();  // the event stream and a sync run may both report it
+    putLocalTask(QStringLiteral("t-unsent"));  // its push meets the 401
     ASSERT_TRUE(waitUntil([&] { return c.phase() == AppPhase::signedOut; }));
     flushEvents();
-    ASSERT_EQ(said.count(), 1);
+    ASSERT_EQ(said.count(), 1);  // once, though the event stream may report it too
     EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("Tu sesión ha caducado. Vuelve a iniciar sesión."));
     EXPECT_TRUE(server.requests(QStringLiteral("/auth/logout")).isEmpty());
     EXPECT_FALSE(sessions.session);
     EXPECT_FALSE(c.user());
+    EXPECT_FALSE(c.syncEngine());
     EXPECT_EQ(taskCount(), 1);
     EXPECT_EQ(store->pendingCount(), 1);
-
-    // Too late: a report while signed out shows nothing.
-    RecordingSync* old = engine();
-    if (old) old->hooks.onUnauthorized();
-    flushEvents();
+    processFor(100);
     EXPECT_EQ(said.count(), 1);
 
     ASSERT_FALSE(awaitTask(c.login(anaEmail(), TestServer::kPassword)).error);
-    EXPECT_EQ(store->pendingCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return store->pendingCount() == 0; }));
+    EXPECT_FALSE(server.row(server.anaId(), QStringLiteral("tasks"), QStringLiteral("t-unsent")).isEmpty());
 }
 
-TEST_F(SessionTest, RejectionsAreOneMessageNamingTheCountAndReason) {
+TEST_F(SessionTest, RejectedChangesAreOneMessageNamingTheCountAndReason) {
+    struct Case {
+        int count;
+        std::optional<QString> reason;
+        QString expected;
+    };
+    const QString closing =
+        QStringLiteral(". Si acabas de actualizar la app, puede que el servidor necesite actualizarse también.");
+    const QList<Case> cases{
+        {3, std::nullopt, QStringLiteral("El servidor no aceptó 3 cambios: sin motivo") + closing},
+        {1, QStringLiteral("Lista archivada"), QStringLiteral("El servidor no aceptó un cambio: Lista archivada") + closing},
+    };
     AppController& c = signedInAsAna();
-    QSignalSpy said(&c, &AppController::messages);
-    engine()->hooks.onRejected(QStringLiteral("sin motivo"), 3);
-    engine()->hooks.onRejected(QStringLiteral("Cambio no permitido"), 1);
-    EXPECT_EQ(said.count(), 0);  // delivered after the current work
-    ASSERT_TRUE(waitUntil([&] { return said.count() == 2; }));
-    EXPECT_EQ(said.at(0).at(0).toString(),
-              QStringLiteral("El servidor no aceptó 3 cambios: sin motivo. Si acabas de actualizar la app, puede que "
-                             "el servidor necesite actualizarse también."));
-    EXPECT_EQ(said.at(1).at(0).toString(),
-              QStringLiteral("El servidor no aceptó un cambio: Cambio no permitido. Si acabas de actualizar la app, "
-                             "puede que el servidor necesite actualizarse también."));
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    int n = 0;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.count);
+        QSignalSpy said(&c, &AppController::messages);
+        server.rejectNext(tc.count, tc.reason);
+        for (int i = 0; i < tc.count; ++i) putLocalTask(QStringLiteral("t-%1").arg(++n));
+        ASSERT_TRUE(waitUntil([&] { return said.count() >= 1; }));
+        processFor(100);
+        ASSERT_EQ(said.count(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString(), tc.expected);
+        EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    }
 }
 
 TEST_F(SessionTest, DeviceTimeZoneIsSentOnlyWhenItDiffers) {
@@ -387,16 +375,23 @@ TEST_F(SessionTest, DeviceTimeZoneIsSentOnlyWhenItDiffers) {
 
 TEST_F(SessionTest, PauseStopsTheEngineAndResumeRestartsAndSyncsOnlyWhenSignedIn) {
     AppController& c = signedInAsAna();
-    RecordingSync* e = engine();
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    QPointer<SyncEngine> engine = c.syncEngine();
     c.onPause();
-    EXPECT_EQ(e->stops, 1);
+    EXPECT_FALSE(engine->isStarted());
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+
+    server.clearRequests();
     c.onResume();
-    EXPECT_EQ(e->starts, 2);
-    EXPECT_EQ(e->syncs, (QList<bool>{true, false}));
+    EXPECT_TRUE(engine->isStarted());
+    ASSERT_TRUE(waitUntil([&] { return !pullsSince(server).isEmpty() && !server.requests("/server/info").isEmpty(); }));
 
     ASSERT_FALSE(awaitTask(c.logout()).error);
+    server.clearRequests();
     c.onResume();  // signed out: nothing to resume
-    EXPECT_EQ(engines.size(), 1);
+    processFor(100);
+    EXPECT_FALSE(c.syncEngine());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(SessionTest, DismissUpdateNotifiesOnce) {
