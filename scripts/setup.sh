@@ -10,6 +10,7 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-color-emoji unicode-data unicode-cldr-core
+  dbus-daemon
 )
 # Node and npm only when the machine has none (some images ship their own build of both).
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 
 namespace verdanel::test {
@@ -46,6 +47,16 @@ Awaited<T> awaitTask(QCoro::Task<T>&& task, int timeoutMs = 10000) {
     const auto state = startTask(std::move(task));
     waitUntil([&] { return state->done; }, timeoutMs);
     return *state;
+}
+
+// Runs the task to its end and returns its value, rethrowing what it threw (and failing when it
+// does not end in time).
+template <typename T>
+T taskResult(QCoro::Task<T>&& task, int timeoutMs = 10000) {
+    Awaited<T> result = awaitTask(std::move(task), timeoutMs);
+    if (!result.done) throw std::runtime_error("task did not finish in time");
+    if (result.error) std::rethrow_exception(result.error);
+    if constexpr (!std::is_void_v<T>) return std::move(*result.value);
 }
 
 }  // namespace verdanel::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+namespace verdanel {
+
+// Opens a web address in the user's default browser; false when no browser could be started.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool open(const QUrl& url) = 0;
+};
+
+// The desktop's opener; only http and https addresses are opened.
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override;
+};
+
+// Records the addresses and runs `onOpen` (if set) for each; `result` is what open returns.
+class FakeUrlOpener final : public UrlOpener {
+public:
+    bool open(const QUrl& url) override;
+    QList<QUrl> opened;
+    std::function<void(const QUrl&)> onOpen;
+    bool result = true;
+};
+
+// The computer's host name; empty when it cannot be read.
+QString hostName();
+
+// Whether the desktop asks for reduced motion. VERDANEL_REDUCED_MOTION=1 (or 0) decides first;
+// otherwise the desktop's own setting, read once.
+bool prefersReducedMotion();
+
+// Starting the application with the user's session.
+class Autostart {
+public:
+    virtual ~Autostart() = default;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+}  // namespace verdanel

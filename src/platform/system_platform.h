@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/records/clock.h"
+#include "platform/deep_link_platform.h"
+#include "platform/notification_facility.h"
+#include "platform/secret_store.h"
+
+#include <memory>
+
+namespace verdanel {
+
+// The forms of this operating system, for the entry point to hand to the services.
+
+// Secure storage; `appDataDir` holds the fallback or protected file ("secretos.json").
+std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir);
+std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock& clock = Clock::system());
+std::unique_ptr<SchemeRegistrar> createSchemeRegistrar();
+
+}  // namespace verdanel

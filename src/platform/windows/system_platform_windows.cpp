@@ -1,0 +1,119 @@
+// Windows forms of the seams over the Win32 pieces of win_api.h.
+#include <QtCore/qsystemdetection.h>
+
+#ifdef Q_OS_WIN
+
+#include "platform/system_platform.h"
+#include "platform/windows/win_api.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace verdanel {
+
+bool systemPrefersReducedMotion() {
+    return win::animationsDisabled();
+}
+
+namespace {
+
+// Registry entries of the URL protocol, rewritten at every start.
+class RegistrySchemeRegistrar final : public SchemeRegistrar {
+public:
+    void registerScheme(const QString& executablePath) override {
+        const std::wstring error = win::registerUrlScheme(QDir::toNativeSeparators(executablePath).toStdWString());
+        if (!error.empty()) throw std::runtime_error(QString::fromStdWString(error).toStdString());
+    }
+};
+
+// Secrets in one file in the application-support folder, encrypted for the user with DPAPI.
+class ProtectedFileSecretStore final : public SecretStore {
+public:
+    explicit ProtectedFileSecretStore(QString path) : m_path(std::move(path)) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        const QJsonValue v = load().value(key);
+        if (!v.isString()) co_return std::nullopt;
+        co_return v.toString();
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        QJsonObject values = loadOrEmpty();
+        values.insert(key, value);
+        store(values);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override {
+        QJsonObject values = loadOrEmpty();
+        if (!values.contains(key)) co_return;
+        values.remove(key);
+        store(values);
+    }
+
+private:
+    QJsonObject load() const {
+        QFile file(m_path);
+        if (!file.exists()) return {};
+        if (!file.open(QIODevice::ReadOnly)) throw SecretStoreError("almacén de claves: no se pudo leer");
+        const QByteArray sealed = file.readAll();
+        std::string plain;
+        if (!win::unprotectForUser(sealed.toStdString(), plain))
+            throw SecretStoreError("almacén de claves: no se pudo descifrar");
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(plain));
+        if (!doc.isObject()) throw SecretStoreError("almacén de claves: archivo dañado");
+        return doc.object();
+    }
+    QJsonObject loadOrEmpty() const {
+        try {
+            return load();
+        } catch (const SecretStoreError&) {
+            return {};
+        }
+    }
+    void store(const QJsonObject& values) {
+        std::string sealed;
+        if (!win::protectForUser(QJsonDocument(values).toJson(QJsonDocument::Compact).toStdString(), sealed))
+            throw SecretStoreError("almacén de claves: no se pudo cifrar");
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QSaveFile file(m_path);
+        const QByteArray bytes = QByteArray::fromStdString(sealed);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw SecretStoreError("almacén de claves: no se pudo escribir");
+    }
+
+    QString m_path;
+};
+
+// Toasts are not wired yet: the facility reports itself unavailable and every operation is a no-op.
+class NoNotificationFacility final : public NotificationFacility {
+public:
+    QCoro::Task<bool> init() override { co_return false; }
+    QStringList pendingIds() const override { return {}; }
+    void schedule(const QString&, const QDateTime&, const NotificationContent&) override {}
+    void show(const QString&, const NotificationContent&) override {}
+    void cancel(const QString&) override {}
+    void cancelAll() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir) {
+    return std::make_unique<ProtectedFileSecretStore>(appDataDir + QStringLiteral("/secretos.dat"));
+}
+
+std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock&) {
+    return std::make_unique<NoNotificationFacility>();
+}
+
+std::unique_ptr<SchemeRegistrar> createSchemeRegistrar() {
+    return std::make_unique<RegistrySchemeRegistrar>();
+}
+
+}  // namespace verdanel
+
+#endif  // Q_OS_WIN
