@@ -11,7 +11,6 @@
 #include <QDebug>
 #include <QJsonValue>
 #include <QMetaObject>
-#include <QSysInfo>
 
 namespace verdanel {
 
@@ -73,9 +72,10 @@ AppController::AppController(ControllerServices services, QObject* parent)
       _notifications(services.notifications),
       _sessionStore(services.sessions),
       _store(services.store),
+      _urlOpener(services.urlOpener),
+      _browserSignInOptions(services.browserSignIn),
       _syncTimings(services.syncTimings),
-      _browserSignIn(std::move(services.browserSignIn)),
-      _hostName(services.hostName ? std::move(services.hostName) : [] { return QSysInfo::machineHostName(); }),
+      _hostName(services.hostName ? std::move(services.hostName) : [] { return hostName(); }),
       _clock(services.clock ? *services.clock : Clock::system()) {
     _reminderTimer = new QTimer(this);
     _reminderTimer->setSingleShot(true);
@@ -96,9 +96,9 @@ QCoro::Task<> AppController::start() {
     _started = true;
     QPointer<AppController> self(this);
 
-    if (_links) QObject::connect(_links, &LinkFeed::link, this, &AppController::_onLink);
+    if (_links) QObject::connect(_links, &DeepLinks::link, this, &AppController::_onLink);
     if (_notifications)
-        QObject::connect(_notifications, &NotificationFeed::action, this, &AppController::_onReminderAction);
+        QObject::connect(_notifications, &NotificationService::action, this, &AppController::_onReminderAction);
     if (_store) QObject::connect(_store, &LocalStore::changed, this, &AppController::_onStoreChanged);
 
     std::optional<SavedSession> saved;
@@ -278,7 +278,7 @@ QCoro::Task<> AppController::registerAccount(QString email, std::optional<QStrin
 
 QCoro::Task<> AppController::loginWithProvider(QString providerId) {
     if (!_serverInfo) throw noServerChosen();
-    if (!_browserSignIn)
+    if (!_urlOpener)
         throw ApiException(0, QStringLiteral("browser"), QStringLiteral("No se pudo abrir el navegador."));
     if (_signingIn)
         throw ApiException(0, QStringLiteral("busy"), QStringLiteral("Ya hay un inicio de sesión en curso."));
@@ -289,9 +289,9 @@ QCoro::Task<> AppController::loginWithProvider(QString providerId) {
     QPointer<AppController> self(this);
 
     _signingIn = true;
-    BrowserCode code;
+    OidcCode code;
     try {
-        code = co_await _browserSignIn(server, providerId, invite);
+        code = co_await runOidcLogin(server, providerId, invite, *_urlOpener, _browserSignInOptions);
     } catch (...) {
         if (self) _signingIn = false;
         throw;
@@ -405,7 +405,7 @@ QCoro::Task<> AppController::_leaveSession(bool remote, bool wipe) {
 
     if (_sessionStore) {
         try {
-            co_await _sessionStore->forget();
+            co_await _sessionStore->remove();
         } catch (...) {
             printFailure("sesión: ");
         }
@@ -414,14 +414,7 @@ QCoro::Task<> AppController::_leaveSession(bool remote, bool wipe) {
 
     if (wipe && _store) _store->wipe();
 
-    if (_notifications) {
-        try {
-            co_await _notifications->cancelAll();
-        } catch (...) {
-            printFailure("notificaciones: ");
-        }
-        if (!self) co_return;
-    }
+    if (_notifications) _notifications->cancelAll();
 
     _phase = AppPhase::signedOut;
     // Forgotten only now, after the wipe and the phase change: a snapshot taken of the old data (or of

@@ -9,7 +9,11 @@
 #include "data/records/task_list.h"
 #include "data/records/view_ref.h"
 #include "data/sync_engine.h"
-#include "state/controller_seams.h"
+#include "platform/desktop.h"
+#include "services/browser_sign_in.h"
+#include "services/deep_links.h"
+#include "services/notification_service.h"
+#include "services/session_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -54,17 +58,18 @@ struct ObraReady {
     int level = 0;
 };
 
-// Everything the controller is given at construction. The four services live for the whole run;
-// the rest configures the per-session sync engine and the sign-in.
+// Everything the controller is given at construction. The four services live for the whole run
+// (a missing one is simply not used); the rest configures sessions and sign-ins.
 struct ControllerServices {
-    LinkFeed* links = nullptr;
-    NotificationFeed* notifications = nullptr;
-    SessionKeeper* sessions = nullptr;
+    DeepLinks* links = nullptr;
+    NotificationService* notifications = nullptr;
+    SessionStore* sessions = nullptr;
     LocalStore* store = nullptr;
-    SyncTimings syncTimings;                 // the waits of every session's sync engine
-    BrowserSignInRunner browserSignIn;       // provider sign-in fails when empty
-    std::function<QString()> hostName;       // the computer's host name; empty when unreadable
-    const Clock* clock = nullptr;            // the system clock when null
+    UrlOpener* urlOpener = nullptr;      // opens the browser for provider sign-in
+    BrowserSignInOptions browserSignIn;  // its time limit
+    SyncTimings syncTimings;             // the waits of every session's sync engine
+    std::function<QString()> hostName;   // the computer's host name (empty when unreadable)
+    const Clock* clock = nullptr;        // the system clock when null
 };
 
 // The one state object of the application. Screens read it (through AppScope) and change data only
@@ -187,7 +192,7 @@ private:
     void _scheduleReminders();
     // Incoming links and reminder taps; a pending invitation accepted after sign-in.
     void _onLink(const QString& uri);
-    void _onReminderAction(const ReminderTap& tap);
+    void _onReminderAction(const ReminderAction& action);
     QCoro::Task<> _acceptPendingInvite();
     void _disposeEngine();
     // The device description sent with every sign-in.
@@ -219,12 +224,13 @@ private:
     QList<Task> _recentlyCompleted();
 
     // The given services.
-    LinkFeed* _links;
-    NotificationFeed* _notifications;
-    SessionKeeper* _sessionStore;
+    DeepLinks* _links;
+    NotificationService* _notifications;
+    SessionStore* _sessionStore;
     LocalStore* _store;
+    UrlOpener* _urlOpener;
+    BrowserSignInOptions _browserSignInOptions;
     SyncTimings _syncTimings;
-    BrowserSignInRunner _browserSignIn;
     std::function<QString()> _hostName;
     const Clock& _clock;
 

@@ -10,8 +10,8 @@ void AppController::_onLink(const QString& uri) {
     Q_UNUSED(uri);
 }
 
-void AppController::_onReminderAction(const ReminderTap& tap) {
-    Q_UNUSED(tap);
+void AppController::_onReminderAction(const ReminderAction& action) {
+    Q_UNUSED(action);
 }
 
 QCoro::Task<> AppController::_acceptPendingInvite() {

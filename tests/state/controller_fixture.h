@@ -3,6 +3,10 @@
 #include "data/api_exception.h"
 #include "data/local_store.h"
 #include "data/records/clock.h"
+#include "platform/deep_link_platform.h"
+#include "platform/desktop.h"
+#include "platform/notification_facility.h"
+#include "platform/secret_store.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"
@@ -15,60 +19,29 @@
 
 namespace verdanel::test {
 
-// Saved session in memory; `failing` makes every call fail like a broken secret storage.
-class MemorySessionKeeper final : public SessionKeeper {
-public:
-    QCoro::Task<std::optional<SavedSession>> load() override {
-        ++loads;
-        co_return session;
-    }
-    QCoro::Task<> save(SavedSession s) override {
-        if (failing) throw std::runtime_error("storage unavailable");
-        last = s.server;
-        session = std::move(s);
-        ++saves;
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> lastServer() override { co_return last; }
-    QCoro::Task<> forget() override {
-        session.reset();
-        co_return;
-    }
-
-    std::optional<SavedSession> session;
-    std::optional<QString> last;
-    bool failing = false;
-    int loads = 0;
-    int saves = 0;
-};
-
-class FakeLinkFeed final : public LinkFeed {
-public:
-    void markReady() override { ++readyCalls; }
-    int readyCalls = 0;
-};
-
-class FakeNotificationFeed final : public NotificationFeed {
-public:
-    QString timezone() const override { return zone; }
-    QCoro::Task<> cancelAll() override {
-        ++cancelAllCalls;
-        co_return;
-    }
-    void deliverLaunchAction() override { ++launchDeliveries; }
-
-    QString zone = QStringLiteral("Europe/Madrid");
-    int cancelAllCalls = 0;
-    int launchDeliveries = 0;
-};
-
-// A controller over a real store file, its seams in memory and the test server on loopback.
+// A controller over a real store file, the real services over the platform's test forms, and
+// the test server on loopback.
 class ControllerTest : public ::testing::Test {
 protected:
     ControllerTest() {
         EXPECT_TRUE(server.listen());
         store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
+        links.init(QStringLiteral("/opt/verdanel/verdanel"));
+        setSystemZone(QStringLiteral("Europe/Madrid"));
     }
+
+    // The system's time zone as the notification service reads it at start-up.
+    void setSystemZone(const QString& zone) {
+        systemZone = zone;
+        EXPECT_FALSE(awaitTask(notifications.init()).error);
+    }
+
+    std::optional<SavedSession> savedSession() {
+        auto loaded = awaitTask(sessions.load());
+        return loaded.value ? *loaded.value : std::nullopt;
+    }
+    void saveSession(const SavedSession& session) { EXPECT_FALSE(awaitTask(sessions.save(session)).error); }
+    void forgetSession() { EXPECT_FALSE(awaitTask(sessions.remove()).error); }
     ~ControllerTest() override {
         controller.reset();
         flushEvents();
@@ -82,6 +55,7 @@ protected:
         s.sessions = &sessions;
         s.store = store.get();
         s.syncTimings = timings;
+        s.urlOpener = &browser;
         s.hostName = [this] { return hostName; };
         s.clock = &clock;
         return s;
@@ -96,6 +70,7 @@ protected:
     AppController& signedOut() {
         AppController& c = make();
         EXPECT_FALSE(awaitTask(c.start()).error);
+        EXPECT_EQ(c.phase(), AppPhase::signedOut) << "a session is still saved";
         EXPECT_FALSE(awaitTask(c.connect(server.url())).error);
         return c;
     }
@@ -135,9 +110,15 @@ protected:
     FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)};
     TestServer server;
     std::unique_ptr<LocalStore> store;
-    MemorySessionKeeper sessions;
-    FakeLinkFeed links;
-    FakeNotificationFeed notifications;
+    MemorySecretStore secrets;
+    SessionStore sessions{secrets};
+    FakeSchemeRegistrar registrar;
+    FakeLinkSource linkSource;
+    DeepLinks links{registrar, linkSource};
+    FakeNotificationFacility facility;
+    QString systemZone;
+    NotificationService notifications{facility, clock, [this] { return systemZone.toUtf8(); }};
+    FakeUrlOpener browser;
     // Short waits, no periodic sync and a quick event-stream reconnection.
     SyncTimings timings{3600000, 20, 20, 50};
     QString hostName = QStringLiteral("portatil-ana");

@@ -203,7 +203,7 @@ TEST_F(PreferencesTest, DaylightDefaultsToThePlaceOfTheUsersZone) {
         return ServerResponse::json(200, QJsonObject{{"id", userId}, {"display_name", "Ana"},
                                                      {"timezone", request.json()["timezone"]}});
     });
-    notifications.zone = QStringLiteral("America/Santiago");
+    setSystemZone(QStringLiteral("America/Santiago"));
     AppController& c = signedInAsAna();
     ASSERT_TRUE(waitUntil([&] { return c.user()->timezone == QStringLiteral("America/Santiago"); }));
     EXPECT_EQ(c.daylight().encode(), DaylightSetting::decode(std::nullopt, "America/Santiago").encode());

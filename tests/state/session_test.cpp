@@ -1,6 +1,10 @@
 // Starting, entering and leaving a session against the test server.
 #include "controller_fixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
 using namespace verdanel;
 using namespace verdanel::test;
 
@@ -20,14 +24,22 @@ QString anaEmail() { return QStringLiteral("ana@verdanel.test"); }
 }  // namespace
 
 TEST_F(SessionTest, StartWithoutSavedSessionTurnsSignedOutThenReleasesLinksAndLaunchTap) {
+    // A link and a notification tap that arrived before the controller was ready.
+    facility.launchActivation = NotificationActivation{QStringLiteral(R"({"task": "t1"})"), QString()};
+    setSystemZone(QStringLiteral("Europe/Madrid"));
+    linkSource.deliver(QStringLiteral("verdanel://join?server=https://a.example&token=x"));
+    QSignalSpy linked(&links, &DeepLinks::link);
+    QSignalSpy tapped(&notifications, &NotificationService::action);
+
     AppController& c = make();
     EXPECT_EQ(c.phase(), AppPhase::loading);
     QSignalSpy changed(&c, &AppController::changed);
     ASSERT_FALSE(awaitTask(c.start()).error);
     EXPECT_EQ(c.phase(), AppPhase::signedOut);
     EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(links.readyCalls, 1);
-    EXPECT_EQ(notifications.launchDeliveries, 1);
+    EXPECT_TRUE(links.isReady());
+    EXPECT_EQ(linked.count(), 1);
+    EXPECT_EQ(tapped.count(), 1);
     EXPECT_FALSE(c.serverInfo());
     EXPECT_FALSE(c.syncEngine());
 }
@@ -36,7 +48,7 @@ TEST_F(SessionTest, SavedSessionEntersAtOnceSyncsAndRefreshesTheServerDescriptio
     const QString token = server.issueToken(server.anaId());
     server.serverInfo().insert(QStringLiteral("protocol"), 7);
     server.serverInfo().insert(QStringLiteral("name"), QStringLiteral("Huerto"));
-    sessions.session = SavedSession{server.url(), token, CurrentUser::fromJson({{"id", server.anaId()}, {"display_name", "Ana"}})};
+    saveSession({server.url(), token, CurrentUser::fromJson({{"id", server.anaId()}, {"display_name", "Ana"}})});
 
     AppController& c = make();
     ASSERT_FALSE(awaitTask(c.start()).error);
@@ -50,7 +62,7 @@ TEST_F(SessionTest, SavedSessionEntersAtOnceSyncsAndRefreshesTheServerDescriptio
     EXPECT_EQ(c.syncEngine()->userId(), server.anaId());
     EXPECT_TRUE(c.syncEngine()->isStarted());
     EXPECT_EQ(c.api()->token(), token);
-    EXPECT_EQ(links.readyCalls, 1);
+    EXPECT_TRUE(links.isReady());
 
     // The session's first sync brings Ana's inbox into the store.
     const QString inbox = server.inboxId(server.anaId());
@@ -64,7 +76,7 @@ TEST_F(SessionTest, SavedSessionEntersAtOnceSyncsAndRefreshesTheServerDescriptio
 
 TEST_F(SessionTest, SavedSessionWithUnreachableServerKeepsTheProvisionalDescription) {
     const QString gone = QStringLiteral("http://127.0.0.1:1");
-    sessions.session = SavedSession{gone, QStringLiteral("tok"), CurrentUser::fromJson({{"id", "u1"}, {"display_name", "Ana"}})};
+    saveSession({gone, QStringLiteral("tok"), CurrentUser::fromJson({{"id", "u1"}, {"display_name", "Ana"}})});
     AppController& c = make();
     ASSERT_FALSE(awaitTask(c.start()).error);
     EXPECT_EQ(c.phase(), AppPhase::signedIn);
@@ -110,10 +122,11 @@ TEST_F(SessionTest, LoginSavesTheSessionEntersWithFullSyncAndDescribesTheDevice)
     EXPECT_EQ(c.phase(), AppPhase::signedIn);
     ASSERT_TRUE(c.user());
     EXPECT_EQ(c.user()->id, server.anaId());
-    ASSERT_TRUE(sessions.session);
-    EXPECT_EQ(sessions.session->server, server.url());
-    EXPECT_EQ(sessions.session->user.id, server.anaId());
-    EXPECT_EQ(sessions.session->token, c.api()->token());
+    const auto saved = savedSession();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->server, server.url());
+    EXPECT_EQ(saved->user.id, server.anaId());
+    EXPECT_EQ(saved->token, c.api()->token());
     EXPECT_EQ(store->meta(QStringLiteral("account")), server.url() + QStringLiteral("|") + server.anaId());
     ASSERT_TRUE(c.syncEngine());
     ASSERT_TRUE(waitUntil([&] { return !pullsSince(server).isEmpty(); }));
@@ -155,6 +168,7 @@ TEST_F(SessionTest, AccountCheckWipesOnlyForAnotherAccount) {
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
+        forgetSession();
         store->wipe();
         if (!tc.storedAccount.isEmpty()) store->setMeta(QStringLiteral("account"), tc.storedAccount);
         // A row of this installation that only a wipe removes (the sync never touches it).
@@ -201,7 +215,7 @@ TEST_F(SessionTest, FailedSignInChangesNothing) {
         EXPECT_EQ(apiError(done).error(), tc.error);
         EXPECT_EQ(c.phase(), AppPhase::signedOut);
         EXPECT_FALSE(c.user());
-        EXPECT_FALSE(sessions.session);
+        EXPECT_FALSE(savedSession());
         EXPECT_EQ(taskCount(), 1);
         EXPECT_EQ(store->meta(QStringLiteral("account")), QStringLiteral("otro|u9"));
         EXPECT_FALSE(c.syncEngine());
@@ -222,6 +236,7 @@ TEST_F(SessionTest, OnlyOneSignInRunsAtATime) {
     EXPECT_EQ(server.requests(QStringLiteral("/auth/login")).size(), 1);
 
     // After a failure the next attempt is accepted again.
+    forgetSession();
     AppController& d = signedOut();
     EXPECT_TRUE(awaitTask(d.login(anaEmail(), QStringLiteral("mal"))).error);
     EXPECT_FALSE(awaitTask(d.login(anaEmail(), TestServer::kPassword)).error);
@@ -250,6 +265,37 @@ TEST_F(SessionTest, RegistrationThatJoinsAListOpensIt) {
     EXPECT_FALSE(request.taskId);
 }
 
+// The browser is played by the test: it reads the start address, gets a code for Ana from the
+// server and calls the redirect address back with it.
+TEST_F(SessionTest, ProviderSignInExchangesTheBrowsersCodeAndEntersTheSession) {
+    QNetworkAccessManager browserNet;
+    browser.onOpen = [&](const QUrl& url) {
+        const QUrlQuery query(url);
+        const QString code = server.addExchangeCode(server.anaId(), query.queryItemValue("code_challenge"));
+        QUrl callback(query.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        callback.setQuery(QStringLiteral("code=") + code);
+        QTimer::singleShot(0, &browserNet, [&browserNet, callback] { browserNet.get(QNetworkRequest(callback)); });
+    };
+    AppController& c = signedOut();
+    const auto done = awaitTask(c.loginWithProvider(QStringLiteral("huerta-id")));
+    ASSERT_FALSE(done.error);
+    EXPECT_EQ(c.phase(), AppPhase::signedIn);
+    EXPECT_EQ(c.user()->id, server.anaId());
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].path(), QStringLiteral("/api/v1/auth/oidc/huerta-id/start"));
+    const QJsonObject body = server.requests(QStringLiteral("/auth/exchange")).last().json().toObject();
+    EXPECT_EQ(body.value("platform").toString(), QStringLiteral("linux"));
+    EXPECT_EQ(body.value("device_name").toString(), QStringLiteral("portatil-ana"));
+
+    // A browser that cannot be opened fails the sign-in and changes nothing.
+    forgetSession();
+    AppController& d = signedOut();
+    browser.result = false;
+    browser.onOpen = nullptr;
+    EXPECT_EQ(apiError(awaitTask(d.loginWithProvider(QStringLiteral("huerta-id")))).error(), QStringLiteral("browser"));
+    EXPECT_EQ(d.phase(), AppPhase::signedOut);
+}
+
 TEST_F(SessionTest, LogoutTellsTheServerAndEmptiesEverythingButTheLastServer) {
     AppController& c = signedInAsAna();
     putLocalTask(QStringLiteral("t1"));
@@ -266,12 +312,12 @@ TEST_F(SessionTest, LogoutTellsTheServerAndEmptiesEverythingButTheLastServer) {
     EXPECT_FALSE(c.api());
     EXPECT_FALSE(c.syncEngine());
     EXPECT_TRUE(!engineOfSession || engineOfSession->isDisposed());
-    EXPECT_FALSE(sessions.session);
+    EXPECT_FALSE(savedSession());
     EXPECT_EQ(awaitTask(c.lastServer()).value, std::optional<std::optional<QString>>(server.url()));
     EXPECT_EQ(taskCount(), 0);
     EXPECT_EQ(store->pendingCount(), 0);
     EXPECT_FALSE(store->meta(QStringLiteral("account")));
-    EXPECT_EQ(notifications.cancelAllCalls, 1);
+    EXPECT_EQ(facility.cancelAllCalls, 1);
     // The connect screen can offer the same server again.
     EXPECT_TRUE(c.serverInfo());
     flushEvents();
@@ -284,7 +330,7 @@ TEST_F(SessionTest, LogoutWithTheServerDownCompletesLocallyWithoutMessage) {
     server.addFault({ServerFault::Kind::Drop, "POST", QStringLiteral("/auth/logout"), TestServer::kAlways});
     ASSERT_FALSE(awaitTask(c.logout()).error);
     EXPECT_EQ(c.phase(), AppPhase::signedOut);
-    EXPECT_FALSE(sessions.session);
+    EXPECT_FALSE(savedSession());
     flushEvents();
     EXPECT_EQ(said.count(), 0);
 
@@ -309,7 +355,7 @@ TEST_F(SessionTest, ExpiryKeepsLocalDataForgetsTheTokenAndTurnsSignedOut) {
     ASSERT_EQ(said.count(), 1);  // once, though the event stream may report it too
     EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("Tu sesión ha caducado. Vuelve a iniciar sesión."));
     EXPECT_TRUE(server.requests(QStringLiteral("/auth/logout")).isEmpty());
-    EXPECT_FALSE(sessions.session);
+    EXPECT_FALSE(savedSession());
     EXPECT_FALSE(c.user());
     EXPECT_FALSE(c.syncEngine());
     EXPECT_EQ(taskCount(), 1);
@@ -362,15 +408,15 @@ TEST_F(SessionTest, DeviceTimeZoneIsSentOnlyWhenItDiffers) {
     EXPECT_EQ(patches, 0);  // the device is in Madrid like the account
 
     controller.reset();
-    sessions.session.reset();
-    notifications.zone = QStringLiteral("America/Santiago");
+    forgetSession();
+    setSystemZone(QStringLiteral("America/Santiago"));
     AppController& c = signedInAsAna();
     ASSERT_TRUE(waitUntil([&] { return c.user() && c.user()->timezone == QStringLiteral("America/Santiago"); }));
     EXPECT_EQ(patches, 1);
     const auto sent = server.requests(QStringLiteral("/me"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].json().toObject(), QJsonObject({{"timezone", "America/Santiago"}}));
-    ASSERT_TRUE(waitUntil([&] { return sessions.session && sessions.session->user.timezone == QStringLiteral("America/Santiago"); }));
+    EXPECT_EQ(savedSession()->user.timezone, QStringLiteral("America/Santiago"));
 }
 
 TEST_F(SessionTest, PauseStopsTheEngineAndResumeRestartsAndSyncsOnlyWhenSignedIn) {
