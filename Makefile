@@ -17,7 +17,10 @@ $(BUILD_DIR)/build.ninja:
 
 configure: setup $(BUILD_DIR)/build.ninja
 
+# Re-running cmake first refreshes the globbed source lists before AutoMoc looks at them (a new
+# file that includes its own .moc would otherwise be missed by an incremental build).
 build: configure
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -27,6 +30,7 @@ $(RELEASE_DIR)/build.ninja:
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
 release: setup $(RELEASE_DIR)/build.ninja
+	@cmake -S . -B $(RELEASE_DIR) >/dev/null
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: release

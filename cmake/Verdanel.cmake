@@ -61,11 +61,15 @@ function(verdanel_test_suite layer)
   endif()
   target_link_libraries(${exe} PRIVATE ${A_LINKS} verdanel_test_support GTest::gmock GTest::gtest)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  # Test discovery splits list-valued properties, so only TZ travels through ENVIRONMENT; the test
+  # mains set the rest themselves (offscreen platform, reduced motion) and the source folder is a
+  # compile definition.
+  target_compile_definitions(${exe} PRIVATE VERDANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${layer}
-               ENVIRONMENT "TZ=Europe/Madrid;QT_QPA_PLATFORM=offscreen;LANG=es_ES.UTF-8;LC_ALL=C.UTF-8;VERDANEL_REDUCED_MOTION=1;VERDANEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+               ENVIRONMENT TZ=Europe/Madrid
                TIMEOUT 120)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include "data/records/row.h"
 
 #include <QMetaObject>
+#include <sqlite3.h>
 #include <stdexcept>
 
 namespace verdanel {
@@ -140,6 +141,22 @@ void transaction(sql::Database& db, const std::function<void()>& body) {
 void setPragmas(sql::Database& db) {
     db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
                                  " PRAGMA foreign_keys = OFF; PRAGMA busy_timeout = 5000;"));
+    // Page cache of up to 64 MiB (filled only as pages are read): the views and the sidebar
+    // counts reach tasks in index order, all over the file; with the 2 MiB default a 50k-task
+    // database is read from the OS again on every query.
+    db.execScript(QStringLiteral("PRAGMA cache_size = -65536;"));
+}
+
+// Tasks whose title (holding a "#") or labels were written on this connection since the last
+// hashtag pass: the pass after a pull looks only at these, since every other task still has
+// the labels the last pass gave it. Temporary objects belong to the connection, not the file.
+void watchHashtagRows(sql::Database& db) {
+    db.execScript(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS hashtag_rows (id TEXT PRIMARY KEY);"
+        "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_insert AFTER INSERT ON main.tasks"
+        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_update AFTER UPDATE OF title, labels ON main.tasks"
+        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;"));
 }
 
 void runSteps(sql::Database& db, int target) {
@@ -210,7 +227,8 @@ void LocalStore::migrateFileTo(const QString& path, int version) {
 
 LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : _db(std::move(db)), _clock(clock) {
     _migrate();
-    _hashtagsAsLabels();
+    watchHashtagRows(*_db);
+    _hashtagsAsLabels(true);
 }
 
 LocalStore::~LocalStore() = default;
@@ -294,36 +312,66 @@ void LocalStore::_updateRow(const QString& table, const QString& where, const QL
 
 void LocalStore::_upsertRow(const QString& table, const QString& keyColumn, const QJsonValue& key,
                             const QStringList& columns, const QJsonObject& fields) {
-    QStringList taken;
-    for (const QString& c : columns)
-        if (fields.contains(c)) taken.append(c);
-    // An existing row takes only the given columns. This is an UPDATE of its own rather than an
-    // INSERT ... ON CONFLICT, because the INSERT half checks NOT NULL columns before it meets the
-    // conflict, so a partial row over an existing one would fail.
-    if (!taken.isEmpty()) {
-        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-        for (qsizetype i = 0; i < taken.size(); ++i) {
-            if (i) sql += QStringLiteral(", ");
-            sql += taken[i] + QStringLiteral(" = ?");
-        }
-        sql += QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+    std::vector<std::pair<const QString*, QJsonValue>> taken;
+    taken.reserve(static_cast<size_t>(columns.size()));
+    for (const QString& c : columns) {
+        QJsonValue v = fields.value(c);
+        if (!v.isUndefined()) taken.emplace_back(&c, std::move(v));
+    }
+    auto run = [&](const QString& sql, bool keyFirst) {
         auto s = _db->prepare(sql);
         int index = 1;
-        for (const QString& c : taken) s.bind(index++, fields.value(c));
-        s.bind(index, key);
+        if (keyFirst) s.bind(index++, key);
+        for (const auto& item : taken) s.bind(index++, item.second);
+        if (!keyFirst) s.bind(index, key);
         s.run();
-        if (_db->changes() > 0) return;
+    };
+
+    // Appended piece by piece into one buffer: no temporaries on this path, which runs once per
+    // row of a pull.
+    QString sql;
+    sql.reserve(100 + 72 * static_cast<qsizetype>(taken.size()));
+    sql += u"INSERT INTO ";
+    sql += table;
+    sql += u" (";
+    sql += keyColumn;
+    for (const auto& item : taken) {
+        sql += u", ";
+        sql += *item.first;
     }
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + keyColumn;
-    for (const QString& c : taken) sql += QStringLiteral(", ") + c;
-    sql += QStringLiteral(") VALUES (?");
-    for (qsizetype i = 0; i < taken.size(); ++i) sql += QStringLiteral(", ?");
-    sql += QStringLiteral(") ON CONFLICT (") + keyColumn + QStringLiteral(") DO NOTHING");
-    auto s = _db->prepare(sql);
-    s.bind(1, key);
-    int index = 2;
-    for (const QString& c : taken) s.bind(index++, fields.value(c));
-    s.run();
+    sql += u") VALUES (?";
+    for (size_t i = 0; i < taken.size(); ++i) sql += u", ?";
+    sql += u") ON CONFLICT (";
+    sql += keyColumn;
+    sql += u") DO ";
+    if (taken.empty()) {
+        sql += u"NOTHING";
+        run(sql, true);
+        return;
+    }
+    sql += u"UPDATE SET ";
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (i) sql += u", ";
+        sql += *taken[i].first;
+        sql += u" = excluded.";
+        sql += *taken[i].first;
+    }
+    try {
+        run(sql, true);
+    } catch (const sql::SqlError& e) {
+        // The INSERT half checks NOT NULL columns before it meets the conflict, so a row that
+        // carries only some columns fails here even when it exists. Such a row updates just
+        // what it carries; a new one stays refused.
+        if (e.code() != SQLITE_CONSTRAINT_NOTNULL) throw;
+        QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        for (size_t i = 0; i < taken.size(); ++i) {
+            if (i) update += QStringLiteral(", ");
+            update += *taken[i].first + QStringLiteral(" = ?");
+        }
+        update += QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+        run(update, false);
+        if (_db->changes() == 0) throw;
+    }
 }
 
 bool LocalStore::_exists(const QString& table, const QString& id) {
@@ -342,10 +390,13 @@ std::optional<QJsonObject> LocalStore::_row(const QString& table, const QString&
 
 // ---- hashtag labels ----
 
-void LocalStore::_hashtagsAsLabels() {
+void LocalStore::_hashtagsAsLabels(bool everyTask) {
     std::vector<std::pair<QString, QString>> updates;  // id, labels JSON
     {
-        auto s = _db->prepare(QStringLiteral("SELECT id, title, labels FROM tasks WHERE instr(title, '#') > 0"));
+        auto s = _db->prepare(
+            everyTask ? QStringLiteral("SELECT id, title, labels FROM tasks WHERE instr(title, '#') > 0")
+                      : QStringLiteral("SELECT t.id, t.title, t.labels FROM temp.hashtag_rows h"
+                                       " CROSS JOIN tasks t ON t.id = h.id WHERE instr(t.title, '#') > 0"));
         while (s.step()) {
             // Adding only: a tag that left the title keeps its label.
             const QStringList stored = decodeLabels(s.text(2));
@@ -353,12 +404,13 @@ void LocalStore::_hashtagsAsLabels() {
             if (wanted != stored) updates.emplace_back(s.text(0), json::compact(QJsonArray::fromStringList(wanted)));
         }
     }
-    if (updates.empty()) return;
+    // The label writes mark their rows again, so the marks are cleared after them.
     auto write = [&] {
         for (const auto& [id, labels] : updates)
             _db->exec(QStringLiteral("UPDATE tasks SET labels = ? WHERE id = ?"), labels, id);
+        _db->exec(QStringLiteral("DELETE FROM temp.hashtag_rows"));
     };
-    if (_db->inTransaction())
+    if (_db->inTransaction() || updates.empty())
         write();
     else
         _tx(write);

@@ -2,6 +2,7 @@
 
 #include "data/records/clock.h"
 #include "data/sqlite_db.h"
+#include "data/store_query_types.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -106,6 +107,73 @@ public:
     // The connection, for the store's own queries and for tests.
     sql::Database& database() { return *_db; }
 
+    // ---- read queries (local_store_task_queries.cpp, local_store_queries.cpp) ----
+    // Synchronous, no transaction, fresh records every call. `todayIso` is the local day
+    // "YYYY-MM-DD" the joined My Day flag is computed for.
+
+    // Tasks a view shows, open and completed together, never archived ones. A search view
+    // uses `search` (all words must match; "#x" matches labels starting with x).
+    QList<Task> tasksFor(const ViewRef& view, const QString& userId, const QString& todayIso,
+                         const QString& search = {});
+    // Open tasks per smart view (archived ones counted), in the order of kSmartViews.
+    QMap<SmartView, int> smartCounts(const QString& userId, const QString& todayIso);
+    // A task's subtasks, archived and completed ones included, in ordering-key order.
+    QList<Task> subtasks(const QString& parentId, const QString& todayIso);
+    // One task, archived or not; nullopt when missing or when its list row is missing.
+    std::optional<Task> task(const QString& taskId, const QString& todayIso);
+    // Top-level tasks of one list, archived and completed included, unordered.
+    QList<Task> listTasksIncludingArchived(const QString& listId, const QString& todayIso);
+    // Every top-level row of `tasks` without joined values.
+    QList<Task> plainTasks();
+    // Completed top-level tasks (archived included), newest completion first; `since` is a UTC
+    // ISO text compared as text.
+    QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso);
+    SeriesStats seriesStats(const QString& seriesId);
+    std::optional<SavedFilter> filter(const QString& filterId);
+    // The user's lists as the context of filter evaluation.
+    FilterContext filterContext(const QString& userId, const QString& todayIso);
+    // Badge count of a saved filter (the empty definition when it does not exist).
+    int filterCount(const QString& filterId, const QString& userId, const QString& todayIso);
+    // Ordering keys to place new rows against; empty keys are ignored, nullopt when none.
+    std::optional<QString> firstPosition(const QString& listId);
+    std::optional<QString> lastSubtaskPosition(const QString& parentId);
+    std::optional<QString> firstMyDayPosition(const QString& day);
+    std::optional<QString> lastListPosition(const QString& userId);
+
+    // The user's lists with role, position and counts: inboxes first, then by membership key.
+    QList<TaskList> lists(const QString& userId);
+    std::optional<TaskList> list(const QString& listId, const QString& userId);
+    // The user's own inbox (never one shared by someone else).
+    std::optional<TaskList> inbox(const QString& userId);
+    // Members whose user row exists, owners first, then by name ignoring ASCII case.
+    QList<Member> members(const QString& listId);
+    std::optional<Profile> profile(const QString& userId);
+    QList<Comment> comments(const QString& taskId);
+    QList<Attachment> attachments(const QString& taskId);
+    // Newest first, at most `limit` rows; a given list or task id narrows the feed.
+    QList<Activity> activity(int limit = 50, const std::optional<QString>& listId = std::nullopt,
+                             const std::optional<QString>& taskId = std::nullopt);
+    // Entries after `rev` by actors other than the user, oldest first.
+    QList<Activity> activitySince(qint64 rev, const QString& userId);
+    qint64 maxActivityRev();
+    // The sync revision in `meta`; 0 when absent or not an integer.
+    qint64 rev();
+    // The next 60 reminders after now of open tasks, soonest first.
+    QList<UpcomingReminder> upcomingReminders();
+    QList<Reminder> remindersFor(const QString& taskId);
+    QList<Habit> habits(bool includeArchived = false);
+    QList<HabitLog> habitLogs(const std::optional<QString>& habitId = std::nullopt);
+    std::optional<HabitLog> habitLogFor(const QString& habitId, const QString& periodKey);
+    // Raw rows of `habit_moments` (soft-deleted ones included) by position, then id.
+    QList<QJsonObject> habitMomentRows();
+    QList<GardenItem> gardenItems();
+    QList<Reward> rewards();
+    QList<Achievement> achievements();
+    // Distinct labels of every task, most used first, then in text order.
+    QStringList labelsInUse();
+    // Saved filters: those with a key first, by key, then by name ignoring ASCII case.
+    QList<SavedFilter> filters();
+
 signals:
     // Emitted once after the current work for any number of changes made during it.
     void changed();
@@ -150,7 +218,9 @@ private:
     // The row of `SELECT * FROM table WHERE column = ?`, or nullopt.
     std::optional<QJsonObject> _row(const QString& table, const QString& column, const QString& value);
 
-    void _hashtagsAsLabels();
+    // Adds the labels implied by title hashtags (without outbox rows): of every task, or of the
+    // tasks written since the last pass.
+    void _hashtagsAsLabels(bool everyTask = false);
 
     // ---- local application of one mutation ----
     void _applyLocal(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,

@@ -52,8 +52,10 @@ Statement& Statement::bind(int index, const QJsonValue& value) {
 }
 
 Statement& Statement::bind(int index, const QString& value) {
-    const int rc = sqlite3_bind_text16(m_stmt, index, value.utf16(), static_cast<int>(value.size() * 2),
-                                       SQLITE_TRANSIENT);
+    // The database holds UTF-8: Qt's converter is much faster than the engine's own.
+    const QByteArray utf8 = value.toUtf8();
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.isNull() ? "" : utf8.constData(),
+                                     static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) m_db->fail(rc);
     return *this;
 }
@@ -101,9 +103,9 @@ QString Statement::columnName(int column) const {
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 QString Statement::text(int column) const {
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     if (!data) return {};
-    return QString::fromUtf16(data, sqlite3_column_bytes16(m_stmt, column) / 2);
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
 std::optional<QString> Statement::optText(int column) const {
@@ -125,6 +127,26 @@ QJsonValue Statement::value(int column) const {
         return QJsonValue(QJsonValue::Null);
     default:
         return QJsonValue(text(column));
+    }
+}
+
+QVariant Statement::variant(int column) const {
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(int64(column)));
+    case SQLITE_FLOAT:
+        return QVariant(real(column));
+    case SQLITE_NULL:
+        return QVariant::fromValue(nullptr);
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default: {
+        // UTF-8 as stored: no conversion inside SQLite, one decode into the QString.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)));
+    }
     }
 }
 

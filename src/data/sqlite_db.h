@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QVariant>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ public:
     double real(int column) const;
     // The column as a JSON value of its stored type (integer, real, text or null).
     QJsonValue value(int column) const;
+    // The column as a variant of its stored type: qint64, double, QString, QByteArray (blob),
+    // or a variant holding std::nullptr_t for NULL.
+    QVariant variant(int column) const;
     // The current row as an object from column name to value.
     QJsonObject row() const;
 

@@ -177,6 +177,13 @@ TEST_F(PullTest, RevisionNoticeAndHashtagLabels) {
     EXPECT_FALSE(number);  // reads as revision 0: the next pull asks for everything
     EXPECT_EQ(col("tasks", "t1", "labels"), "[\"pan\"]");
     EXPECT_EQ(store->pendingCount(), 0);
+
+    // A title changed here and already sent (neither replayed nor pulled again) gets its label
+    // too; tags that left the title keep theirs.
+    upsert("task", "t1", {{"title", "Leer #libros"}});
+    store->removeOps({store->pendingOps(1).first().seq});
+    pull(PullBuilder().rev(8).build());
+    EXPECT_EQ(col("tasks", "t1", "labels"), "[\"pan\",\"libros\"]");
 }
 
 TEST_F(PullTest, AFailingRowRollsTheWholePullBack) {

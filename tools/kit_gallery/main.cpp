@@ -1,11 +1,14 @@
 // kit_gallery <output folder>: one PNG per brightness and season (kit-light-winter.png, ...)
-// showing the kit's type, tokens, buttons, stock widgets, cards, icons, logo and sky.
+// showing the kit's type, tokens, buttons, stock widgets, cards, icons, logo and sky; and one per
+// brightness (kit-dialogs-light.png, kit-dialogs-dark.png) with the shared dialogs, the
+// snackbar, a bottom sheet and the shared controls.
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,7 +17,11 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "ui/kit/avatars.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/logo.h"
@@ -222,6 +229,156 @@ QImage renderGallery(ThemeManager& tm, Brightness b, Season s) {
     return page.grab().toImage();
 }
 
+// A small window with a page, after `open` has shown something over it, as a picture.
+QPixmap stage(const QString& caption, std::function<void(QWidget*)> open, QSize size = {520, 360}) {
+    auto* window = new QWidget;
+    window->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(window);
+    v->setContentsMargins(16, 16, 16, 16);
+    auto* title = new QLabel(caption);
+    title->setTextFormat(Qt::PlainText);
+    v->addWidget(title);
+    auto* page = new QLabel(QStringLiteral("Comprar pan #casa\nLlamar a Marta #trabajo\nRegar las plantas"));
+    v->addWidget(page);
+    v->addStretch();
+    window->resize(size);
+    window->show();
+    QApplication::processEvents();
+    open(page);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QPixmap pm = window->grab();
+    delete window;
+    QApplication::processEvents();
+    return pm;
+}
+
+QWidget* stages() {
+    QList<QPixmap> shots;
+    shots << stage(QStringLiteral("confirm (destructivo)"), [](QWidget* ctx) {
+        confirm(ctx, QStringLiteral("Eliminar"), QStringLiteral("Eliminar tarea"), {},
+                {QStringLiteral("«Comprar pan» se eliminará para siempre."), true});
+    });
+    shots << stage(QStringLiteral("promptText"), [](QWidget* ctx) {
+        promptText(ctx, QStringLiteral("Renombrar lista"), {}, {QStringLiteral("Compras"), QStringLiteral("Nombre")});
+    });
+    shots << stage(QStringLiteral("showChoices"), [](QWidget* ctx) {
+        showChoices(ctx, [](QWidget*) {
+            QList<QWidget*> rows;
+            for (auto [g, t] : {std::pair{0xE3B5u, "Editar"}, std::pair{0xE4A7u, "Mover a…"}, std::pair{0xE4F7u, "Cerrar"}}) {
+                auto* b = new KitButton(ButtonVariant::text, QString::fromUtf8(t));
+                b->setGlyph(IconGlyph{char32_t(g)});
+                rows << b;
+            }
+            return rows;
+        }, {}, {QStringLiteral("Mover a")});
+    });
+    shots << stage(QStringLiteral("openPage (con cerrar)"), [](QWidget* ctx) {
+        openPage(ctx, [](QWidget* c) {
+            auto* p = new QWidget;
+            auto* h = new QHBoxLayout(p);
+            h->addWidget(new QLabel(QStringLiteral("Ajustes")));
+            h->addStretch();
+            if (QWidget* close = dialogCloseButton(c)) h->addWidget(close, 0, Qt::AlignTop);
+            return p;
+        });
+    }, {880, 460});
+    shots << stage(QStringLiteral("showAnchoredPanel"), [](QWidget* ctx) {
+        auto* anchor = new KitButton(ButtonVariant::outlined, QStringLiteral("Filtro"), ctx->window());
+        anchor->move(24, 110);
+        anchor->show();
+        showAnchoredPanel(anchor, [](QWidget*) { return new QLineEdit(QStringLiteral("#casa")); },
+                          [](QWidget*) {
+                              return QList<QWidget*>{new KitButton(ButtonVariant::text, QStringLiteral("Limpiar")),
+                                                     new KitButton(ButtonVariant::filled, QStringLiteral("Aplicar"))};
+                          },
+                          QStringLiteral("Filtrar vista"), 300);
+    });
+    shots << stage(QStringLiteral("showSecret"), [](QWidget* ctx) {
+        showSecret(ctx, QStringLiteral("Cópialo ahora: no se volverá a mostrar."),
+                   QStringLiteral("vd_ejemplo_0000000000000000"), QStringLiteral("Token de API"));
+    });
+    shots << stage(QStringLiteral("showJoinDialog (con error)"), [](QWidget* ctx) {
+        showJoinDialog(ctx, {});
+        QWidget* top = OverlayHost::of(ctx)->top()->content();
+        for (auto* b : top->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("Continuar")) b->click();
+    });
+    shots << stage(QStringLiteral("hoja inferior"), [](QWidget* ctx) {
+        showBottomSheet(ctx, [](QWidget*) {
+            auto* l = new QLabel(QStringLiteral("Añadir tarea rápida"));
+            l->setContentsMargins(24, 8, 24, 48);
+            return l;
+        });
+    });
+    shots << stage(QStringLiteral("snackbar"), [](QWidget* ctx) {
+        SnackbarHost::of(ctx)->show({QStringLiteral("Hecha: Comprar pan"), QStringLiteral("Deshacer")});
+    }, {520, 200});
+    auto* grid = new QWidget;
+    auto* g = new QGridLayout(grid);
+    for (int i = 0; i < shots.size(); ++i) {
+        const QPixmap pm = shots[i];
+        const QSize s = pm.deviceIndependentSize().toSize();
+        g->addWidget(new Painted(s, [pm](QPainter& p, const QRect&) { p.drawPixmap(0, 0, pm); }), i / 2, i % 2);
+    }
+    return grid;
+}
+
+QWidget* controls() {
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(12);
+    auto* tags = new HashtagText(QStringLiteral("Llamar a #Marta por el #presupuesto y #Casa"));
+    tags->setOnTag([](const QString&) {});
+    grid->addWidget(tags, 0, 0);
+    auto* muted = new HashtagText(QStringLiteral("Apagado: #casa #trabajo"));
+    muted->setMuted(true);
+    grid->addWidget(muted, 1, 0);
+    auto* pw = new PasswordField(QStringLiteral("Contraseña nueva"), true);
+    pw->lineEdit()->setText(QStringLiteral("semilla"));
+    grid->addWidget(pw, 2, 0);
+    QList<Profile> people;
+    const char* const names[] = {"Ana Ruiz", "Bruno", "Carla Gómez", "Diego", "Eva"};
+    for (int i = 0; i < 5; ++i) people << Profile{QStringLiteral("u%1").arg(i), QString::fromUtf8(names[i])};
+    auto* avatars = new QWidget;
+    auto* ah = new QHBoxLayout(avatars);
+    ah->addWidget(new UserAvatar(people[0], 18));
+    ah->addWidget(new UserAvatar(Profile{QStringLiteral("bot"), QStringLiteral("Agente"), {}, QStringLiteral("agent")}, 18));
+    ah->addWidget(new UserAvatar(Profile{QStringLiteral("x"), QString()}, 18));
+    ah->addWidget(new AvatarStack(people, 11));
+    ah->addWidget(new AvatarStack(people.mid(0, 2), 11));
+    ah->addWidget(new SmallSpinner(20));
+    ah->addStretch();
+    grid->addWidget(avatars, 3, 0);
+    grid->addWidget(new TaskGroupHeader(QStringLiteral("Hoy"), 4, false), 4, 0);
+    grid->addWidget(new TaskGroupHeader(QStringLiteral("Completadas"), 12, true, nullptr, true), 5, 0);
+    auto* segments = new ViewModeSegments(
+        {{QStringLiteral("lista"), IconGlyph{0xE2F3}, QStringLiteral("Lista")},
+         {QStringLiteral("cuadricula"), IconGlyph{0xE465}, QStringLiteral("Cuadrícula")}},
+        QStringLiteral("lista"), [](const QVariant& v) { return v.toString(); });
+    grid->addWidget(segments, 6, 0, Qt::AlignLeft);
+    grid->addWidget(new EmptyState({QStringLiteral("🌱"), QStringLiteral("Nada por aquí"),
+                                    QStringLiteral("Las tareas que añadas aparecerán en esta lista.")},
+                                   new KitButton(ButtonVariant::filled, QStringLiteral("Añadir tarea"))),
+                    0, 1, 7, 1);
+    return box;
+}
+
+QImage renderDialogs(ThemeManager& tm, Brightness b) {
+    tm.set(b, Season::summer);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(&page);
+    v->setContentsMargins(24, 24, 24, 24);
+    v->setSpacing(16);
+    v->addWidget(stages());
+    v->addWidget(controls());
+    page.adjustSize();
+    page.show();
+    QApplication::processEvents();
+    return page.grab().toImage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,5 +407,13 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", qPrintable(file));
         }
+    for (auto [b, bname] : {std::pair{Brightness::light, "light"}, std::pair{Brightness::dark, "dark"}}) {
+        const QString file = out.filePath(QStringLiteral("kit-dialogs-%1.png").arg(bname));
+        if (!renderDialogs(tm, b).save(file)) {
+            std::fprintf(stderr, "kit_gallery: no se pudo escribir %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
     return 0;
 }

@@ -25,6 +25,9 @@ inline QString logo() { return QStringLiteral("logo"); }
 inline QString snackbar() { return QStringLiteral("snackbar"); }
 inline QString snackbarAction() { return QStringLiteral("snackbar-accion"); }
 inline QString snackbarClose() { return QStringLiteral("snackbar-cerrar"); }
+inline QString anchoredPanel() { return QStringLiteral("panel-desplegable"); }
+inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
+inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
 
 // The application root's three pages.
 inline QString rootLoading() { return QStringLiteral("loading"); }

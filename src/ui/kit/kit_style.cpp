@@ -253,6 +253,7 @@ int KitStyle::styleHint(StyleHint sh, const QStyleOption* opt, const QWidget* w,
         break;
     case SH_ScrollBar_ContextMenu: return 0;
     case SH_Menu_FlashTriggeredItem: return 0;
+    case SH_LineEdit_PasswordCharacter: return 0x2022;  // "•"
     default: break;
     }
     return QProxyStyle::styleHint(sh, opt, w, ret);

@@ -155,7 +155,15 @@ void TolvaIcon::setShadows(const QList<TolvaShadow>& shadows) {
     update();
 }
 
-double TolvaIcon::effectiveSize() const { return m_size.value_or(24.0); }
+double TolvaIcon::effectiveSize() const {
+    if (m_size) return *m_size;
+    // A container may set a default size for the icons inside it.
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        const QVariant v = w->property(kIconSizeProperty);
+        if (v.isValid()) return v.toDouble();
+    }
+    return 24.0;
+}
 
 QColor TolvaIcon::effectiveColor() const { return m_color.value_or(palette().color(QPalette::WindowText)); }
 

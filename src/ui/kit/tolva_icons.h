@@ -52,8 +52,12 @@ struct TolvaIcons {
     static QIcon icon(const IconGlyph& glyph, std::optional<QColor> color = std::nullopt);
 };
 
+// A widget property (double) giving the default size of the TolvaIcons inside it.
+inline constexpr const char* kIconSizeProperty = "tolvaIconSize";
+
 // The icon element of every screen: one glyph, its second duotone layer beneath when it has
-// one. Without a colour it takes the ambient one (the palette's WindowText).
+// one. Without a colour it takes the ambient one (the palette's WindowText); without a size,
+// the nearest ancestor's kIconSizeProperty, else 24.
 class TolvaIcon : public QWidget {
     Q_OBJECT
 public:

@@ -1,0 +1,190 @@
+// Read queries other than the task views: lists with their counts, members, profiles,
+// comments, attachments, activity, reminders, habits, the garden, labels and saved filters.
+#include "data/local_store.h"
+#include "data/local_store_sql.h"
+#include "data/statement_row.h"
+
+namespace verdanel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The user's lists with membership and counts. `mine` restricts the user's `members` rows
+// (?1 is the user). The task counts are gathered in two steps: per list, for every list in
+// scope (the user's lists and their child lists), reached through tasks_list in list order so
+// that grouping needs no sort (`+t.parent_id` keeps the parent index out of it); then summed
+// per list of the user ("root") over itself and its child lists.
+QString listsQuery(const QString& mine) {
+    return uR"(WITH mine AS (SELECT list_id, role, position FROM members WHERE )"_s + mine + uR"(),
+ scope(root, list_id) AS (
+   SELECT list_id, list_id FROM mine
+   UNION SELECT mine.list_id, c.id FROM mine JOIN lists c ON c.group_id = mine.list_id),
+ per_list AS (
+   SELECT t.list_id AS list_id,
+     COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NULL) AS open_count,
+     COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NOT NULL) AS done_count,
+     MAX(COALESCE(t.updated_at, t.completed_at, t.created_at)) AS last_task_activity
+   FROM tasks t WHERE t.list_id IN (SELECT list_id FROM scope)
+   GROUP BY t.list_id),
+ counts AS (
+   SELECT scope.root AS root, SUM(p.open_count) AS open_count, SUM(p.done_count) AS done_count,
+     MAX(p.last_task_activity) AS last_task_activity
+   FROM scope JOIN per_list p ON p.list_id = scope.list_id
+   GROUP BY scope.root)
+SELECT l.*, mine.role AS role, mine.position AS position,
+ (SELECT COUNT(*) FROM members mm WHERE mm.list_id = l.id) AS member_count,
+ COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
+ counts.last_task_activity AS last_task_activity
+FROM mine JOIN lists l ON l.id = mine.list_id LEFT JOIN counts ON counts.root = l.id
+ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
+}
+
+}  // namespace
+
+// ---- lists and people ----
+
+QList<TaskList> LocalStore::lists(const QString& userId) {
+    return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
+}
+
+std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
+    return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s), userId, listId);
+}
+
+std::optional<TaskList> LocalStore::inbox(const QString& userId) {
+    return queryOne<TaskList>(
+        *_db, listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE is_inbox = 1 AND owner_id = ?1)"_s),
+        userId);
+}
+
+QList<Member> LocalStore::members(const QString& listId) {
+    return queryAll<Member>(*_db,
+                            u"SELECT u.id, u.display_name, u.avatar_url, u.kind, m.role, m.via_group"
+                            u" FROM members m JOIN users u ON u.id = m.user_id WHERE m.list_id = ?"
+                            u" ORDER BY m.role <> 'owner', u.display_name COLLATE NOCASE"_s,
+                            listId);
+}
+
+std::optional<Profile> LocalStore::profile(const QString& userId) {
+    return queryOne<Profile>(*_db, u"SELECT * FROM users WHERE id = ?"_s, userId);
+}
+
+// ---- what hangs on a task ----
+
+QList<Comment> LocalStore::comments(const QString& taskId) {
+    return queryAll<Comment>(*_db, u"SELECT * FROM comments WHERE task_id = ? ORDER BY created_at"_s, taskId);
+}
+
+QList<Attachment> LocalStore::attachments(const QString& taskId) {
+    return queryAll<Attachment>(*_db, u"SELECT * FROM attachments WHERE task_id = ? ORDER BY created_at"_s, taskId);
+}
+
+QList<Reminder> LocalStore::remindersFor(const QString& taskId) {
+    return queryAll<Reminder>(
+        *_db, u"SELECT id, remind_at, offset_minutes FROM reminders WHERE task_id = ? ORDER BY remind_at"_s, taskId);
+}
+
+QList<UpcomingReminder> LocalStore::upcomingReminders() {
+    // The task's own columns plus its list's name; the reminder's under names of their own so
+    // that they do not hide the task's id.
+    auto s = _db->prepare(u"SELECT t.*, "_s + store_sql::kListName +
+                          u" AS list_name, l.emoji AS list_emoji, 1 AS has_reminder,"
+                          u" r.id AS reminder_id, r.remind_at AS reminder_at, r.offset_minutes AS reminder_offset"
+                          u" FROM reminders r JOIN tasks t ON t.id = r.task_id JOIN lists l ON l.id = t.list_id"
+                          u" WHERE t.completed_at IS NULL AND r.remind_at > ?"
+                          u" ORDER BY r.remind_at LIMIT 60"_s);
+    s.bindAll(_now());
+    return readAll<UpcomingReminder>(s, [](const verdanel::Row& row) {
+        const MapRow reminder{{u"id"_s, row.value("reminder_id"_L1)},
+                              {u"remind_at"_s, row.value("reminder_at"_L1)},
+                              {u"offset_minutes"_s, row.value("reminder_offset"_L1)}};
+        return UpcomingReminder{Reminder::fromRow(reminder), Task::fromRow(row)};
+    });
+}
+
+// ---- activity and revisions ----
+
+QList<Activity> LocalStore::activity(int limit, const std::optional<QString>& listId,
+                                     const std::optional<QString>& taskId) {
+    return queryAll<Activity>(
+        *_db,
+        u"SELECT * FROM activity WHERE (?1 IS NULL OR task_id = ?1) AND (?2 IS NULL OR list_id = ?2)"
+        u" ORDER BY rev DESC, at DESC LIMIT ?3"_s,
+        taskId, listId, limit);
+}
+
+QList<Activity> LocalStore::activitySince(qint64 rev, const QString& userId) {
+    return queryAll<Activity>(*_db, u"SELECT * FROM activity WHERE rev > ? AND actor_id <> ? ORDER BY rev"_s, rev,
+                              userId);
+}
+
+qint64 LocalStore::maxActivityRev() {
+    return _db->scalar(u"SELECT COALESCE(MAX(rev), 0) FROM activity"_s)->toInteger();
+}
+
+qint64 LocalStore::rev() {
+    const auto stored = meta(u"rev"_s);
+    if (!stored) return 0;
+    bool ok = false;
+    const qint64 value = stored->toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+// ---- habits and the garden ----
+
+QList<Habit> LocalStore::habits(bool includeArchived) {
+    return queryAll<Habit>(
+        *_db, includeArchived ? u"SELECT * FROM habits ORDER BY archived_at IS NOT NULL, position, created_at"_s
+                              : u"SELECT * FROM habits WHERE archived_at IS NULL ORDER BY position, created_at"_s);
+}
+
+QList<HabitLog> LocalStore::habitLogs(const std::optional<QString>& habitId) {
+    return queryAll<HabitLog>(
+        *_db, u"SELECT * FROM habit_logs WHERE (?1 IS NULL OR habit_id = ?1) ORDER BY period_key"_s, habitId);
+}
+
+std::optional<HabitLog> LocalStore::habitLogFor(const QString& habitId, const QString& periodKey) {
+    return queryOne<HabitLog>(*_db, u"SELECT * FROM habit_logs WHERE habit_id = ? AND period_key = ?"_s, habitId,
+                              periodKey);
+}
+
+QList<QJsonObject> LocalStore::habitMomentRows() {
+    auto s = _db->prepare(u"SELECT * FROM habit_moments ORDER BY position, id"_s);
+    QList<QJsonObject> out;
+    while (s.step()) out.append(s.row());
+    return out;
+}
+
+QList<GardenItem> LocalStore::gardenItems() {
+    return queryAll<GardenItem>(*_db, u"SELECT * FROM garden_items ORDER BY created_at"_s);
+}
+
+QList<Reward> LocalStore::rewards() {
+    return queryAll<Reward>(*_db, u"SELECT * FROM rewards ORDER BY at"_s);
+}
+
+QList<Achievement> LocalStore::achievements() {
+    return queryAll<Achievement>(*_db, u"SELECT * FROM achievements ORDER BY unlocked_at"_s);
+}
+
+// ---- labels and saved filters ----
+
+QStringList LocalStore::labelsInUse() {
+    // Elements in the text form the record's decoder gives them (true/false/null as words).
+    auto s = _db->prepare(
+        u"SELECT CASE j.type WHEN 'true' THEN 'true' WHEN 'false' THEN 'false'"
+        u" WHEN 'null' THEN 'null' ELSE CAST(j.value AS TEXT) END AS label, COUNT(*) AS uses"
+        u" FROM tasks t, json_each("_s +
+        store_sql::kLabelsArray + u") j GROUP BY label ORDER BY uses DESC, label"_s);
+    QStringList out;
+    while (s.step()) out.append(s.text(0));
+    return out;
+}
+
+QList<SavedFilter> LocalStore::filters() {
+    return queryAll<SavedFilter>(*_db,
+                                 u"SELECT * FROM filters ORDER BY position = '', position, name COLLATE NOCASE"_s);
+}
+
+}  // namespace verdanel

@@ -1,0 +1,328 @@
+// Task queries: the views, smart counts, subtasks, single tasks, history, saved filters and
+// the ordering keys new tasks are placed against.
+#include "data/local_store.h"
+#include "data/local_store_sql.h"
+#include "data/statement_row.h"
+
+#include "core/task_filter.h"
+
+#include <QRegularExpression>
+
+namespace verdanel {
+
+using namespace Qt::StringLiterals;
+using store_sql::kLabelsArray;
+using store_sql::kListName;
+
+namespace {
+
+// Every displayable task is `tasks` joined to its list (alias l), plus the values screens show
+// beside it. ?1 is always the day the My Day flag is computed for. Two forms give the same
+// values:
+//   - perRow: correlated subqueries, each an index lookup (tasks_parent, the primary keys,
+//     comments_task, attachments_task, my_day, reminders_task); cheap for a few hundred rows;
+//   - wholeStore: the counts and flags gathered once for every task in one grouped pass and
+//     joined by task id; cheaper than 7 lookups per row when a view reads most of the table.
+// The parent title is looked up only for subtasks in both.
+enum class Form { perRow, wholeStore, forFilter };
+
+const QString& perRowColumns() {
+    static const QString columns = u"t.*, "_s + kListName +
+                                   uR"( AS list_name, l.emoji AS list_emoji,
+ (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id) AS subtask_count,
+ (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id AND s.completed_at IS NOT NULL) AS subtask_done,
+ CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
+ (SELECT COUNT(*) FROM comments c WHERE c.task_id = t.id) AS comment_count,
+ (SELECT COUNT(*) FROM attachments a WHERE a.task_id = t.id) AS attachment_count,
+ EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
+ EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
+    return columns;
+}
+
+// One row per task that has subtasks, comments, attachments, a My Day row for ?1 or reminders.
+const QString kExtras =
+    uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
+ SELECT id, SUM(sub_n), SUM(sub_d), SUM(com), SUM(att), MAX(md), MAX(rem) FROM (
+   SELECT parent_id AS id, 1 AS sub_n, completed_at IS NOT NULL AS sub_d, 0 AS com, 0 AS att, 0 AS md, 0 AS rem
+     FROM tasks WHERE parent_id IS NOT NULL
+   UNION ALL SELECT task_id, 0, 0, 1, 0, 0, 0 FROM comments
+   UNION ALL SELECT task_id, 0, 0, 0, 1, 0, 0 FROM attachments
+   UNION ALL SELECT task_id, 0, 0, 0, 0, 1, 0 FROM my_day WHERE day = ?1
+   UNION ALL SELECT task_id, 0, 0, 0, 0, 0, 1 FROM reminders)
+ GROUP BY id) )"_s;
+
+const QString& wholeStoreColumns() {
+    static const QString columns = u"t.*, "_s + kListName +
+                                   uR"( AS list_name, l.emoji AS list_emoji,
+ COALESCE(e.sub_n, 0) AS subtask_count, COALESCE(e.sub_d, 0) AS subtask_done,
+ CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
+ COALESCE(e.com, 0) AS comment_count, COALESCE(e.att, 0) AS attachment_count,
+ COALESCE(e.md, 0) AS in_my_day, COALESCE(e.rem, 0) AS has_reminder)"_s;
+    return columns;
+}
+
+// Only what filter evaluation reads (list, dates, labels, flags, repeat, completion, texts).
+const QString kFilterColumns =
+    uR"(t.*,
+ EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
+ EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
+
+QString taskQuery(const QString& where, const QString& order = {}, Form form = Form::perRow) {
+    QString sql;
+    switch (form) {
+    case Form::perRow:
+        sql = u"SELECT "_s + perRowColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
+        break;
+    case Form::wholeStore:
+        sql = kExtras + u"SELECT "_s + wholeStoreColumns() +
+              u" FROM tasks t JOIN lists l ON l.id = t.list_id LEFT JOIN extra e ON e.id = t.id"_s;
+        break;
+    case Form::forFilter:
+        sql = u"SELECT "_s + kFilterColumns + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
+        break;
+    }
+    sql += u" WHERE "_s + where;
+    if (!order.isEmpty()) sql += u" ORDER BY "_s + order;
+    return sql;
+}
+
+// Orders of the views; "x IS NULL" sorts rows that have x first (false before true).
+const QString kOrderAll = u"t.due_date IS NULL, t.due_date, t.due_time IS NULL, t.due_time, t.created_at DESC"_s;
+const QString kOrderList = u"t.position <> '', t.position, t.created_at DESC"_s;
+
+// `text` with LIKE's wildcards and the escape character itself taken literally (ESCAPE '\').
+QString likeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+// The search condition: one clause per word, all required, each word bound as a parameter
+// numbered from `firstParam`. Empty when there is no word.
+struct SearchWhere {
+    QString where;
+    QStringList params;
+};
+
+SearchWhere searchWhere(const QString& search, int firstParam) {
+    static const QRegularExpression blanks(u"\\s+"_s);
+    SearchWhere out;
+    const QStringList words = search.trimmed().split(blanks, Qt::SkipEmptyParts);
+    QStringList clauses;
+    int n = firstParam;
+    for (const QString& word : words) {
+        const QString p = u"?"_s + QString::number(n++);
+        if (word.size() > 1 && word.startsWith(u'#')) {
+            out.params.append(likeLiteral(word.mid(1).toLower()) + u'%');
+            clauses.append(u"EXISTS (SELECT 1 FROM json_each("_s + kLabelsArray + u") j WHERE j.value LIKE "_s + p +
+                           u" ESCAPE '\\')"_s);
+        } else {
+            out.params.append(u'%' + likeLiteral(word) + u'%');
+            clauses.append(u"(t.title LIKE "_s + p + u" ESCAPE '\\' OR t.notes LIKE "_s + p +
+                           u" ESCAPE '\\' OR t.labels LIKE "_s + p + u" ESCAPE '\\')"_s);
+        }
+    }
+    out.where = clauses.join(u" AND "_s);
+    return out;
+}
+
+std::optional<QString> optionalText(sql::Database& db, const QString& sql, const QString& arg) {
+    const auto v = db.scalar(sql, arg);
+    if (!v || !v->isString()) return std::nullopt;
+    return v->toString();
+}
+
+}  // namespace
+
+// ---- views ----
+
+QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, const QString& todayIso,
+                                 const QString& search) {
+    const QString live = u"t.archived_at IS NULL"_s;
+    switch (view.kind()) {
+    case ViewRef::Kind::list: {
+        // The list itself and its child lists (an area's lists), top-level tasks only.
+        const QString where = u"t.list_id IN (SELECT ?2 UNION SELECT c.id FROM lists c WHERE c.group_id = ?2)"
+                              u" AND +t.parent_id IS NULL AND "_s + live;
+        return queryAll<Task>(*_db, taskQuery(where, kOrderList), todayIso, view.listId());
+    }
+    case ViewRef::Kind::smart: {
+        QString where, order;
+        bool bindsUser = false;
+        Form form = Form::perRow;  // the views over most of the table gather their counts at once
+        switch (*view.smartView()) {
+        case SmartView::myDay: {
+            const QString sql = u"SELECT "_s + perRowColumns() +
+                                u" FROM my_day md JOIN tasks t ON t.id = md.task_id JOIN lists l ON l.id = t.list_id"
+                                u" WHERE md.day = ?1 AND "_s + live + u" ORDER BY md.position, t.created_at DESC"_s;
+            return queryAll<Task>(*_db, sql, todayIso);
+        }
+        case SmartView::important:
+            where = u"t.is_important = 1"_s;
+            order = u"t.created_at DESC"_s;
+            break;
+        case SmartView::planned:
+            where = u"t.due_date IS NOT NULL"_s;
+            order = u"t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s;
+            form = Form::wholeStore;
+            break;
+        case SmartView::assigned:
+            where = u"t.assignee_id = ?2"_s;
+            order = u"t.due_date IS NULL, t.due_date, t.created_at DESC"_s;
+            bindsUser = true;
+            break;
+        case SmartView::all:
+            where = u"+t.parent_id IS NULL"_s;
+            order = kOrderAll;
+            form = Form::wholeStore;
+            break;
+        }
+        auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order, form));
+        s.bind(1, todayIso);
+        if (bindsUser) s.bind(2, userId);
+        return readAll<Task>(s);
+    }
+    case ViewRef::Kind::filter: {
+        const auto saved = filter(view.filterId());
+        const FilterDef& def = saved ? saved->definition : FilterDef::empty();
+        const FilterContext ctx = filterContext(userId, todayIso);
+        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::wholeStore));
+        s.bindAll(todayIso);
+        QList<Task> out;
+        const StatementRow row(s);
+        while (s.step()) {
+            Task t = Task::fromRow(row);
+            if (filterMatches(def, t, ctx)) out.append(std::move(t));
+        }
+        return out;
+    }
+    case ViewRef::Kind::search: {
+        const SearchWhere sw = searchWhere(search, 2);
+        if (sw.where.isEmpty()) return {};
+        auto s = _db->prepare(
+            taskQuery(u"("_s + sw.where + u") AND "_s + live, u"t.completed_at IS NOT NULL, "_s + kOrderAll));
+        s.bind(1, todayIso);
+        for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
+        return readAll<Task>(s);
+    }
+    case ViewRef::Kind::garden:
+    case ViewRef::Kind::history:
+    case ViewRef::Kind::habits:
+        break;
+    }
+    return {};
+}
+
+QMap<SmartView, int> LocalStore::smartCounts(const QString& userId, const QString& todayIso) {
+    // One pass over the open tasks for four counts; My Day goes from its own (small) table.
+    auto s = _db->prepare(
+        u"SELECT (SELECT COUNT(*) FROM my_day d JOIN tasks t ON t.id = d.task_id"
+        u"         WHERE d.day = ?1 AND t.completed_at IS NULL),"
+        u" COUNT(*) FILTER (WHERE is_important = 1),"
+        u" COUNT(*) FILTER (WHERE due_date IS NOT NULL),"
+        u" COUNT(*) FILTER (WHERE assignee_id = ?2),"
+        u" COUNT(*) FILTER (WHERE parent_id IS NULL)"
+        u" FROM tasks WHERE completed_at IS NULL"_s);
+    s.bindAll(todayIso, userId);
+    QMap<SmartView, int> out;
+    s.step();
+    for (int i = 0; i < int(kSmartViews.size()); ++i) out.insert(kSmartViews[i], int(s.int64(i)));
+    return out;
+}
+
+// ---- other task readers ----
+
+QList<Task> LocalStore::subtasks(const QString& parentId, const QString& todayIso) {
+    return queryAll<Task>(*_db, taskQuery(u"t.parent_id = ?2"_s, u"t.position, t.created_at"_s), todayIso, parentId);
+}
+
+std::optional<Task> LocalStore::task(const QString& taskId, const QString& todayIso) {
+    return queryOne<Task>(*_db, taskQuery(u"t.id = ?2"_s), todayIso, taskId);
+}
+
+QList<Task> LocalStore::listTasksIncludingArchived(const QString& listId, const QString& todayIso) {
+    return queryAll<Task>(*_db, taskQuery(u"t.list_id = ?2 AND +t.parent_id IS NULL"_s), todayIso, listId);
+}
+
+QList<Task> LocalStore::plainTasks() {
+    return queryAll<Task>(*_db, u"SELECT * FROM tasks WHERE +parent_id IS NULL"_s);
+}
+
+QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso) {
+    QString where = u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s;
+    if (since) where += u" AND t.completed_at >= ?2"_s;
+    // The whole history reads most completed tasks; a bounded one only a few.
+    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::wholeStore));
+    s.bind(1, todayIso);
+    if (since) s.bind(2, *since);
+    return readAll<Task>(s);
+}
+
+SeriesStats LocalStore::seriesStats(const QString& seriesId) {
+    auto s = _db->prepare(
+        u"SELECT COUNT(*), MAX(completed_at) FROM tasks WHERE series_id = ? AND completed_at IS NOT NULL"_s);
+    s.bindAll(seriesId);
+    SeriesStats out;
+    if (!s.step()) return out;
+    out.done = int(s.int64(0));
+    if (const auto last = s.optText(1)) out.last = parseIsoInstant(*last);
+    return out;
+}
+
+// ---- saved filters ----
+
+std::optional<SavedFilter> LocalStore::filter(const QString& filterId) {
+    return queryOne<SavedFilter>(*_db, u"SELECT * FROM filters WHERE id = ?"_s, filterId);
+}
+
+FilterContext LocalStore::filterContext(const QString& userId, const QString& todayIso) {
+    return FilterContext::withLists(userId, todayIso, lists(userId), _clock);
+}
+
+int LocalStore::filterCount(const QString& filterId, const QString& userId, const QString& todayIso) {
+    const auto saved = filter(filterId);
+    const FilterDef& def = saved ? saved->definition : FilterDef::empty();
+    const FilterContext ctx = filterContext(userId, todayIso);
+    // The badge counts only completed or only open tasks: decided here in SQL, so the other
+    // kind is never read. The rows carry what filter evaluation reads, nothing more.
+    Task completed;
+    completed.completedAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const bool countsCompleted = countsForBadge(def, completed);
+    const QString where =
+        u"t.archived_at IS NULL AND t.completed_at "_s + (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
+    auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
+    s.bindAll(todayIso);
+    int n = 0;
+    const StatementRow row(s);
+    while (s.step()) {
+        const Task t = Task::fromRow(row);
+        if (filterMatches(def, t, ctx) && countsForBadge(def, t)) ++n;
+    }
+    return n;
+}
+
+// ---- ordering keys ----
+
+std::optional<QString> LocalStore::firstPosition(const QString& listId) {
+    return optionalText(
+        *_db, u"SELECT MIN(position) FROM tasks WHERE list_id = ? AND completed_at IS NULL AND position <> ''"_s,
+        listId);
+}
+
+std::optional<QString> LocalStore::lastSubtaskPosition(const QString& parentId) {
+    return optionalText(*_db, u"SELECT MAX(position) FROM tasks WHERE parent_id = ? AND position <> ''"_s, parentId);
+}
+
+std::optional<QString> LocalStore::firstMyDayPosition(const QString& day) {
+    return optionalText(*_db, u"SELECT MIN(position) FROM my_day WHERE day = ? AND position <> ''"_s, day);
+}
+
+std::optional<QString> LocalStore::lastListPosition(const QString& userId) {
+    return optionalText(*_db, u"SELECT MAX(position) FROM members WHERE user_id = ? AND position <> ''"_s, userId);
+}
+
+}  // namespace verdanel

@@ -1,0 +1,646 @@
+#include "ui/kit/controls.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
+
+#include "core/hashtags.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
+
+namespace verdanel {
+
+namespace {
+
+constexpr QRgb kLabelLight[8] = {0xFF2F6B3F, 0xFF2A6C8A, 0xFF9E4068, 0xFFA33E25,
+                                 0xFF9C4E1C, 0xFF8A590A, 0xFF6B4E9A, 0xFF1F6F6A};
+constexpr QRgb kLabelDark[8] = {0xFF7CC48A, 0xFF6FB7D4, 0xFFE79BBA, 0xFFEF8A70,
+                                0xFFE6A06A, 0xFFF2C35B, 0xFFB9A2E6, 0xFF6CC7BE};
+
+}  // namespace
+
+QColor labelColor(const QString& tag, Brightness brightness) {
+    quint64 h = 0;
+    for (QChar u : tag) h = (h * 31 + u.unicode()) % (quint64(1) << 31);
+    const QRgb* palette = brightness == Brightness::dark ? kLabelDark : kLabelLight;
+    return QColor::fromRgba(palette[h % 8]);
+}
+
+QList<TextRun> hashtagSpansOf(const QString& text, Brightness brightness, bool muted, bool clickable) {
+    QList<TextRun> runs;
+    qsizetype previousEnd = 0;
+    for (const HashtagSpan& span : hashtagSpans(text)) {
+        if (span.start > previousEnd)
+            runs.append({text.mid(previousEnd, span.start - previousEnd), int(previousEnd)});
+        TextRun tag;
+        tag.text = text.mid(span.start, span.end - span.start);
+        tag.start = int(span.start);
+        tag.tag = span.tag;
+        tag.weight = 600;
+        if (!muted) tag.color = labelColor(span.tag, brightness);
+        tag.clickable = clickable;
+        runs.append(tag);
+        previousEnd = span.end;
+    }
+    if (previousEnd < text.size() || runs.isEmpty()) runs.append({text.mid(previousEnd), int(previousEnd)});
+    return runs;
+}
+
+// --- HashtagText -------------------------------------------------------------------------------
+
+struct HashtagText::Laid {
+    std::shared_ptr<QTextLayout> layout;
+    QSizeF size;
+    int shownLength = 0;  // source units shown before an ellipsis
+};
+
+HashtagText::HashtagText(const QString& text, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setText(text);
+}
+
+void HashtagText::setText(const QString& text) {
+    m_text = text;
+    rebuild();
+}
+
+void HashtagText::setTextStyle(std::optional<TextStyle> style) {
+    m_style = std::move(style);
+    rebuild();
+}
+
+void HashtagText::setMaxLines(int lines) {
+    m_maxLines = std::max(0, lines);
+    rebuild();
+}
+
+void HashtagText::setMuted(bool muted) {
+    m_muted = muted;
+    rebuild();
+}
+
+void HashtagText::setOnTag(std::function<void(const QString&)> onTag) {
+    m_onTag = std::move(onTag);
+    rebuild();
+}
+
+void HashtagText::rebuild() {
+    // The previous runs (and their click targets) are dropped with every rebuild.
+    const Brightness b = ThemeManager::instance() ? ThemeManager::instance()->brightness() : Brightness::light;
+    if (!m_text.contains(QLatin1Char('#'))) m_runs = {TextRun{m_text, 0}};
+    else m_runs = hashtagSpansOf(m_text, b, m_muted, bool(m_onTag));
+    setMouseTracking(tagTargetCount() > 0);
+    updateGeometry();
+    update();
+}
+
+int HashtagText::tagTargetCount() const {
+    int n = 0;
+    for (const TextRun& r : m_runs) n += r.clickable ? 1 : 0;
+    return n;
+}
+
+TextStyle HashtagText::effectiveStyle() const {
+    TextStyle s = m_style.value_or(activeTheme().text.bodyMedium);
+    if (!s.color.isValid()) s.color = palette().color(QPalette::WindowText);
+    return s;
+}
+
+HashtagText::Laid HashtagText::layoutFor(double width) const {
+    const TextStyle style = effectiveStyle();
+    auto build = [&](int shown, bool ellipsis) {
+        QString text = m_text.left(shown);
+        QList<QTextLayout::FormatRange> formats;
+        for (const TextRun& r : m_runs) {
+            if (r.start >= shown) break;
+            QTextLayout::FormatRange f;
+            f.start = r.start;
+            f.length = std::min<int>(int(r.text.size()), shown - r.start);
+            if (r.weight) f.format.setFontWeight(r.weight);
+            if (r.color) f.format.setForeground(*r.color);
+            formats.append(f);
+        }
+        if (ellipsis) text += QChar(0x2026);
+        auto layout = std::make_shared<QTextLayout>(text, style.font);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->setFormats(formats);
+        layout->beginLayout();
+        double y = 0, w = 0;
+        const double lineStep = style.lineHeight ? *style.lineHeight * style.size() : -1;
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width > 0 ? width : 1e6);
+            line.setPosition(QPointF(0, y));
+            y += lineStep > 0 ? lineStep : line.height();
+            w = std::max(w, line.naturalTextWidth());
+        }
+        layout->endLayout();
+        return Laid{layout, QSizeF(w, y), shown};
+    };
+    Laid laid = build(int(m_text.size()), false);
+    if (m_maxLines <= 0 || laid.layout->lineCount() <= m_maxLines) return laid;
+    // Cut the text on the last allowed line until it fits with the ellipsis.
+    const QTextLine last = laid.layout->lineAt(m_maxLines - 1);
+    for (int cut = last.textStart() + last.textLength(); cut > 0; --cut) {
+        if (cut < m_text.size() && m_text.at(cut).isLowSurrogate()) continue;
+        int trimmed = cut;
+        while (trimmed > 0 && m_text.at(trimmed - 1).isSpace()) --trimmed;
+        Laid shorter = build(trimmed, true);
+        if (shorter.layout->lineCount() <= m_maxLines) return shorter;
+    }
+    return build(0, true);
+}
+
+int HashtagText::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).size.height())); }
+
+QSize HashtagText::sizeHint() const {
+    const Laid l = layoutFor(-1);
+    return {int(std::ceil(l.size.width())), int(std::ceil(l.size.height()))};
+}
+
+QSize HashtagText::minimumSizeHint() const { return {0, heightForWidth(std::max(1, width()))}; }
+
+void HashtagText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(effectiveStyle().color);
+    layoutFor(width()).layout->draw(&p, QPointF(0, 0));
+}
+
+std::optional<QString> HashtagText::tagAt(const QPointF& pos) const {
+    if (!m_onTag) return std::nullopt;
+    const Laid laid = layoutFor(width());
+    for (int i = 0; i < laid.layout->lineCount(); ++i) {
+        const QTextLine line = laid.layout->lineAt(i);
+        if (pos.y() < line.y() || pos.y() >= line.y() + line.height()) continue;
+        if (pos.x() > line.naturalTextWidth()) return std::nullopt;
+        const int at = line.xToCursor(pos.x(), QTextLine::CursorOnCharacter);
+        if (at >= laid.shownLength) return std::nullopt;
+        for (const TextRun& r : m_runs)
+            if (r.clickable && r.tag && at >= r.start && at < r.start + r.text.size()) return r.tag;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void HashtagText::mouseMoveEvent(QMouseEvent* e) {
+    if (tagTargetCount() > 0) setCursor(tagAt(e->position()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(e);
+}
+
+void HashtagText::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && tagAt(e->position())) e->accept();
+    else QWidget::mousePressEvent(e);
+}
+
+void HashtagText::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        if (std::optional<QString> tag = tagAt(e->position())) {
+            e->accept();
+            std::function<void(const QString&)> onTag = m_onTag;
+            onTag(*tag);
+            return;
+        }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void HashtagText::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::PaletteChange) rebuild();  // the theme's brightness may have changed
+    QWidget::changeEvent(e);
+}
+
+// --- PasswordField -----------------------------------------------------------------------------
+
+PasswordField::PasswordField(const QString& label, bool isNew, QWidget* parent) : QWidget(parent), m_isNew(isNew) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    v->addWidget(fieldCaption(label));
+    m_edit = new QLineEdit(this);
+    m_edit->setAccessibleName(label);
+    v->addWidget(m_edit);
+    m_toggle = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    connect(m_toggle, &QAction::triggered, this, [this] { setObscured(!m_obscured); });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] {
+        if (m_onSubmitted) m_onSubmitted(m_edit->text());
+    });
+    if (isNew) {
+        const TolvaTokens& t = activeTheme().tokens;
+        v->addWidget(plainLabel(QStringLiteral("Mínimo 8 caracteres"), activeTheme().text.bodySmall.withColor(t.inkMuted)));
+    }
+    setObscured(true);
+}
+
+QString PasswordField::text() const { return m_edit->text(); }
+
+void PasswordField::setObscured(bool obscured) {
+    m_obscured = obscured;
+    m_edit->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+    // No suggestions or corrections either way.
+    m_edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
+                                (obscured ? Qt::ImhSensitiveData | Qt::ImhHiddenText : Qt::ImhSensitiveData));
+    const QString tip = obscured ? QStringLiteral("Mostrar") : QStringLiteral("Ocultar");
+    m_toggle->setIcon(TolvaIcons::icon(IconGlyph{obscured ? char32_t(0xE221) : char32_t(0xE225)},
+                                       activeTheme().tokens.inkMuted));
+    m_toggle->setText(tip);
+    m_toggle->setToolTip(tip);
+}
+
+// --- Pixel tile and empty state ----------------------------------------------------------------
+
+namespace {
+
+// A square with its four corners cut as two-step stairs of `s`.
+QPolygonF steppedCorners(const QRectF& r, double s) {
+    const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
+    const QList<QPointF> pts = {
+        {0, 2 * s}, {s, 2 * s}, {s, s}, {2 * s, s}, {2 * s, 0}, {w - 2 * s, 0}, {w - 2 * s, s}, {w - s, s},
+        {w - s, 2 * s}, {w, 2 * s}, {w, h - 2 * s}, {w - s, h - 2 * s}, {w - s, h - s}, {w - 2 * s, h - s},
+        {w - 2 * s, h}, {2 * s, h}, {2 * s, h - s}, {s, h - s}, {s, h - 2 * s}, {0, h - 2 * s}};
+    QPolygonF poly;
+    for (const QPointF& p : pts) poly << QPointF(x + p.x(), y + p.y());
+    return poly;
+}
+
+}  // namespace
+
+PixelTileFrame::PixelTileFrame(int size, QWidget* child, std::optional<QColor> color,
+                               std::optional<QColor> borderColor, QWidget* parent)
+    : QWidget(parent), m_size(size), m_color(color), m_borderColor(borderColor) {
+    setFixedSize(size, size);
+    if (child) {
+        auto* v = new QVBoxLayout(this);
+        v->setContentsMargins(1, 1, 1, 2);
+        v->addWidget(child, 0, Qt::AlignCenter);
+    }
+}
+
+void PixelTileFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const TolvaTokens t = TolvaTokens::of(this);
+    const double step = m_size >= 24 ? 2 : 1;
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_borderColor.value_or(t.borderStrong));
+    p.drawPolygon(steppedCorners(QRectF(0, 0, m_size, m_size), step));
+    p.setBrush(m_color.value_or(t.panel));
+    p.drawPolygon(steppedCorners(QRectF(1, 1, m_size - 2, m_size - 3), step));
+}
+
+EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* parent) : QWidget(parent) {
+    const Theme& th = activeTheme();
+    const TolvaTokens& t = th.tokens;
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(32, 32, 32, 32);
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(340 - 64);
+    auto* v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    QWidget* inner = nullptr;
+    if (spec.icon) {
+        QColor c = spec.color.value_or(t.accent);
+        c.setAlphaF(c.alphaF() * 0.9);
+        inner = new TolvaIcon(spec.icon, 24, c);
+        inner->setFixedSize(24, 24);
+    } else {
+        QLabel* emoji = plainLabel(spec.emoji, TolvaType::emoji(32));
+        emoji->setWordWrap(false);
+        emoji->setAlignment(Qt::AlignCenter);
+        inner = emoji;
+    }
+    auto* tile = new PixelTileFrame(60, inner);
+    tile->setObjectName(keys::emptyStateTile());
+    v->addWidget(tile, 0, Qt::AlignHCenter);
+    v->addSpacing(16);
+    QLabel* title = plainLabel(spec.title, TolvaType::titleStyle(th.text.titleMedium.color, 20));
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    if (!spec.message.isEmpty()) {
+        v->addSpacing(4);
+        TextStyle body = th.text.bodyMedium.withSize(14).withColor(t.inkFaint);
+        body.lineHeight = 1.45;
+        QLabel* message = plainLabel(spec.message, body);
+        message->setAlignment(Qt::AlignCenter);
+        v->addWidget(message);
+    }
+    if (action) {
+        v->addSpacing(24);
+        v->addWidget(action, 0, Qt::AlignHCenter);
+    }
+    outer->addWidget(column, 0, Qt::AlignCenter);
+}
+
+// --- HoverBuilder and SmallSpinner -------------------------------------------------------------
+
+HoverBuilder::HoverBuilder(Builder builder, QWidget* parent) : QWidget(parent), m_builder(std::move(builder)) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void HoverBuilder::enterEvent(QEnterEvent* e) {
+    if (!m_hovered) {
+        m_hovered = true;
+        rebuild();
+    }
+    QWidget::enterEvent(e);
+}
+
+void HoverBuilder::leaveEvent(QEvent* e) {
+    if (m_hovered) {
+        m_hovered = false;
+        rebuild();
+    }
+    QWidget::leaveEvent(e);
+}
+
+void HoverBuilder::rebuild() {
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        m_child->hide();
+        m_child->deleteLater();
+    }
+    m_child = m_builder ? m_builder(this, m_hovered) : nullptr;
+    if (m_child) {
+        layout()->addWidget(m_child);
+        m_child->show();
+    }
+}
+
+SmallSpinner::SmallSpinner(int size, QWidget* parent) : QWidget(parent), m_size(size) {
+    setFixedSize(size, size);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(16);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_phase = (m_phase + 1) % 120;
+        update();
+    });
+}
+
+void SmallSpinner::showEvent(QShowEvent* e) {
+    if (!TolvaMotion::reduced()) m_timer->start();
+    QWidget::showEvent(e);
+}
+
+void SmallSpinner::hideEvent(QHideEvent* e) {
+    m_timer->stop();
+    QWidget::hideEvent(e);
+}
+
+void SmallSpinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double stroke = 2.5;
+    QPen pen(TolvaTokens::of(this).accent, stroke);
+    pen.setCapStyle(Qt::SquareCap);
+    p.setPen(pen);
+    const QRectF r = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    // One turn every 120 ticks; the arc grows and shrinks between 30 and 270 degrees.
+    const double t = m_phase / 120.0;
+    const double span = 30 + 240 * (0.5 - 0.5 * std::cos(t * 2 * M_PI));
+    const double start = -t * 360 * 2;
+    p.drawArc(r, int(start * 16), int(-span * 16));
+}
+
+// --- Task group header -------------------------------------------------------------------------
+
+GroupHeaderButton::GroupHeaderButton(const QString& title, int count, bool collapsed, bool muted, QWidget* parent)
+    : QAbstractButton(parent), m_title(title), m_count(count), m_collapsed(collapsed), m_muted(muted),
+      m_turn(collapsed ? 0 : 1) {
+    setObjectName(keys::groupHeader(title));
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    m_anim = new QVariantAnimation(this);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_turn = v.toDouble();
+        update();
+    });
+}
+
+void GroupHeaderButton::setCollapsed(bool collapsed) {
+    if (collapsed == m_collapsed) return;
+    m_collapsed = collapsed;
+    const double target = collapsed ? 0 : 1;
+    const int ms = TolvaMotion::ofMs(180);
+    m_anim->stop();
+    if (ms <= 0) {
+        m_turn = target;
+        update();
+        return;
+    }
+    m_anim->setDuration(ms);
+    m_anim->setStartValue(m_turn);
+    m_anim->setEndValue(target);
+    m_anim->start();
+}
+
+namespace {
+
+TextStyle groupTitleStyle(const TolvaTokens& t, bool muted) {
+    TextStyle s;
+    s.font = makeFont({kFigtreeFamily}, 14, muted ? 600 : 700);
+    s.color = muted ? t.inkMuted : t.ink;
+    return s;
+}
+
+TextStyle groupCountStyle(const TolvaTokens& t) {
+    TextStyle s;
+    s.font = makeFont({kFigtreeFamily}, 12, 600);
+    s.color = t.inkFaint;
+    s.tabularFigures = true;
+    return s;
+}
+
+}  // namespace
+
+QSize GroupHeaderButton::sizeHint() const {
+    const TolvaTokens t = TolvaTokens::of(this);
+    const QSizeF title = measureText(m_title, groupTitleStyle(t, m_muted), -1, {Qt::AlignLeft, 1, false});
+    const QSizeF count = measureText(QString::number(m_count), groupCountStyle(t), -1, {Qt::AlignLeft, 1, false});
+    const double w = 8 + 20 + 4 + title.width() + 8 + count.width() + 8;
+    return {int(std::ceil(w)), std::max(32, int(std::ceil(title.height())) + 16)};
+}
+
+void GroupHeaderButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TolvaTokens t = TolvaTokens::of(this);
+    if (m_hovered || isDown()) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 10, 10);
+        p.fillPath(shape, t.panelHigh);
+    }
+    if (hasFocus()) RoundedRectBorder{10, {2, t.focus}}.paint(p, rect());
+    double x = 8;
+    const QRectF chevron(x, (height() - 20) / 2.0, 20, 20);
+    p.save();
+    p.translate(chevron.center());
+    p.rotate(90 * m_turn);
+    TolvaIcons::paint(p, QRectF(-10, -10, 20, 20), IconGlyph{0xE13B}, 20, t.inkFaint);
+    p.restore();
+    x += 20 + 4;
+    const TextStyle ts = groupTitleStyle(t, m_muted);
+    const TextStyle cs = groupCountStyle(t);
+    const QString count = QString::number(m_count);
+    const double countW = measureText(count, cs, -1, {Qt::AlignLeft, 1, false}).width();
+    const double titleW = std::min(measureText(m_title, ts, -1, {Qt::AlignLeft, 1, false}).width(),
+                                   std::max(0.0, width() - x - 8 - countW - 8));
+    drawText(p, QRectF(x, 0, titleW, height()), m_title, ts, {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+    x += titleW + 8;
+    drawText(p, QRectF(x, 0, countW + 1, height()), count, cs, {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+}
+
+void GroupHeaderButton::contextMenuEvent(QContextMenuEvent* e) {
+    if (!m_onContextMenu) {
+        e->ignore();  // for the row's parents
+        return;
+    }
+    e->accept();
+    m_onContextMenu(e->globalPos());
+}
+
+void GroupHeaderButton::enterEvent(QEnterEvent* e) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void GroupHeaderButton::leaveEvent(QEvent* e) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+TaskGroupHeader::TaskGroupHeader(const QString& title, int count, bool collapsed, QWidget* trailing, bool muted,
+                                 QMargins padding, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(padding);
+    row->setSpacing(0);
+    m_button = new GroupHeaderButton(title, count, collapsed, muted, this);
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        if (m_onTap) m_onTap();
+    });
+    row->addWidget(m_button);
+    row->addStretch(1);
+    if (trailing) row->addWidget(trailing);
+}
+
+// --- View mode segments ------------------------------------------------------------------------
+
+namespace {
+
+class SegmentButton : public QAbstractButton {
+public:
+    SegmentButton(const ViewModeSegment& segment, QWidget* parent) : QAbstractButton(parent), m_segment(segment) {
+        setFixedSize(32, 26);
+        setToolTip(plainToolTip(segment.label));
+        setAccessibleName(segment.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        m_anim = new QVariantAnimation(this);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_selectedness = v.toDouble();
+            update();
+        });
+    }
+
+    void setSelected(bool selected, bool animate) {
+        if (selected == m_selected && animate) return;
+        m_selected = selected;
+        const double target = selected ? 1 : 0;
+        const int ms = animate ? TolvaMotion::ofMs(200) : 0;
+        m_anim->stop();
+        if (ms <= 0) {
+            m_selectedness = target;
+            update();
+            return;
+        }
+        m_anim->setDuration(ms);
+        m_anim->setStartValue(m_selectedness);
+        m_anim->setEndValue(target);
+        m_anim->start();
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const TolvaTokens t = TolvaTokens::of(this);
+        QColor bg = t.card;
+        bg.setAlphaF(bg.alphaF() * m_selectedness);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(shape, bg);
+        if (m_selectedness > 0) {
+            QColor outline = t.border;
+            outline.setAlphaF(outline.alphaF() * m_selectedness);
+            RoundedRectBorder{4, {1, outline}}.paint(p, rect());
+        }
+        if (hasFocus()) RoundedRectBorder{4, {2, t.focus}}.paint(p, rect());
+        TolvaIcons::paint(p, rect(), m_segment.glyph, 16, m_selected ? t.accent : t.inkFaint);
+    }
+
+private:
+    ViewModeSegment m_segment;
+    bool m_selected = false;
+    double m_selectedness = 0;
+    QVariantAnimation* m_anim;
+};
+
+}  // namespace
+
+ViewModeSegments::ViewModeSegments(QList<ViewModeSegment> segments, QVariant selected,
+                                   std::function<QString(const QVariant&)> keyOf, QWidget* parent)
+    : QWidget(parent), m_segments(std::move(segments)), m_selected(std::move(selected)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    for (const ViewModeSegment& s : m_segments) {
+        auto* b = new SegmentButton(s, this);
+        if (keyOf) b->setObjectName(keyOf(s.value));
+        b->setSelected(s.value == m_selected, false);
+        connect(b, &QAbstractButton::clicked, this, [this, value = s.value] {
+            if (value == m_selected) return;  // the selected segment does nothing
+            if (m_onChanged) m_onChanged(value);
+        });
+        row->addWidget(b);
+        m_buttons.append(b);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ViewModeSegments::setSelected(const QVariant& value) {
+    m_selected = value;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        static_cast<SegmentButton*>(m_buttons[i])->setSelected(m_segments[i].value == value, true);
+}
+
+void ViewModeSegments::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    p.fillPath(shape, TolvaTokens::of(this).panel);
+}
+
+}  // namespace verdanel

@@ -1,0 +1,444 @@
+#include "ui/kit/dialogs.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tolva_icons.h"
+
+namespace verdanel {
+
+namespace {
+
+QColor scrimOf(const QWidget* w) { return TolvaTokens::of(w).scrim; }
+
+constexpr int kAlertWidth = 400;
+
+}  // namespace
+
+const Theme& activeTheme() {
+    if (ThemeManager* tm = ThemeManager::instance()) return tm->theme();
+    static const Theme fallback = buildTheme(Brightness::light, Season::summer);
+    return fallback;
+}
+
+QLabel* fieldCaption(const QString& text) {
+    return plainLabel(text, activeTheme().text.bodySmall.withColor(activeTheme().tokens.inkMuted));
+}
+
+QString plainToolTip(const QString& text) {
+    // Marked as rich text so the escaped entities read back as the characters typed.
+    return QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped());
+}
+
+QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    QFont f = style.font;
+    label->setFont(f);
+    if (style.color.isValid()) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, style.color);
+        label->setPalette(p);
+    }
+    return label;
+}
+
+KitButton* dialogButton(ButtonVariant variant, const QString& label, QWidget* parent) {
+    auto* b = new KitButton(variant, label, parent);
+    b->setShortcut(QKeySequence());  // setText made a mnemonic of any '&'
+    return b;
+}
+
+DialogSurface::DialogSurface(Shape shape, QWidget* parent) : QWidget(parent), m_shape(shape) {
+    m_column = new QVBoxLayout(this);
+    m_column->setSpacing(0);
+    m_column->setContentsMargins(0, 0, 0, bandDepth());
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize DialogSurface::sizeHint() const {
+    const QSize own = QWidget::sizeHint();
+    if (m_preferredWidth <= 0) return own;
+    const int h = hasHeightForWidth() ? heightForWidth(m_preferredWidth) : own.height();
+    return {m_preferredWidth, h};
+}
+
+void DialogSurface::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TolvaTokens t = TolvaTokens::of(this);
+    const QRectF face = faceRect();
+    QPainterPath shape;
+    if (m_shape == Shape::sheet) {
+        // Top corners rounded, bottom ones square.
+        const double r = radius();
+        shape.addRoundedRect(face, r, r);
+        QPainterPath bottom;
+        bottom.addRect(face.adjusted(0, face.height() / 2, 0, 0));
+        shape = shape.united(bottom);
+        p.fillPath(shape, t.card);
+        p.setPen(QPen(t.border, 1));
+        p.drawLine(QPointF(face.left() + r, face.top() + 0.5), QPointF(face.right() - r, face.top() + 0.5));
+        return;
+    }
+    CantoBorder canto{radius(), {}, t.edge, double(bandDepth())};
+    canto.paint(p, face);
+    shape.addRoundedRect(face, radius(), radius());
+    p.fillPath(shape, t.card);
+    RoundedRectBorder{radius(), {1, t.border}}.paint(p, face);
+}
+
+DialogSurface* alertDialog(const QString& title, QWidget* content, const QList<QWidget*>& actions) {
+    const Theme& th = activeTheme();
+    auto* surface = new DialogSurface;
+    surface->setPreferredWidth(kAlertWidth);
+    QVBoxLayout* col = surface->column();
+    col->setContentsMargins(24, 24, 24, 20 + surface->bandDepth());
+    col->addWidget(plainLabel(title, th.text.titleLarge));
+    if (content) {
+        col->addSpacing(16);
+        col->addWidget(content);
+    }
+    if (!actions.isEmpty()) {
+        col->addSpacing(24);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        for (QWidget* a : actions) row->addWidget(a);
+        col->addLayout(row);
+    }
+    return surface;
+}
+
+Route* confirm(QWidget* context, const QString& confirmLabel, const QString& title, std::function<void(bool)> done,
+               const ConfirmOptions& options) {
+    const Theme& th = activeTheme();
+    QLabel* message = nullptr;
+    if (!options.message.isEmpty()) message = plainLabel(options.message, th.text.bodyMedium.withColor(th.tokens.inkMuted));
+    auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
+    auto* ok = dialogButton(options.destructive ? ButtonVariant::destructive : ButtonVariant::filled, confirmLabel);
+    DialogSurface* dialog = alertDialog(title, message, {cancel, ok});
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, false); });
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, true); });
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    return OverlayHost::of(context)->push(dialog, o, [done = std::move(done)](RouteResult r) {
+        if (done) done(r && r->toBool());  // a dismissal is false, never nothing
+    });
+}
+
+Route* showChoices(QWidget* context, ControlsBuilder build, RouteDone done, const ChoicesOptions& options) {
+    const Theme& th = activeTheme();
+    auto* surface = new DialogSurface;
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget;
+    // Icons inside the choices default to 20 in inkMuted.
+    inner->setProperty(kIconSizeProperty, 20.0);
+    QPalette pal = inner->palette();
+    pal.setColor(QPalette::WindowText, th.tokens.inkMuted);
+    inner->setPalette(pal);
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 12, 0, 12);
+    col->setSpacing(0);
+    if (!options.title.isEmpty()) {
+        QLabel* title = plainLabel(options.title, th.text.titleMedium);
+        title->setContentsMargins(24, 8, 24, 8);
+        col->addWidget(title);
+    }
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);  // setWidget turned it on; the surface shows through
+    surface->column()->addWidget(scroll);
+    // The controls are built in the dialog's context, so they find its route.
+    for (QWidget* control : build ? build(inner) : QList<QWidget*>{})
+        if (control) col->addWidget(control);
+    col->addStretch(0);
+
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    o.size = [inner, surface](QSize win) {
+        const int w = std::clamp(win.width() - 64, 0, 440);
+        const int contentH = inner->layout()->hasHeightForWidth() ? inner->layout()->heightForWidth(w)
+                                                                   : inner->sizeHint().height();
+        return QSize(w, std::min(contentH + surface->bandDepth() + 2, std::max(0, win.height() - 64)));
+    };
+    return OverlayHost::of(context)->push(surface, o, std::move(done));
+}
+
+Route* promptText(QWidget* context, const QString& title, std::function<void(std::optional<QString>)> done,
+                  const PromptOptions& options) {
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    if (!options.label.isEmpty()) v->addWidget(fieldCaption(options.label));
+    auto* field = new QLineEdit(options.initial);
+    field->setAccessibleName(options.label.isEmpty() ? title : options.label);
+    v->addWidget(field);
+    auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
+    auto* ok = dialogButton(ButtonVariant::filled, options.action);
+    DialogSurface* dialog = alertDialog(title, content, {cancel, ok});
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog, field] { closeRoute(dialog, field->text()); });
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field] { closeRoute(dialog, field->text()); });
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    o.initialFocus = field;
+    return OverlayHost::of(context)->push(dialog, o, resultAs<QString>(std::move(done)));
+}
+
+// --- Pages ---------------------------------------------------------------------------------
+
+QSize pageDialogSize(const QSize& window) { return {600, std::clamp(window.height() - 64, 320, 760)}; }
+
+int dialogDepthOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* holder = qobject_cast<const InDialog*>(w)) return holder->depth();
+    return 0;
+}
+
+InDialog::InDialog(int depth, QWidget* parent) : QWidget(parent), m_depth(depth) {
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+}
+
+void InDialog::setPage(QWidget* page) {
+    if (page) layout()->addWidget(page);
+}
+
+void InDialog::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Clip the page to the dialog's rounded corners.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+namespace {
+
+// A page dialog: the surface, the page's holder and a rim drawn above the page.
+class PageDialog : public DialogSurface {
+public:
+    PageDialog(int depth) : DialogSurface(Shape::dialog) {
+        m_holder = new InDialog(depth, this);
+        column()->addWidget(m_holder);
+    }
+    InDialog* holder() const { return m_holder; }
+
+private:
+    InDialog* m_holder;
+};
+
+}  // namespace
+
+Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
+    const int depth = dialogDepthOf(context);
+    QWidget* window = context->window();
+    const bool wide = window->width() >= kWideWindow;
+    if (wide || depth > 0) {
+        auto* dialog = new PageDialog(depth + 1);
+        OverlayHost* host = OverlayHost::of(context);
+        dialog->setParent(host);  // built in place, so the page sees its holder
+        dialog->holder()->setPage(build ? build(dialog->holder()) : nullptr);
+        OverlayOptions o;
+        o.barrier = depth == 0 ? scrimOf(context) : QColor(Qt::transparent);
+        o.size = [dialog](QSize win) { return pageDialogSize(win) + QSize(0, dialog->bandDepth()); };
+        return host->push(dialog, o, std::move(done));
+    }
+    if (Navigator* nav = Navigator::of(context)) {
+        auto* frame = new QWidget(nav);
+        frame->setAutoFillBackground(true);
+        auto* v = new QVBoxLayout(frame);
+        v->setContentsMargins(0, 0, 0, 0);
+        if (QWidget* page = build ? build(frame) : nullptr) v->addWidget(page);
+        return nav->push(frame, std::move(done));
+    }
+    // No navigator at hand: a full-window entry stands in for the pushed page.
+    OverlayHost* host = OverlayHost::of(context);
+    auto* frame = new QWidget(host);
+    frame->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (QWidget* page = build ? build(frame) : nullptr) v->addWidget(page);
+    OverlayOptions o;
+    o.placement = OverlayPlacement::fill;
+    return host->push(frame, o, std::move(done));
+}
+
+QWidget* dialogCloseButton(QWidget* context) {
+    if (dialogDepthOf(context) != 1) return nullptr;
+    auto* b = new KitButton(ButtonVariant::icon);
+    b->setGlyph(glyph::kClose);
+    b->setToolTip(QStringLiteral("Cerrar"));
+    b->setAccessibleName(QStringLiteral("Cerrar"));
+    QObject::connect(b, &QAbstractButton::clicked, b, [b] { closeRoute(b); });
+    return b;
+}
+
+// --- Anchored panel --------------------------------------------------------------------------
+
+Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                         int width, RouteDone done) {
+    OverlayHost* host = OverlayHost::of(anchor);
+    auto* panel = new DialogSurface(DialogSurface::Shape::panel, host);
+    panel->setObjectName(keys::anchoredPanel());
+    panel->setPreferredWidth(width);
+    QVBoxLayout* col = panel->column();
+    col->setContentsMargins(16, 16, 12, 12 + panel->bandDepth());
+    TextStyle titleStyle = TolvaType::titleStyle(activeTheme().tokens.ink, 16, 700);
+    col->addWidget(plainLabel(title, titleStyle));
+    col->addSpacing(12);
+    if (QWidget* b = body ? body(panel) : nullptr) col->addWidget(b);
+    col->addSpacing(8);
+    auto* actionsBox = new QWidget(panel);
+    auto* flow = new FlowLayout(actionsBox, 4, 4, Qt::AlignRight);
+    for (QWidget* a : actions ? actions(panel) : QList<QWidget*>{})
+        if (a) flow->addWidget(a);
+    col->addWidget(actionsBox);
+
+    OverlayOptions o;
+    o.barrier = QColor(Qt::transparent);
+    o.placement = OverlayPlacement::anchored;
+    const QPoint topLeft = anchor->mapTo(anchor->window(), QPoint(0, 0));
+    o.anchor = QRect(topLeft, anchor->size());
+    o.size = [panel, width](QSize) { return QSize(width, panel->heightForWidth(width)); };
+    return host->push(panel, o, std::move(done));
+}
+
+// --- Secret and invitation -----------------------------------------------------------------
+
+Route* showSecret(QWidget* context, const QString& note, const QString& secret, const QString& title,
+                  std::function<void()> done) {
+    const Theme& th = activeTheme();
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    v->addWidget(plainLabel(note, th.text.bodyMedium.withColor(th.tokens.inkMuted)));
+    TextStyle mono = th.text.bodyMedium;
+    mono.font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.font.setPixelSize(13);
+    QLabel* value = plainLabel(secret, mono);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Long values without spaces wrap anywhere.
+    value->setWordWrap(true);
+    v->addWidget(value);
+    auto* copy = dialogButton(ButtonVariant::text, QStringLiteral("Copiar"));
+    copy->setGlyph(IconGlyph{0xE1CB});
+    auto* ok = dialogButton(ButtonVariant::filled, QStringLiteral("Listo"));
+    DialogSurface* dialog = alertDialog(title, content, {copy, ok});
+    QObject::connect(copy, &QAbstractButton::clicked, value, [value] {
+        QGuiApplication::clipboard()->setText(value->text());
+    });
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    return OverlayHost::of(context)->push(dialog, o, [done = std::move(done)](RouteResult) {
+        if (done) done();
+    });
+}
+
+Route* showJoinDialog(QWidget* context, std::function<void(std::optional<PendingInvite>)> done) {
+    if (!context) {
+        if (done) done(std::nullopt);
+        return nullptr;
+    }
+    const Theme& th = activeTheme();
+    QString initial;
+    if (const QClipboard* cb = QGuiApplication::clipboard()) {
+        const QString text = cb->text();
+        if (!text.isEmpty() && PendingInvite::parse(text)) initial = text.trimmed();
+    }
+
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    v->addWidget(fieldCaption(QStringLiteral("Enlace de invitación")));
+    auto* field = new QPlainTextEdit;
+    field->setPlainText(initial);
+    field->setPlaceholderText(QStringLiteral("https://…/i/…"));
+    field->setAccessibleName(QStringLiteral("Enlace de invitación"));
+    field->setTabChangesFocus(true);
+    field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    // One to two lines.
+    const int line = QFontMetrics(field->font()).lineSpacing();
+    field->setFixedHeight(2 * line + 2 * int(field->document()->documentMargin()) + 2 * field->frameWidth() + 4);
+    field->moveCursor(QTextCursor::End);
+    v->addWidget(field);
+    QLabel* error = plainLabel(QString(), TextStyle{makeFont({kFigtreeFamily}, 12, 400), th.tokens.danger});
+    error->setObjectName(QStringLiteral("error"));
+    error->hide();
+    v->addWidget(error);
+
+    auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
+    auto* ok = dialogButton(ButtonVariant::filled, QStringLiteral("Continuar"));
+    DialogSurface* dialog = alertDialog(QStringLiteral("Unirme con una invitación"), content, {cancel, ok});
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog, field, error] {
+        if (std::optional<PendingInvite> invite = PendingInvite::parse(field->toPlainText())) {
+            closeRoute(dialog, QVariant::fromValue(*invite));
+            return;
+        }
+        error->setText(QStringLiteral("No parece un enlace de invitación válido"));
+        error->show();
+    });
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    o.initialFocus = field;
+    return OverlayHost::of(context)->push(dialog, o, resultAs<PendingInvite>(std::move(done)));
+}
+
+// --- Bottom sheet ----------------------------------------------------------------------------
+
+namespace {
+
+class DragHandle : public QWidget {
+public:
+    DragHandle() { setFixedHeight(24); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(TolvaTokens::of(this).borderStrong);
+        p.drawRoundedRect(QRectF((width() - 32) / 2.0, 10, 32, 4), 2, 2);
+    }
+};
+
+}  // namespace
+
+Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done) {
+    OverlayHost* host = OverlayHost::of(context);
+    auto* sheet = new DialogSurface(DialogSurface::Shape::sheet, host);
+    sheet->column()->addWidget(new DragHandle);
+    if (QWidget* content = build ? build(sheet) : nullptr) sheet->column()->addWidget(content);
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    o.placement = OverlayPlacement::bottomSheet;
+    return host->push(sheet, o, std::move(done));
+}
+
+}  // namespace verdanel

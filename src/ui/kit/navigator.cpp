@@ -1,0 +1,71 @@
+#include "ui/kit/navigator.h"
+
+#include <QApplication>
+#include <QStackedLayout>
+
+namespace verdanel {
+
+Navigator::Navigator(QWidget* root, QWidget* parent) : QWidget(parent) {
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    if (root) setRoot(root);
+}
+
+Navigator::~Navigator() {
+    for (const QPointer<Route>& r : m_routes)
+        if (r) r->abandon();
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* n = qobject_cast<Navigator*>(w)) return n;
+    return nullptr;
+}
+
+void Navigator::setRoot(QWidget* root) {
+    if (m_root) {
+        m_stack->removeWidget(m_root);
+        m_root->deleteLater();
+    }
+    m_root = root;
+    m_stack->insertWidget(0, root);
+    if (m_routes.isEmpty()) m_stack->setCurrentWidget(root);
+}
+
+Route* Navigator::push(QWidget* page, RouteDone done) {
+    QPointer<Navigator> self(this);
+    auto* route = new Route(page, [self](Route* r) { if (self) self->remove(r); }, std::move(done), this);
+    m_routes.append(route);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    page->setFocus(Qt::OtherFocusReason);
+    emit pagesChanged();
+    return route;
+}
+
+bool Navigator::pop(RouteResult result) {
+    if (m_routes.isEmpty()) return false;
+    if (Route* r = m_routes.last()) r->close(std::move(result));
+    return true;
+}
+
+QWidget* Navigator::currentPage() const { return m_stack->currentWidget(); }
+
+void Navigator::remove(Route* route) {
+    const qsizetype i = m_routes.indexOf(route);
+    if (i < 0) return;
+    m_routes.removeAt(i);
+    if (QWidget* page = route->content()) {
+        m_stack->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    QWidget* below = m_routes.isEmpty() ? m_root.data() : (m_routes.last() ? m_routes.last()->content() : nullptr);
+    if (below) {
+        m_stack->setCurrentWidget(below);
+        below->setFocus(Qt::OtherFocusReason);
+    }
+    emit pagesChanged();
+}
+
+}  // namespace verdanel

@@ -1,0 +1,717 @@
+#include "store_fixture.h"
+
+#include "core/task_filter.h"
+#include "data/statement_row.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+
+using namespace verdanel;
+using namespace verdanel::test;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+const QString kToday = QStringLiteral("2025-03-10");
+const QString kYesterday = QStringLiteral("2025-03-09");
+
+// Rows inserted directly, so that every column (keys, creation times, archive) is under the
+// test's control.
+class QueryTest : public StoreTest {
+protected:
+    void put(const QString& table, const QJsonObject& values) {
+        QStringList cols, marks;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            cols << it.key();
+            marks << QStringLiteral("?");
+        }
+        auto s = store->database().prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                               .arg(table, cols.join(','), marks.join(',')));
+        int i = 1;
+        for (auto it = values.begin(); it != values.end(); ++it) s.bind(i++, it.value());
+        s.run();
+    }
+    // A task titled by its id, created on 1 January unless `extra` says otherwise.
+    void task(const QString& id, const QString& list, QJsonObject extra = {}) {
+        extra.insert("id", id);
+        extra.insert("list_id", list);
+        if (!extra.contains("title")) extra.insert("title", id);
+        if (!extra.contains("created_at")) extra.insert("created_at", "2025-01-01T00:00:00.000Z");
+        extra.insert("created_by", "u1");
+        put("tasks", extra);
+    }
+    // A list owned by u1 with u1 as a member (unless `member` is false).
+    void list(const QString& id, QJsonObject extra = {}, bool member = true, const QString& position = {}) {
+        extra.insert("id", id);
+        if (!extra.contains("name")) extra.insert("name", id);
+        if (!extra.contains("owner_id")) extra.insert("owner_id", "u1");
+        if (!extra.contains("created_at")) extra.insert("created_at", "2025-01-01T00:00:00.000Z");
+        put("lists", extra);
+        if (member) put("members", {{"list_id", id}, {"user_id", "u1"}, {"role", "owner"}, {"position", position}});
+    }
+    static QJsonObject created(int day, QJsonObject extra = {}) {
+        extra.insert("created_at", QStringLiteral("2025-01-%1T00:00:00.000Z").arg(day, 2, 10, QChar('0')));
+        return extra;
+    }
+    static QStringList ids(const QList<Task>& tasks) {
+        QStringList out;
+        for (const Task& t : tasks) out << t.id;
+        return out;
+    }
+    template <typename T>
+    static QStringList idsOf(const QList<T>& items) {
+        QStringList out;
+        for (const T& x : items) out << x.id;
+        return out;
+    }
+    QStringList view(const ViewRef& ref, const QString& search = {}) {
+        return ids(store->tasksFor(ref, user, kToday, search));
+    }
+};
+
+}  // namespace
+
+// ---- task views ----
+
+TEST_F(QueryTest, EveryViewSelectsAndOrdersItsTasks) {
+    struct Case {
+        const char* name;
+        std::function<void()> seed;
+        ViewRef view;
+        QString search;
+        QStringList expected;
+    };
+    const QJsonObject done{{"completed_at", "2025-03-01T10:00:00.000Z"}};
+    const QJsonObject archived{{"archived_at", "2025-03-01T10:00:00.000Z"}};
+    const Case cases[] = {
+        {"list: keyless first (newest first), then by key; subtasks, archived and other lists left out",
+         [&] {
+             list("L");
+             list("O");
+             task("a", "L", created(1));
+             task("b", "L", created(3));
+             task("c", "L", {{"position", "m"}});
+             task("d", "L", {{"position", "g"}});
+             task("done", "L", QJsonObject{{"position", "z"}, {"completed_at", "2025-03-01T10:00:00.000Z"}});
+             task("sub", "L", {{"parent_id", "a"}});
+             task("arch", "L", QJsonObject{{"position", "a"}, {"archived_at", "2025-03-01T10:00:00.000Z"}});
+             task("other", "O");
+         },
+         ListViewRef{"L"}, {}, {"b", "a", "d", "c", "done"}},
+        {"area: its own tasks and its child lists', not those further down",
+         [&] {
+             list("A", {{"kind", "group"}});
+             list("C", {{"group_id", "A"}});
+             list("G", {{"group_id", "C"}});
+             task("x", "A", {{"position", "b"}});
+             task("y", "C", {{"position", "a"}});
+             task("z", "G");
+         },
+         ListViewRef{"A"}, {}, {"y", "x"}},
+        {"my day: today's rows by their key, subtasks included, yesterday's left out",
+         [&] {
+             list("L");
+             for (const char* id : {"p", "q", "r"}) task(id, "L");
+             task("s", "L", {{"parent_id", "p"}});
+             put("my_day", {{"task_id", "p"}, {"day", kToday}, {"position", "c"}});
+             put("my_day", {{"task_id", "q"}, {"day", kToday}, {"position", ""}});
+             put("my_day", {{"task_id", "s"}, {"day", kToday}, {"position", "b"}});
+             put("my_day", {{"task_id", "r"}, {"day", kYesterday}, {"position", "a"}});
+         },
+         SmartViewRef{SmartView::myDay}, {}, {"q", "s", "p"}},
+        {"important: newest first, subtasks included",
+         [&] {
+             list("L");
+             task("i1", "L", created(1, {{"is_important", 1}}));
+             task("i2", "L", created(5, {{"is_important", 1}, {"parent_id", "i1"}}));
+             task("n", "L");
+         },
+         SmartViewRef{SmartView::important}, {}, {"i2", "i1"}},
+        {"planned: by date, timed before untimed, by time, oldest first",
+         [&] {
+             list("L");
+             task("p1", "L", created(1, {{"due_date", "2025-03-12"}}));
+             task("p2", "L", {{"due_date", "2025-03-12"}, {"due_time", "18:00"}});
+             task("p3", "L", {{"due_date", "2025-03-12"}, {"due_time", "09:00"}});
+             task("p4", "L", {{"due_date", "2025-03-11"}, {"parent_id", "p1"}});
+             task("p5", "L", created(2, {{"due_date", "2025-03-12"}}));
+             task("none", "L");
+         },
+         SmartViewRef{SmartView::planned}, {}, {"p4", "p3", "p2", "p1", "p5"}},
+        {"assigned: to the user only, dated first by date, then newest first",
+         [&] {
+             list("L");
+             task("a1", "L", created(1, {{"assignee_id", "u1"}}));
+             task("a2", "L", created(2, {{"assignee_id", "u1"}}));
+             task("a3", "L", {{"assignee_id", "u1"}, {"due_date", "2025-03-20"}});
+             task("a4", "L", {{"assignee_id", "u1"}, {"due_date", "2025-03-15"}});
+             task("a5", "L", {{"assignee_id", "u2"}});
+         },
+         SmartViewRef{SmartView::assigned}, {}, {"a4", "a3", "a2", "a1"}},
+        {"all: top-level only, dated first, timed first, newest first",
+         [&] {
+             list("L");
+             task("t1", "L", {{"due_date", "2025-03-12"}, {"due_time", "10:00"}});
+             task("t2", "L", {{"due_date", "2025-03-12"}});
+             task("t3", "L", created(1));
+             task("t4", "L", created(2, done));
+             task("t5", "L", {{"due_date", "2025-03-01"}, {"parent_id", "t3"}});
+             task("t6", "L", archived);
+         },
+         SmartViewRef{SmartView::all}, {}, {"t1", "t2", "t4", "t3"}},
+        {"search: open before completed, then as all",
+         [&] {
+             list("L");
+             task("s1", "L",
+                  QJsonObject{{"title", "leche"}, {"due_date", "2025-03-01"}, {"completed_at", "2025-03-02T00:00:00.000Z"}});
+             task("s2", "L", {{"title", "leche"}});
+             task("s3", "L", {{"title", "leche"}, {"due_date", "2025-03-20"}});
+         },
+         SearchViewRef{"ignored"}, "leche", {"s3", "s2", "s1"}},
+        {"deleted saved filter: every task that is not archived, ordered as all",
+         [&] {
+             list("L");
+             task("f1", "L", created(1));
+             task("f2", "L", {{"parent_id", "f1"}, {"due_date", "2025-03-01"}});
+             task("f3", "L", archived);
+         },
+         FilterViewRef{"gone"}, {}, {"f2", "f1"}},
+        {"garden, history and habits show no tasks", [&] { list("L"); task("g", "L"); }, GardenViewRef{}, {}, {}},
+        {"history", [&] { list("L"); task("g", "L", done); }, HistoryViewRef{}, {}, {}},
+        {"habits", [&] { list("L"); task("g", "L"); }, HabitsViewRef{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->wipe();
+        c.seed();
+        EXPECT_EQ(view(c.view, c.search), c.expected);
+    }
+}
+
+TEST_F(QueryTest, ArchivedTasksOnlyShowWhereTheHistoryAndTheEditorsNeedThem) {
+    list("L");
+    put("filters", {{"id", "f"}, {"name", "Casa"}, {"definition", R"({"labels":["casa"]})"}});
+    const QJsonObject archived{{"archived_at", "2025-03-01T00:00:00.000Z"},
+                               {"title", "leche"},
+                               {"is_important", 1},
+                               {"due_date", "2025-03-10"},
+                               {"assignee_id", "u1"},
+                               {"labels", R"(["casa"])"}};
+    task("arch", "L", archived);
+    QJsonObject archivedDone = archived;
+    archivedDone.insert("completed_at", "2025-03-02T00:00:00.000Z");
+    task("archdone", "L", archivedDone);
+    task("live", "L");
+    task("archsub", "L", {{"parent_id", "live"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
+    put("my_day", {{"task_id", "arch"}, {"day", kToday}, {"position", ""}});
+
+    for (const ViewRef& ref : {ViewRef(ListViewRef{"L"}), ViewRef(SmartViewRef{SmartView::myDay}),
+                               ViewRef(SmartViewRef{SmartView::important}), ViewRef(SmartViewRef{SmartView::planned}),
+                               ViewRef(SmartViewRef{SmartView::assigned}), ViewRef(SmartViewRef{SmartView::all}),
+                               ViewRef(FilterViewRef{"f"}), ViewRef(FilterViewRef{""}), ViewRef(SearchViewRef{})}) {
+        SCOPED_TRACE(viewKey(ref).toStdString());
+        const QStringList shown = view(ref, "leche");
+        EXPECT_FALSE(shown.contains("arch") || shown.contains("archdone") || shown.contains("archsub"));
+    }
+    EXPECT_EQ(store->filterCount("f", user, kToday), 0);
+
+    const auto counts = store->smartCounts(user, kToday);
+    for (SmartView v : kSmartViews)
+        EXPECT_EQ(counts.value(v), v == SmartView::all ? 2 : 1) << smartViewName(v).toStdString();
+
+    EXPECT_EQ(ids(store->completedTasks(std::nullopt, kToday)), QStringList{"archdone"});
+    EXPECT_EQ(ids(store->subtasks("live", kToday)), QStringList{"archsub"});
+    EXPECT_TRUE(store->task("arch", kToday).has_value());
+    EXPECT_THAT(ids(store->listTasksIncludingArchived("L", kToday)), UnorderedElementsAre("arch", "archdone", "live"));
+    EXPECT_THAT(ids(store->plainTasks()), UnorderedElementsAre("arch", "archdone", "live"));
+}
+
+TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
+    list("inbox", {{"name", "Semillas"}, {"is_inbox", 1}, {"emoji", "📥"}});
+    list("plain", {{"name", "Semillas"}});
+    task("p", "inbox", {{"title", "Padre"}, {"due_date", "2025-03-12"}});
+    task("s1", "inbox", {{"parent_id", "p"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("s2", "inbox", {{"parent_id", "p"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("s3", "inbox", {{"parent_id", "p"}, {"due_date", "2025-03-11"}});
+    task("done", "plain", {{"completed_at", "2025-03-01T00:00:00.000Z"}, {"due_date", "2025-03-01"}});
+    put("comments", {{"id", "c3"}, {"task_id", "done"}, {"list_id", "plain"}, {"user_id", "u1"}, {"body", "x"},
+                     {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("my_day", {{"task_id", "s3"}, {"day", kToday}, {"position", ""}});
+    task("q", "plain");
+    task("orphan", "missing");
+    for (const char* c : {"c1", "c2"})
+        put("comments", {{"id", c}, {"task_id", "p"}, {"list_id", "inbox"}, {"user_id", "u1"}, {"body", "x"},
+                         {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("attachments", {{"id", "at"}, {"task_id", "p"}, {"list_id", "inbox"}, {"user_id", "u1"}, {"name", "f"},
+                        {"size", 3}, {"mime", "text/plain"}, {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("reminders", {{"id", "r"}, {"task_id", "p"}, {"remind_at", "2025-03-11T08:00:00.000Z"}});
+    put("my_day", {{"task_id", "p"}, {"day", kYesterday}, {"position", ""}});
+
+    const Task p = *store->task("p", kToday);
+    EXPECT_EQ(p.listName, "Bandeja");
+    EXPECT_EQ(p.listEmoji, "📥");
+    EXPECT_EQ(p.subtaskCount, 3);
+    EXPECT_EQ(p.subtaskDone, 1);
+    EXPECT_EQ(p.commentCount, 2);
+    EXPECT_EQ(p.attachmentCount, 1);
+    EXPECT_TRUE(p.hasReminder);
+    EXPECT_FALSE(p.inMyDay);  // its My Day row is yesterday's
+    EXPECT_FALSE(p.parentTitle.has_value());
+    EXPECT_TRUE(store->task("p", kYesterday)->inMyDay);
+
+    const Task s3 = *store->task("s3", kToday);
+    EXPECT_EQ(s3.parentTitle, "Padre");
+    EXPECT_FALSE(s3.hasReminder);
+    EXPECT_EQ(s3.commentCount, 0);
+    EXPECT_EQ(store->task("q", kToday)->listName, "Semillas");  // only an inbox reads "Bandeja"
+
+    // Views over most of the table gather these values in one pass: they must agree with the
+    // single-task reader, row for row.
+    int compared = 0;
+    for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, kToday),
+                                     store->tasksFor(SmartViewRef{SmartView::planned}, user, kToday),
+                                     store->tasksFor(FilterViewRef{}, user, kToday),
+                                     store->completedTasks(std::nullopt, kToday)}) {
+        for (const Task& t : tasks) {
+            SCOPED_TRACE(t.id.toStdString());
+            const Task one = *store->task(t.id, kToday);
+            EXPECT_EQ(t.listName, one.listName);
+            EXPECT_EQ(t.listEmoji, one.listEmoji);
+            EXPECT_EQ(t.subtaskCount, one.subtaskCount);
+            EXPECT_EQ(t.subtaskDone, one.subtaskDone);
+            EXPECT_EQ(t.parentTitle, one.parentTitle);
+            EXPECT_EQ(t.commentCount, one.commentCount);
+            EXPECT_EQ(t.attachmentCount, one.attachmentCount);
+            EXPECT_EQ(t.inMyDay, one.inMyDay);
+            EXPECT_EQ(t.hasReminder, one.hasReminder);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 3 + 3 + 5 + 1);
+    EXPECT_TRUE(store->task("s3", kToday)->inMyDay);
+
+    EXPECT_FALSE(store->task("orphan", kToday).has_value());  // its list row is missing
+    EXPECT_FALSE(store->task("nope", kToday).has_value());
+    const QList<Task> plain = store->plainTasks();  // no join: defaults
+    const auto it = std::find_if(plain.begin(), plain.end(), [](const Task& t) { return t.id == "p"; });
+    ASSERT_NE(it, plain.end());
+    EXPECT_EQ(it->subtaskCount, 0);
+    EXPECT_FALSE(it->listName.has_value());
+}
+
+TEST_F(QueryTest, SearchNeedsEveryWordAndTakesWildcardsLiterally) {
+    list("L");
+    task("k1", "L", {{"title", "Comprar leche"}, {"labels", R"(["casa"])"}});
+    task("k2", "L", {{"title", "Avena"}, {"notes", "LECHE de avena"}, {"labels", R"(["casablanca"])"}});
+    task("k3", "L", {{"title", "Pan"}, {"notes", "sin leche"}, {"labels", R"(["trabajo"])"}});
+    task("k4", "L", {{"title", "Subir al 50% la meta"}});
+    task("k5", "L", {{"title", "Informe 500"}});
+    task("k6", "L", {{"title", "Camión de mudanza"}, {"labels", R"(["camión"])"}});
+    task("k7", "L", {{"title", "mi_tarea"}});
+    task("k8", "L", {{"title", "mi tarea"}});
+    task("k9", "L", {{"title", "Roto"}, {"labels", "[\"casa\""}});  // malformed JSON
+    task("k10", "L", {{"title", "Idea #1"}});
+    task("k11", "L", {{"title", "casa vieja"}});
+
+    struct Case {
+        const char* search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"#Casa leche", {"k1", "k2"}},  // label prefix in any letter case, and the word anywhere
+        {"leche   pan", {"k3"}},
+        {"  \t ", {}},
+        {"50%", {"k4"}},  // '%' is a character, not a wildcard
+        {"mi_tarea", {"k7"}},
+        {"camión", {"k6"}},
+        {"#CAMIÓN", {"k6"}},  // the label word is lower-cased in full
+        {"#", {"k10"}},        // a lone '#' is an ordinary word
+        {"trabajo", {"k3"}},   // the labels text is searched too
+        {"#casa", {"k1", "k2"}},  // labels only: not the title, not malformed labels
+        {"#zz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        EXPECT_THAT(view(SearchViewRef{}, c.search), UnorderedElementsAreArray(c.expected))
+            << view(SearchViewRef{}, c.search).join(',').toStdString();
+    }
+}
+
+TEST_F(QueryTest, SmartCountsCountOpenTasks) {
+    list("L");
+    task("a", "L", {{"is_important", 1}, {"due_date", "2025-03-12"}, {"assignee_id", "u1"}});
+    task("b", "L", {{"parent_id", "a"}, {"is_important", 1}, {"assignee_id", "u1"}});
+    task("c", "L", {{"completed_at", "2025-03-01T00:00:00.000Z"}, {"is_important", 1}, {"due_date", "2025-03-12"}});
+    task("d", "L", {{"assignee_id", "u2"}, {"due_date", "2025-03-12"}});
+    task("e", "missing-list");  // no list join here
+    put("my_day", {{"task_id", "a"}, {"day", kToday}, {"position", ""}});
+    put("my_day", {{"task_id", "b"}, {"day", kToday}, {"position", ""}});
+    put("my_day", {{"task_id", "c"}, {"day", kToday}, {"position", ""}});
+    put("my_day", {{"task_id", "d"}, {"day", kYesterday}, {"position", ""}});
+
+    const auto counts = store->smartCounts(user, kToday);
+    EXPECT_EQ(counts.keys(), QList<SmartView>(kSmartViews.begin(), kSmartViews.end()));
+    EXPECT_EQ(counts.value(SmartView::myDay), 2);
+    EXPECT_EQ(counts.value(SmartView::important), 2);
+    EXPECT_EQ(counts.value(SmartView::planned), 2);
+    EXPECT_EQ(counts.value(SmartView::assigned), 2);
+    EXPECT_EQ(counts.value(SmartView::all), 3);
+
+    store->wipe();
+    for (SmartView v : kSmartViews) EXPECT_EQ(store->smartCounts(user, kToday).value(v), 0);
+}
+
+TEST_F(QueryTest, SavedFiltersSelectAndCountThroughTheUsersLists) {
+    list("P", {{"kind", "project"}});
+    list("L");
+    list("hidden", {}, /*member=*/false);
+    // 5 of the project's 8 top-level tasks are done: progress 0.625 reads as 63 percent.
+    for (int i = 0; i < 8; ++i) {
+        QJsonObject extra{{"labels", R"(["casa"])"}};
+        if (i < 5) extra.insert("completed_at", "2025-03-05T00:00:00.000Z");
+        task(QStringLiteral("p%1").arg(i), "P", extra);
+    }
+    task("l1", "L", {{"labels", R"(["casa"])"}});
+    task("l2", "L", {{"labels", R"(["casa"])"}, {"completed_at", "2025-03-05T00:00:00.000Z"}});
+    task("h", "hidden", {{"labels", R"(["casa"])"}});
+    struct Case {
+        const char* definition;
+        int shown;  // tasksFor
+        int badge;  // filterCount
+    };
+    const Case cases[] = {
+        {R"({"labels":["casa"]})", 11, 5},      // the badge counts open ones only
+        {R"({"labels":["casa"],"state":"done"})", 6, 6},
+        {R"({"progress":[0,63]})", 8, 3},
+        {R"({"progress":[0,62]})", 0, 0},
+        {R"({"kind":"list"})", 2, 1},           // the hidden list is not the user's: unknown
+        {"not json", 11, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        store->database().exec(
+            QStringLiteral("INSERT OR REPLACE INTO filters (id, name, definition) VALUES ('f', 'F', ?)"),
+            QString::fromUtf8(c.definition));
+        EXPECT_EQ(view(FilterViewRef{"f"}).size(), c.shown);
+        EXPECT_EQ(store->filterCount("f", user, kToday), c.badge);
+    }
+    EXPECT_EQ(store->filterCount("gone", user, kToday), 5);  // the empty definition: open tasks
+
+    const FilterContext ctx = store->filterContext(user, kToday);
+    EXPECT_EQ(ctx.userId, user);
+    EXPECT_EQ(ctx.todayIso, kToday);
+    ASSERT_NE(ctx.listById("P"), nullptr);
+    EXPECT_EQ(ctx.listById("P")->doneCount, 5);
+    EXPECT_EQ(ctx.listById("hidden"), nullptr);
+    EXPECT_EQ(store->filter("f")->name, "F");
+    EXPECT_FALSE(store->filter("gone").has_value());
+}
+
+TEST_F(QueryTest, PositionQueriesSkipEmptyKeys) {
+    list("L");
+    list("M", {}, true, "k");
+    list("N", {}, true, "");
+    task("a", "L", {{"position", ""}});
+    task("b", "L", {{"position", "n"}});
+    task("c", "L", {{"position", "c"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("d", "L", {{"position", "h"}, {"parent_id", "b"}});
+    task("e", "L", {{"position", "z"}, {"parent_id", "b"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("only", "M", {{"position", ""}});
+    put("my_day", {{"task_id", "a"}, {"day", kToday}, {"position", ""}});
+    put("my_day", {{"task_id", "b"}, {"day", kToday}, {"position", "q"}});
+    put("my_day", {{"task_id", "c"}, {"day", kYesterday}, {"position", "a"}});
+
+    EXPECT_EQ(store->firstPosition("L"), "h");  // subtasks count, completed ones do not
+    EXPECT_EQ(store->firstPosition("M"), std::nullopt);
+    EXPECT_EQ(store->lastSubtaskPosition("b"), "z");
+    EXPECT_EQ(store->lastSubtaskPosition("a"), std::nullopt);
+    EXPECT_EQ(store->firstMyDayPosition(kToday), "q");
+    EXPECT_EQ(store->firstMyDayPosition("2025-03-11"), std::nullopt);
+    EXPECT_EQ(store->lastListPosition(user), "k");
+    EXPECT_EQ(store->lastListPosition("u2"), std::nullopt);
+}
+
+TEST_F(QueryTest, HistoryAndSeries) {
+    list("L");
+    task("old", "L", {{"completed_at", "2025-03-01T10:00:00.000Z"}, {"series_id", "s"}});
+    task("new", "L", {{"completed_at", "2025-03-09T23:30:00.000Z"}, {"series_id", "s"}});
+    task("mid", "L", {{"completed_at", "2025-03-05T10:00:00.000Z"}});
+    task("open", "L", {{"series_id", "s"}});
+    task("sub", "L", {{"completed_at", "2025-03-09T10:00:00.000Z"}, {"parent_id", "mid"}});
+
+    EXPECT_EQ(ids(store->completedTasks(std::nullopt, kToday)), (QStringList{"new", "mid", "old"}));
+    // `since` as written from a UTC time compares as text with the stored stamps.
+    const QString since = isoUtc(QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(ids(store->completedTasks(since, kToday)), (QStringList{"new", "mid"}));
+
+    const SeriesStats stats = store->seriesStats("s");
+    EXPECT_EQ(stats.done, 2);
+    EXPECT_EQ(stats.last, QDateTime(QDate(2025, 3, 9), QTime(23, 30), Qt::UTC));
+    EXPECT_EQ(store->seriesStats("none").done, 0);
+    EXPECT_FALSE(store->seriesStats("none").last.has_value());
+}
+
+// ---- lists and people ----
+
+TEST_F(QueryTest, ListsCarryMembershipAndCountsInSidebarOrder) {
+    list("keyless", created(1), true, "");
+    list("late", created(2), true, "m");
+    list("early", created(3), true, "c");
+    list("tie", created(2), true, "c");
+    list("inbox", {{"is_inbox", 1}}, true, "z");
+    list("foreign", {});
+    store->database().exec(QStringLiteral("DELETE FROM members WHERE list_id = 'foreign'"));
+    put("members", {{"list_id", "foreign"}, {"user_id", "u2"}, {"role", "owner"}});
+    put("members", {{"list_id", "late"}, {"user_id", "u2"}, {"role", "viewer"}});
+    store->database().exec(
+        QStringLiteral("UPDATE members SET role = 'editor' WHERE list_id = 'late' AND user_id = 'u1'"));
+
+    const QList<TaskList> lists = store->lists(user);
+    EXPECT_EQ(idsOf(lists), (QStringList{"inbox", "tie", "early", "late", "keyless"}));
+    const TaskList late = lists[3];
+    EXPECT_EQ(late.role, "editor");
+    EXPECT_EQ(late.position, "m");
+    EXPECT_EQ(late.memberCount, 2);
+    EXPECT_THAT(store->lists("nobody"), IsEmpty());
+    EXPECT_FALSE(store->inbox("nobody").has_value());
+    EXPECT_FALSE(store->list("foreign", user).has_value());
+    EXPECT_EQ(store->list("late", user)->role, "editor");
+    EXPECT_EQ(store->inbox(user)->id, "inbox");
+}
+
+TEST_F(QueryTest, AnAreasCountsTakeInItsChildListsTopLevelTasks) {
+    list("A", {{"kind", "group"}});
+    list("C", {{"group_id", "A"}}, /*member=*/false);  // counted for the area all the same
+    list("G", {{"group_id", "C"}});
+    const QJsonObject done{{"completed_at", "2025-03-02T00:00:00.000Z"}};
+    task("a1", "A", {{"updated_at", "2025-02-01T00:00:00.000Z"}});
+    task("c1", "C", {{"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("c2", "C", done);
+    task("c3", "C", {{"parent_id", "c1"}, {"updated_at", "2025-03-08T00:00:00.000Z"}});  // activity only
+    task("g1", "G", {{"updated_at", "2025-03-09T00:00:00.000Z"}});
+
+    QHash<QString, TaskList> byId;
+    for (const TaskList& l : store->lists(user)) byId.insert(l.id, l);
+    EXPECT_EQ(byId["A"].openCount, 2);  // a1 and the archived c1
+    EXPECT_EQ(byId["A"].doneCount, 1);
+    EXPECT_EQ(byId["A"].lastActivity, QDateTime(QDate(2025, 3, 8), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(byId["G"].openCount, 1);
+    EXPECT_EQ(byId["G"].doneCount, 0);
+    EXPECT_EQ(store->list("A", user)->openCount, 2);
+}
+
+TEST_F(QueryTest, TheInboxIsTheUsersOwn) {
+    list("shared", {{"is_inbox", 1}, {"owner_id", "u2"}});
+    EXPECT_FALSE(store->inbox(user).has_value());
+    list("mine", {{"is_inbox", 1}});
+    EXPECT_EQ(store->inbox(user)->id, "mine");
+}
+
+TEST_F(QueryTest, MembersArePeopleWithAUserRowOwnersFirst) {
+    list("L");
+    put("members", {{"list_id", "L"}, {"user_id", "u2"}, {"role", "editor"}, {"via_group", "A"}});
+    put("members", {{"list_id", "L"}, {"user_id", "u3"}, {"role", "viewer"}});
+    put("members", {{"list_id", "L"}, {"user_id", "ghost"}, {"role", "viewer"}});
+    put("users", {{"id", "u1"}, {"display_name", "Zoe"}});
+    put("users", {{"id", "u2"}, {"display_name", "bea"}, {"kind", "agent"}, {"avatar_url", "http://a/b.png"}});
+    put("users", {{"id", "u3"}, {"display_name", "Ana"}});
+
+    const QList<Member> members = store->members("L");
+    QStringList names;
+    for (const Member& m : members) names << m.profile.displayName;
+    EXPECT_EQ(names, (QStringList{"Zoe", "Ana", "bea"}));
+    EXPECT_EQ(members[2].role, "editor");
+    EXPECT_EQ(members[2].viaGroup, "A");
+    EXPECT_TRUE(members[2].profile.isAgent());
+    EXPECT_EQ(store->profile("u2")->avatarUrl, "http://a/b.png");
+    EXPECT_FALSE(store->profile("ghost").has_value());
+}
+
+// ---- activity, reminders and the rest ----
+
+TEST_F(QueryTest, ActivityFeedsAndRevisions) {
+    auto entry = [&](const QString& id, const QString& list, const QJsonValue& task, const QString& actor, int rev) {
+        put("activity", {{"id", id}, {"list_id", list}, {"task_id", task}, {"actor_id", actor},
+                         {"kind", "task_created"}, {"at", QStringLiteral("2025-03-0%1T00:00:00.000Z").arg(rev)},
+                         {"rev", rev}});
+    };
+    entry("e1", "L", "t", "u1", 1);
+    entry("e2", "L", QJsonValue::Null, "u2", 2);
+    entry("e3", "M", "t2", "u2", 3);
+    entry("e4", "L", "t", "u2", 4);
+
+    EXPECT_EQ(idsOf(store->activity()), (QStringList{"e4", "e3", "e2", "e1"}));
+    EXPECT_EQ(idsOf(store->activity(2)), (QStringList{"e4", "e3"}));
+    EXPECT_EQ(idsOf(store->activity(50, QString("L"))), (QStringList{"e4", "e2", "e1"}));
+    EXPECT_EQ(idsOf(store->activity(50, QString("L"), QString("t"))), (QStringList{"e4", "e1"}));
+    EXPECT_EQ(idsOf(store->activity(50, std::nullopt, QString("t2"))), QStringList{"e3"});
+    EXPECT_EQ(idsOf(store->activitySince(1, user)), (QStringList{"e2", "e3", "e4"}));
+    EXPECT_EQ(idsOf(store->activitySince(3, "u2")), QStringList{});
+    EXPECT_EQ(store->maxActivityRev(), 4);
+
+    EXPECT_EQ(store->rev(), 0);
+    store->setMeta("rev", QString("abc"));
+    EXPECT_EQ(store->rev(), 0);
+    store->setMeta("rev", QString("1234"));
+    EXPECT_EQ(store->rev(), 1234);
+    store->wipe();
+    EXPECT_EQ(store->maxActivityRev(), 0);
+}
+
+TEST_F(QueryTest, UpcomingRemindersAreTheNextSixtyAfterNow) {
+    list("L", {{"name", "Semillas"}, {"is_inbox", 1}});
+    task("open", "L", {{"title", "Llamar"}, {"due_date", "2025-03-12"}});
+    task("arch", "L", {{"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("done", "L", {{"completed_at", "2025-03-01T00:00:00.000Z"}});
+    // the fake clock stands at 2025-03-10T09:00:00.000Z
+    put("reminders", {{"id", "now"}, {"task_id", "open"}, {"remind_at", "2025-03-10T09:00:00.000Z"}});
+    put("reminders", {{"id", "past"}, {"task_id", "open"}, {"remind_at", "2025-03-10T08:00:00.000Z"}});
+    put("reminders", {{"id", "rel"}, {"task_id", "open"}, {"remind_at", "2025-03-10T09:00:00.001Z"},
+                      {"offset_minutes", 30}});
+    put("reminders", {{"id", "a"}, {"task_id", "arch"}, {"remind_at", "2025-03-11T09:00:00.000Z"}});
+    put("reminders", {{"id", "d"}, {"task_id", "done"}, {"remind_at", "2025-03-11T09:00:00.000Z"}});
+
+    QList<UpcomingReminder> up = store->upcomingReminders();
+    ASSERT_EQ(up.size(), 2);
+    EXPECT_EQ(up[0].reminder.id, "rel");
+    EXPECT_EQ(up[0].reminder.offsetMinutes, 30);
+    EXPECT_EQ(up[0].task.id, "open");
+    EXPECT_EQ(up[0].task.title, "Llamar");
+    EXPECT_EQ(up[0].task.listName, "Bandeja");
+    EXPECT_TRUE(up[0].task.hasReminder);
+    EXPECT_EQ(up[1].reminder.id, "a");
+    EXPECT_FALSE(up[1].reminder.offsetMinutes.has_value());
+
+    for (int i = 0; i < 60; ++i)
+        put("reminders", {{"id", QStringLiteral("n%1").arg(i, 2, 10, QChar('0'))}, {"task_id", "open"},
+                          {"remind_at", QStringLiteral("2025-03-10T10:%1:00.000Z").arg(i, 2, 10, QChar('0'))}});
+    up = store->upcomingReminders();
+    ASSERT_EQ(up.size(), 60);
+    EXPECT_EQ(up.first().reminder.id, "rel");
+    EXPECT_EQ(up.last().reminder.id, "n58");  // n59 and the later ones are left out
+
+    EXPECT_EQ(idsOf(store->remindersFor("open")).mid(0, 4), (QStringList{"past", "now", "rel", "n00"}));
+}
+
+TEST_F(QueryTest, HabitsAndTheirLogs) {
+    auto habit = [&](const QString& id, double position, const QString& created, const QJsonValue& archived) {
+        put("habits", {{"id", id}, {"name", id}, {"position", position}, {"created_at", created},
+                       {"started_at", created}, {"initial_started_at", created}, {"updated_at", created},
+                       {"archived_at", archived}});
+    };
+    habit("h2", 2, "2025-01-02T00:00:00.000Z", QJsonValue::Null);
+    habit("h1b", 1, "2025-01-05T00:00:00.000Z", QJsonValue::Null);
+    habit("h1a", 1, "2025-01-01T00:00:00.000Z", QJsonValue::Null);
+    habit("x", 0, "2025-01-01T00:00:00.000Z", "2025-02-01T00:00:00.000Z");
+    EXPECT_EQ(idsOf(store->habits()), (QStringList{"h1a", "h1b", "h2"}));
+    EXPECT_EQ(idsOf(store->habits(true)), (QStringList{"h1a", "h1b", "h2", "x"}));
+
+    for (const char* key : {"2025-03-02", "2025-03-01"})
+        put("habit_logs", {{"id", QString("h1a-") + key}, {"habit_id", "h1a"}, {"period_key", key},
+                           {"status", "done"}, {"updated_at", "2025-03-02T00:00:00.000Z"}});
+    put("habit_logs", {{"id", "h2-1"}, {"habit_id", "h2"}, {"period_key", "2025-03-01"},
+                       {"updated_at", "2025-03-02T00:00:00.000Z"}});
+    QStringList keys;
+    for (const HabitLog& l : store->habitLogs(QString("h1a"))) keys << l.periodKey;
+    EXPECT_EQ(keys, (QStringList{"2025-03-01", "2025-03-02"}));
+    EXPECT_EQ(store->habitLogs().size(), 3);
+    EXPECT_TRUE(store->habitLogFor("h1a", "2025-03-02")->isDone());
+    EXPECT_FALSE(store->habitLogFor("h2", "2025-03-02").has_value());
+
+    put("habit_moments", {{"id", "b"}, {"name", "B"}, {"start_time", "06:00"}, {"end_time", "09:00"}, {"position", 1}});
+    put("habit_moments", {{"id", "a"}, {"name", "A"}, {"start_time", "06:00"}, {"end_time", "09:00"}, {"position", 1},
+                          {"deleted_at", "2025-03-01T00:00:00.000Z"}});
+    const QList<QJsonObject> moments = store->habitMomentRows();
+    ASSERT_EQ(moments.size(), 2);
+    EXPECT_EQ(moments[0]["id"], "a");
+    EXPECT_EQ(moments[0]["deleted_at"], "2025-03-01T00:00:00.000Z");
+    EXPECT_EQ(moments[1]["start_time"], "06:00");
+}
+
+TEST_F(QueryTest, GardenRewardsAndAchievementsInTimeOrder) {
+    put("garden_items", {{"id", "g2"}, {"kind", "obra"}, {"created_at", "2025-03-02T00:00:00.000Z"}});
+    put("garden_items", {{"id", "g1"}, {"kind", "obra"}, {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("rewards", {{"id", "r2"}, {"reason", "orden"}, {"subject", "s"}, {"amount", 2}, {"day", "2025-03-02"},
+                    {"week", "2025-W10"}, {"at", "2025-03-02T00:00:00.000Z"}});
+    put("rewards", {{"id", "r1"}, {"reason", "orden"}, {"subject", "s"}, {"amount", 1}, {"day", "2025-03-01"},
+                    {"week", "2025-W09"}, {"at", "2025-03-01T00:00:00.000Z"}});
+    put("achievements", {{"id", "a2"}, {"code", "b"}, {"unlocked_at", "2025-03-02T00:00:00.000Z"}});
+    put("achievements", {{"id", "a1"}, {"code", "a"}, {"unlocked_at", "2025-03-01T00:00:00.000Z"}});
+    EXPECT_EQ(idsOf(store->gardenItems()), (QStringList{"g1", "g2"}));
+    EXPECT_EQ(idsOf(store->rewards()), (QStringList{"r1", "r2"}));
+    const QList<Achievement> achievements = store->achievements();
+    ASSERT_EQ(achievements.size(), 2);
+    EXPECT_EQ(achievements[0].code, "a");
+}
+
+TEST_F(QueryTest, LabelsInUseMostUsedFirstAndMalformedListsIgnored) {
+    list("L");
+    task("a", "L", {{"labels", R"(["casa","compra","casa"])"}});
+    task("b", "L", {{"labels", R"(["casa","zeta"])"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("c", "L", {{"labels", R"(["alfa"])"}, {"parent_id", "a"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("d", "L", {{"labels", "[\"rota\""}});
+    task("e", "L", {{"labels", R"({"casa":1})"}});
+    EXPECT_EQ(store->labelsInUse(), (QStringList{"casa", "alfa", "compra", "zeta"}));
+}
+
+TEST_F(QueryTest, SavedFiltersWithAKeyFirstThenByNameIgnoringCase) {
+    put("filters", {{"id", "1"}, {"name", "beta"}, {"position", ""}});
+    put("filters", {{"id", "2"}, {"name", "Alfa"}, {"position", ""}});
+    put("filters", {{"id", "3"}, {"name", "zeta"}, {"position", "b"}});
+    put("filters", {{"id", "4"}, {"name", "omega"}, {"position", "a"}});
+    EXPECT_EQ(idsOf(store->filters()), (QStringList{"4", "3", "2", "1"}));
+}
+
+// ---- query plans ----
+
+// The plans of the sidebar's lists query and of a list view must reach tasks through the
+// tasks_list index: a scan of tasks costs seconds at 50k tasks.
+TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+    QStringList statements;
+    sqlite3_trace_v2(
+        store->database().handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            const QString sql = QString::fromUtf8(static_cast<const char*>(x));
+            if (sql.contains("tasks")) static_cast<QStringList*>(ctx)->append(sql);
+            return 0;
+        },
+        &statements);
+    store->lists(user);
+    store->tasksFor(ListViewRef{"L"}, user, kToday);
+    sqlite3_trace_v2(store->database().handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(statements.size(), 2);
+
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        auto s = store->database().prepare("EXPLAIN QUERY PLAN " + sql);
+        QStringList plan;
+        while (s.step()) plan << s.text(3);
+        const QString text = plan.join('\n');
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
+        EXPECT_FALSE(text.contains(QRegularExpression("SCAN t( |$)")));
+    }
+}
+
+// ---- the row adapter ----
+
+TEST_F(QueryTest, StatementRowsReadColumnsByNameWithTheirStoredTypes) {
+    auto s = store->database().prepare(
+        "SELECT 7 AS n, 2.5 AS r, 'héllo' AS t, NULL AS z, x'4142' AS b, 'first' AS d, 'second' AS d");
+    const StatementRow row(s);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(row.integer(QLatin1StringView("n")), 7);
+    EXPECT_EQ(row.real(QLatin1StringView("r")), 2.5);
+    EXPECT_EQ(row.text(QLatin1StringView("t")), "héllo");
+    EXPECT_TRUE(row.has(QLatin1StringView("z")));
+    EXPECT_TRUE(row.isNull(QLatin1StringView("z")));
+    EXPECT_FALSE(row.has(QLatin1StringView("missing")));
+    EXPECT_EQ(row.value(QLatin1StringView("b")).toByteArray(), "AB");
+    EXPECT_EQ(row.text(QLatin1StringView("d")), "first");
+    EXPECT_EQ(row.indexOf(QLatin1StringView("d")), 5);
+}

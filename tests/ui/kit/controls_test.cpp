@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "support/test_server.h"
+#include "support/ui_driver.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/avatars.h"
+#include "ui/kit/controls.h"
+#include "ui/kit/keys.h"
+
+using namespace verdanel;
+using test::click;
+using test::flushEvents;
+
+namespace {
+
+QColor lightEntry(int i) {
+    static const QRgb light[8] = {0xFF2F6B3F, 0xFF2A6C8A, 0xFF9E4068, 0xFFA33E25,
+                                  0xFF9C4E1C, 0xFF8A590A, 0xFF6B4E9A, 0xFF1F6F6A};
+    return QColor::fromRgba(light[i]);
+}
+
+QColor darkEntry(int i) {
+    static const QRgb dark[8] = {0xFF7CC48A, 0xFF6FB7D4, 0xFFE79BBA, 0xFFEF8A70,
+                                 0xFFE6A06A, 0xFFF2C35B, 0xFFB9A2E6, 0xFF6CC7BE};
+    return QColor::fromRgba(dark[i]);
+}
+
+Profile person(const QString& id, const QString& name, std::optional<QString> avatar = std::nullopt,
+               const QString& kind = QStringLiteral("human")) {
+    return Profile{id, name, avatar, kind};
+}
+
+// A controller as the application scope holds it: it offers its API client.
+class FakeController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(verdanel::ApiClient* apiClient READ apiClient)
+public:
+    ApiClient* apiClient() const { return client; }
+    ApiClient* client = nullptr;
+signals:
+    void changed();
+};
+
+}  // namespace
+
+TEST(LabelColor, PicksTheSameEntryOfEitherPalette) {
+    const std::pair<QString, int> cases[] = {
+        {QString(), 0},
+        {QStringLiteral("a"), 1},
+        {QStringLiteral("trabajo"), 7},
+        {QStringLiteral("compras"), 5},
+        {QStringLiteral("ñandú"), 4},
+        {QStringLiteral("casa-de-campo_2024-verano-largo-y-caluroso"), 1},  // far past 31 bits
+    };
+    for (const auto& [tag, entry] : cases) {
+        EXPECT_EQ(labelColor(tag, Brightness::light), lightEntry(entry)) << tag.toStdString();
+        EXPECT_EQ(labelColor(tag, Brightness::dark), darkEntry(entry)) << tag.toStdString();
+    }
+}
+
+TEST(HashtagSpans, SplitsTheTextAroundItsTags) {
+    const QString text = QStringLiteral("comprar #Leche hoy");
+    const QList<TextRun> runs = hashtagSpansOf(text, Brightness::light);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs[0], (TextRun{QStringLiteral("comprar "), 0}));
+    EXPECT_EQ(runs[1].text, QStringLiteral("#Leche"));
+    EXPECT_EQ(runs[1].tag, QStringLiteral("leche"));
+    EXPECT_EQ(runs[1].weight, 600);
+    EXPECT_EQ(runs[1].color, labelColor(QStringLiteral("leche"), Brightness::light));
+    EXPECT_EQ(runs[2], (TextRun{QStringLiteral(" hoy"), 14}));
+
+    // Muted tags keep the inherited colour; clickable ones say so.
+    const QList<TextRun> muted = hashtagSpansOf(text, Brightness::dark, true, true);
+    EXPECT_FALSE(muted[1].color.has_value());
+    EXPECT_TRUE(muted[1].clickable);
+    EXPECT_FALSE(muted[0].clickable);
+
+    struct Case {
+        QString text;
+        QStringList runs;
+    };
+    const Case shapes[] = {
+        {QStringLiteral("sin etiquetas"), {QStringLiteral("sin etiquetas")}},
+        {QString(), {QString()}},
+        {QStringLiteral("#a #b"), {QStringLiteral("#a"), QStringLiteral(" "), QStringLiteral("#b")}},
+        {QStringLiteral("#casa fin"), {QStringLiteral("#casa"), QStringLiteral(" fin")}},
+        {QStringLiteral("precio#5 y #1"), {QStringLiteral("precio#5 y #1")}},  // not tags
+    };
+    for (const Case& c : shapes) {
+        QStringList got;
+        for (const TextRun& r : hashtagSpansOf(c.text, Brightness::light)) got << r.text;
+        EXPECT_EQ(got, c.runs) << c.text.toStdString();
+    }
+}
+
+TEST(HashtagText, TagsReactToClicksOnlyWithAHandler) {
+    HashtagText text(QStringLiteral("Llamar #Casa y #Banco"));
+    text.resize(400, 40);
+    text.show();
+    EXPECT_EQ(text.tagTargetCount(), 0);
+
+    QStringList tapped;
+    text.setOnTag([&](const QString& tag) { tapped << tag; });
+    for (int i = 0; i < 3; ++i) text.setText(QStringLiteral("Llamar #Casa y #Banco"));
+    EXPECT_EQ(text.tagTargetCount(), 2);
+
+    // A click on the first tag gives its lower-cased tag; a click on plain text gives nothing.
+    const TextStyle style = TolvaType::titleStyle(Qt::black, 14);
+    text.setTextStyle(style);
+    const double before = measureText(QStringLiteral("Llamar "), style, -1, {Qt::AlignLeft, 1, false}).width();
+    const int y = text.heightForWidth(400) / 2;
+    click(&text, Qt::LeftButton, QPoint(int(before) + 6, y));
+    click(&text, Qt::LeftButton, QPoint(3, y));
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("casa")});
+
+    text.setText(QStringLiteral("Nada que ver"));
+    EXPECT_EQ(text.tagTargetCount(), 0);
+}
+
+TEST(HashtagText, ElidesAfterItsLastLineAndShowsMarkupAsText) {
+    HashtagText text;
+    text.setTextStyle(TolvaType::titleStyle(Qt::black, 14));
+    text.setText(QStringLiteral("<b>uno</b> dos tres cuatro cinco seis siete ocho nueve diez #once doce"));
+    const int oneLine = text.heightForWidth(2000);
+    EXPECT_GT(text.heightForWidth(120), 2 * oneLine);
+    text.setMaxLines(2);
+    EXPECT_EQ(text.heightForWidth(120), 2 * oneLine);
+    text.setMaxLines(1);
+    EXPECT_EQ(text.heightForWidth(120), oneLine);
+    EXPECT_EQ(text.runs().first().text.left(10), QStringLiteral("<b>uno</b>"));
+}
+
+TEST(PasswordField, ShowsAndHidesWithTheEyeButton) {
+    PasswordField field(QStringLiteral("Contraseña"), true);
+    QString submitted;
+    field.setOnSubmitted([&](const QString& t) { submitted = t; });
+    EXPECT_TRUE(field.isObscured());
+    EXPECT_EQ(field.lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(field.toggleAction()->toolTip(), QStringLiteral("Mostrar"));
+    EXPECT_EQ(field.lineEdit()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
+
+    field.toggleAction()->trigger();
+    EXPECT_FALSE(field.isObscured());
+    EXPECT_EQ(field.lineEdit()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(field.toggleAction()->toolTip(), QStringLiteral("Ocultar"));
+    field.toggleAction()->trigger();
+    EXPECT_TRUE(field.isObscured());
+
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("s3creta!"));
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(submitted, QStringLiteral("s3creta!"));
+
+    auto hasHint = [](const PasswordField& f) {
+        for (auto* l : f.findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Mínimo 8 caracteres")) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasHint(field));
+    EXPECT_EQ(field.autofillHint(), QStringLiteral("newPassword"));
+    PasswordField login(QStringLiteral("Contraseña"));
+    EXPECT_FALSE(hasHint(login));
+    EXPECT_EQ(login.autofillHint(), QStringLiteral("password"));
+}
+
+TEST(TaskGroupHeader, TapsTurnsAndContextMenus) {
+    QWidget parent;
+    int parentMenus = 0;
+    struct MenuCatcher : QObject {
+        int* count;
+        explicit MenuCatcher(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::ContextMenu) ++*count;
+            return false;
+        }
+    } catcher(&parentMenus);
+    parent.installEventFilter(&catcher);
+    auto* header = new TaskGroupHeader(QStringLiteral("Hoy"), 3, false, nullptr, false, {}, &parent);
+    parent.resize(400, 40);
+    parent.show();
+    flushEvents();
+    auto* button = test::findByKey<GroupHeaderButton>(&parent, keys::groupHeader(u"Hoy"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->objectName(), QStringLiteral("grupo-Hoy"));
+
+    int taps = 0;
+    header->setOnTap([&] { ++taps; });
+    click(button);
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(button->chevronTurn(), 1);  // expanded: pointing down
+    header->setCollapsed(true);
+    EXPECT_EQ(button->chevronTurn(), 0);
+
+    // Without a handler a right click goes on to the parents; with one it stops there.
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &right);
+    EXPECT_EQ(parentMenus, 1);
+    std::optional<QPoint> at;
+    header->setOnContextMenu([&](QPoint p) { at = p; });
+    QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(300, 200));
+    QApplication::sendEvent(button, &again);
+    EXPECT_EQ(at, QPoint(300, 200));
+    EXPECT_EQ(parentMenus, 1);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(ViewModeSegments, OnlyAnUnselectedSegmentReports) {
+    ViewModeSegments segments({{QStringLiteral("lista"), IconGlyph{0xE2F3}, QStringLiteral("Lista")},
+                               {QStringLiteral("cuadricula"), IconGlyph{0xE465}, QStringLiteral("Cuadrícula")}},
+                              QStringLiteral("lista"),
+                              [](const QVariant& v) { return QStringLiteral("modo-") + v.toString(); });
+    segments.show();
+    QVariantList changes;
+    segments.setOnChanged([&](const QVariant& v) { changes << v; });
+    auto* list = test::findByKey<QAbstractButton>(&segments, QStringLiteral("modo-lista"));
+    auto* grid = test::findByKey<QAbstractButton>(&segments, QStringLiteral("modo-cuadricula"));
+    ASSERT_TRUE(list && grid);
+    EXPECT_EQ(list->size(), QSize(32, 26));
+    EXPECT_EQ(grid->accessibleName(), QStringLiteral("Cuadrícula"));
+    click(list);
+    EXPECT_TRUE(changes.isEmpty());
+    click(grid);
+    EXPECT_EQ(changes, QVariantList{QStringLiteral("cuadricula")});
+    segments.setSelected(QStringLiteral("cuadricula"));
+    click(grid);
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST(EmptyState, ShowsTheIconOrTheEmojiInItsTile) {
+    EmptyState withEmoji({QStringLiteral("🌱"), QStringLiteral("Nada por aquí"), QStringLiteral("Añade una tarea")});
+    auto* tile = test::findByKey(&withEmoji, keys::emptyStateTile());
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->size(), QSize(60, 60));
+    ASSERT_NE(tile->findChild<QLabel*>(), nullptr);
+    EXPECT_EQ(tile->findChild<QLabel*>()->text(), QStringLiteral("🌱"));
+
+    EmptyStateSpec spec{QStringLiteral("🌱"), QStringLiteral("Sin hábitos")};
+    spec.icon = IconGlyph{0xE2F3};
+    EmptyState withIcon(spec, new QLabel(QStringLiteral("acción")));
+    auto* icon = test::findByKey(&withIcon, keys::emptyStateTile())->findChild<TolvaIcon*>();
+    ASSERT_NE(icon, nullptr);
+    QColor expected = TolvaTokens::of(&withIcon).accent;
+    expected.setAlphaF(0.9);
+    EXPECT_EQ(icon->effectiveColor(), expected);
+    EXPECT_EQ(icon->effectiveSize(), 24);
+}
+
+TEST(AvatarStack, WidthFollowsTheItemCount) {
+    QList<Profile> people;
+    for (int i = 0; i < 5; ++i) people << person(QStringLiteral("u%1").arg(i), QStringLiteral("Persona %1").arg(i));
+    struct Case {
+        int profiles, items;
+        int width;
+        QString more;
+    };
+    const Case cases[] = {{5, 4, 79, QStringLiteral("+2")}, {4, 4, 79, QStringLiteral("+1")},
+                          {3, 3, 61, QString()},           {2, 2, 43, QString()},
+                          {1, 1, 25, QString()}};
+    for (const Case& c : cases) {
+        AvatarStack stack(people.mid(0, c.profiles), 11);
+        EXPECT_EQ(stack.itemCount(), c.items);
+        EXPECT_EQ(stack.size(), QSize(c.width, 25)) << c.profiles;
+        EXPECT_EQ(stack.moreText(), c.more);
+    }
+}
+
+TEST(UserAvatar, ColourPairIsStableAndAgentsShowTheirGlyph) {
+    EXPECT_EQ(UserAvatar::colourPairOf(QStringLiteral("u-1")), UserAvatar::colourPairOf(QStringLiteral("u-1")));
+    QSet<int> pairs;
+    for (int i = 0; i < 40; ++i) pairs.insert(UserAvatar::colourPairOf(QStringLiteral("user-%1").arg(i)));
+    EXPECT_EQ(pairs.size(), 4);
+
+    // Same id, same colours: a human shows initials, an agent its glyph, even when its picture fails.
+    UserAvatar human(person(QStringLiteral("x"), QString()), 20);
+    UserAvatar agent(person(QStringLiteral("x"), QStringLiteral("Bot"), QStringLiteral("http://pic/a.png"),
+                            QStringLiteral("agent")), 20);
+    EXPECT_EQ(human.size(), QSize(40, 40));
+    EXPECT_EQ(human.profile().initials(), QStringLiteral("?"));
+    EXPECT_FALSE(agent.hasPicture());
+    EXPECT_NE(test::grab(&human), test::grab(&agent));
+}
+
+TEST(AvatarImage, OnlyTheOwnServerGetsTheAuthorisation) {
+    FakeController controller;
+    QWidget root;
+    AppScope scope(&controller, &root);
+    auto* context = new QWidget(&root);
+    ApiClient client(QStringLiteral("https://huerto.example"), QStringLiteral("tok"));
+
+    EXPECT_FALSE(avatarImage(context, QString()));
+    EXPECT_FALSE(avatarImage(context, QStringLiteral("http://cdn.example/a.png")));
+    EXPECT_FALSE(avatarImage(context, QStringLiteral("ftp://cdn.example/a.png")));
+    EXPECT_FALSE(avatarImage(context, QStringLiteral("/api/v1/users/u1/avatar")));  // signed out
+
+    controller.client = &client;
+    const auto server = avatarImage(context, QStringLiteral("/api/v1/users/u1/avatar?v=3"));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->authorised());
+    EXPECT_EQ(server->url, QUrl(QStringLiteral("https://huerto.example/api/v1/users/u1/avatar?v=3")));
+    EXPECT_EQ(server->path, QStringLiteral("/users/u1/avatar"));
+    EXPECT_EQ(server->query, (ApiQuery{{QStringLiteral("v"), QStringLiteral("3")}}));
+
+    const auto outside = avatarImage(context, QStringLiteral("https://cdn.example/a.png"));
+    ASSERT_TRUE(outside);
+    EXPECT_FALSE(outside->authorised());
+    // A server path cannot be turned into another host.
+    for (const QString& tricky : {QStringLiteral("/api/v1//evil.example/a.png"), QStringLiteral("/api/v1/@evil.example"),
+                                  QStringLiteral("/api/v1/../../x")})
+        if (const auto s = avatarImage(context, tricky)) EXPECT_EQ(s->url.host(), QStringLiteral("huerto.example"));
+    EXPECT_FALSE(avatarImage(context, QStringLiteral("/api/otra/a.png")));  // outside the client's API root
+}
+
+TEST(AvatarImage, LoadsFromTheServerWithTheClientsToken) {
+    test::TestServer server;
+    ASSERT_TRUE(server.listen());
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    server.route("GET", QStringLiteral("/users/u7/avatar"), [bytes](const test::ServerRequest&, const QString&) {
+        test::ServerResponse r;
+        r.body = bytes;
+        r.contentType = "image/png";
+        return r;
+    });
+    const QString token = server.issueToken(server.anaId());
+    ApiClient client(server.url(), token);
+    FakeController controller;
+    controller.client = &client;
+    QWidget root;
+    AppScope scope(&controller, &root);
+
+    auto* avatar = new UserAvatar(person(QStringLiteral("u7"), QStringLiteral("Ana Ruiz"),
+                                         QStringLiteral("/api/v1/users/u7/avatar?v=2")), 16, &root);
+    ASSERT_TRUE(test::waitUntil([&] { return avatar->hasPicture(); }));
+    const QList<test::ServerRequest> log = server.requests(QStringLiteral("/users/u7/avatar"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].header("authorization"), "Bearer " + token.toUtf8());
+    EXPECT_EQ(log[0].queryValue(QStringLiteral("v")), QStringLiteral("2"));
+
+    // A failed load keeps the initials and is not retried.
+    auto* broken = new UserAvatar(person(QStringLiteral("u8"), QStringLiteral("Bruno"),
+                                         QStringLiteral("/api/v1/users/u8/avatar")), 16, &root);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return AvatarImages::instance().hasFailed(QUrl(server.url() + QStringLiteral("/api/v1/users/u8/avatar")));
+    }));
+    EXPECT_FALSE(broken->hasPicture());
+}
+
+TEST(HoverBuilder, RebuildsItsChildOnEnterAndLeave) {
+    QList<bool> builds;
+    HoverBuilder hover([&](QWidget*, bool hovered) {
+        builds << hovered;
+        return new QLabel(hovered ? QStringLiteral("encima") : QStringLiteral("fuera"));
+    });
+    hover.show();
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(&hover, &enter);
+    EXPECT_TRUE(hover.isHovered());
+    EXPECT_EQ(qobject_cast<QLabel*>(hover.child())->text(), QStringLiteral("encima"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&hover, &leave);
+    EXPECT_EQ(builds, (QList<bool>{false, true, false}));
+    flushEvents();
+    EXPECT_EQ(hover.findChildren<QLabel*>().size(), 1);  // the replaced children are gone
+}
+
+#include "controls_test.moc"
