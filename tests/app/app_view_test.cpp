@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
 
 #include <QJsonDocument>
@@ -141,4 +142,30 @@ TEST_F(AppViewTest, OnlySuspensionPausesTheSyncEngine) {
     EXPECT_FALSE(engine->isStarted());
     v.onApplicationState(Qt::ApplicationActive);
     EXPECT_TRUE(engine->isStarted());
+}
+
+// Messages become snackbars, one at a time: a second one replaces the first.
+TEST_F(AppViewTest, MessagesShowAsOneSnackbarAtATime) {
+    VerdanelApp& v = show();
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    ASSERT_FALSE(awaitTask(controller->connect(server.url())).error);
+    ASSERT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+    ASSERT_TRUE(waitUntil([&] { return controller->syncEngine()->lastSync().has_value(); }));
+
+    server.rejectNext(1, QStringLiteral("Primero"));
+    store->mutate("task", "t1", "upsert", {{"list_id", server.inboxId(server.anaId())}, {"title", "a"}}, server.anaId());
+    ASSERT_TRUE(waitUntil([&] { return SnackbarHost::of(&v)->current() != nullptr; }));
+    EXPECT_TRUE(SnackbarHost::of(&v)->current()->text().contains(QStringLiteral("Primero")));
+
+    server.expireToken(controller->api()->token());
+    store->mutate("task", "t2", "upsert", {{"list_id", server.inboxId(server.anaId())}, {"title", "b"}}, server.anaId());
+    ASSERT_TRUE(waitUntil([&] {
+        Snackbar* s = SnackbarHost::of(&v)->current();
+        return s && s->text() == QStringLiteral("Tu sesión ha caducado. Vuelve a iniciar sesión.");
+    }));
+    flushEvents();
+    int visible = 0;
+    for (Snackbar* s : v.findChildren<Snackbar*>())
+        if (s->isVisible()) ++visible;
+    EXPECT_EQ(visible, 1);
 }

@@ -3,9 +3,10 @@
 #include "data/records/clock.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
 
-#include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -214,11 +215,14 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
 
     m_scope = new AppScope(controller, this);
 
-    // The page stack. The reward overlay of the shell goes above it once the shell exists.
+    // The page stack (every page and dialog), with the root switch as its home page. The shell's
+    // reward overlay goes above it once the shell exists.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_root = new RootSwitch(controller, this);
-    layout->addWidget(m_root);
+    m_navigator = new Navigator(nullptr, this);
+    m_root = new RootSwitch(controller, m_navigator);
+    m_navigator->setRoot(m_root);
+    layout->addWidget(m_navigator);
 
     if (controller) {
         // Subscribed before the controller can speak: messages said during start reach the user.
@@ -240,8 +244,10 @@ void VerdanelApp::applyTheme() {
 }
 
 void VerdanelApp::showMessage(const QString& text) {
-    // The design kit's snackbar host replaces the snackbar on screen with this one.
-    qDebug().noquote() << QStringLiteral("mensaje: ") + text;
+    // One snackbar at a time: the host closes the one on screen and shows this one.
+    SnackbarRequest request;
+    request.text = text;
+    SnackbarHost::of(this)->show(std::move(request));
 }
 
 void VerdanelApp::onApplicationState(Qt::ApplicationState state) {

@@ -14,6 +14,7 @@ class QVariantAnimation;
 namespace verdanel {
 
 class AppScope;
+class Navigator;
 class ThemeManager;
 
 // The season that tints the light theme: today's, in the hemisphere of the signed-in user's time
@@ -67,6 +68,8 @@ public:
 
     AppController* controller() const { return m_controller; }
     RootSwitch* root() const { return m_root; }
+    // The page stack, whose home page is the root switch.
+    Navigator* navigator() const { return m_navigator; }
     // Compact density from 840 logical pixels of width on, standard below.
     bool compactDensity() const { return width() >= kCompactWidth; }
 
@@ -84,6 +87,7 @@ private:
     QPointer<AppController> m_controller;
     QPointer<ThemeManager> m_theme;
     AppScope* m_scope = nullptr;
+    Navigator* m_navigator = nullptr;
     RootSwitch* m_root = nullptr;
 };
 
