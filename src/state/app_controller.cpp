@@ -477,6 +477,24 @@ void AppController::_scheduleReminders() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// readers
+
+std::optional<Profile> AppController::profile(const QString& userId) {
+    if (_user && _user->id == userId) return _user->profile();
+    return _store ? _store->profile(userId) : std::nullopt;
+}
+
+std::optional<TaskList> AppController::listById(const QString& listId) {
+    if (!_store) return std::nullopt;
+    return _store->list(listId, _user ? _user->id : QString());
+}
+
+std::optional<Task> AppController::task(const QString& taskId) {
+    if (!_store) return std::nullopt;
+    return _store->task(taskId, _todayIso());
+}
+
+// ---------------------------------------------------------------------------------------------
 // lifecycle
 
 void AppController::onPause() {

@@ -98,6 +98,14 @@ public:
     const std::optional<PendingInvite>& pendingInvite() const { return _pendingInvite; }
     bool updateDismissed() const { return _updateDismissed; }
 
+    // ---- small readers ----
+    // The signed-in user's own profile for their id, else the store's profile of that id.
+    std::optional<Profile> profile(const QString& userId);
+    // The list with the signed-in user's membership.
+    std::optional<TaskList> listById(const QString& listId);
+    // The task, with today's date deciding its My Day flag.
+    std::optional<Task> task(const QString& taskId);
+
     // ---- session ----
     // Restores the saved session or turns signed out, then releases held-back links and the launching
     // notification. Called once by the entry point.

@@ -296,7 +296,7 @@ void AppController::setHabitGroupMode(const QString& mode) {
 bool AppController::shouldSuggestNoShells(const TaskList& list) {
     if (_meta(kShellsOff)) return false;
     if (_meta(kNoShellsSuggestion + list.id)) return false;
-    return suggestsNoShells(list, _recentlyCompleted());
+    return suggestsNoShells(list, _recentlyCompleted(), _clock);
 }
 
 void AppController::dismissNoShellsSuggestion(const QString& listId) {
@@ -306,16 +306,23 @@ void AppController::dismissNoShellsSuggestion(const QString& listId) {
 // ---- what the preferences read of the store ----
 
 QStringList AppController::_savedFilterIds() {
-    return {};
+    QStringList ids;
+    if (!_store) return ids;
+    for (const SavedFilter& f : _store->filters()) ids.append(f.id);
+    return ids;
 }
 
 bool AppController::_hasAreas() {
+    if (!_store || !_user) return false;
+    for (const TaskList& list : _store->lists(_user->id))
+        if (list.isArea()) return true;
     return false;
 }
 
 QList<Task> AppController::_recentlyCompleted() {
-    Q_UNUSED(kSuggestionWindowSecs);
-    return {};
+    if (!_store) return {};
+    const QString since = isoUtc(_clock.nowUtc().addSecs(-kSuggestionWindowSecs));
+    return _store->completedTasks(since, _todayIso());
 }
 
 }  // namespace verdanel

@@ -242,3 +242,46 @@ TEST_F(PreferencesTest, PreferencesGoWithTheStoreOnSignOut) {
     EXPECT_EQ(c.themeMode(), ThemeMode::system);
     EXPECT_FALSE(row("conchas_sugerencia_L1"));
 }
+
+TEST_F(PreferencesTest, SidebarFollowsTheStoresAreasAndSavedFilters) {
+    AppController& c = signedInAsAna();
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    const QString ana = server.anaId();
+    EXPECT_EQ(c.sidebarGroupMode(), QStringLiteral("type"));
+    store->mutate("list", "area-1", "upsert", {{"name", "Casa"}, {"kind", "group"}}, ana);
+    EXPECT_EQ(c.sidebarGroupMode(), QStringLiteral("area"));
+
+    // Saved filters follow the known entries in the store's order ("a" before "b" by key).
+    store->mutate("filter", "fb", "upsert", {{"name", "Beta"}, {"position", "b"}}, ana);
+    store->mutate("filter", "fa", "upsert", {{"name", "Alfa"}, {"position", "a"}}, ana);
+    store->setMeta("sidebar_top_order", "f:fb,inbox,f:gone");
+    EXPECT_EQ(c.sidebarTopOrder(), (QStringList{"f:fb", "inbox", "myDay", "habits", "planned", "important", "assigned",
+                                                "all", "f:fa"}));
+}
+
+TEST_F(PreferencesTest, NoShellsSuggestionForAShoppingListUntilSeenOrShellsOff) {
+    AppController& c = make();
+    store->mutate("list", "L1", "upsert", {{"name", "Compra semanal"}}, "u1");
+    for (int i = 0; i < 5; ++i)
+        store->mutate("task", QStringLiteral("t%1").arg(i), "upsert",
+                      {{"list_id", "L1"}, {"title", "pan"}, {"completed_at", "2025-03-01T10:00:00.000Z"}}, "u1");
+    TaskList list;
+    list.id = QStringLiteral("L1");
+    list.name = QStringLiteral("Compra semanal");
+    list.role = QStringLiteral("owner");
+
+    EXPECT_TRUE(c.shouldSuggestNoShells(list));
+    c.setShellsEnabled(false);
+    EXPECT_FALSE(c.shouldSuggestNoShells(list));
+    c.setShellsEnabled(true);
+    c.dismissNoShellsSuggestion(QStringLiteral("L1"));
+    EXPECT_FALSE(c.shouldSuggestNoShells(list));
+
+    // Completions older than 60 days do not count.
+    store->wipe();
+    store->mutate("list", "L1", "upsert", {{"name", "Compra semanal"}}, "u1");
+    for (int i = 0; i < 5; ++i)
+        store->mutate("task", QStringLiteral("t%1").arg(i), "upsert",
+                      {{"list_id", "L1"}, {"title", "pan"}, {"completed_at", "2025-01-05T10:00:00.000Z"}}, "u1");
+    EXPECT_FALSE(c.shouldSuggestNoShells(list));
+}

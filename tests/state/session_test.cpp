@@ -448,3 +448,27 @@ TEST_F(SessionTest, DismissUpdateNotifiesOnce) {
     EXPECT_TRUE(c.updateDismissed());
     EXPECT_EQ(changed.count(), 1);
 }
+
+TEST_F(SessionTest, ReadersGiveTheUsersOwnProfileAndTheStoresRecords) {
+    AppController& c = signedInAsAna();
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    const QString ana = server.anaId();
+    const QString inbox = server.inboxId(ana);
+    store->database().exec(QStringLiteral("INSERT OR REPLACE INTO users (id, display_name) VALUES (?, ?)"), ana, QStringLiteral("Nombre viejo"));
+    store->database().exec(QStringLiteral("INSERT INTO users (id, display_name) VALUES (?, ?)"), QStringLiteral("u2"), QStringLiteral("Bruno"));
+
+    EXPECT_EQ(c.profile(ana)->displayName, c.user()->displayName);  // the session's, not the stored row
+    EXPECT_EQ(c.profile(QStringLiteral("u2"))->displayName, QStringLiteral("Bruno"));
+    EXPECT_FALSE(c.profile(QStringLiteral("nadie")));
+
+    ASSERT_TRUE(c.listById(inbox));
+    EXPECT_EQ(c.listById(inbox)->role, QStringLiteral("owner"));
+    EXPECT_FALSE(c.listById(QStringLiteral("otra")));
+
+    store->mutate("task", "t1", "upsert", {{"list_id", inbox}, {"title", "Regar"}}, ana);
+    store->mutate("my_day", "t1", "upsert", {{"day", isoDate(clock.today())}}, ana);
+    ASSERT_TRUE(c.task(QStringLiteral("t1")));
+    EXPECT_EQ(c.task(QStringLiteral("t1"))->title, QStringLiteral("Regar"));
+    EXPECT_TRUE(c.task(QStringLiteral("t1"))->inMyDay);
+    EXPECT_FALSE(c.task(QStringLiteral("t9")));
+}
