@@ -344,6 +344,9 @@ QCoro::Task<> AppController::_afterAuth(QJsonObject reply, std::optional<QString
     if (_store && _store->meta(kAccountKey) != account) {
         _store->wipe();
         _store->setMeta(kAccountKey, account);
+        // What was announced belongs to the data just emptied.
+        _seenRewards.reset();
+        _seenAchievements.reset();
     }
 
     if (_sessionStore) {
@@ -466,7 +469,11 @@ QCoro::Task<> AppController::_updateUser(CurrentUser user) {
 
 void AppController::_onStoreChanged() {
     if (_disposed) return;
-    if (_phase == AppPhase::signedIn && _syncEngine && _store->pendingCount() > 0) _syncEngine->requestSync();
+    try {
+        if (_phase == AppPhase::signedIn && _syncEngine && _store->pendingCount() > 0) _syncEngine->requestSync();
+    } catch (...) {
+        printFailure("error: ");
+    }
     _scheduleReminders();
     _notify();
 }
