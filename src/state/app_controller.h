@@ -111,6 +111,7 @@ public:
     // notification. Called once by the entry point.
     QCoro::Task<> start();
     // Asks the server at `address` for its description and keeps it. Fails with ApiException.
+    // (It hides QObject::connect inside the class: member code writes QObject::connect.)
     QCoro::Task<ServerInfo> connect(QString address);
     // The three sign-ins fail with ApiException (or the browser sign-in's failure) and then change
     // nothing. Only one runs at a time: a second call while one runs is refused.
