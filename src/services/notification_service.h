@@ -12,8 +12,9 @@
 
 namespace verdanel {
 
-// An upcoming reminder of an open task, with what its notification shows.
-struct UpcomingReminder {
+// An upcoming reminder of an open task, with what its notification shows (built from the store's
+// UpcomingReminder).
+struct ReminderNotice {
     QString reminderId;
     QDateTime remindAt;  // the instant (any time spec; compared as an instant)
     QString taskId;
@@ -52,7 +53,7 @@ public:
                         std::function<QByteArray()> systemZone = {}, QObject* parent = nullptr);
 
     QCoro::Task<> init();
-    void reschedule(const std::vector<UpcomingReminder>& reminders, const std::vector<HabitReminder>& habits);
+    void reschedule(const std::vector<ReminderNotice>& reminders, const std::vector<HabitReminder>& habits);
     void showActivity(const QString& body, const QString& key, const std::optional<QString>& taskId,
                       const std::optional<QString>& title);
     void cancelAll();
@@ -68,7 +69,7 @@ public:
     // Id of the notification of a habit's reminder on a day.
     static QString habitNotificationId(const QString& habitId, const QDate& day);
     // Body of a task reminder.
-    static QString reminderBody(const UpcomingReminder& reminder);
+    static QString reminderBody(const ReminderNotice& reminder);
 
 signals:
     void action(const verdanel::ReminderAction& action);

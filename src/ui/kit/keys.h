@@ -36,4 +36,9 @@ inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"
 inline QString photoCancel() { return QStringLiteral("foto-cancelar"); }
 inline QString photoShoot() { return QStringLiteral("foto-hacer"); }
 
+// The application root's three pages.
+inline QString rootLoading() { return QStringLiteral("loading"); }
+inline QString rootConnect() { return QStringLiteral("connect"); }
+inline QString rootHome() { return QStringLiteral("home"); }
+
 }  // namespace verdanel::keys

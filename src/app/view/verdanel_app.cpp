@@ -1,0 +1,264 @@
+#include "app/view/verdanel_app.h"
+
+#include "data/records/clock.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/snackbar_host.h"
+#include "ui/kit/theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+namespace verdanel {
+
+namespace {
+
+const QString kDefaultZone = QStringLiteral("Europe/Madrid");
+
+// A circular progress spinner: a quarter arc turning once a second (standing still under reduced motion).
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(36, 36);
+        if (!TolvaMotion::reduced()) {
+            auto* timer = new QTimer(this);
+            timer->setInterval(30);
+            QObject::connect(timer, &QTimer::timeout, this, [this] {
+                m_angle = (m_angle + 11) % 360;
+                update();
+            });
+            timer->start();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const TolvaTokens tokens = TolvaTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+        QPen track(tokens.border, 4);
+        p.setPen(track);
+        p.drawEllipse(box);
+        QPen arc(tokens.accent, 4, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(arc);
+        p.drawArc(box, (90 - m_angle) * 16, -100 * 16);
+    }
+
+private:
+    int m_angle = 0;
+};
+
+QWidget* loadingPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(new Spinner(page), 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+// Stands in for a screen that is not built yet and says which one it is.
+QWidget* placeholderPage(const QString& title, const QString& body, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto* heading = new QLabel(title, page);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    QFont font = heading->font();
+    font.setPixelSize(24);
+    font.setWeight(QFont::Bold);
+    heading->setFont(font);
+    auto* text = new QLabel(body, page);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(heading);
+    layout->addSpacing(8);
+    layout->addWidget(text);
+    layout->addStretch();
+    return page;
+}
+
+void setOpacity(QWidget* page, double opacity) {
+    if (!page) return;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(page);
+        page->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+}  // namespace
+
+Season appSeason(const AppController& controller, const QDate& today) {
+    const QString zone = controller.user() ? controller.user()->timezone : kDefaultZone;
+    SeasonOptions options;
+    options.south = isSouthernHemisphere(zone);
+    return seasonOf(today, options);
+}
+
+Brightness appBrightness(ThemeMode mode, bool systemDark) {
+    switch (mode) {
+    case ThemeMode::light: return Brightness::light;
+    case ThemeMode::dark: return Brightness::dark;
+    case ThemeMode::system: break;
+    }
+    return systemDark ? Brightness::dark : Brightness::light;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RootSwitch
+
+RootSwitch::RootSwitch(AppController* controller, QWidget* parent) : QWidget(parent), m_controller(controller) {
+    m_fade = new QVariantAnimation(this);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();
+        setOpacity(m_current, t);
+        setOpacity(m_leaving, 1.0 - t);
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, &RootSwitch::finishFade);
+    // Registered with the scope: refreshed after every notice of the controller.
+    AppScope::of<AppController>(this, [this] { refresh(); });
+    refresh();
+}
+
+bool RootSwitch::isFading() const {
+    return m_fade->state() == QAbstractAnimation::Running;
+}
+
+QWidget* RootSwitch::buildPage(AppPhase phase) {
+    QWidget* page = nullptr;
+    switch (phase) {
+    case AppPhase::loading:
+        page = loadingPage(this);
+        page->setObjectName(keys::rootLoading());
+        break;
+    case AppPhase::signedOut:
+        page = placeholderPage(QStringLiteral("Sin sesión"),
+                               QStringLiteral("Aquí irá la pantalla para elegir el servidor e iniciar sesión."), this);
+        page->setObjectName(keys::rootConnect());
+        break;
+    case AppPhase::signedIn:
+        page = placeholderPage(QStringLiteral("Sesión iniciada"),
+                               QStringLiteral("Aquí irá la pantalla principal con tus listas y tareas."), this);
+        page->setObjectName(keys::rootHome());
+        break;
+    }
+    page->setGeometry(rect());
+    return page;
+}
+
+void RootSwitch::refresh() {
+    if (!m_controller) return;
+    const AppPhase phase = m_controller->phase();
+    if (m_shown == phase) return;
+    const bool first = !m_shown.has_value();
+    m_shown = phase;
+
+    // A fade still running ends at once: its outgoing page goes, its incoming one starts leaving.
+    if (isFading()) {
+        m_fade->stop();
+        finishFade();
+    }
+    m_leaving = m_current;
+    m_current = buildPage(phase);
+    m_current->show();
+
+    const int duration = TolvaMotion::ofMs(kFadeMs);
+    if (first || !m_leaving || duration <= 0) {
+        finishFade();
+        return;
+    }
+    setOpacity(m_current, 0.0);
+    setOpacity(m_leaving, 1.0);
+    m_leaving->raise();
+    m_current->raise();
+    m_fade->setDuration(duration);
+    m_fade->start();
+}
+
+void RootSwitch::finishFade() {
+    if (m_leaving) {
+        m_leaving->hide();
+        m_leaving->deleteLater();
+        m_leaving = nullptr;
+    }
+    // The effect only served the fade: pages paint directly afterwards.
+    if (m_current) m_current->setGraphicsEffect(nullptr);
+}
+
+void RootSwitch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_current) m_current->setGeometry(rect());
+    if (m_leaving) m_leaving->setGeometry(rect());
+}
+
+// ---------------------------------------------------------------------------------------------
+// VerdanelApp
+
+VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget* parent)
+    : QWidget(parent), m_controller(controller), m_theme(theme) {
+    setWindowTitle(QStringLiteral("Verdanel"));
+    resize(1200, 780);
+    move(10, 10);
+
+    m_scope = new AppScope(controller, this);
+
+    // The page stack (every page and dialog), with the root switch as its home page. The shell's
+    // reward overlay goes above it once the shell exists.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(nullptr, this);
+    m_root = new RootSwitch(controller, m_navigator);
+    m_navigator->setRoot(m_root);
+    layout->addWidget(m_navigator);
+
+    if (controller) {
+        // Subscribed before the controller can speak: messages said during start reach the user.
+        connect(controller, &AppController::messages, this, &VerdanelApp::showMessage);
+        connect(controller, &AppController::changed, this, &VerdanelApp::applyTheme);
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &VerdanelApp::onApplicationState);
+    applyTheme();
+}
+
+VerdanelApp::~VerdanelApp() = default;
+
+void VerdanelApp::applyTheme() {
+    if (!m_theme || !m_controller) return;
+    // Qt 6.4 cannot read the desktop's colour scheme: the system mode shows the light theme.
+    const Brightness brightness = appBrightness(m_controller->themeMode(), false);
+    m_theme->set(brightness, appSeason(*m_controller, Clock::system().today()));
+}
+
+void VerdanelApp::showMessage(const QString& text) {
+    // One snackbar at a time: the host closes the one on screen and shows this one.
+    SnackbarRequest request;
+    request.text = text;
+    SnackbarHost::of(this)->show(std::move(request));
+}
+
+void VerdanelApp::onApplicationState(Qt::ApplicationState state) {
+    if (!m_controller) return;
+    if (state == Qt::ApplicationActive) m_controller->onResume();
+    else if (state == Qt::ApplicationSuspended) m_controller->onPause();
+}
+
+void VerdanelApp::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setProperty("densidad", compactDensity() ? QStringLiteral("compacta") : QStringLiteral("estandar"));
+}
+
+}  // namespace verdanel

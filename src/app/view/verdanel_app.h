@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/seasons.h"
+#include "state/app_controller.h"
+#include "ui/kit/design_tokens.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace verdanel {
+
+class AppScope;
+class Navigator;
+class ThemeManager;
+
+// The season that tints the light theme: today's, in the hemisphere of the signed-in user's time
+// zone ("Europe/Madrid" when nobody is signed in), by astronomical dates.
+Season appSeason(const AppController& controller, const QDate& today);
+
+// The brightness for a theme mode; `systemDark` is what the desktop asks for in system mode.
+Brightness appBrightness(ThemeMode mode, bool systemDark);
+
+// Shows the page of the controller's phase ("loading", "connect" or "home") and cross-fades from
+// the old page to the new one in 250 ms whenever the phase changes.
+class RootSwitch : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMs = 250;
+
+    RootSwitch(AppController* controller, QWidget* parent = nullptr);
+
+    // The page on screen (the incoming one while fading).
+    QWidget* currentPage() const { return m_current; }
+    // Whether a cross-fade is running.
+    bool isFading() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    QWidget* buildPage(AppPhase phase);
+    void finishFade();
+
+    QPointer<AppController> m_controller;
+    std::optional<AppPhase> m_shown;
+    QPointer<QWidget> m_current;
+    QPointer<QWidget> m_leaving;
+    QVariantAnimation* m_fade = nullptr;
+};
+
+// The application window: hands the controller to every screen through AppScope, keeps the light
+// and dark themes (the light one tinted by the season) and the theme mode, shows the controller's
+// messages as snackbars and forwards the application's lifecycle to the controller. Titled
+// "Verdanel", 1200 x 780 at (10, 10).
+class VerdanelApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCompactWidth = 840;
+
+    // `theme` is the installed theme manager the view keeps up to date.
+    VerdanelApp(AppController* controller, ThemeManager* theme, QWidget* parent = nullptr);
+    ~VerdanelApp() override;
+
+    AppController* controller() const { return m_controller; }
+    RootSwitch* root() const { return m_root; }
+    // The page stack, whose home page is the root switch.
+    Navigator* navigator() const { return m_navigator; }
+    // Compact density from 840 logical pixels of width on, standard below.
+    bool compactDensity() const { return width() >= kCompactWidth; }
+
+    // Lifecycle of the application: active resumes the controller, suspended pauses it; the other
+    // states are ignored.
+    void onApplicationState(Qt::ApplicationState state);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyTheme();
+    void showMessage(const QString& text);
+
+    QPointer<AppController> m_controller;
+    QPointer<ThemeManager> m_theme;
+    AppScope* m_scope = nullptr;
+    Navigator* m_navigator = nullptr;
+    RootSwitch* m_root = nullptr;
+};
+
+}  // namespace verdanel

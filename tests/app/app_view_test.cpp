@@ -1,0 +1,171 @@
+// The application view: window, root switch between the phases, themes and lifecycle.
+#include "app/view/verdanel_app.h"
+#include "data/local_store.h"
+#include "support/await_task.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/wait.h"
+#include "ui/kit/snackbar_host.h"
+#include "ui/kit/theme.h"
+
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class AppViewTest : public ::testing::Test {
+protected:
+    AppViewTest() {
+        TolvaMotion::setOverride(true);
+        theme.install();
+        EXPECT_TRUE(server.listen());
+        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
+        ControllerServices services;
+        services.store = store.get();
+        controller = std::make_unique<AppController>(services);
+    }
+    ~AppViewTest() override {
+        TolvaMotion::setOverride(true);
+        view.reset();
+        controller.reset();
+        flushEvents();
+        store->dispose();
+    }
+
+    VerdanelApp& show() {
+        view = std::make_unique<VerdanelApp>(controller.get(), &theme);
+        view->show();
+        return *view;
+    }
+    QString page() const {
+        QWidget* p = view->root()->currentPage();
+        return p ? p->objectName() : QString();
+    }
+    void signIn() {
+        ASSERT_FALSE(awaitTask(controller->connect(server.url())).error);
+        ASSERT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+    }
+
+    TempDir dir;
+    TestServer server;
+    ThemeManager theme;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<VerdanelApp> view;
+};
+
+}  // namespace
+
+TEST_F(AppViewTest, WindowStartsOnTheLoadingPageWithItsTitleSizeAndPlace) {
+    VerdanelApp& v = show();
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Verdanel"));
+    EXPECT_EQ(v.size(), QSize(1200, 780));
+    EXPECT_EQ(v.pos(), QPoint(10, 10));
+    EXPECT_EQ(page(), QStringLiteral("loading"));
+
+    v.resize(840, 600);
+    EXPECT_TRUE(v.compactDensity());
+    v.resize(839, 600);
+    EXPECT_FALSE(v.compactDensity());
+}
+
+// Every change of phase cross-fades: both pages are there while it runs, the old one goes after it.
+TEST_F(AppViewTest, PhaseChangesCrossFadeToThePageOfThePhase) {
+    TolvaMotion::setOverride(false);
+    VerdanelApp& v = show();
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    ASSERT_TRUE(waitUntil([&] { return page() == QStringLiteral("connect"); }));
+    EXPECT_TRUE(v.root()->isFading());
+    EXPECT_TRUE(v.root()->findChild<QWidget*>(QStringLiteral("loading")));
+    ASSERT_TRUE(waitUntil([&] { return !v.root()->isFading(); }, 2000));
+    flushEvents();
+    EXPECT_FALSE(v.root()->findChild<QWidget*>(QStringLiteral("loading")));
+
+    signIn();
+    ASSERT_TRUE(waitUntil([&] { return page() == QStringLiteral("home"); }));
+    ASSERT_TRUE(waitUntil([&] { return !v.root()->isFading(); }, 2000));
+    flushEvents();
+    EXPECT_FALSE(v.root()->findChild<QWidget*>(QStringLiteral("connect")));
+
+    // Under reduced motion the page is replaced at once.
+    TolvaMotion::setOverride(true);
+    ASSERT_FALSE(awaitTask(controller->logout()).error);
+    ASSERT_TRUE(waitUntil([&] { return page() == QStringLiteral("connect"); }));
+    EXPECT_FALSE(v.root()->isFading());
+}
+
+TEST_F(AppViewTest, LightThemeFollowsTheSeasonOfTheUsersHemisphereAndTheModeFollowsTheSetting) {
+    struct Case {
+        QDate day;
+        Season season;
+    };
+    // Nobody signed in: Madrid's hemisphere.
+    for (const Case& tc : {Case{QDate(2025, 1, 15), Season::winter}, Case{QDate(2025, 7, 15), Season::summer}})
+        EXPECT_EQ(appSeason(*controller, tc.day), tc.season);
+
+    show();
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    EXPECT_EQ(theme.season(), seasonOf(QDate::currentDate()));
+
+    // A user in Chile: January is summer, and the theme takes today's southern season.
+    const QJsonObject reply{{"token", server.issueToken(server.anaId())},
+                            {"user", QJsonObject{{"id", server.anaId()}, {"display_name", "Ana"},
+                                                 {"timezone", "America/Santiago"}}}};
+    server.addFault({ServerFault::Kind::Fail, "POST", QStringLiteral("/auth/login"), 1, 200,
+                     QJsonDocument(reply).toJson(QJsonDocument::Compact)});
+    signIn();
+    EXPECT_EQ(appSeason(*controller, QDate(2025, 1, 15)), Season::summer);
+    EXPECT_EQ(theme.season(), oppositeSeason(seasonOf(QDate::currentDate())));
+
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+    controller->setThemeMode(ThemeMode::dark);
+    EXPECT_EQ(theme.brightness(), Brightness::dark);
+    controller->setThemeMode(ThemeMode::system);
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+}
+
+TEST_F(AppViewTest, OnlySuspensionPausesTheSyncEngine) {
+    VerdanelApp& v = show();
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    signIn();
+    SyncEngine* engine = controller->syncEngine();
+    ASSERT_TRUE(engine);
+    for (Qt::ApplicationState ignored : {Qt::ApplicationInactive, Qt::ApplicationHidden}) {
+        v.onApplicationState(ignored);
+        EXPECT_TRUE(engine->isStarted());
+    }
+    v.onApplicationState(Qt::ApplicationSuspended);
+    EXPECT_FALSE(engine->isStarted());
+    v.onApplicationState(Qt::ApplicationActive);
+    EXPECT_TRUE(engine->isStarted());
+}
+
+// Messages become snackbars, one at a time: a second one replaces the first.
+TEST_F(AppViewTest, MessagesShowAsOneSnackbarAtATime) {
+    VerdanelApp& v = show();
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    ASSERT_FALSE(awaitTask(controller->connect(server.url())).error);
+    ASSERT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+    ASSERT_TRUE(waitUntil([&] { return controller->syncEngine()->lastSync().has_value(); }));
+
+    server.rejectNext(1, QStringLiteral("Primero"));
+    store->mutate("task", "t1", "upsert", {{"list_id", server.inboxId(server.anaId())}, {"title", "a"}}, server.anaId());
+    ASSERT_TRUE(waitUntil([&] { return SnackbarHost::of(&v)->current() != nullptr; }));
+    EXPECT_TRUE(SnackbarHost::of(&v)->current()->text().contains(QStringLiteral("Primero")));
+
+    server.expireToken(controller->api()->token());
+    store->mutate("task", "t2", "upsert", {{"list_id", server.inboxId(server.anaId())}, {"title", "b"}}, server.anaId());
+    ASSERT_TRUE(waitUntil([&] {
+        Snackbar* s = SnackbarHost::of(&v)->current();
+        return s && s->text() == QStringLiteral("Tu sesión ha caducado. Vuelve a iniciar sesión.");
+    }));
+    flushEvents();
+    int visible = 0;
+    for (Snackbar* s : v.findChildren<Snackbar*>())
+        if (s->isVisible()) ++visible;
+    EXPECT_EQ(visible, 1);
+}
