@@ -73,6 +73,10 @@ public:
     // queues the change notice. A pair outside the catalogue changes nothing but is queued.
     void mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
                 const QString& userId);
+    // Runs `body` as one transaction: every mutate() it makes commits together with the others or,
+    // when anything throws, none of them does (the failure is rethrown). One change notice follows.
+    // Not nested: a batch inside a batch throws std::logic_error.
+    void batch(const std::function<void()>& body);
     // The first `limit` waiting mutations in ascending seq (those after seq `afterSeq`).
     QList<PendingOp> pendingOps(int limit, qint64 afterSeq = 0);
     // Removes exactly the rows with these seq numbers (missing ones are passed over).
@@ -273,6 +277,7 @@ private:
     const Clock& _clock;
     bool _notifyPending = false;
     bool _disposed = false;
+    bool _inBatch = false;  // mutate() joins the batch's transaction
 };
 
 }  // namespace verdanel

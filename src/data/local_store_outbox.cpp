@@ -4,6 +4,7 @@
 #include "data/records/json_read.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace verdanel {
 
@@ -54,11 +55,29 @@ void LocalStore::_applyLocal(const QString& entity, const QString& id, const QSt
 
 void LocalStore::mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,
                         const QString& userId) {
-    _tx([&] {
+    const auto write = [&] {
         _applyLocal(entity, id, op, fields, userId);
         _db->exec(QStringLiteral("INSERT INTO outbox (op_id, entity, id, op, fields) VALUES (?, ?, ?, ?, ?)"),
                   uuid4(), entity, id, op, json::compact(fields));
-    });
+    };
+    if (_inBatch) {
+        write();  // committed (or rolled back) with the whole batch
+        return;
+    }
+    _tx(write);
+    _changed();
+}
+
+void LocalStore::batch(const std::function<void()>& body) {
+    if (_inBatch) throw std::logic_error("nested batch");
+    _inBatch = true;
+    try {
+        _tx(body);
+    } catch (...) {
+        _inBatch = false;
+        throw;
+    }
+    _inBatch = false;
     _changed();
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/daylight.h"
+#include "core/imported.h"
 #include "data/api_client.h"
 #include "data/records/account.h"
+#include "data/records/garden_records.h"
+#include "data/records/habit.h"
 #include "data/records/pending_invite.h"
+#include "data/records/project_status.h"
 #include "data/records/saved_filter.h"
 #include "data/records/task.h"
 #include "data/records/task_list.h"
@@ -18,6 +22,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -175,6 +180,124 @@ public:
     bool shouldSuggestNoShells(const TaskList& list);
     void dismissNoShellsSuggestion(const QString& listId);
 
+    // ---- lists, areas and projects; habits and day moments; garden, saved filters and import ----
+    // The optional values of createList; a kind "list" (or none) is not sent.
+    struct NewList {
+        std::optional<QString> groupId;
+        std::optional<QString> kind;
+        std::optional<QString> status;
+    };
+    // Every list the signed-in user belongs to: inbox first, then by the user's key.
+    QList<TaskList> lists();
+    QList<TaskList> areas();
+    QList<TaskList> projects();
+    std::optional<TaskList> inbox();
+    // A new list at the end of the sidebar; returns its id. Callers refuse an empty name first.
+    QString createList(const QString& name, const std::optional<QString>& emoji, const NewList& options = {});
+    QString createArea(const QString& name, const std::optional<QString>& emoji);
+    QString createProject(const QString& name, const std::optional<QString>& areaId);
+    // Renames; a plain list's leading emoji becomes its emoji, a project keeps it in the name.
+    void updateList(const QString& listId, const QString& typed);
+    void setListKind(const QString& listId, const QString& kind);
+    void setListEmoji(const QString& listId, const QString& emoji);
+    void setListGroup(const QString& listId, const std::optional<QString>& areaId);
+    void setListNotes(const QString& listId, const QString& notes);
+    void setListNoShells(const QString& listId, bool noShells);
+    void setProjectStatus(const QString& listId, ProjectStatus status);
+    void setProjectKpi(const QString& listId, const QString& unit, double current, double target);
+    void clearProjectKpi(const QString& listId);
+    // Moves the goal by `step`, kept within 0..10 x target; nothing without a positive target.
+    void stepProjectKpi(const TaskList& list, double step);
+    void updateListMeta(const QString& listId, const QJsonObject& fields);
+    // Moves every task (subtasks too) of `sourceId` into `targetId` and deletes the source;
+    // returns the number of top-level tasks moved (0 for a list merged into itself).
+    int mergeList(const QString& sourceId, const QString& targetId);
+    void deleteList(const QString& listId);
+
+    // The optional values of createHabit, with their defaults.
+    struct NewHabit {
+        QString icon;
+        QString kind = QStringLiteral("positive");
+        QString period = QStringLiteral("daily");  // always daily for a habit to quit
+        QList<int> daysOfWeek{1, 2, 3, 4, 5, 6, 7};
+        int target = 1;
+        QString unit = QStringLiteral("veces");
+        QList<HabitChecklistItem> checklist;
+        std::optional<QString> reminderTime;  // "HH:MM"
+        std::optional<QDateTime> startedAt;   // now when absent
+        std::optional<QString> areaId;
+        QStringList moments;
+        QString description;
+        std::optional<QDate> endDate;
+        std::optional<int> endStreak;
+    };
+    // The values one habit log write sets; absent ones keep what is stored.
+    struct HabitLogChange {
+        std::optional<QString> status;
+        std::optional<int> value;
+        std::optional<QStringList> checkedItems;
+        std::optional<QString> note;
+        std::optional<QDateTime> relapsedAt;
+    };
+    QList<Habit> habits();
+    QList<Habit> allHabits();
+    QList<HabitLog> habitLogs();
+    QList<HabitLog> habitLogsFor(const QString& habitId);
+    std::optional<HabitLog> habitLogFor(const QString& habitId, const QString& periodKey);
+    // Built-in and stored day moments, deleted ones left out, by position.
+    QList<HabitMoment> habitMoments();
+    QString createHabit(const QString& name);
+    QString createHabit(const QString& name, const NewHabit& options);
+    void updateHabit(const QString& habitId, const QJsonObject& fields);
+    void archiveHabit(const QString& habitId, bool archived);
+    void deleteHabit(const QString& habitId);
+    // Positions 1000, 2000, 3000... in the given order.
+    void reorderHabits(const QStringList& habitIds);
+    void setHabitLog(const Habit& habit, const QString& periodKey, const HabitLogChange& change);
+    // Ticks off (or counts one more, or unticks) the period holding `day`, today's game day by default.
+    void toggleHabit(const Habit& habit, const std::optional<QDate>& day = std::nullopt);
+    void toggleHabitChecklistItem(const Habit& habit, const QString& periodKey, const QString& stepId);
+    // A relapse counts for the game day of its time (a day runs from 04:00 to 04:00).
+    void recordHabitRelapse(const Habit& habit, const QDateTime& at, const std::optional<QString>& note);
+    // Writes a day moment (minutes of the day; an end before the start runs past midnight); returns its id.
+    QString saveHabitMoment(const QString& name, const QString& icon, int start, int end,
+                            const std::optional<QString>& id = std::nullopt,
+                            std::optional<double> position = std::nullopt);
+    void deleteHabitMoment(const QString& momentId);
+
+    QList<GardenItem> gardenItems();
+    QList<Reward> rewards();
+    QList<Achievement> achievements();
+    // Buys the next step of a work or an animal (upgraded in place under one item). Refused (false)
+    // unless the store still shows that step as the next one, nothing of the kind is being built
+    // and the shells cover the cost: a repeated press buys once.
+    bool buildObra(int cost, int hours, const QString& kind, int level);
+    // Sends the sailboat for `item` (50 shells, back in five days). Refused (false) unless the
+    // pier and the boat are built, no expedition is out, `item` was never sent and 50 shells remain.
+    bool sendExpedition(const QString& item, const QString& season);
+
+    QList<SavedFilter> filters();
+    QMap<SmartView, int> smartCounts();
+    QStringList labelsInUse();
+    std::optional<SavedFilter> filterById(const QString& filterId);
+    int filterCount(const QString& filterId);
+    // Saves a smart list under `id`, or a new one; returns its id.
+    QString saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
+                       const std::optional<QString>& id = std::nullopt);
+    void deleteFilter(const QString& filterId);
+    // How many tasks a draft definition would show in its badge.
+    int previewCount(const FilterDef& definition);
+    // The tasks that meet the definition, in their order; the list itself for the empty definition.
+    QList<Task> applyFilter(const FilterDef& definition, const QList<Task>& tasks);
+    // "due", "important", "title" or "created"; any other mode keeps the order.
+    static QList<Task> sortTasks(const QList<Task>& tasks, const QString& mode);
+    // Narrows the view's filter to one label.
+    void filterByLabel(const ViewRef& view, const QString& label);
+
+    // Files imported lists into the user's lists (matching names) or new ones, all or nothing;
+    // returns the number of tasks and subtasks created.
+    int applyImport(const QList<ImportedList>& lists);
+
 signals:
     // Screens refresh.
     void changed();
@@ -231,6 +354,17 @@ private:
     QStringList _savedFilterIds();
     bool _hasAreas();
     QList<Task> _recentlyCompleted();
+
+    // ---- lists, habits, garden and import ----
+    // The first stored garden item of the kind (oldest first).
+    std::optional<GardenItem> _gardenItem(const QString& kind);
+    // Shells that can still be spent: every reward minus what the garden items cost.
+    qint64 _spendableShells(const QList<GardenItem>& items);
+    // Creates one imported task (its reminder too) with the given key; returns its id.
+    QString _createImported(const ImportedTask& task, const QString& listId, const QString& key,
+                            const std::optional<QString>& parentId = std::nullopt);
+    // The list an imported list is filed into, created when there is none.
+    QString _importTarget(const ImportedList& imported);
 
     // The given services.
     DeepLinks* _links;

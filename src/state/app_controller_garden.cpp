@@ -1,0 +1,303 @@
+// AppController: island works and expeditions, saved smart lists and filtering, task sorting and
+// the import of lists from a CSV file or To Do.
+#include "state/app_controller.h"
+
+#include "core/fractional_index.h"
+#include "core/leading_emoji.h"
+#include "core/task_filter.h"
+#include "data/local_store.h"
+#include "data/records/clock.h"
+#include "data/records/ids.h"
+#include "data/records/row.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace verdanel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kGardenItem = u"garden_item"_s;
+const QString kUpsert = u"upsert"_s;
+const QString kExpedition = u"expedicion"_s;
+constexpr int kExpeditionCost = 50;
+constexpr qint64 kExpeditionSecs = 5 * 24 * 3600;
+constexpr int kMaxTitle = 500;
+constexpr int kMaxLabels = 20;
+
+// A time kept in an item's data, when it reads as one.
+std::optional<QDateTime> dataTime(const GardenItem& item, const QString& key) {
+    const QJsonValue v = item.data.value(key);
+    if (v.isUndefined() || v.isNull()) return std::nullopt;
+    return parseIsoInstant(v.isString() ? v.toString() : jsonText(v));
+}
+
+// What the island shows of one kind: the first item of the kind, its reached level and whether
+// its next step is still being built.
+struct WorkState {
+    const GardenItem* item = nullptr;
+    int level = 0;      // the step under construction does not count yet
+    int target = 0;     // the level bought
+    bool building = false;
+};
+
+WorkState workState(const QList<GardenItem>& items, const QString& kind, const QDateTime& now) {
+    // The cabin and the pier stand from the start.
+    const int base = kind == u"casa"_s || kind == u"muelle"_s ? 1 : 0;
+    WorkState s;
+    s.level = s.target = base;
+    for (const GardenItem& item : items) {
+        if (item.kind != kind) continue;
+        s.item = &item;
+        s.target = item.level;
+        const std::optional<QDateTime> ready = dataTime(item, u"ready_at"_s);
+        s.building = ready && *ready > now;
+        s.level = s.building ? std::clamp(item.level - 1, base, 99) : item.level;
+        break;
+    }
+    return s;
+}
+
+}  // namespace
+
+// ---- garden ----
+
+QList<GardenItem> AppController::gardenItems() {
+    return _store ? _store->gardenItems() : QList<GardenItem>();
+}
+
+QList<Reward> AppController::rewards() {
+    return _store ? _store->rewards() : QList<Reward>();
+}
+
+QList<Achievement> AppController::achievements() {
+    return _store ? _store->achievements() : QList<Achievement>();
+}
+
+std::optional<GardenItem> AppController::_gardenItem(const QString& kind) {
+    for (const GardenItem& item : gardenItems())
+        if (item.kind == kind) return item;
+    return std::nullopt;
+}
+
+qint64 AppController::_spendableShells(const QList<GardenItem>& items) {
+    qint64 shells = 0;
+    for (const Reward& r : rewards()) shells += r.amount;
+    for (const GardenItem& item : items) shells -= item.spent;
+    return std::max<qint64>(shells, 0);
+}
+
+bool AppController::buildObra(int cost, int hours, const QString& kind, int level) {
+    if (!_store || !_user) return false;
+    const QDateTime now = _clock.nowUtc();
+    const QList<GardenItem> items = gardenItems();
+    const WorkState work = workState(items, kind, now);
+    // Read afresh: a second press of the same offer finds the step bought (or being built).
+    if (work.building || level != work.target + 1) return false;
+    if (_spendableShells(items) < cost) return false;
+
+    QJsonObject fields{{u"kind"_s, kind}, {u"level"_s, level}, {u"cost"_s, cost}};
+    if (hours > 0)
+        fields.insert(u"data"_s, QJsonObject{{u"started_at"_s, isoUtc(now)},
+                                             {u"ready_at"_s, isoUtc(now.addSecs(qint64(hours) * 3600))}});
+    // One item per kind, raised in place.
+    _mutate(kGardenItem, work.item ? work.item->id : uuid7(), kUpsert, fields);
+    return true;
+}
+
+bool AppController::sendExpedition(const QString& item, const QString& season) {
+    if (!_store || !_user || item.isEmpty()) return false;
+    const QDateTime now = _clock.nowUtc();
+    const QList<GardenItem> items = gardenItems();
+    // The boat sails from a built pier, one expedition at a time, never twice for one decoration.
+    if (workState(items, u"muelle"_s, now).level <= 1 || workState(items, u"velero"_s, now).level <= 0) return false;
+    for (const GardenItem& sent : items) {
+        if (sent.kind != kExpedition) continue;
+        const std::optional<QDateTime> back = dataTime(sent, u"returns_at"_s);
+        if (back && *back > now) return false;
+        if (sent.data.value(u"item"_s) == QJsonValue(item)) return false;
+    }
+    if (_spendableShells(items) < kExpeditionCost) return false;
+
+    _mutate(kGardenItem, uuid7(), kUpsert,
+            {{u"kind"_s, kExpedition},
+             {u"season"_s, season},
+             {u"cost"_s, kExpeditionCost},
+             {u"data"_s, QJsonObject{{u"season"_s, season},
+                                     {u"item"_s, item},
+                                     {u"returns_at"_s, isoUtc(now.addSecs(kExpeditionSecs))}}}});
+    return true;
+}
+
+// ---- saved smart lists and filtering ----
+
+QList<SavedFilter> AppController::filters() {
+    return _store ? _store->filters() : QList<SavedFilter>();
+}
+
+QMap<SmartView, int> AppController::smartCounts() {
+    if (!_store || !_user) return {};
+    return _store->smartCounts(_user->id, _todayIso());
+}
+
+QStringList AppController::labelsInUse() {
+    return _store ? _store->labelsInUse() : QStringList();
+}
+
+std::optional<SavedFilter> AppController::filterById(const QString& filterId) {
+    return _store ? _store->filter(filterId) : std::nullopt;
+}
+
+int AppController::filterCount(const QString& filterId) {
+    if (!_store) return 0;
+    return _store->filterCount(filterId, _user ? _user->id : QString(), _todayIso());
+}
+
+QString AppController::saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
+                                  const std::optional<QString>& id) {
+    const QString filterId = id && !id->isEmpty() ? *id : uuid7();
+    _mutate(u"filter"_s, filterId, kUpsert,
+            {{u"name"_s, name.trimmed()},
+             {u"emoji"_s, emoji.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emoji)},
+             {u"definition"_s, definition.toJson()}});
+    return filterId;
+}
+
+void AppController::deleteFilter(const QString& filterId) {
+    _mutate(u"filter"_s, filterId, u"delete"_s);
+}
+
+int AppController::previewCount(const FilterDef& definition) {
+    if (!_store || !_user) return 0;
+    const QString today = _todayIso();
+    // The empty saved-filter view: every task that is not archived.
+    const QList<Task> candidates = _store->tasksFor(FilterViewRef{QString()}, _user->id, today);
+    const FilterContext context = _store->filterContext(_user->id, today);
+    return int(std::count_if(candidates.begin(), candidates.end(), [&](const Task& task) {
+        return filterMatches(definition, task, context) && countsForBadge(definition, task);
+    }));
+}
+
+QList<Task> AppController::applyFilter(const FilterDef& definition, const QList<Task>& tasks) {
+    if (definition.isEmpty() || !_store) return tasks;
+    const FilterContext context = _store->filterContext(_user ? _user->id : QString(), _todayIso());
+    QList<Task> out;
+    for (const Task& task : tasks)
+        if (filterMatches(definition, task, context)) out.append(task);
+    return out;
+}
+
+QList<Task> AppController::sortTasks(const QList<Task>& tasks, const QString& mode) {
+    enum class By { due, important, title, created };
+    By by;
+    if (mode == u"due"_s) by = By::due;
+    else if (mode == u"important"_s) by = By::important;
+    else if (mode == u"title"_s) by = By::title;
+    else if (mode == u"created"_s) by = By::created;
+    else return tasks;
+
+    // Each task's sort text computed once: (text, index into the input).
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(tasks.size()));
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        const Task& t = tasks.at(i);
+        QString key;
+        switch (by) {
+        case By::important:
+            key = t.isImportant ? u"0"_s : u"1"_s;
+            [[fallthrough]];
+        case By::due:
+            // Without a date after every date, without a time after every time of the day.
+            key += (t.dueDate ? isoDate(*t.dueDate) : u"9999"_s) + u' ' + t.dueTime.value_or(u"99"_s);
+            break;
+        case By::title:
+            key = t.title.toLower();
+            break;
+        case By::created:
+            key = isoUtc(t.createdAt);
+            break;
+        }
+        keys.emplace_back(std::move(key), i);
+    }
+    const bool descending = by == By::created;
+    std::stable_sort(keys.begin(), keys.end(), [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    QList<Task> out;
+    out.reserve(tasks.size());
+    for (const auto& k : keys) out.append(tasks.at(k.second));
+    return out;
+}
+
+void AppController::filterByLabel(const ViewRef& view, const QString& label) {
+    setViewFilter(view, viewFilter(view).withValue(u"labels"_s, QJsonArray{label.toLower()}));
+}
+
+// ---- import ----
+
+int AppController::applyImport(const QList<ImportedList>& lists) {
+    if (!_store || !_user) return 0;
+    int count = 0;
+    // All or nothing: a failure halfway leaves no half-imported list behind.
+    _store->batch([&] {
+        for (const ImportedList& imported : lists) {
+            if (imported.tasks.isEmpty()) continue;
+            const QString target = _importTarget(imported);
+            const QStringList keys = spreadKeys(int(imported.tasks.size()));
+            for (qsizetype i = 0; i < imported.tasks.size(); ++i) {
+                const ImportedTask& task = imported.tasks.at(i);
+                const QString id = _createImported(task, target, keys.at(i));
+                ++count;
+                QString key;  // V, l, t, ...
+                for (const ImportedTask& sub : task.subtasks) {
+                    key = _midpoint(key, std::nullopt);
+                    _createImported(sub, target, key, id);
+                    ++count;
+                }
+            }
+        }
+    });
+    return count;
+}
+
+QString AppController::_importTarget(const ImportedList& imported) {
+    const auto [emoji, name] = splitLeadingEmoji(imported.name);
+    if (imported.isDefault) {
+        if (const std::optional<TaskList> in = inbox()) return in->id;
+    } else {
+        for (const TaskList& list : this->lists())
+            if (!list.isArea() && list.canEdit() && list.name.compare(name, Qt::CaseInsensitive) == 0) return list.id;
+    }
+    return createList(name, emoji);
+}
+
+QString AppController::_createImported(const ImportedTask& task, const QString& listId, const QString& key,
+                                       const std::optional<QString>& parentId) {
+    const QString id = uuid7();
+    QJsonObject fields{{u"list_id"_s, listId}, {u"title"_s, cutUtf16(task.title, kMaxTitle)}, {u"position"_s, key}};
+    if (parentId) fields.insert(u"parent_id"_s, *parentId);
+    if (!task.notes.isEmpty()) fields.insert(u"notes"_s, task.notes);
+    if (task.dueDate) {
+        fields.insert(u"due_date"_s, *task.dueDate);
+        if (task.dueTime) fields.insert(u"due_time"_s, *task.dueTime);
+    }
+    if (task.important) fields.insert(u"is_important"_s, true);
+    if (!task.labels.isEmpty()) fields.insert(u"labels"_s, QJsonArray::fromStringList(task.labels.mid(0, kMaxLabels)));
+    // A finished or undated series does not repeat.
+    if (task.recurrence && !task.recurrence->isEmpty() && task.dueDate && !task.completedAt)
+        fields.insert(u"recurrence"_s, *task.recurrence);
+    if (task.completedAt) fields.insert(u"completed_at"_s, *task.completedAt);
+    _mutate(u"task"_s, id, kUpsert, fields);
+
+    if (task.reminderAt && task.reminderAt->isValid())
+        _mutate(u"reminder"_s, uuid7(), kUpsert,
+                {{u"task_id"_s, id}, {u"remind_at"_s, isoUtc(task.reminderAt->toUTC())}});
+    return id;
+}
+
+}  // namespace verdanel

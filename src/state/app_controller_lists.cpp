@@ -1,0 +1,174 @@
+// AppController: lists, areas and projects. Every change is one "list" mutation, except a merge,
+// which first moves the tasks.
+#include "state/app_controller.h"
+
+#include "core/fractional_index.h"
+#include "core/leading_emoji.h"
+#include "data/local_store.h"
+#include "data/records/ids.h"
+
+#include <QJsonValue>
+#include <algorithm>
+
+namespace verdanel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kList = u"list"_s;
+const QString kUpsert = u"upsert"_s;
+const QString kProject = u"project"_s;
+
+}  // namespace
+
+// ---- readers ----
+
+QList<TaskList> AppController::lists() {
+    if (!_store || !_user) return {};
+    return _store->lists(_user->id);
+}
+
+QList<TaskList> AppController::areas() {
+    QList<TaskList> out;
+    for (const TaskList& list : lists())
+        if (list.isArea()) out.append(list);
+    return out;
+}
+
+QList<TaskList> AppController::projects() {
+    QList<TaskList> out;
+    for (const TaskList& list : lists())
+        if (list.isProject()) out.append(list);
+    return out;
+}
+
+std::optional<TaskList> AppController::inbox() {
+    if (!_store || !_user) return std::nullopt;
+    return _store->inbox(_user->id);
+}
+
+// ---- creating ----
+
+QString AppController::createList(const QString& name, const std::optional<QString>& emoji, const NewList& options) {
+    const QString id = uuid7();
+    std::optional<QString> last;
+    if (_store && _user) last = _validKey(_store->lastListPosition(_user->id));
+
+    QJsonObject fields{{u"name"_s, name.trimmed()}};
+    if (emoji) fields.insert(u"emoji"_s, *emoji);
+    if (options.kind && *options.kind != kList) fields.insert(u"kind"_s, *options.kind);
+    if (options.groupId) fields.insert(u"group_id"_s, *options.groupId);
+    if (options.status) fields.insert(u"status"_s, *options.status);
+    fields.insert(u"position"_s, keyBetween(last, std::nullopt));
+    _mutate(kList, id, kUpsert, fields);
+    return id;
+}
+
+QString AppController::createArea(const QString& name, const std::optional<QString>& emoji) {
+    return createList(name, emoji, NewList{std::nullopt, u"vision"_s, std::nullopt});
+}
+
+QString AppController::createProject(const QString& name, const std::optional<QString>& areaId) {
+    return createList(name, std::nullopt, NewList{areaId, kProject, u"growing"_s});
+}
+
+// ---- changing ----
+
+void AppController::updateList(const QString& listId, const QString& typed) {
+    const std::optional<TaskList> list = listById(listId);
+    QJsonObject fields;
+    if (list && list->isProject()) {
+        // A project's name is shown with its stage glyph: an emoji stays part of the name.
+        fields.insert(u"name"_s, typed.trimmed());
+    } else {
+        const auto [emoji, name] = splitLeadingEmoji(typed);
+        if (emoji) fields.insert(u"emoji"_s, *emoji);
+        fields.insert(u"name"_s, name.trimmed());
+    }
+    _mutate(kList, listId, kUpsert, fields);
+}
+
+void AppController::setListKind(const QString& listId, const QString& kind) {
+    QJsonObject fields{{u"kind"_s, kind}};
+    if (kind == kProject) fields.insert(u"status"_s, u"growing"_s);
+    _mutate(kList, listId, kUpsert, fields);
+}
+
+void AppController::setListEmoji(const QString& listId, const QString& emoji) {
+    _mutate(kList, listId, kUpsert,
+            {{u"emoji"_s, emoji.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emoji)}});
+}
+
+void AppController::setListGroup(const QString& listId, const std::optional<QString>& areaId) {
+    _mutate(kList, listId, kUpsert, {{u"group_id"_s, areaId ? QJsonValue(*areaId) : QJsonValue(QJsonValue::Null)}});
+}
+
+void AppController::setListNotes(const QString& listId, const QString& notes) {
+    _mutate(kList, listId, kUpsert, {{u"notes"_s, notes}});
+}
+
+void AppController::setListNoShells(const QString& listId, bool noShells) {
+    // The suggestion to switch shells off for this list has been answered.
+    dismissNoShellsSuggestion(listId);
+    _mutate(kList, listId, kUpsert, {{u"no_shells"_s, noShells}});
+}
+
+void AppController::setProjectStatus(const QString& listId, ProjectStatus status) {
+    _mutate(kList, listId, kUpsert, {{u"status"_s, projectStatusValue(status)}});
+}
+
+void AppController::setProjectKpi(const QString& listId, const QString& unit, double current, double target) {
+    const QString trimmed = unit.trimmed();
+    _mutate(kList, listId, kUpsert,
+            {{u"kpi_current"_s, current},
+             {u"kpi_target"_s, target},
+             {u"kpi_unit"_s, trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed)}});
+}
+
+void AppController::clearProjectKpi(const QString& listId) {
+    const QJsonValue none(QJsonValue::Null);
+    _mutate(kList, listId, kUpsert, {{u"kpi_current"_s, none}, {u"kpi_target"_s, none}, {u"kpi_unit"_s, none}});
+}
+
+void AppController::stepProjectKpi(const TaskList& list, double step) {
+    if (!list.kpiTarget || !(*list.kpiTarget > 0)) return;
+    const double target = *list.kpiTarget;
+    const double next = std::clamp(list.kpiCurrent.value_or(0.0) + step, 0.0, 10.0 * target);
+    _mutate(kList, list.id, kUpsert, {{u"kpi_current"_s, next}});
+}
+
+void AppController::updateListMeta(const QString& listId, const QJsonObject& fields) {
+    _mutate(kList, listId, kUpsert, fields);
+}
+
+int AppController::mergeList(const QString& sourceId, const QString& targetId) {
+    if (sourceId == targetId || !_store) return 0;
+    const QString today = _todayIso();
+    const QJsonObject move{{u"list_id"_s, targetId}};
+    const QList<Task> top = _store->listTasksIncludingArchived(sourceId, today);
+    QSet<QString> visited;
+    for (const Task& task : top) {
+        _mutate(u"task"_s, task.id, kUpsert, move);
+        visited.insert(task.id);
+        // The whole tree moves: deleting the source afterwards takes with it whatever stayed behind.
+        QList<QString> parents{task.id};
+        while (!parents.isEmpty()) {
+            const QString parent = parents.takeFirst();
+            for (const Task& sub : _store->subtasks(parent, today)) {
+                if (_pendingDeletes.contains(sub.id) || visited.contains(sub.id)) continue;
+                visited.insert(sub.id);
+                _mutate(u"task"_s, sub.id, kUpsert, move);
+                parents.append(sub.id);
+            }
+        }
+    }
+    deleteList(sourceId);
+    return int(top.size());
+}
+
+void AppController::deleteList(const QString& listId) {
+    _mutate(kList, listId, u"delete"_s);
+}
+
+}  // namespace verdanel
