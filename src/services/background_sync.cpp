@@ -40,7 +40,7 @@ QCoro::Task<bool> runBackgroundSync(BackgroundSyncSetup setup) {
 
         NotificationService notifications(*setup.facility, *setup.clock);
         co_await notifications.init();
-        notifications.reschedule(store->upcomingReminders(), store->habits());
+        notifications.rescheduleFrom(store->upcomingReminders(), store->habits());
         announceNewActivity(*store, notifications, session->user, isoDate(setup.clock->today()));
     } catch (const ApiException& e) {
         report(e.error() + QStringLiteral(": ") + e.message());

@@ -85,7 +85,7 @@ QString NotificationService::habitNotificationId(const QString& habitId, const Q
     return QStringLiteral("habit:%1:%2-%3-%4").arg(habitId).arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-void NotificationService::reschedule(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits) {
+void NotificationService::rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits) {
     std::vector<ReminderNotice> notices;
     notices.reserve(upcoming.size());
     for (const UpcomingReminder& u : upcoming)

@@ -55,7 +55,7 @@ public:
     QCoro::Task<> init();
     void reschedule(const std::vector<ReminderNotice>& reminders, const std::vector<HabitReminder>& habits);
     // The same from the store's records (LocalStore::upcomingReminders and LocalStore::habits).
-    void reschedule(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits);
+    void rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits);
     void showActivity(const QString& body, const QString& key, const std::optional<QString>& taskId,
                       const std::optional<QString>& title);
     void cancelAll();
