@@ -9,21 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace verdanel;
+using verdanel::test::readText;
 using verdanel::test::TempDir;
+using verdanel::test::writeFile;
 
 namespace {
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void writeText(const QString& path, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 // Sets XDG_CONFIG_HOME for the life of the object.
 class ConfigHome {
@@ -88,7 +78,7 @@ TEST(XdgAutostart, ReadsOnlyAnEntryThatWouldStart) {
     TempDir dir;
     XdgAutostart autostart(QStringLiteral("/usr/bin/verdanel"), dir.path());
     for (const Case& c : cases) {
-        writeText(autostart.entryPath(), c.text);
+        ASSERT_TRUE(writeFile(autostart.entryPath(), c.text));
         EXPECT_EQ(autostart.isEnabled(), c.enabled) << c.text;
     }
 }
@@ -102,7 +92,7 @@ TEST(XdgAutostart, FailuresAreReportedAsFalse) {
     EXPECT_TRUE(QFileInfo(blocked.entryPath()).isDir());
 
     // On: the configuration folder is a file, so the autostart folder cannot be made.
-    writeText(dir.path(QStringLiteral("b")), "not a folder");
+    ASSERT_TRUE(writeFile(dir.path(QStringLiteral("b")), "not a folder"));
     XdgAutostart unwritable(QStringLiteral("/usr/bin/verdanel"), dir.path(QStringLiteral("b")));
     EXPECT_FALSE(unwritable.setEnabled(true));
     EXPECT_FALSE(unwritable.isEnabled());

@@ -15,20 +15,11 @@ using namespace verdanel;
 using verdanel::test::awaitTask;
 using verdanel::test::startTask;
 using verdanel::test::taskResult;
+using verdanel::test::readFile;
 using verdanel::test::TempDir;
+using verdanel::test::writeFile;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -58,7 +49,7 @@ protected:
 }  // namespace
 
 TEST_F(FilesTest, PickAwaitsTheDialogAndReadsThePickedFile) {
-    writeBytes(dir.path(QStringLiteral("tareas.csv")), "a,b\n1,2\n");
+    ASSERT_TRUE(writeFile(dir.path(QStringLiteral("tareas.csv")), "a,b\n1,2\n"));
 
     auto picked = startTask(files.pick({QStringLiteral("csv"), QStringLiteral("txt")}, QStringLiteral("Hojas")));
     test::flushEvents();
@@ -87,7 +78,7 @@ TEST_F(FilesTest, PickRefusesWhatIsNotASmallPlainFile) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(qint64(8) * 1024 * 1024 * 1024));
     }
-    writeBytes(dir.path(QStringLiteral("diez.txt")), "0123456789");
+    ASSERT_TRUE(writeFile(dir.path(QStringLiteral("diez.txt")), "0123456789"));
     const QString fifo = dir.path(QStringLiteral("tuberia"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QDir(dir.path()).mkdir(QStringLiteral("carpeta"));
@@ -115,10 +106,10 @@ TEST_F(FilesTest, PickRefusesWhatIsNotASmallPlainFile) {
 
 TEST_F(FilesTest, SaveWritesTheChosenPathReplacingAFileThere) {
     const QString target = dir.path(QStringLiteral("export.json"));
-    writeBytes(target, "old contents that are longer");
+    ASSERT_TRUE(writeFile(target, "old contents that are longer"));
     dialogs.answer = std::optional<QString>(target);
     EXPECT_EQ(taskResult(files.saveOrShare(QStringLiteral("../mis/tareas.json"), "{}")), target);
-    EXPECT_EQ(readBytes(target), QByteArray("{}"));
+    EXPECT_EQ(readFile(target), QByteArray("{}"));
     EXPECT_EQ(dialogs.calls.last().suggestedName, QStringLiteral(".._mis_tareas.json")) << "the suggestion is a plain name";
 
     dialogs.answer = std::optional<QString>();
@@ -139,22 +130,22 @@ TEST_F(FilesTest, OpenWritesIntoAPrivateFolderAndOpensTheFile) {
               QStringList{QStringLiteral("informe_marzo_2025.pdf")});
     EXPECT_EQ(modeOf(folder) & 0777, 0700u);
     EXPECT_EQ(modeOf(path) & 0777, 0600u);
-    EXPECT_EQ(readBytes(path), QByteArray("%PDF-1.7"));
+    EXPECT_EQ(readFile(path), QByteArray("%PDF-1.7"));
     EXPECT_EQ(launcher.opened, QStringList{path});
 
     // The same name again replaces the file.
     EXPECT_EQ(taskResult(files.open(QStringLiteral("informe/marzo\\2025.pdf"), "v2")), path);
-    EXPECT_EQ(readBytes(path), QByteArray("v2"));
+    EXPECT_EQ(readFile(path), QByteArray("v2"));
 
     // A link planted under the name is replaced, never written through.
     const QString outside = dir.path(QStringLiteral("fuera.txt"));
-    writeBytes(outside, "keep");
+    ASSERT_TRUE(writeFile(outside, "keep"));
     const QString linkPath = folder + QStringLiteral("/nota.txt");
     ASSERT_TRUE(QFile::link(outside, linkPath));
     EXPECT_EQ(taskResult(files.open(QStringLiteral("nota.txt"), "new")), linkPath);
-    EXPECT_EQ(readBytes(outside), QByteArray("keep"));
+    EXPECT_EQ(readFile(outside), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo(linkPath).isSymLink());
-    EXPECT_EQ(readBytes(linkPath), QByteArray("new"));
+    EXPECT_EQ(readFile(linkPath), QByteArray("new"));
 
     // The folder is made again when it went away.
     QDir(folder).removeRecursively();
