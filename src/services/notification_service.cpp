@@ -67,7 +67,7 @@ QCoro::Task<> NotificationService::init() {
     m_scheduled = QSet<QString>(pending.begin(), pending.end());
 }
 
-QString NotificationService::reminderBody(const UpcomingReminder& r) {
+QString NotificationService::reminderBody(const ReminderNotice& r) {
     QStringList parts;
     if (r.listName) {
         const QString label = (r.listEmoji.value_or(QString()) + QLatin1Char(' ') + *r.listName).trimmed();
@@ -85,13 +85,26 @@ QString NotificationService::habitNotificationId(const QString& habitId, const Q
     return QStringLiteral("habit:%1:%2-%3-%4").arg(habitId).arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-void NotificationService::reschedule(const std::vector<UpcomingReminder>& reminders,
+void NotificationService::rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits) {
+    std::vector<ReminderNotice> notices;
+    notices.reserve(upcoming.size());
+    for (const UpcomingReminder& u : upcoming)
+        notices.push_back({u.reminder.id, u.reminder.remindAt, u.task.id, u.task.title, u.task.notes, u.task.listName,
+                           u.task.listEmoji});
+    std::vector<HabitReminder> daily;
+    daily.reserve(habits.size());
+    for (const Habit& h : habits)
+        daily.push_back({h.id, h.name, h.period, h.daysOfWeek, h.reminderTime, h.isArchived()});
+    reschedule(notices, daily);
+}
+
+void NotificationService::reschedule(const std::vector<ReminderNotice>& reminders,
                                      const std::vector<HabitReminder>& habits) {
     if (!m_ready) return;
     QSet<QString> wanted;
     const QDateTime now = m_clock.nowUtc();
 
-    for (const UpcomingReminder& r : reminders) {
+    for (const ReminderNotice& r : reminders) {
         if (!r.remindAt.isValid() || r.remindAt <= now) continue;
         wanted.insert(r.reminderId);
         NotificationContent content;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/clock.h"
+#include "data/store_query_types.h"
 #include "platform/notification_facility.h"
 
 #include <QObject>
@@ -13,7 +14,7 @@
 namespace verdanel {
 
 // An upcoming reminder of an open task, with what its notification shows.
-struct UpcomingReminder {
+struct ReminderNotice {
     QString reminderId;
     QDateTime remindAt;  // the instant (any time spec; compared as an instant)
     QString taskId;
@@ -52,7 +53,9 @@ public:
                         std::function<QByteArray()> systemZone = {}, QObject* parent = nullptr);
 
     QCoro::Task<> init();
-    void reschedule(const std::vector<UpcomingReminder>& reminders, const std::vector<HabitReminder>& habits);
+    void reschedule(const std::vector<ReminderNotice>& reminders, const std::vector<HabitReminder>& habits);
+    // The same from the store's records (LocalStore::upcomingReminders and LocalStore::habits).
+    void rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits);
     void showActivity(const QString& body, const QString& key, const std::optional<QString>& taskId,
                       const std::optional<QString>& title);
     void cancelAll();
@@ -68,7 +71,7 @@ public:
     // Id of the notification of a habit's reminder on a day.
     static QString habitNotificationId(const QString& habitId, const QDate& day);
     // Body of a task reminder.
-    static QString reminderBody(const UpcomingReminder& reminder);
+    static QString reminderBody(const ReminderNotice& reminder);
 
 signals:
     void action(const verdanel::ReminderAction& action);

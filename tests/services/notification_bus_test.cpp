@@ -98,9 +98,9 @@ TEST(NotificationsOnTheBus, InnerScheduledRemindersActionsAndCancels) {
     ASSERT_TRUE(service.isReady());
     QSignalSpy actions(&service, &NotificationService::action);
 
-    UpcomingReminder a{QStringLiteral("ra"), local(9, 10), QStringLiteral("ta"), QStringLiteral("Pan & <leche>"),
+    ReminderNotice a{QStringLiteral("ra"), local(9, 10), QStringLiteral("ta"), QStringLiteral("Pan & <leche>"),
                        QStringLiteral("<b>integral</b>"), std::nullopt, std::nullopt};
-    UpcomingReminder b{QStringLiteral("rb"), local(9, 20), QStringLiteral("tb"), QStringLiteral("Llamar"), {}, {}, {}};
+    ReminderNotice b{QStringLiteral("rb"), local(9, 20), QStringLiteral("tb"), QStringLiteral("Llamar"), {}, {}, {}};
     HabitReminder h;
     h.habitId = QStringLiteral("h1");
     h.name = QStringLiteral("Leer");
@@ -145,7 +145,7 @@ TEST(NotificationsOnTheBus, InnerScheduledRemindersActionsAndCancels) {
     EXPECT_EQ(actions.at(1).at(0).value<ReminderAction>().action, std::nullopt);
 
     // A reminder shown and then no longer wanted is closed; the dropped habit never shows.
-    UpcomingReminder c{QStringLiteral("rc"), local(9, 26), QStringLiteral("tc"), QStringLiteral("Correr"), {}, {}, {}};
+    ReminderNotice c{QStringLiteral("rc"), local(9, 26), QStringLiteral("tc"), QStringLiteral("Correr"), {}, {}, {}};
     service.reschedule({c}, {});
     clock.set(local(9, 27));
     facility.checkDue();

@@ -17,8 +17,8 @@ QDateTime local(int y, int mo, int d, int h, int mi) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi));
 }
 
-UpcomingReminder reminder(const QString& id, const QDateTime& at) {
-    UpcomingReminder r;
+ReminderNotice reminder(const QString& id, const QDateTime& at) {
+    ReminderNotice r;
     r.reminderId = id;
     r.remindAt = at;
     r.taskId = QStringLiteral("task-") + id;
@@ -80,12 +80,12 @@ TEST(NotificationService, ReschedulesByDifference) {
 
 TEST(NotificationService, TaskReminderContent) {
     Fixture f(local(2025, 3, 3, 9, 0));
-    UpcomingReminder plain = reminder("r1", local(2025, 3, 3, 12, 0));
-    UpcomingReminder full = reminder("r2", local(2025, 3, 3, 12, 0));
+    ReminderNotice plain = reminder("r1", local(2025, 3, 3, 12, 0));
+    ReminderNotice full = reminder("r2", local(2025, 3, 3, 12, 0));
     full.listName = QStringLiteral("Casa");
     full.listEmoji = QStringLiteral("🏠");
     full.taskNotes = QStringLiteral("Primera línea\r\nsegunda");
-    UpcomingReminder noEmoji = reminder("r3", local(2025, 3, 3, 12, 0));
+    ReminderNotice noEmoji = reminder("r3", local(2025, 3, 3, 12, 0));
     noEmoji.listName = QStringLiteral("Casa");
     f.service.reschedule({plain, full, noEmoji}, {});
 
