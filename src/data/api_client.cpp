@@ -15,6 +15,16 @@
 
 namespace verdanel {
 
+QByteArray encodeQuery(const ApiQuery& query) {
+    QByteArray out;
+    for (const auto& [key, value] : query) {
+        if (!out.isEmpty()) out += '&';
+        // Everything but the unreserved characters is escaped: '+', '&', '=' and blanks included.
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
 namespace {
 
 bool isPathChar(QChar c) {
@@ -42,16 +52,6 @@ bool isSafePath(const QString& path) {
         if (decoded == "." || decoded == "..") return false;
     }
     return true;
-}
-
-QByteArray encodeQuery(const ApiQuery& query) {
-    QByteArray out;
-    for (const auto& [key, value] : query) {
-        if (!out.isEmpty()) out += '&';
-        // Everything but the unreserved characters is escaped: '+', '&', '=' and blanks included.
-        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return out;
 }
 
 // Decodes an answer: UTF-8 with replacement, empty or malformed JSON reading as Null. Any JSON value

@@ -36,6 +36,10 @@ struct ApiLimits {
     int eventsIdleMs = 70000;     // longest time without a line on the event stream
 };
 
+// "k=v&k2=v2" with everything but the unreserved characters percent-encoded ('+', '&', '=' and
+// blanks included): a query string, or an application/x-www-form-urlencoded body.
+QByteArray encodeQuery(const ApiQuery& query);
+
 // Builds a request path from segments, each percent-encoded as exactly one segment
 // ({"lists", id, "members"} -> "/lists/<id>/members"). Returns an empty text when a segment is
 // empty, "." or "..", which requests then refuse.

@@ -83,7 +83,15 @@ QString bearer(const ServerRequest& request) {
     return QString::fromUtf8(auth.mid(7));
 }
 
-std::optional<ServerRequest> parseRequest(QByteArray& buffer, bool& malformed) {
+const QString kApiPrefix = QStringLiteral("/api/v1");
+
+QString apiRoute(const ServerRequest& r) {
+    return r.path.startsWith(kApiPrefix) ? r.path.mid(kApiPrefix.size()) : QString();
+}
+
+}  // namespace
+
+std::optional<ServerRequest> parseHttpRequest(QByteArray& buffer, bool& malformed) {
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0) {
         malformed = buffer.size() > kMaxHeadBytes;
@@ -128,13 +136,11 @@ std::optional<ServerRequest> parseRequest(QByteArray& buffer, bool& malformed) {
     return r;
 }
 
-const QString kApiPrefix = QStringLiteral("/api/v1");
-
-QString apiRoute(const ServerRequest& r) {
-    return r.path.startsWith(kApiPrefix) ? r.path.mid(kApiPrefix.size()) : QString();
+QByteArray encodeHttpResponse(const ServerResponse& response) {
+    return head(response.status, response.body.isEmpty() && response.status == 204 ? QByteArray() : response.contentType,
+                response.body.size(), response.headers) +
+           response.body;
 }
-
-}  // namespace
 
 std::optional<QString> ServerRequest::queryValue(const QString& key) const {
     for (const auto& [k, v] : query)
@@ -468,7 +474,7 @@ void TestServer::onReadable(QTcpSocket* socket) {
     it->buffer += socket->readAll();
     if (it->busy || it->events) return;
     bool malformed = false;
-    const std::optional<ServerRequest> request = parseRequest(it->buffer, malformed);
+    const std::optional<ServerRequest> request = parseHttpRequest(it->buffer, malformed);
     if (malformed) {
         write(socket, ServerResponse::error(400, QStringLiteral("bad_request"), QStringLiteral("Petición mal formada.")));
         return;
@@ -564,10 +570,7 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
 }
 
 void TestServer::write(QTcpSocket* socket, const ServerResponse& response) {
-    socket->write(head(response.status, response.body.isEmpty() && response.status == 204 ? QByteArray()
-                                                                                            : response.contentType,
-                       response.body.size(), response.headers) +
-                  response.body);
+    socket->write(encodeHttpResponse(response));
     socket->flush();
     socket->disconnectFromHost();
 }

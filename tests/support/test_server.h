@@ -46,6 +46,12 @@ struct ServerResponse {
     static ServerResponse error(int status, const QString& code, const QString& message);
 };
 
+// Takes one complete HTTP/1.1 request (Content-Length bodies only) from the front of `buffer`;
+// nullopt while it is incomplete, or with `malformed` set when it can never become one.
+std::optional<ServerRequest> parseHttpRequest(QByteArray& buffer, bool& malformed);
+// The bytes of a whole answer that closes the connection.
+QByteArray encodeHttpResponse(const ServerResponse& response);
+
 // A misbehaviour of the server for matching requests. Matching is by method (empty: any) and by the
 // path below /api/v1 (empty: any), e.g. "/sync/push".
 struct ServerFault {

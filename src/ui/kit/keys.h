@@ -34,4 +34,11 @@ inline QString rootLoading() { return QStringLiteral("loading"); }
 inline QString rootConnect() { return QStringLiteral("connect"); }
 inline QString rootHome() { return QStringLiteral("home"); }
 
+// The camera dialog.
+inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
+inline QString photoFrame() { return QStringLiteral("foto-marco"); }
+inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }
+inline QString photoCancel() { return QStringLiteral("foto-cancelar"); }
+inline QString photoShoot() { return QStringLiteral("foto-hacer"); }
+
 }  // namespace verdanel::keys

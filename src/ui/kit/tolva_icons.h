@@ -30,6 +30,8 @@ struct IconGlyph {
 
 namespace glyph {
 constexpr IconGlyph kClose{0xE4F7};
+constexpr IconGlyph kCamera{0xE10F};
+constexpr IconGlyph kCameraRotate{0xE7A5};
 }  // namespace glyph
 
 struct TolvaIcons {
