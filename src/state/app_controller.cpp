@@ -82,6 +82,13 @@ AppController::AppController(ControllerServices services, QObject* parent)
     _reminderTimer->setInterval(1000);
     _obraTimer = new QTimer(this);
     _obraTimer->setSingleShot(true);
+    _reminderTimer->setObjectName(QStringLiteral("reminderTimer"));
+    _obraTimer->setObjectName(QStringLiteral("obraTimer"));
+    QObject::connect(_reminderTimer, &QTimer::timeout, this, &AppController::_rescheduleReminders);
+    QObject::connect(_obraTimer, &QTimer::timeout, this, [this] {
+        _checkCompletedObras();
+        _notify();
+    });
 }
 
 AppController::~AppController() {
@@ -462,25 +469,6 @@ QCoro::Task<> AppController::_updateUser(CurrentUser user) {
         if (!self) co_return;
     }
     _notify();
-}
-
-// ---------------------------------------------------------------------------------------------
-// store changes
-
-void AppController::_onStoreChanged() {
-    if (_disposed) return;
-    try {
-        if (_phase == AppPhase::signedIn && _syncEngine && _store->pendingCount() > 0) _syncEngine->requestSync();
-    } catch (...) {
-        printFailure("error: ");
-    }
-    _scheduleReminders();
-    _notify();
-}
-
-void AppController::_scheduleReminders() {
-    if (_disposed) return;
-    _reminderTimer->start();
 }
 
 // ---------------------------------------------------------------------------------------------
