@@ -302,10 +302,6 @@ private:
     void _checkRewards();
     void _checkAchievements();
     void _checkCompletedObras();
-    // Whether an activity entry concerns the signed-in user (the one rule for notifications).
-    bool _affectsMe(const Activity& entry);
-    // The sentence of an entry with the actor's name already chosen.
-    QString _activitySentence(const Activity& entry, const QString& actor);
     // Runs a flow nobody awaits: an ApiException shows its message, any other failure `failure`.
     QCoro::Task<> _guarded(QCoro::Task<> flow, QString failure);
     QCoro::Task<> _ensureNotificationPermission();

@@ -6,26 +6,23 @@
 #include "data/api_exception.h"
 #include "data/local_store.h"
 #include "data/records/clock.h"
+#include "services/activity_notices.h"
 
 #include <QDebug>
 #include <QMetaObject>
 #include <algorithm>
 #include <exception>
-#include <vector>
 
 namespace verdanel {
 
 namespace {
 
-const QString kActivitySeen = QStringLiteral("activity_seen");
 const QString kSeenReadyObras = QStringLiteral("seen_ready_obras");
 
 // Rewards and achievements stamped longer ago than this are remembered but never announced.
 constexpr qint64 kAnnounceWindowSecs = 600;
 // The island-work check never sleeps longer than this.
 constexpr qint64 kLongestObraWaitMs = 6LL * 3600 * 1000;
-// Notifications of one check; the rest of a burst is only marked as seen.
-constexpr int kActivityNoticesPerCheck = 5;
 
 // The reason that names a combined shell gain: the first of these present, else "hacer".
 const QStringList kReasonPrecedence = {QStringLiteral("logro"),      QStringLiteral("cosecha"),
@@ -42,29 +39,6 @@ void tolerate(F&& step) {
     } catch (...) {
         qDebug().noquote() << QStringLiteral("error: fallo desconocido");
     }
-}
-
-ReminderNotice noticeOf(const UpcomingReminder& upcoming) {
-    ReminderNotice n;
-    n.reminderId = upcoming.reminder.id;
-    n.remindAt = upcoming.reminder.remindAt;
-    n.taskId = upcoming.task.id;
-    n.taskTitle = upcoming.task.title;
-    n.taskNotes = upcoming.task.notes;
-    n.listName = upcoming.task.listName;
-    n.listEmoji = upcoming.task.listEmoji;
-    return n;
-}
-
-HabitReminder habitReminderOf(const Habit& habit) {
-    HabitReminder h;
-    h.habitId = habit.id;
-    h.name = habit.name;
-    h.period = habit.period;
-    h.daysOfWeek = habit.daysOfWeek;
-    h.reminderTime = habit.reminderTime;
-    h.archived = habit.isArchived();
-    return h;
 }
 
 }  // namespace
@@ -93,74 +67,15 @@ void AppController::_scheduleReminders() {
 
 void AppController::_rescheduleReminders() {
     if (_disposed || _phase != AppPhase::signedIn || !_store || !_notifications) return;
-    tolerate([&] {
-        std::vector<ReminderNotice> reminders;
-        for (const UpcomingReminder& upcoming : _store->upcomingReminders()) reminders.push_back(noticeOf(upcoming));
-        std::vector<HabitReminder> habits;
-        for (const Habit& habit : _store->habits(false)) habits.push_back(habitReminderOf(habit));
-        _notifications->reschedule(reminders, habits);
-    });
+    tolerate([&] { _notifications->rescheduleFrom(_store->upcomingReminders(), _store->habits(false)); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // activity
 
 void AppController::_notifyActivity() {
-    if (_phase != AppPhase::signedIn || !_user || !_store) return;
-
-    bool readable = false;
-    const std::optional<QString> stored = _store->meta(kActivitySeen);
-    const qint64 seen = stored ? stored->trimmed().toLongLong(&readable) : 0;
-    const qint64 highest = _store->maxActivityRev();
-
-    // No mark yet, or one above what is stored (the table was emptied): mark and announce nothing.
-    if (!readable || highest < seen) {
-        _store->setMeta(kActivitySeen, QString::number(highest));
-        return;
-    }
-    if (highest == seen) return;
-
-    const QList<Activity> entries = _store->activitySince(seen, _user->id);
-    // Marked before anything is shown: a failing notification never brings an entry back.
-    _store->setMeta(kActivitySeen, QString::number(highest));
-
-    const QString mode = activityNotifications();
-    if (mode == QLatin1String("off") || !_notifications) return;
-
-    const qsizetype count = std::min<qsizetype>(entries.size(), kActivityNoticesPerCheck);
-    for (qsizetype i = 0; i < count; ++i) {
-        const Activity& entry = entries[i];
-        if (mode == QLatin1String("mine") && !_affectsMe(entry)) continue;
-
-        QString actor;
-        if (entry.actorId == _user->id) {
-            actor = _user->displayName;
-        } else {
-            const std::optional<Profile> p = _store->profile(entry.actorId);
-            actor = p ? p->displayName : QStringLiteral("Alguien");
-        }
-        const std::optional<TaskList> list = listById(entry.listId);
-        const QString title = list ? list->labelWithEmoji() : QStringLiteral("Verdanel");
-        _notifications->showActivity(_activitySentence(entry, actor), entry.id, entry.taskId, title);
-    }
-}
-
-bool AppController::_affectsMe(const Activity& entry) {
-    if (!_user || !_store) return false;
-    const QString& me = _user->id;
-    if (entry.kind == QLatin1String("task_assigned"))
-        return entry.data.value(QLatin1String("assignee_id")).toString() == me;
-    if (entry.kind == QLatin1String("member_joined")) {
-        const std::optional<TaskList> list = listById(entry.listId);
-        return list && list->isOwner();
-    }
-    if (!entry.taskId) return false;
-    const std::optional<Task> t = task(*entry.taskId);
-    if (!t) return false;
-    if (t->createdBy == me || t->assigneeId == me) return true;
-    if (entry.kind != QLatin1String("comment_added")) return false;
-    const QList<Comment> comments = _store->comments(t->id);
-    return std::any_of(comments.begin(), comments.end(), [&](const Comment& c) { return c.userId == me; });
+    if (_phase != AppPhase::signedIn || !_user || !_store || !_notifications) return;
+    announceNewActivity(*_store, *_notifications, *_user, _todayIso());
 }
 
 QString AppController::describeActivity(const Activity& entry) {
@@ -171,14 +86,9 @@ QString AppController::describeActivity(const Activity& entry) {
         const std::optional<Profile> p = profile(entry.actorId);
         actor = p ? p->displayName : QStringLiteral("Alguien");
     }
-    return _activitySentence(entry, actor);
-}
-
-QString AppController::_activitySentence(const Activity& entry, const QString& actor) {
     return entry.describe(actor, [this](const QString& userId) -> QString {
-        if (_user && !userId.isEmpty() && userId == _user->id) return QStringLiteral("ti");
-        const std::optional<Profile> p =
-            userId.isEmpty() || !_store ? std::nullopt : _store->profile(userId);
+        if (_user && userId == _user->id) return QStringLiteral("ti");
+        const std::optional<Profile> p = userId.isEmpty() || !_store ? std::nullopt : _store->profile(userId);
         return p ? p->displayName : QStringLiteral("alguien");
     });
 }
