@@ -44,6 +44,10 @@ struct Operation {
 TEST_F(ServerOperationsTest, EveryOperationSendsItsRequestAndReturnsTheReply) {
     AppController& c = signedInAsAna();
     ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    // Only the syncs the operations ask for: no event stream, and a sync it asked for has run.
+    c.onPause();
+    processFor(100);
+    ASSERT_FALSE(c.syncEngine()->isSyncing());
     const QString ana = server.anaId();
     const QJsonObject renamed{{"id", ana}, {"display_name", "Ana María"}};
     const QJsonArray rows{QJsonObject{{"id", "s 1"}, {"device", "portátil"}}};
