@@ -80,11 +80,11 @@ AppController::AppController(ControllerServices services, QObject* parent)
     _reminderTimer = new QTimer(this);
     _reminderTimer->setSingleShot(true);
     _reminderTimer->setInterval(1000);
+    QObject::connect(_reminderTimer, &QTimer::timeout, this, &AppController::_rescheduleReminders);
     _obraTimer = new QTimer(this);
     _obraTimer->setSingleShot(true);
     _reminderTimer->setObjectName(QStringLiteral("reminderTimer"));
     _obraTimer->setObjectName(QStringLiteral("obraTimer"));
-    QObject::connect(_reminderTimer, &QTimer::timeout, this, &AppController::_rescheduleReminders);
     QObject::connect(_obraTimer, &QTimer::timeout, this, [this] {
         _checkCompletedObras();
         _notify();
@@ -469,6 +469,18 @@ QCoro::Task<> AppController::_updateUser(CurrentUser user) {
         if (!self) co_return;
     }
     _notify();
+}
+
+// ---------------------------------------------------------------------------------------------
+// reminders
+
+void AppController::_rescheduleReminders() {
+    if (_disposed || _phase != AppPhase::signedIn || !_notifications || !_store) return;
+    try {
+        _notifications->rescheduleFrom(_store->upcomingReminders(), _store->habits());
+    } catch (...) {
+        printFailure("notificaciones: ");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -262,7 +262,9 @@ private:
     QCoro::Task<> _syncTimezone();
     QCoro::Task<> _updateUser(CurrentUser user);
     void _onStoreChanged();
+    // Reschedules the reminders one second after the last call (a burst reschedules once).
     void _scheduleReminders();
+    void _rescheduleReminders();
     // Incoming links and reminder taps; a pending invitation accepted after sign-in.
     void _onLink(const QString& uri);
     void _onReminderAction(const ReminderAction& action);
@@ -297,7 +299,6 @@ private:
     QList<Task> _recentlyCompleted();
 
     // ---- reactions, links and server operations ----
-    void _rescheduleReminders();
     void _notifyActivity();
     void _checkRewards();
     void _checkAchievements();

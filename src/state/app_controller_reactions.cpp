@@ -65,11 +65,6 @@ void AppController::_scheduleReminders() {
     _reminderTimer->start();
 }
 
-void AppController::_rescheduleReminders() {
-    if (_disposed || _phase != AppPhase::signedIn || !_store || !_notifications) return;
-    tolerate([&] { _notifications->rescheduleFrom(_store->upcomingReminders(), _store->habits(false)); });
-}
-
 // ---------------------------------------------------------------------------------------------
 // activity
 
