@@ -52,7 +52,7 @@ void AppController::_onStoreChanged() {
     tolerate([&] { _notifyActivity(); });
     tolerate([&] { _checkRewards(); });
     tolerate([&] { _checkAchievements(); });
-    tolerate([&] { _checkCompletedObras(); });
+    _checkCompletedObras();
     _notify();
 }
 
@@ -137,43 +137,46 @@ void AppController::_checkAchievements() {
 }
 
 void AppController::_checkCompletedObras() {
-    if (_phase != AppPhase::signedIn || !_store) return;
-    _obraTimer->stop();
+    // Also run by its own timer: nothing may escape into the event loop.
+    tolerate([&] {
+        if (_phase != AppPhase::signedIn || !_store) return;
+        _obraTimer->stop();
 
-    const QDateTime now = _clock.nowUtc();
-    QStringList announced;
-    for (const QString& key : _store->meta(kSeenReadyObras).value_or(QString()).split(QLatin1Char(',')))
-        if (!key.isEmpty()) announced << key;
+        const QDateTime now = _clock.nowUtc();
+        QStringList announced;
+        for (const QString& key : _store->meta(kSeenReadyObras).value_or(QString()).split(QLatin1Char(',')))
+            if (!key.isEmpty()) announced << key;
 
-    QList<ObraReady> ready;
-    std::optional<QDateTime> next;
-    for (const GardenItem& item : _store->gardenItems()) {
-        if (item.kind == QLatin1String("expedicion")) continue;
-        const QJsonValue readyAt = item.data.value(QLatin1String("ready_at"));
-        if (!readyAt.isString()) continue;
-        const std::optional<QDateTime> at = parseIsoInstant(readyAt.toString());
-        if (!at || !at->isValid()) continue;
-        if (now >= *at) {
-            const QString key = item.kind + QLatin1Char(':') + QString::number(item.level);
-            if (announced.contains(key)) continue;
-            announced << key;
-            ready << ObraReady{item.kind, item.level};
-        } else if (!next || *at < *next) {
-            next = *at;
+        QList<ObraReady> ready;
+        std::optional<QDateTime> next;
+        for (const GardenItem& item : _store->gardenItems()) {
+            if (item.kind == QLatin1String("expedicion")) continue;
+            const QJsonValue readyAt = item.data.value(QLatin1String("ready_at"));
+            if (!readyAt.isString()) continue;
+            const std::optional<QDateTime> at = parseIsoInstant(readyAt.toString());
+            if (!at || !at->isValid()) continue;
+            if (now >= *at) {
+                const QString key = item.kind + QLatin1Char(':') + QString::number(item.level);
+                if (announced.contains(key)) continue;
+                announced << key;
+                ready << ObraReady{item.kind, item.level};
+            } else if (!next || *at < *next) {
+                next = *at;
+            }
         }
-    }
 
-    if (!ready.isEmpty()) {
-        _store->setMeta(kSeenReadyObras, announced.join(QLatin1Char(',')));
-        for (const ObraReady& work : ready)
-            QMetaObject::invokeMethod(
-                this, [this, work] { emit obraReadyGains(work); }, Qt::QueuedConnection);
-    }
+        if (!ready.isEmpty()) {
+            _store->setMeta(kSeenReadyObras, announced.join(QLatin1Char(',')));
+            for (const ObraReady& work : ready)
+                QMetaObject::invokeMethod(
+                    this, [this, work] { emit obraReadyGains(work); }, Qt::QueuedConnection);
+        }
 
-    if (next && _api) {
-        const qint64 wait = std::min(now.msecsTo(*next) + 1000, kLongestObraWaitMs);
-        _obraTimer->start(int(wait));
-    }
+        if (next && _api) {
+            const qint64 wait = std::min(now.msecsTo(*next) + 1000, kLongestObraWaitMs);
+            _obraTimer->start(int(wait));
+        }
+    });
 }
 
 }  // namespace verdanel
