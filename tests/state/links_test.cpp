@@ -16,9 +16,7 @@ protected:
     }
 
     AppController& ready() {
-        AppController& c = signedInAsAna();
-        EXPECT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
-        flushEvents();
+        AppController& c = signedInAndSynced();
         listen(c);
         return c;
     }

@@ -32,11 +32,9 @@ QJsonObject activityRow(int rev, const QString& listId, const QString& actor, co
 
 class ReactionsTest : public ControllerTest {
 protected:
-    // Signed in as Ana with the session's first sync done, so the first check has taken its snapshots.
+    // The first check has taken its snapshots by then.
     AppController& ready() {
-        AppController& c = signedInAsAna();
-        EXPECT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
-        flushEvents();
+        AppController& c = signedInAndSynced();
         listen(c);
         return c;
     }

@@ -42,8 +42,7 @@ struct Operation {
 }  // namespace
 
 TEST_F(ServerOperationsTest, EveryOperationSendsItsRequestAndReturnsTheReply) {
-    AppController& c = signedInAsAna();
-    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    AppController& c = signedInAndSynced();
     // Only the syncs the operations ask for: no event stream, and a sync it asked for has run.
     c.onPause();
     processFor(100);
