@@ -83,6 +83,12 @@ AppController::AppController(ControllerServices services, QObject* parent)
     QObject::connect(_reminderTimer, &QTimer::timeout, this, &AppController::_rescheduleReminders);
     _obraTimer = new QTimer(this);
     _obraTimer->setSingleShot(true);
+    _reminderTimer->setObjectName(QStringLiteral("reminderTimer"));
+    _obraTimer->setObjectName(QStringLiteral("obraTimer"));
+    QObject::connect(_obraTimer, &QTimer::timeout, this, [this] {
+        _checkCompletedObras();
+        _notify();
+    });
 }
 
 AppController::~AppController() {
@@ -466,23 +472,7 @@ QCoro::Task<> AppController::_updateUser(CurrentUser user) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// store changes
-
-void AppController::_onStoreChanged() {
-    if (_disposed) return;
-    try {
-        if (_phase == AppPhase::signedIn && _syncEngine && _store->pendingCount() > 0) _syncEngine->requestSync();
-    } catch (...) {
-        printFailure("error: ");
-    }
-    _scheduleReminders();
-    _notify();
-}
-
-void AppController::_scheduleReminders() {
-    if (_disposed) return;
-    _reminderTimer->start();
-}
+// reminders
 
 void AppController::_rescheduleReminders() {
     if (_disposed || _phase != AppPhase::signedIn || !_notifications || !_store) return;

@@ -6,6 +6,7 @@
 #include "data/records/account.h"
 #include "data/records/garden_records.h"
 #include "data/records/habit.h"
+#include "data/records/activity.h"
 #include "data/records/pending_invite.h"
 #include "data/records/project_status.h"
 #include "data/records/saved_filter.h"
@@ -297,6 +298,68 @@ public:
     // Files imported lists into the user's lists (matching names) or new ones, all or nothing;
     // returns the number of tasks and subtasks created.
     int applyImport(const QList<ImportedList>& lists);
+    // ---- reactions, links and server operations ----
+    // The sentence an activity entry shows ("Tú ha añadido «Pan»"): the actor is "Tú" for the
+    // signed-in user, else their profile's name, else "Alguien".
+    QString describeActivity(const Activity& entry);
+
+    // An incoming link; only "verdanel://join?..." invitations are acted on, others are ignored.
+    QCoro::Task<> handleLink(QString uri);
+    // Accepts an invitation of the current server at once, or keeps it and connects to its server
+    // while signed out. Refusals and the server's refusals go to `messages`.
+    QCoro::Task<> openInvite(PendingInvite invite);
+    // The server's description of an invitation, or nothing when it cannot be read.
+    QCoro::Task<std::optional<QJsonObject>> previewInvite(PendingInvite invite);
+
+    // Server-only operations. They need a session and fail with ApiException (its message is shown
+    // unchanged); a reply of the wrong shape fails with another exception. Those that change what
+    // the store mirrors (profile, members, roles, an agent's access) wait for a sync afterwards.
+    QCoro::Task<> rename(QString name);
+    QCoro::Task<> changePassword(std::optional<QString> currentPassword, QString newPassword);
+    QCoro::Task<> setAvatar(QByteArray png);
+    QCoro::Task<> removeAvatar();
+    QCoro::Task<QList<QJsonObject>> listSessions();
+    QCoro::Task<QJsonValue> revokeSession(QString sessionId);
+    QCoro::Task<QList<QJsonObject>> listTokens();
+    // The reply holds the new token under "token".
+    QCoro::Task<QJsonObject> createToken(QString name, std::optional<int> expiresInDays, QString scope);
+    QCoro::Task<QJsonValue> revokeToken(QString tokenId);
+    QCoro::Task<QList<QJsonObject>> listWebhooks();
+    QCoro::Task<QJsonObject> createWebhook(QString url, QStringList events, std::optional<QString> listId);
+    QCoro::Task<QJsonValue> deleteWebhook(QString webhookId);
+    QCoro::Task<QJsonObject> testWebhook(QString webhookId);
+    QCoro::Task<QJsonObject> calendarFeedStatus();
+    // The feed's address.
+    QCoro::Task<QString> createCalendarFeed();
+    QCoro::Task<QJsonValue> deleteCalendarFeed();
+    QCoro::Task<QList<Profile>> agents();
+    QCoro::Task<QList<QJsonObject>> agentsWithAccess();
+    QCoro::Task<QJsonObject> createAgent(QString name);
+    // The number of spaces the agent now reaches (0 when the server does not say).
+    QCoro::Task<int> setAgentFullAccess(QString agentId, bool enabled);
+    QCoro::Task<QList<QJsonObject>> listAgentTokens(QString agentId);
+    QCoro::Task<QJsonObject> createAgentToken(QString agentId, QString name, std::optional<int> expiresInDays,
+                                              QString scope);
+    QCoro::Task<QJsonValue> revokeAgentToken(QString agentId, QString tokenId);
+    // The stored members of a list, owners first.
+    QList<Member> members(const QString& listId);
+    // The reply carries the invitation's "url" and "expires_at".
+    QCoro::Task<QJsonObject> createInvitation(QString listId, QString role);
+    QCoro::Task<> changeRole(QString listId, QString userId, QString role);
+    QCoro::Task<> removeMember(QString listId, QString userId);
+    QCoro::Task<> leaveList(QString listId);
+    QCoro::Task<> addAgent(QString listId, QString agentUserId);
+    // The stored attachments of a task.
+    QList<Attachment> attachments(const QString& taskId);
+    // Refuses a file above the server's maximum (ApiException 413 "too_large") before sending.
+    QCoro::Task<> uploadAttachment(QString taskId, QString name, QByteArray bytes);
+    QCoro::Task<QByteArray> downloadAttachment(QString attachmentId);
+    // Queued like any local change; the next push sends it.
+    void deleteAttachment(const QString& attachmentId);
+    // The account's data as a file: CSV, or the server's default (JSON).
+    QCoro::Task<QByteArray> exportData(bool csv);
+    // The content type of an uploaded file, by the extension of its name.
+    static QString mimeFor(const QString& name);
 
 signals:
     // Screens refresh.
@@ -367,6 +430,23 @@ private:
                             const std::optional<QString>& parentId = std::nullopt);
     // The list an imported list is filed into, created when there is none.
     QString _importTarget(const ImportedList& imported);
+    // ---- reactions, links and server operations ----
+    void _notifyActivity();
+    void _checkRewards();
+    void _checkAchievements();
+    void _checkCompletedObras();
+    // Runs a flow nobody awaits: an ApiException shows its message, any other failure `failure`.
+    QCoro::Task<> _guarded(QCoro::Task<> flow, QString failure);
+    QCoro::Task<> _ensureNotificationPermission();
+    // Reminder actions: completing the task, or a reminder ten minutes from now.
+    void _completeFromReminder(const Task& task);
+    void _snoozeReminder(const Task& task);
+    // The session's client, or the ApiException of an operation without a session.
+    ApiClient& _session();
+    // Waits for one sync of the session's engine, when there is one.
+    QCoro::Task<> _awaitSync();
+    // Hands a reply carrying the user to `_updateUser`, then waits for a sync.
+    QCoro::Task<> _userChanged(QJsonValue reply, quint64 serial);
 
     // The given services.
     DeepLinks* _links;

@@ -1,21 +1,209 @@
-// AppController: incoming links, reminder taps and the invitation waiting for a sign-in.
-// The controller receives both streams from start-up on; acting on invitation links and on taps
-// (opening a task or habit, completing, snoozing, accepting an invitation) joins this file with the
-// link operations.
+// AppController: incoming links, the invitation waiting for a sign-in, and the actions of reminder
+// notifications (a tap opens the task or habit; "complete" and "snooze" act on the task).
 #include "state/app_controller.h"
+
+#include "data/api_exception.h"
+#include "data/local_store.h"
+#include "data/records/clock.h"
+#include "data/records/ids.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <exception>
 
 namespace verdanel {
 
-void AppController::_onLink(const QString& uri) {
-    Q_UNUSED(uri);
+namespace {
+
+const QString kBadInvite = QStringLiteral("La invitación no es válida.");
+
+// A token that can only ever be one path segment of its own: never empty, "." or "..", and
+// without control characters (it is percent-encoded as one segment as well).
+bool usableInviteToken(const QString& token) {
+    if (token.isEmpty() || token == QLatin1String(".") || token == QLatin1String("..")) return false;
+    for (const QChar c : token)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
+    return true;
 }
 
-void AppController::_onReminderAction(const ReminderAction& action) {
-    Q_UNUSED(action);
+// The normalised http(s) address of an invitation's server, or nothing.
+std::optional<QString> inviteServer(const PendingInvite& invite) {
+    const QString server = normalizeServerUrl(invite.server);
+    const QUrl url(server, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return std::nullopt;
+    return server;
+}
+
+NavigationRequest listRequest(const QString& listId) {
+    return NavigationRequest{std::nullopt, QStringLiteral("tasks"), std::nullopt, ViewRef(ListViewRef{listId})};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// links and invitations
+
+void AppController::_onLink(const QString& uri) {
+    if (_disposed) return;
+    _guarded(handleLink(uri), QStringLiteral("No se pudo abrir el enlace."));
+}
+
+QCoro::Task<> AppController::_guarded(QCoro::Task<> flow, QString failure) {
+    QPointer<AppController> self(this);
+    try {
+        co_await flow;
+    } catch (...) {
+        const QString text = errorText(std::current_exception(), failure);
+        if (self) _say(text);
+    }
+}
+
+QCoro::Task<> AppController::handleLink(QString uri) {
+    const QUrl url(uri);
+    if (url.scheme() != QLatin1String("verdanel") || url.host() != QLatin1String("join")) co_return;
+    const std::optional<PendingInvite> invite = PendingInvite::parse(uri);
+    if (!invite) {
+        // The link itself is never printed: it carries the invitation's secret.
+        qDebug().noquote() << QStringLiteral("enlace: invitación ilegible");
+        co_return;
+    }
+    co_await openInvite(*invite);
+}
+
+QCoro::Task<> AppController::openInvite(PendingInvite invite) {
+    const std::optional<QString> server = inviteServer(invite);
+    if (!server || !usableInviteToken(invite.token)) {
+        _say(kBadInvite);
+        co_return;
+    }
+    const PendingInvite normalised{*server, invite.token};
+
+    if (_phase == AppPhase::signedIn && _api) {
+        if (normalizeServerUrl(_api->server()) != *server) {
+            _say(QStringLiteral("Esta invitación es de otro servidor (") + *server +
+                 QStringLiteral("). Cierra sesión para usarla."));
+            co_return;
+        }
+        _pendingInvite = normalised;
+        co_await _acceptPendingInvite();
+        co_return;
+    }
+
+    // Signed out: the connect screen moves on to this server with the invitation waiting.
+    _pendingInvite = normalised;
+    QPointer<AppController> self(this);
+    try {
+        co_await connect(*server);
+    } catch (const ApiException& e) {
+        if (self) _say(e.message());
+    }
+    if (self) _notify();
+}
+
+QCoro::Task<std::optional<QJsonObject>> AppController::previewInvite(PendingInvite invite) {
+    const std::optional<QString> server = inviteServer(invite);
+    if (!server || !usableInviteToken(invite.token)) co_return std::nullopt;
+    const QString path = apiPath({QStringLiteral("invitations"), invite.token});
+    try {
+        ApiClient client(*server);
+        const QJsonValue reply = co_await client.get(path);
+        if (reply.isObject()) co_return reply.toObject();
+    } catch (...) {
+        // A preview that cannot be read shows nothing.
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<> AppController::_acceptPendingInvite() {
-    co_return;
+    if (!_pendingInvite || !_api) co_return;
+    // Forgotten first: a failed acceptance is not tried again.
+    const PendingInvite invite = *std::exchange(_pendingInvite, std::nullopt);
+    if (!usableInviteToken(invite.token)) {
+        _say(kBadInvite);
+        _notify();
+        co_return;
+    }
+    QPointer<AppController> self(this);
+    QPointer<ApiClient> api = _api;
+    const quint64 serial = _sessionSerial;
+    const QString path = apiPath({QStringLiteral("invitations"), invite.token, QStringLiteral("accept")});
+
+    QJsonValue reply;
+    try {
+        reply = co_await api->post(path);
+    } catch (const ApiException& e) {
+        if (self) {
+            _say(e.message());
+            _notify();
+        }
+        co_return;
+    }
+    if (!self || _disposed || serial != _sessionSerial) co_return;
+
+    co_await _awaitSync();
+    if (!self || _disposed || serial != _sessionSerial) co_return;
+
+    const QJsonValue listId = reply.toObject().value(QLatin1String("list_id"));
+    if (listId.isString() && !listId.toString().isEmpty()) {
+        const QString id = listId.toString();
+        _navigate(listRequest(id));
+        const std::optional<TaskList> list = listById(id);
+        _say(list ? QStringLiteral("Te has unido a «") + list->name + QStringLiteral("»")
+                  : QStringLiteral("Te has unido a la lista"));
+    }
+    _notify();
+}
+
+// ---------------------------------------------------------------------------------------------
+// reminder actions
+
+void AppController::_onReminderAction(const ReminderAction& action) {
+    if (_disposed || _phase != AppPhase::signedIn) return;
+    if (action.habit) {
+        _navigate(NavigationRequest{*action.habit, QStringLiteral("habits"), std::nullopt, std::nullopt});
+        return;
+    }
+    if (!action.task) return;
+
+    const QString kind = action.action.value_or(QString());
+    try {
+        const std::optional<Task> t = task(*action.task);
+        if (!t) return;  // deleted meanwhile
+        if (kind == QLatin1String("complete")) {
+            _completeFromReminder(*t);
+            _say(QStringLiteral("«") + t->title + QStringLiteral("» hecha"));
+        } else if (kind == QLatin1String("snooze")) {
+            _snoozeReminder(*t);
+            _say(QStringLiteral("Te lo recordaremos en 10 minutos"));
+        } else {
+            NavigationRequest request = listRequest(t->listId);
+            request.taskId = t->id;
+            _navigate(request);
+        }
+    } catch (...) {
+        _say(errorText(std::current_exception(), QStringLiteral("No se pudo atender el recordatorio.")));
+    }
+}
+
+void AppController::_completeFromReminder(const Task& task) {
+    QJsonObject fields{{QStringLiteral("completed_at"), isoUtc(_clock.nowUtc())}};
+    // An open repeating task names the id its next occurrence gets.
+    if (!task.isCompleted() && task.recurrence && !task.recurrence->isEmpty())
+        fields.insert(QStringLiteral("next_id"), uuid7());
+    _mutate(QStringLiteral("task"), task.id, QStringLiteral("upsert"), fields);
+}
+
+void AppController::_snoozeReminder(const Task& task) {
+    const QDateTime at = _clock.nowUtc().addSecs(600);
+    _mutate(QStringLiteral("reminder"), uuid7(), QStringLiteral("upsert"),
+            {{QStringLiteral("task_id"), task.id}, {QStringLiteral("remind_at"), isoUtc(at)}});
+    _ensureNotificationPermission();
+}
+
+QCoro::Task<> AppController::_ensureNotificationPermission() {
+    if (!_notifications) co_return;
+    if (!_notifications->requestPermissions()) _notifications->requestPermissions();
 }
 
 }  // namespace verdanel

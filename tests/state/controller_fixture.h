@@ -84,6 +84,14 @@ protected:
         return c;
     }
 
+    // Signed in as Ana with the session's first sync applied and the store's reactions to it run.
+    AppController& signedInAndSynced() {
+        AppController& c = signedInAsAna();
+        EXPECT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+        flushEvents();
+        return c;
+    }
+
     // The ApiException a finished task failed with (a default one when it failed otherwise).
     template <typename T>
     static ApiException apiError(const Awaited<T>& done) {

@@ -291,6 +291,10 @@ void TestServer::route(const QByteArray& method, const QString& path, Handler ha
     m_routes.insert({method, path}, std::move(handler));
 }
 
+void TestServer::routePublic(const QByteArray& method, const QString& path, Handler handler) {
+    m_publicRoutes.insert({method, path}, std::move(handler));
+}
+
 std::optional<TestServer::Rejection> TestServer::apply(Account& account, const QString& entity, const QString& id,
                                                        const QString& op, const QJsonObject& fields) {
     const QString table = kEntityTables.value(entity);
@@ -546,6 +550,8 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
     if (m == "POST" && route == QLatin1String("/auth/login")) return login(body);
     if (m == "POST" && route == QLatin1String("/auth/register")) return registerAccount(body);
     if (m == "POST" && route == QLatin1String("/auth/exchange")) return exchange(body);
+    if (const auto open = m_publicRoutes.constFind({m, route}); open != m_publicRoutes.cend())
+        return (*open)(request, QString());
 
     const QString token = bearer(request);
     const QString user = m_tokens.value(token);

@@ -128,6 +128,8 @@ public:
                          const QJsonObject& fields = {});
     // An answer for another endpoint (exact path below /api/v1); called with the signed-in user.
     void route(const QByteArray& method, const QString& path, Handler handler);
+    // The same for an endpoint that answers without a token; called with an empty user id.
+    void routePublic(const QByteArray& method, const QString& path, Handler handler);
 
     // --- faults
     void addFault(const ServerFault& fault);
@@ -212,6 +214,7 @@ private:
     QList<ServerFault> m_faults;
     QList<std::pair<QPointer<QTcpSocket>, ServerRequest>> m_held;
     QMap<std::pair<QByteArray, QString>, Handler> m_routes;
+    QMap<std::pair<QByteArray, QString>, Handler> m_publicRoutes;
     QList<ServerRequest> m_log;
     QJsonObject m_serverInfo;
     QTimer m_keepAlive;
