@@ -36,12 +36,28 @@ QString hostName();
 // otherwise the desktop's own setting, read once.
 bool prefersReducedMotion();
 
-// Starting the application with the user's session.
+// Starting the application when the user signs in to the desktop.
 class Autostart {
 public:
     virtual ~Autostart() = default;
+    // Whether the application starts with the user's session; false when that cannot be read.
     virtual bool isEnabled() const = 0;
-    virtual void setEnabled(bool enabled) = 0;
+    // True when the change was made. Turning it off when it is already off succeeds; a failure is
+    // printed ("autostart: ...") and answered false.
+    virtual bool setEnabled(bool enabled) = 0;
+};
+
+// Remembers the switch in memory; `failing` makes every change answer false.
+class FakeAutostart final : public Autostart {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool setEnabled(bool on) override {
+        if (failing) return false;
+        enabled = on;
+        return true;
+    }
+    bool enabled = false;
+    bool failing = false;
 };
 
 }  // namespace verdanel

@@ -2,6 +2,8 @@
 
 #include "data/records/clock.h"
 #include "platform/deep_link_platform.h"
+#include "platform/desktop.h"
+#include "platform/file_dialogs.h"
 #include "platform/notification_facility.h"
 #include "platform/secret_store.h"
 
@@ -15,5 +17,8 @@ namespace verdanel {
 std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir);
 std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock& clock = Clock::system());
 std::unique_ptr<SchemeRegistrar> createSchemeRegistrar();
+// Starting the program at `executablePath` with the user's desktop session.
+std::unique_ptr<Autostart> createAutostart(const QString& executablePath);
+std::unique_ptr<FileLauncher> createFileLauncher();
 
 }  // namespace verdanel

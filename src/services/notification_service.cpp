@@ -85,6 +85,19 @@ QString NotificationService::habitNotificationId(const QString& habitId, const Q
     return QStringLiteral("habit:%1:%2-%3-%4").arg(habitId).arg(day.year()).arg(day.month()).arg(day.day());
 }
 
+void NotificationService::rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits) {
+    std::vector<ReminderNotice> notices;
+    notices.reserve(upcoming.size());
+    for (const UpcomingReminder& u : upcoming)
+        notices.push_back({u.reminder.id, u.reminder.remindAt, u.task.id, u.task.title, u.task.notes, u.task.listName,
+                           u.task.listEmoji});
+    std::vector<HabitReminder> daily;
+    daily.reserve(habits.size());
+    for (const Habit& h : habits)
+        daily.push_back({h.id, h.name, h.period, h.daysOfWeek, h.reminderTime, h.isArchived()});
+    reschedule(notices, daily);
+}
+
 void NotificationService::reschedule(const std::vector<ReminderNotice>& reminders,
                                      const std::vector<HabitReminder>& habits) {
     if (!m_ready) return;

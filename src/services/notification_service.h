@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/clock.h"
+#include "data/store_query_types.h"
 #include "platform/notification_facility.h"
 
 #include <QObject>
@@ -12,8 +13,7 @@
 
 namespace verdanel {
 
-// An upcoming reminder of an open task, with what its notification shows (built from the store's
-// UpcomingReminder).
+// An upcoming reminder of an open task, with what its notification shows.
 struct ReminderNotice {
     QString reminderId;
     QDateTime remindAt;  // the instant (any time spec; compared as an instant)
@@ -54,6 +54,8 @@ public:
 
     QCoro::Task<> init();
     void reschedule(const std::vector<ReminderNotice>& reminders, const std::vector<HabitReminder>& habits);
+    // The same from the store's records (LocalStore::upcomingReminders and LocalStore::habits).
+    void rescheduleFrom(const QList<UpcomingReminder>& upcoming, const QList<Habit>& habits);
     void showActivity(const QString& body, const QString& key, const std::optional<QString>& taskId,
                       const std::optional<QString>& title);
     void cancelAll();

@@ -80,6 +80,7 @@ AppController::AppController(ControllerServices services, QObject* parent)
     _reminderTimer = new QTimer(this);
     _reminderTimer->setSingleShot(true);
     _reminderTimer->setInterval(1000);
+    QObject::connect(_reminderTimer, &QTimer::timeout, this, &AppController::_rescheduleReminders);
     _obraTimer = new QTimer(this);
     _obraTimer->setSingleShot(true);
 }
@@ -481,6 +482,15 @@ void AppController::_onStoreChanged() {
 void AppController::_scheduleReminders() {
     if (_disposed) return;
     _reminderTimer->start();
+}
+
+void AppController::_rescheduleReminders() {
+    if (_disposed || _phase != AppPhase::signedIn || !_notifications || !_store) return;
+    try {
+        _notifications->rescheduleFrom(_store->upcomingReminders(), _store->habits());
+    } catch (...) {
+        printFailure("notificaciones: ");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

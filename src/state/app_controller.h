@@ -290,7 +290,9 @@ private:
     QCoro::Task<> _syncTimezone();
     QCoro::Task<> _updateUser(CurrentUser user);
     void _onStoreChanged();
+    // Reschedules the reminders one second after the last call (a burst reschedules once).
     void _scheduleReminders();
+    void _rescheduleReminders();
     // Incoming links and reminder taps; a pending invitation accepted after sign-in.
     void _onLink(const QString& uri);
     void _onReminderAction(const ReminderAction& action);

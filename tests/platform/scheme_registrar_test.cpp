@@ -10,14 +10,10 @@
 #include <sys/stat.h>
 
 using namespace verdanel;
+using verdanel::test::readText;
 using verdanel::test::TempDir;
 
 namespace {
-
-QString readText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 ino_t inodeOf(const QString& path) {
     struct stat st {};

@@ -360,7 +360,10 @@ TEST_F(MsTodoImporterTest, TransportFailuresPassThrough) {
 }
 
 TEST_F(MsTodoImporterTest, ImporterGoneWhilePollingEndsTheToken) {
-    server.tokenAnswers = {TodoFakeServer::tokenError(QStringLiteral("authorization_pending"))};
+    // Enough "pending" answers that no token can arrive however far the polling gets before the
+    // importer goes away (on a loaded machine it may finish several polls first).
+    for (int i = 0; i < 50; ++i)
+        server.tokenAnswers.append(TodoFakeServer::tokenError(QStringLiteral("authorization_pending")));
     auto imp = importer();
     auto started = test::startTask(imp->start());
     ASSERT_TRUE(test::waitUntil([&] { return started->done; }));

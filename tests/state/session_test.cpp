@@ -472,3 +472,20 @@ TEST_F(SessionTest, ReadersGiveTheUsersOwnProfileAndTheStoresRecords) {
     EXPECT_TRUE(c.task(QStringLiteral("t1"))->inMyDay);
     EXPECT_FALSE(c.task(QStringLiteral("t9")));
 }
+
+TEST_F(SessionTest, RemindersAreRescheduledASecondAfterTheLastChangeWhileSignedIn) {
+    AppController& c = signedInAsAna();
+    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+    const QString inbox = server.inboxId(server.anaId());
+    store->mutate("task", "t1", "upsert", {{"list_id", inbox}, {"title", "Regar"}}, server.anaId());
+    store->mutate("reminder", "r1", "upsert",
+                  {{"task_id", "t1"}, {"remind_at", isoUtc(clock.nowUtc().addSecs(3600))}}, server.anaId());
+    ASSERT_TRUE(waitUntil([&] { return facility.scheduled.size() == 1; }, 3000));
+    EXPECT_EQ(facility.scheduled.begin()->content.title, QStringLiteral("Regar"));
+
+    // Signing out cancels them, and nothing is scheduled again while signed out.
+    ASSERT_FALSE(awaitTask(c.logout()).error);
+    EXPECT_TRUE(facility.scheduled.isEmpty());
+    processFor(1200);
+    EXPECT_TRUE(facility.scheduled.isEmpty());
+}

@@ -1,7 +1,9 @@
 #include "platform/system_platform.h"
 
+#include "platform/linux/desktop_file_launcher.h"
 #include "platform/linux/freedesktop_notifications.h"
 #include "platform/linux/keychain_secret_store.h"
+#include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_scheme_registrar.h"
 
 namespace verdanel {
@@ -17,6 +19,14 @@ std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock& cl
 
 std::unique_ptr<SchemeRegistrar> createSchemeRegistrar() {
     return std::make_unique<XdgSchemeRegistrar>();
+}
+
+std::unique_ptr<Autostart> createAutostart(const QString& executablePath) {
+    return std::make_unique<XdgAutostart>(executablePath);
+}
+
+std::unique_ptr<FileLauncher> createFileLauncher() {
+    return std::make_unique<DesktopFileLauncher>();
 }
 
 }  // namespace verdanel

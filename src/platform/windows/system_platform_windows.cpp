@@ -7,12 +7,14 @@
 #include "platform/windows/win_api.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QUrl>
 #include <stdexcept>
 
 namespace verdanel {
@@ -100,7 +102,41 @@ public:
     void cancelAll() override {}
 };
 
+// The current user's Run value "Verdanel".
+class RegistryAutostart final : public Autostart {
+public:
+    explicit RegistryAutostart(QString executablePath) : m_executable(std::move(executablePath)) {}
+
+    bool isEnabled() const override { return win::autostartEnabled(); }
+    bool setEnabled(bool enabled) override {
+        const std::wstring error =
+            win::setAutostart(enabled, QDir::toNativeSeparators(m_executable).toStdWString());
+        if (error.empty()) return true;
+        qDebug().noquote() << QStringLiteral("autostart Windows: ") + QString::fromStdWString(error);
+        return false;
+    }
+
+private:
+    QString m_executable;
+};
+
+class ShellFileLauncher final : public FileLauncher {
+public:
+    bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool showInFolder(const QString& path) override {
+        return win::showInFolder(QDir::toNativeSeparators(path).toStdWString());
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<Autostart> createAutostart(const QString& executablePath) {
+    return std::make_unique<RegistryAutostart>(executablePath);
+}
+
+std::unique_ptr<FileLauncher> createFileLauncher() {
+    return std::make_unique<ShellFileLauncher>();
+}
 
 std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir) {
     return std::make_unique<ProtectedFileSecretStore>(appDataDir + QStringLiteral("/secretos.dat"));

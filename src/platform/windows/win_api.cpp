@@ -3,6 +3,7 @@
 #include "win_api.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <dpapi.h>
 #include <wincrypt.h>
 
@@ -72,6 +73,60 @@ bool animationsDisabled() {
     BOOL enabled = TRUE;
     if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &enabled, 0)) return false;
     return !enabled;
+}
+
+namespace {
+
+const wchar_t* const kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const wchar_t* const kRunValue = L"Verdanel";
+
+bool blank(const std::wstring& text) {
+    return text.find_first_not_of(L" \t\r\n\v\f") == std::wstring::npos;
+}
+
+}  // namespace
+
+bool autostartEnabled() {
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &run) != ERROR_SUCCESS) return false;
+    DWORD type = 0;
+    DWORD size = 0;
+    bool enabled = false;
+    if (RegQueryValueExW(run, kRunValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
+        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        if (RegQueryValueExW(run, kRunValue, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &bytes) ==
+            ERROR_SUCCESS) {
+            value.resize(value.find(L'\0') == std::wstring::npos ? value.size() : value.find(L'\0'));
+            enabled = !blank(value);
+        }
+    }
+    RegCloseKey(run);
+    return enabled;
+}
+
+std::wstring setAutostart(bool enabled, const std::wstring& executablePath) {
+    HKEY run = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+                                     &run, nullptr);
+    if (status != ERROR_SUCCESS) return lastError(L"RegCreateKeyExW", status);
+    if (enabled) {
+        status = setString(run, kRunValue, L"\"" + executablePath + L"\"");
+    } else {
+        status = RegDeleteValueW(run, kRunValue);
+        if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
+    }
+    RegCloseKey(run);
+    if (status != ERROR_SUCCESS) return lastError(enabled ? L"RegSetValueExW" : L"RegDeleteValueW", status);
+    return {};
+}
+
+bool showInFolder(const std::wstring& path) {
+    const std::wstring arguments = L"/select,\"" + path + L"\"";
+    const auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL));
+    return result > 32;
 }
 
 }  // namespace verdanel::win

@@ -19,4 +19,13 @@ bool unprotectForUser(const std::string& sealed, std::string& plain);
 // The desktop's "show animations in Windows" setting, turned off.
 bool animationsDisabled();
 
+// The current user's Run value "Verdanel" holds a string that is not blank.
+bool autostartEnabled();
+// Sets the Run value "Verdanel" to the quoted executable path, or deletes it (a missing value is
+// not an error). Returns an empty text on success, else the failure.
+std::wstring setAutostart(bool enabled, const std::wstring& executablePath);
+
+// Opens an Explorer window with the file selected; false when it could not be started.
+bool showInFolder(const std::wstring& path);
+
 }  // namespace verdanel::win

@@ -29,16 +29,16 @@ inline QString anchoredPanel() { return QStringLiteral("panel-desplegable"); }
 inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
 inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
 
+// The application root's three pages.
+inline QString rootLoading() { return QStringLiteral("loading"); }
+inline QString rootConnect() { return QStringLiteral("connect"); }
+inline QString rootHome() { return QStringLiteral("home"); }
+
 // The camera dialog.
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }
 inline QString photoCancel() { return QStringLiteral("foto-cancelar"); }
 inline QString photoShoot() { return QStringLiteral("foto-hacer"); }
-
-// The application root's three pages.
-inline QString rootLoading() { return QStringLiteral("loading"); }
-inline QString rootConnect() { return QStringLiteral("connect"); }
-inline QString rootHome() { return QStringLiteral("home"); }
 
 }  // namespace verdanel::keys
