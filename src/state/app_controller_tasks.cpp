@@ -117,22 +117,22 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
     const QString title = (quick ? quick->title : givenTitle).trimmed();
     if (title.isEmpty()) return std::nullopt;
     const QString userId = _user->id;
-    const QList<TaskList> lists = _store->lists(userId);
-    auto findList = [&lists](const QString& id) -> const TaskList* {
-        for (const TaskList& l : lists)
-            if (l.id == id) return &l;
-        return nullptr;
+    // The user's lists are read only when a rule needs all of them.
+    std::optional<QList<TaskList>> allLists;
+    auto lists = [&]() -> const QList<TaskList>& {
+        if (!allLists) allLists = _store->lists(userId);
+        return *allLists;
     };
 
     // An area's page files the task into the first editable list inside it.
     ViewRef view = givenView;
     if (const ListViewRef* ref = view.as<ListViewRef>()) {
-        const TaskList* list = findList(ref->listId);
+        const std::optional<TaskList> list = _store->list(ref->listId, userId);
         if (list && list->isArea()) {
-            const TaskList* inside = nullptr;
-            for (const TaskList& l : lists) {
+            std::optional<QString> inside;
+            for (const TaskList& l : lists()) {
                 if (l.groupId == list->id && l.canEdit()) {
-                    inside = &l;
+                    inside = l.id;
                     break;
                 }
             }
@@ -140,7 +140,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
                 _say(QStringLiteral("Todavía no tiene listas o proyectos dentro."));
                 return std::nullopt;
             }
-            view = ListViewRef{inside->id};
+            view = ListViewRef{*inside};
         }
     }
 
@@ -149,13 +149,14 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
         if (const std::optional<SavedFilter> saved = _store->filter(ref->filterId)) definition = saved->definition;
 
     std::optional<QString> target;
-    const TaskList* quickList = quick && quick->listId ? findList(*quick->listId) : nullptr;
+    const std::optional<TaskList> quickList =
+        quick && quick->listId ? _store->list(*quick->listId, userId) : std::nullopt;
     if (quick && quick->listId && !(quickList && quickList->isArea())) {
         target = quick->listId;
     } else if (const ListViewRef* ref = view.as<ListViewRef>()) {
         target = ref->listId;
     } else if (definition && (!definition->lists.isEmpty() || !definition->areas.isEmpty())) {
-        for (const TaskList& l : lists) {
+        for (const TaskList& l : lists()) {
             if (l.isArea() || !l.canEdit()) continue;
             const bool named = definition->lists.contains(l.id) ||
                                (l.groupId && (definition->lists.contains(*l.groupId) ||
