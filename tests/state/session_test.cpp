@@ -66,8 +66,9 @@ TEST_F(SessionTest, SavedSessionEntersAtOnceSyncsAndRefreshesTheServerDescriptio
 
     // The session's first sync brings Ana's inbox into the store.
     const QString inbox = server.inboxId(server.anaId());
-    ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
-    EXPECT_EQ(c.syncEngine()->status(), SyncStatus::idle);
+    ASSERT_TRUE(waitUntil([&] {
+        return c.syncEngine()->lastSync().has_value() && c.syncEngine()->status() == SyncStatus::idle;
+    }));
     EXPECT_EQ(store->database().scalar(QStringLiteral("SELECT COUNT(*) FROM lists WHERE id = ?"), inbox)->toInteger(), 1);
 
     ASSERT_TRUE(waitUntil([&] { return c.serverInfo()->protocol == 7; }));
