@@ -548,6 +548,12 @@ void AppController::_navigate(const NavigationRequest& request) {
 
 void AppController::_mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields) {
     if (!_user || !_store) return;
+    // Saving a task's title brings its labels in line with the title's hashtags.
+    if (entity == QLatin1String("task") && op == QLatin1String("upsert") &&
+        fields.value(QLatin1String("title")).isString()) {
+        _store->mutate(entity, id, op, _withHashtagLabels(id, fields), _user->id);
+        return;
+    }
     _store->mutate(entity, id, op, fields, _user->id);
 }
 

@@ -6,6 +6,8 @@
 #include "data/records/account.h"
 #include "data/records/garden_records.h"
 #include "data/records/habit.h"
+#include "core/grouping.h"
+#include "core/quick_add.h"
 #include "data/records/activity.h"
 #include "data/records/pending_invite.h"
 #include "data/records/project_status.h"
@@ -13,6 +15,7 @@
 #include "data/records/task.h"
 #include "data/records/task_list.h"
 #include "data/records/view_ref.h"
+#include "data/store_query_types.h"
 #include "data/sync_engine.h"
 #include "platform/desktop.h"
 #include "services/browser_sign_in.h"
@@ -360,6 +363,93 @@ public:
     QCoro::Task<QByteArray> exportData(bool csv);
     // The content type of an uploaded file, by the extension of its name.
     static QString mimeFor(const QString& name);
+    // ---- tasks, ordering, reminders, comments and My Day ----
+    // Every change below is one or more mutations through `_mutate`; nothing waits for the server.
+    // Dates travel as QDate (sent as "YYYY-MM-DD"), times of day as "HH:MM" text.
+
+    // The context the quick-add parser is given: editable plain lists, and the members who may be
+    // assigned (only for a list view).
+    struct QuickAddContext {
+        QList<QuickCandidate> lists;
+        QList<QuickCandidate> members;
+    };
+
+    // Readers. Tasks whose delete waits for its undo are left out of tasksFor, subtasks and history.
+    QList<Task> tasksFor(const ViewRef& view, const QString& search = {});
+    QList<Task> subtasks(const QString& taskId);
+    // Completed top-level tasks, newest first, completed at or after `since` (all when absent).
+    QList<Task> history(const std::optional<QDateTime>& since = std::nullopt);
+    QList<Task> plainTasks();
+    // (0, absent) for a task outside any series.
+    SeriesStats seriesStats(const Task& task);
+    QList<Reminder> reminders(const QString& taskId);
+    QList<Comment> comments(const QString& taskId);
+    QList<Activity> activity(int limit = 50, const std::optional<QString>& listId = std::nullopt,
+                             const std::optional<QString>& taskId = std::nullopt);
+    QList<MyDaySuggestionGroup> myDaySuggestionGroups();
+
+    // Task upsert with exactly these fields (a saved title also retags the labels from its hashtags).
+    void updateTask(const QString& taskId, const QJsonObject& fields);
+    // The new task's id; nothing for an empty title, or (with a message) when there is no target list.
+    std::optional<QString> addTask(const ViewRef& view, const QString& title,
+                                   const std::optional<QuickAdd>& quick = std::nullopt);
+    // The new subtask's id (last among the parent's subtasks); nothing for an empty title.
+    std::optional<QString> addSubtask(const Task& parent, const QString& title);
+    // Completing an open repeating task also sends the id of its next occurrence (`next_id`).
+    void setCompleted(const Task& task, bool completed);
+    // A null date clears the time too; a new date may bring the automatic reminder.
+    void setDue(const QString& taskId, const std::optional<QDate>& date,
+                const std::optional<QString>& time = std::nullopt);
+    void setStartDate(const QString& taskId, const std::optional<QDate>& date);
+    void setTaskDates(const QString& taskId, const std::optional<QDate>& due, const std::optional<QDate>& start);
+    void assign(const QString& taskId, const std::optional<QString>& userId);
+    void toggleImportant(const Task& task);
+    // Normalised labels; hashtags of dropped labels leave the title.
+    void setLabels(const QString& taskId, const QStringList& labels);
+    void setRecurrence(const Task& task, const std::optional<QString>& rule,
+                       const QString& recurFrom = QStringLiteral("due"));
+    // The new due date "YYYY-MM-DD"; nothing (with a message when the series ends) otherwise.
+    std::optional<QString> skipOccurrence(const Task& task);
+    void archiveTasks(const QStringList& taskIds, bool archived);
+    void deleteTask(const QString& taskId);
+    // Undoable delete: the task is hidden from the readers until commitDelete (which deletes it)
+    // or undoDelete (which writes nothing).
+    void deleteTaskLater(const QString& taskId);
+    void commitDelete(const QString& taskId);
+    void undoDelete(const QString& taskId);
+    // A new habit made from the task (which stays as it is); returns the habit's id.
+    QString convertTaskToHabit(const Task& task);
+    QuickAddContext quickAddContext(const ViewRef& view);
+    void openTask(const Task& task);
+    // Writes the task's board column; nothing means the board's first column.
+    void setBucket(const QString& taskId, const std::optional<QString>& column);
+
+    // Ordering. Moves write one key between the neighbours; when those keys cannot be used the whole
+    // run of siblings gets fresh keys.
+    // Before (or after) the target, possibly into its list or under its parent; true when written.
+    bool placeTask(const Task& moved, const Task& target, bool after);
+    // The task at `from` of the shown run goes to `to`.
+    void reorder(const QList<Task>& run, int from, int to);
+    // To the top of another list (a subtask becomes a top-level task there).
+    void moveTask(const Task& task, const QString& listId);
+    // The child becomes the parent's last subtask; true when written.
+    bool reparentTask(const Task& child, const Task& parent);
+    // The list's place in the sidebar: before `beforeId`, or at the end.
+    void moveListBefore(const QString& listId, const std::optional<QString>& beforeId);
+    // Into a board column (reopening a completed task), or with `done` completes an open task.
+    void moveToColumn(const Task& task, const std::optional<QString>& column, bool done = false);
+    void setColumns(const QString& listId, const QStringList& columns);
+
+    // Reminders, comments and My Day.
+    void addReminder(const QString& taskId, const QDateTime& at);
+    // `offsetMinutes` before the due moment (09:00 without a due time); nothing without a due date.
+    void addRelativeReminder(const Task& task, int offsetMinutes);
+    void deleteReminder(const QString& reminderId);
+    void addComment(const QString& taskId, const QString& text);
+    void deleteComment(const QString& commentId);
+    // To the top of today's My Day.
+    void addToMyDay(const QString& taskId);
+    void removeFromMyDay(const QString& taskId);
 
 signals:
     // Screens refresh.
@@ -437,16 +527,21 @@ private:
     void _checkCompletedObras();
     // Runs a flow nobody awaits: an ApiException shows its message, any other failure `failure`.
     QCoro::Task<> _guarded(QCoro::Task<> flow, QString failure);
-    QCoro::Task<> _ensureNotificationPermission();
     // Reminder actions: completing the task, or a reminder ten minutes from now.
-    void _completeFromReminder(const Task& task);
-    void _snoozeReminder(const Task& task);
     // The session's client, or the ApiException of an operation without a session.
     ApiClient& _session();
     // Waits for one sync of the session's engine, when there is one.
     QCoro::Task<> _awaitSync();
     // Hands a reply carrying the user to `_updateUser`, then waits for a sync.
     QCoro::Task<> _userChanged(QJsonValue reply, quint64 serial);
+    // ---- tasks, ordering and reminders ----
+    // The fields with `labels` brought in line with the title's hashtags (a task upsert with a title).
+    QJsonObject _withHashtagLabels(const QString& id, const QJsonObject& fields);
+    // The relative reminder of the automatic offset, when the task has none and it is still ahead.
+    void _autoRemind(const QString& taskId);
+    // The tasks without those whose delete waits for its undo.
+    QList<Task> _withoutPendingDeletes(QList<Task> tasks) const;
+    void _ensureNotificationPermission();
 
     // The given services.
     DeepLinks* _links;

@@ -107,6 +107,7 @@ bool AppController::buildObra(int cost, int hours, const QString& kind, int leve
                                              {u"ready_at"_s, isoUtc(now.addSecs(qint64(hours) * 3600))}});
     // One item per kind, raised in place.
     _mutate(kGardenItem, work.item ? work.item->id : uuid7(), kUpsert, fields);
+    _checkCompletedObras();
     return true;
 }
 
@@ -294,9 +295,7 @@ QString AppController::_createImported(const ImportedTask& task, const QString& 
     if (task.completedAt) fields.insert(u"completed_at"_s, *task.completedAt);
     _mutate(u"task"_s, id, kUpsert, fields);
 
-    if (task.reminderAt && task.reminderAt->isValid())
-        _mutate(u"reminder"_s, uuid7(), kUpsert,
-                {{u"task_id"_s, id}, {u"remind_at"_s, isoUtc(task.reminderAt->toUTC())}});
+    if (task.reminderAt && task.reminderAt->isValid()) addReminder(id, *task.reminderAt);
     return id;
 }
 

@@ -171,10 +171,10 @@ void AppController::_onReminderAction(const ReminderAction& action) {
         const std::optional<Task> t = task(*action.task);
         if (!t) return;  // deleted meanwhile
         if (kind == QLatin1String("complete")) {
-            _completeFromReminder(*t);
+            setCompleted(*t, true);
             _say(QStringLiteral("«") + t->title + QStringLiteral("» hecha"));
         } else if (kind == QLatin1String("snooze")) {
-            _snoozeReminder(*t);
+            addReminder(t->id, _clock.nowUtc().addSecs(600));
             _say(QStringLiteral("Te lo recordaremos en 10 minutos"));
         } else {
             NavigationRequest request = listRequest(t->listId);
@@ -184,26 +184,6 @@ void AppController::_onReminderAction(const ReminderAction& action) {
     } catch (...) {
         _say(errorText(std::current_exception(), QStringLiteral("No se pudo atender el recordatorio.")));
     }
-}
-
-void AppController::_completeFromReminder(const Task& task) {
-    QJsonObject fields{{QStringLiteral("completed_at"), isoUtc(_clock.nowUtc())}};
-    // An open repeating task names the id its next occurrence gets.
-    if (!task.isCompleted() && task.recurrence && !task.recurrence->isEmpty())
-        fields.insert(QStringLiteral("next_id"), uuid7());
-    _mutate(QStringLiteral("task"), task.id, QStringLiteral("upsert"), fields);
-}
-
-void AppController::_snoozeReminder(const Task& task) {
-    const QDateTime at = _clock.nowUtc().addSecs(600);
-    _mutate(QStringLiteral("reminder"), uuid7(), QStringLiteral("upsert"),
-            {{QStringLiteral("task_id"), task.id}, {QStringLiteral("remind_at"), isoUtc(at)}});
-    _ensureNotificationPermission();
-}
-
-QCoro::Task<> AppController::_ensureNotificationPermission() {
-    if (!_notifications) co_return;
-    if (!_notifications->requestPermissions()) _notifications->requestPermissions();
 }
 
 }  // namespace verdanel
