@@ -193,9 +193,9 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         auto s = _db->prepare(taskQuery(live, kOrderAll, Form::wholeStore));
         s.bindAll(todayIso);
         QList<Task> out;
-        const StatementRow row(s);
+        const TaskReader reader(s);
         while (s.step()) {
-            Task t = Task::fromRow(row);
+            Task t = reader.read();
             if (filterMatches(def, t, ctx)) out.append(std::move(t));
         }
         return out;
@@ -297,9 +297,9 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
     auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
     s.bindAll(todayIso);
     int n = 0;
-    const StatementRow row(s);
+    const TaskReader reader(s);
     while (s.step()) {
-        const Task t = Task::fromRow(row);
+        const Task t = reader.read();
         if (filterMatches(def, t, ctx) && countsForBadge(def, t)) ++n;
     }
     return n;

@@ -1,0 +1,182 @@
+#include "data/task_reader.h"
+
+#include "data/records/clock.h"
+#include "data/records/row.h"
+
+#include <limits>
+#include <sqlite3.h>
+
+namespace verdanel {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The column names Task::fromRow reads, in the order of TaskReader::Column.
+constexpr const char* kNames[] = {
+    "id", "list_id", "parent_id", "title", "notes", "start_date", "due_date", "due_time", "is_important",
+    "assignee_id", "position", "completed_at", "completed_by", "created_by", "created_at", "in_my_day",
+    "has_reminder", "list_name", "list_emoji", "recurrence", "recur_from", "subtask_count", "subtask_done",
+    "parent_title", "labels", "comment_count", "bucket", "attachment_count", "series_id", "postponed",
+};
+
+std::optional<int> toInt(std::optional<qint64> v) {
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+}  // namespace
+
+TaskReader::TaskReader(const sql::Statement& statement) : m_statement(statement) {
+    static_assert(std::size(kNames) == columnCount);
+    m_index.fill(-1);
+    const int n = statement.columnCount();
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = statement.columnName(i).toUtf8();
+        for (int c = 0; c < columnCount; ++c) {
+            // When two result columns share a name, the first one wins (as in StatementRow).
+            if (m_index[c] < 0 && name == kNames[c]) m_index[c] = i;
+        }
+    }
+}
+
+std::optional<QString> TaskReader::optText(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return std::nullopt;
+    switch (m_statement.type(i)) {
+    case SQLITE_TEXT: {
+        const QByteArrayView bytes = m_statement.utf8(i);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    }
+    case SQLITE_BLOB:
+        return readText(m_statement.variant(i));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString TaskReader::text(Column c, const QString& fallback) const { return optText(c).value_or(fallback); }
+
+std::optional<QString> TaskReader::optRepeated(Column c) const {
+    const int i = m_index[c];
+    if (i < 0 || m_statement.type(i) != SQLITE_TEXT) return optText(c);
+    const QByteArrayView bytes = m_statement.utf8(i);
+    Repeated& last = m_repeated[c];
+    if (!last.set || last.bytes != bytes) {
+        last.bytes = bytes.toByteArray();
+        last.text = QString::fromUtf8(bytes.data(), bytes.size());
+        last.set = true;
+    }
+    return last.text;
+}
+
+QString TaskReader::repeated(Column c, const QString& fallback) const {
+    return optRepeated(c).value_or(fallback);
+}
+
+bool TaskReader::boolean(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return false;
+    switch (m_statement.type(i)) {
+    case SQLITE_INTEGER:
+        return m_statement.int64(i) == 1;
+    case SQLITE_FLOAT:
+        return m_statement.real(i) == 1.0;
+    default:
+        return false;
+    }
+}
+
+int TaskReader::integer(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return 0;
+    switch (m_statement.type(i)) {
+    case SQLITE_INTEGER:
+        return toInt(m_statement.int64(i)).value_or(0);
+    case SQLITE_FLOAT:
+        return toInt(readInteger(m_statement.variant(i))).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+std::optional<QDate> TaskReader::date(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return std::nullopt;
+    switch (m_statement.type(i)) {
+    case SQLITE_TEXT:
+        return parseDatePartUtf8(m_statement.utf8(i));
+    case SQLITE_BLOB:
+        if (const auto s = optText(c)) return parseDatePart(*s);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QDateTime> TaskReader::instant(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return std::nullopt;
+    switch (m_statement.type(i)) {
+    case SQLITE_TEXT:
+        return parseIsoInstantUtf8(m_statement.utf8(i));
+    case SQLITE_BLOB:
+        if (const auto s = optText(c)) return parseIsoInstant(*s);
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QStringList TaskReader::labelList(Column c) const {
+    const int i = m_index[c];
+    if (i < 0) return {};
+    switch (m_statement.type(i)) {
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        // Most tasks carry no labels: "[]" needs no parser.
+        if (m_statement.type(i) == SQLITE_TEXT && m_statement.utf8(i) == "[]") return {};
+        return decodeLabels(m_statement.variant(i));
+    }
+    default:
+        return {};
+    }
+}
+
+Task TaskReader::read() const {
+    static const QString due = u"due"_s;
+    Task t;
+    t.id = text(id);
+    t.listId = repeated(listId);
+    t.parentId = optText(parentId);
+    t.title = text(title);
+    t.notes = repeated(notes);  // mostly empty
+    t.startDate = date(startDate);
+    t.dueDate = date(dueDate);
+    t.dueTime = optRepeated(dueTime);
+    t.isImportant = boolean(isImportant);
+    t.assigneeId = optRepeated(assigneeId);
+    t.position = text(position);
+    t.completedAt = instant(completedAt);
+    t.completedBy = optRepeated(completedBy);
+    t.createdBy = repeated(createdBy);
+    t.createdAt = instant(createdAt).value_or(QDateTime());
+    t.inMyDay = boolean(inMyDay);
+    t.hasReminder = boolean(hasReminder);
+    t.listName = optRepeated(listName);
+    t.listEmoji = optRepeated(listEmoji);
+    t.recurrence = optRepeated(recurrence);
+    t.recurFrom = repeated(recurFrom, due);
+    t.subtaskCount = integer(subtaskCount);
+    t.subtaskDone = integer(subtaskDone);
+    t.parentTitle = optText(parentTitle);
+    t.labels = labelList(labels);
+    t.commentCount = integer(commentCount);
+    t.bucket = optRepeated(bucket);
+    t.attachmentCount = integer(attachmentCount);
+    t.seriesId = optText(seriesId);
+    t.postponed = integer(postponed);
+    return t;
+}
+
+}  // namespace verdanel
