@@ -27,7 +27,10 @@ std::optional<int> toInt(std::optional<qint64> v) {
 
 }  // namespace
 
-TaskReader::TaskReader(const sql::Statement& statement) : m_statement(statement) {
+TaskReader::TaskReader(const sql::Statement& statement)
+    : m_statement(statement),
+      m_texts(std::make_unique<std::array<Shared<QString>, kSharedSlots>>()),
+      m_labelLists(std::make_unique<std::array<Shared<QStringList>, kSharedSlots / 8>>()) {
     static_assert(std::size(kNames) == columnCount);
     m_index.fill(-1);
     const int n = statement.columnCount();
@@ -61,13 +64,14 @@ std::optional<QString> TaskReader::optRepeated(Column c) const {
     const int i = m_index[c];
     if (i < 0 || m_statement.type(i) != SQLITE_TEXT) return optText(c);
     const QByteArrayView bytes = m_statement.utf8(i);
-    Repeated& last = m_repeated[c];
-    if (!last.set || last.bytes != bytes) {
-        last.bytes = bytes.toByteArray();
-        last.text = QString::fromUtf8(bytes.data(), bytes.size());
-        last.set = true;
+    if (bytes.size() > kSharedMaxBytes) return QString::fromUtf8(bytes.data(), bytes.size());
+    auto& slot = (*m_texts)[qHash(bytes) % kSharedSlots];
+    if (!slot.set || slot.bytes != bytes) {
+        slot.bytes = bytes.toByteArray();
+        slot.value = QString::fromUtf8(bytes.data(), bytes.size());
+        slot.set = true;
     }
-    return last.text;
+    return slot.value;
 }
 
 QString TaskReader::repeated(Column c, const QString& fallback) const {
@@ -132,12 +136,21 @@ QStringList TaskReader::labelList(Column c) const {
     const int i = m_index[c];
     if (i < 0) return {};
     switch (m_statement.type(i)) {
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        // Most tasks carry no labels: "[]" needs no parser.
-        if (m_statement.type(i) == SQLITE_TEXT && m_statement.utf8(i) == "[]") return {};
-        return decodeLabels(m_statement.variant(i));
+    case SQLITE_TEXT: {
+        // Most tasks carry no labels, and the others mostly the same few lists.
+        const QByteArrayView bytes = m_statement.utf8(i);
+        if (bytes == "[]") return {};
+        if (bytes.size() > kSharedMaxBytes) return decodeLabels(m_statement.variant(i));
+        auto& slot = (*m_labelLists)[qHash(bytes) % m_labelLists->size()];
+        if (!slot.set || slot.bytes != bytes) {
+            slot.bytes = bytes.toByteArray();
+            slot.value = decodeLabels(QString::fromUtf8(bytes.data(), bytes.size()));
+            slot.set = true;
+        }
+        return slot.value;
     }
+    case SQLITE_BLOB:
+        return decodeLabels(m_statement.variant(i));
     default:
         return {};
     }

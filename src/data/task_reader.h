@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <memory>
 
 namespace verdanel {
 
@@ -29,13 +30,17 @@ private:
         recurFrom, subtaskCount, subtaskDone, parentTitle, labels, commentCount, bucket, attachmentCount,
         seriesId, postponed, columnCount
     };
-    // A text that repeats from row to row (a list's name, a user id): rows holding the same bytes
-    // share one string instead of decoding and allocating their own.
-    struct Repeated {
+    // Texts that repeat from row to row (list ids and names, user ids, "due", empty notes) and
+    // label lists: rows holding the same bytes share one decoded value instead of each
+    // decoding and allocating its own. A small table indexed by a hash of the bytes.
+    template <typename Value>
+    struct Shared {
         QByteArray bytes;
-        QString text;
+        Value value;
         bool set = false;
     };
+    static constexpr int kSharedSlots = 256;
+    static constexpr qsizetype kSharedMaxBytes = 48;  // longer texts are rarely repeated
 
     std::optional<QString> optText(Column c) const;
     QString text(Column c, const QString& fallback = {}) const;
@@ -49,7 +54,8 @@ private:
 
     const sql::Statement& m_statement;
     std::array<int, columnCount> m_index;
-    mutable std::array<Repeated, columnCount> m_repeated;
+    std::unique_ptr<std::array<Shared<QString>, kSharedSlots>> m_texts;
+    std::unique_ptr<std::array<Shared<QStringList>, kSharedSlots / 8>> m_labelLists;
 };
 
 }  // namespace verdanel
