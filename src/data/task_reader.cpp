@@ -27,8 +27,71 @@ std::optional<int> toInt(std::optional<qint64> v) {
 
 }  // namespace
 
-TaskReader::TaskReader(const sql::Statement& statement)
+// ---- TaskExtras ----
+
+TaskExtras::Counts* TaskExtras::entry(const sql::Statement& statement, int column) {
+    const int type = statement.type(column);
+    if (type == SQLITE_TEXT) {
+        const QByteArrayView bytes = statement.utf8(column);
+        return &m_text.try_emplace(std::string(bytes.data(), static_cast<size_t>(bytes.size()))).first->second;
+    }
+    if (type == SQLITE_BLOB) {
+        const QByteArray bytes = statement.variant(column).toByteArray();
+        return &m_blob.try_emplace(std::string(bytes.constData(), static_cast<size_t>(bytes.size()))).first->second;
+    }
+    return nullptr;  // NULL matches nothing
+}
+
+TaskExtras TaskExtras::gather(sql::Database& db, const QString& day) {
+    TaskExtras out;
+    auto subtasks =
+        db.prepare(u"SELECT parent_id, completed_at IS NOT NULL FROM tasks WHERE parent_id IS NOT NULL"_s);
+    while (subtasks.step()) {
+        if (Counts* c = out.entry(subtasks, 0)) {
+            ++c->subtasks;
+            c->subtasksDone += subtasks.int64(1);
+        }
+    }
+    for (const QString& table : {u"comments"_s, u"attachments"_s, u"reminders"_s}) {
+        auto s = db.prepare(u"SELECT task_id FROM "_s + table);
+        while (s.step()) {
+            if (Counts* c = out.entry(s, 0)) {
+                if (table == u"comments"_s) ++c->comments;
+                else if (table == u"attachments"_s) ++c->attachments;
+                else c->hasReminder = true;
+            }
+        }
+    }
+    auto myDay = db.prepare(u"SELECT task_id FROM my_day WHERE day = ?"_s);
+    myDay.bindAll(day);
+    while (myDay.step()) {
+        if (Counts* c = out.entry(myDay, 0)) c->inMyDay = true;
+    }
+    return out;
+}
+
+const TaskExtras::Counts* TaskExtras::find(const sql::Statement& statement, int column) const {
+    const int type = statement.type(column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) return nullptr;
+    const Map& map = type == SQLITE_TEXT ? m_text : m_blob;
+    if (map.empty()) return nullptr;
+    QByteArray blob;
+    QByteArrayView bytes;
+    if (type == SQLITE_TEXT) {
+        bytes = statement.utf8(column);
+    } else {
+        blob = statement.variant(column).toByteArray();
+        bytes = blob;
+    }
+    const auto it = map.find(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())));
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// ---- TaskReader ----
+
+TaskReader::TaskReader(const sql::Statement& statement, const TaskExtras* extras)
     : m_statement(statement),
+      m_extras(extras),
       m_texts(std::make_unique<std::array<Shared<QString>, kSharedSlots>>()),
       m_labelLists(std::make_unique<std::array<Shared<QStringList>, kSharedSlots / 8>>()) {
     static_assert(std::size(kNames) == columnCount);
@@ -174,21 +237,34 @@ Task TaskReader::read() const {
     t.completedBy = optRepeated(completedBy);
     t.createdBy = repeated(createdBy);
     t.createdAt = instant(createdAt).value_or(QDateTime());
-    t.inMyDay = boolean(inMyDay);
-    t.hasReminder = boolean(hasReminder);
     t.listName = optRepeated(listName);
     t.listEmoji = optRepeated(listEmoji);
     t.recurrence = optRepeated(recurrence);
     t.recurFrom = repeated(recurFrom, due);
-    t.subtaskCount = integer(subtaskCount);
-    t.subtaskDone = integer(subtaskDone);
     t.parentTitle = optText(parentTitle);
     t.labels = labelList(labels);
-    t.commentCount = integer(commentCount);
     t.bucket = optRepeated(bucket);
-    t.attachmentCount = integer(attachmentCount);
     t.seriesId = optText(seriesId);
     t.postponed = integer(postponed);
+    if (m_extras) {
+        if (m_index[id] >= 0) {
+            if (const TaskExtras::Counts* c = m_extras->find(m_statement, m_index[id])) {
+                t.subtaskCount = toInt(c->subtasks).value_or(0);
+                t.subtaskDone = toInt(c->subtasksDone).value_or(0);
+                t.commentCount = toInt(c->comments).value_or(0);
+                t.attachmentCount = toInt(c->attachments).value_or(0);
+                t.inMyDay = c->inMyDay;
+                t.hasReminder = c->hasReminder;
+            }
+        }
+    } else {
+        t.inMyDay = boolean(inMyDay);
+        t.hasReminder = boolean(hasReminder);
+        t.subtaskCount = integer(subtaskCount);
+        t.subtaskDone = integer(subtaskDone);
+        t.commentCount = integer(commentCount);
+        t.attachmentCount = integer(attachmentCount);
+    }
     return t;
 }
 

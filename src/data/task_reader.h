@@ -7,8 +7,45 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace verdanel {
+
+// What a task view shows beside each task that comes from other rows: its subtasks (all of
+// them, done ones apart), comments, attachments, a My Day row for one day and reminders.
+// Views over most of the store gather these once, a plain pass over each table into a hash,
+// instead of joining every task row to a grouped and indexed union of those tables.
+class TaskExtras {
+public:
+    struct Counts {
+        qint64 subtasks = 0;
+        qint64 subtasksDone = 0;
+        qint64 comments = 0;
+        qint64 attachments = 0;
+        bool inMyDay = false;
+        bool hasReminder = false;
+    };
+
+    // Gathers the values for every task, My Day for `day` ("YYYY-MM-DD").
+    static TaskExtras gather(sql::Database& db, const QString& day);
+
+    // The values of the task whose id the statement's column holds, or null when it has none
+    // (then every count is zero). Ids match as SQL's `=` matches them: text to text, blob to blob.
+    const Counts* find(const sql::Statement& statement, int column) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Map = std::unordered_map<std::string, Counts, Hash, std::equal_to<>>;
+    Counts* entry(const sql::Statement& statement, int column);
+
+    Map m_text;
+    Map m_blob;
+};
 
 // Builds `Task` records from the current row of a statement, as Task::fromRow over a
 // StatementRow would, without going through column names and variants for every value: the
@@ -19,7 +56,9 @@ namespace verdanel {
 // Make it after preparing the statement; read() after each successful step().
 class TaskReader {
 public:
-    explicit TaskReader(const sql::Statement& statement);
+    // With `extras`, the subtask, comment and attachment counts and the My Day and reminder flags
+    // come from them (the statement need not return those columns); they must outlive the reader.
+    explicit TaskReader(const sql::Statement& statement, const TaskExtras* extras = nullptr);
 
     Task read() const;
 
@@ -53,6 +92,7 @@ private:
     QStringList labelList(Column c) const;
 
     const sql::Statement& m_statement;
+    const TaskExtras* m_extras;
     std::array<int, columnCount> m_index;
     std::unique_ptr<std::array<Shared<QString>, kSharedSlots>> m_texts;
     std::unique_ptr<std::array<Shared<QStringList>, kSharedSlots / 8>> m_labelLists;

@@ -2,9 +2,10 @@
 #include "data/sqlite_db.h"
 #include "data/statement_row.h"
 #include "data/task_reader.h"
+#include "store_fixture.h"
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 using namespace verdanel;
 
@@ -110,4 +111,66 @@ TEST(TaskReader, Utf8DateAndInstantReadersAgreeWithTheTextReaders) {
         EXPECT_EQ(parseIsoInstantUtf8(QByteArrayView(text)), parseIsoInstant(s));
         EXPECT_EQ(parseDatePartUtf8(QByteArrayView(text)), parseDatePart(s));
     }
+}
+
+// Views over the whole store take their counts and flags from one gathering pass instead of
+// SQL joins; ids must match as SQL matches them (text never equals a blob of the same bytes).
+class TaskExtrasTest : public test::StoreTest {};
+
+TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
+    auto& db = store->database();
+    db.execScript(QStringLiteral(
+        "INSERT INTO lists (id, name, owner_id) VALUES ('a', 'A', 'u1'), ('b', 'B', 'u1');"
+        "INSERT INTO tasks (id, list_id, parent_id, title, created_by, created_at, due_date, completed_at) VALUES"
+        " ('p', 'a', NULL, 'P', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-01', NULL),"
+        " ('s1', 'b', 'p', 'S1', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-02', '2025-03-01T00:00:00.000Z'),"
+        " ('s2', 'a', x'70', 'S2', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-02', '2025-03-01T00:00:00.000Z'),"
+        " (x'71', 'a', NULL, 'Q', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-03', '2025-03-01T00:00:00.000Z'),"
+        " ('s3', 'a', x'71', 'S3', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-04', NULL),"
+        " ('q', 'b', NULL, 'q', 'u1', '2025-01-01T00:00:00.000Z', NULL, '2025-03-01T00:00:00.000Z');"
+        "INSERT INTO comments (id, task_id, list_id, user_id, body, created_at) VALUES"
+        " ('c1', 'p', 'a', 'u1', 'x', ''), ('c2', x'70', 'a', 'u1', 'x', ''), ('c3', x'71', 'a', 'u1', 'x', ''),"
+        " ('c4', 'gone', 'a', 'u1', 'x', '');"
+        "INSERT INTO attachments (id, task_id, list_id, user_id, name, size, mime, created_at) VALUES"
+        " ('a1', 'q', 'b', 'u1', 'f', 1, 'text/plain', ''), ('a2', 'q', 'b', 'u1', 'g', 1, 'text/plain', '');"
+        "INSERT INTO my_day (task_id, day) VALUES ('p', '2025-03-10'), ('q', '2025-03-09'), (x'71', '2025-03-10');"
+        "INSERT INTO reminders (id, task_id, remind_at) VALUES ('r1', 's1', ''), ('r2', x'71', '');"));
+
+    const QString today = QStringLiteral("2025-03-10");
+    QStringList seen;
+    for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, today),
+                                     store->tasksFor(SmartViewRef{SmartView::planned}, user, today),
+                                     store->completedTasks(std::nullopt, today)}) {
+        for (const Task& t : tasks) {
+            SCOPED_TRACE(t.id.toStdString());
+            seen << t.id;
+            if (t.title == "Q") continue;  // a blob id: the single-task reader looks ids up as text
+            const Task one = *store->task(t.id, today);
+            EXPECT_EQ(t.subtaskCount, one.subtaskCount);
+            EXPECT_EQ(t.subtaskDone, one.subtaskDone);
+            EXPECT_EQ(t.commentCount, one.commentCount);
+            EXPECT_EQ(t.attachmentCount, one.attachmentCount);
+            EXPECT_EQ(t.inMyDay, one.inMyDay);
+            EXPECT_EQ(t.hasReminder, one.hasReminder);
+        }
+    }
+        // p: its text subtask in another list counts, the one naming it by a blob does not; likewise
+    // the blob task "q" and the text task "q" each count only their own rows.
+    const Task p = *store->task(QStringLiteral("p"), today);
+    EXPECT_EQ(p.subtaskCount, 1);
+    EXPECT_EQ(p.subtaskDone, 1);
+    EXPECT_EQ(p.commentCount, 1);
+    EXPECT_TRUE(p.inMyDay);
+    const QList<Task> all = store->tasksFor(SmartViewRef{SmartView::all}, user, today);
+    const auto blobTask = std::find_if(all.begin(), all.end(), [](const Task& t) { return t.title == "Q"; });
+    ASSERT_NE(blobTask, all.end());
+    EXPECT_EQ(blobTask->subtaskCount, 1);  // s3, by blob parent id
+    EXPECT_EQ(blobTask->commentCount, 1);
+    EXPECT_TRUE(blobTask->inMyDay);
+    EXPECT_TRUE(blobTask->hasReminder);
+    const auto q = std::find_if(all.begin(), all.end(), [](const Task& t) { return t.title == "q"; });
+    ASSERT_NE(q, all.end());
+    EXPECT_EQ(q->attachmentCount, 2);
+    EXPECT_FALSE(q->inMyDay);  // its My Day row is yesterday's
+    EXPECT_THAT(seen, ::testing::IsSupersetOf({QStringLiteral("p"), QStringLiteral("s1"), QStringLiteral("q")}));
 }
