@@ -50,19 +50,27 @@ const QString& wholeStoreColumns() {
     return columns;
 }
 
-// The rows of a wholeStore statement with their counts and flags (My Day for `day`), those
-// for which `keep` holds. The extras are gathered after the first step, inside the read
-// snapshot that step opened, so they describe the same state as the rows.
+// Every row of a wholeStore or forFilter statement with its counts and flags (My Day for `day`)
+// handed to `visit`. The extras are gathered after the first step, inside the read snapshot
+// that step opened, so they describe the same state as the rows.
+template <typename Visit>
+void forEachWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Visit visit) {
+    const bool any = statement.step();
+    if (!any) return;
+    const TaskExtras extras = TaskExtras::gather(db, day);
+    const TaskReader reader(statement, &extras);
+    do {
+        visit(reader.read());
+    } while (statement.step());
+}
+
+// The rows of a wholeStore statement for which `keep` holds.
 template <typename Keep>
 QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Keep keep) {
     QList<Task> out;
-    const bool any = statement.step();
-    const TaskExtras extras = any ? TaskExtras::gather(db, day) : TaskExtras();
-    const TaskReader reader(statement, &extras);
-    for (bool row = any; row; row = statement.step()) {
-        Task t = reader.read();
+    forEachWithExtras(db, statement, day, [&](Task&& t) {
         if (keep(t)) out.append(std::move(t));
-    }
+    });
     return out;
 }
 
@@ -70,11 +78,9 @@ QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const Q
     return readWithExtras(db, statement, day, [](const Task&) { return true; });
 }
 
-// Only what filter evaluation reads (list, dates, labels, flags, repeat, completion, texts).
-const QString kFilterColumns =
-    uR"(t.*,
- EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
- EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
+// Only what filter evaluation reads (list, dates, labels, texts, repeat, completion; My Day and
+// reminders come with the extras).
+const QString kFilterColumns = u"t.*"_s;
 
 QString taskQuery(const QString& where, const QString& order = {}, Form form = Form::perRow) {
     QString sql;
@@ -298,13 +304,10 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
     const QString where =
         u"t.archived_at IS NULL AND t.completed_at "_s + (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
     auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
-    s.bindAll(todayIso);
     int n = 0;
-    const TaskReader reader(s);
-    while (s.step()) {
-        const Task t = reader.read();
+    forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
         if (filterMatches(def, t, ctx) && countsForBadge(def, t)) ++n;
-    }
+    });
     return n;
 }
 

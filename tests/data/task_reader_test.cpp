@@ -134,7 +134,9 @@ TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
         "INSERT INTO attachments (id, task_id, list_id, user_id, name, size, mime, created_at) VALUES"
         " ('a1', 'q', 'b', 'u1', 'f', 1, 'text/plain', ''), ('a2', 'q', 'b', 'u1', 'g', 1, 'text/plain', '');"
         "INSERT INTO my_day (task_id, day) VALUES ('p', '2025-03-10'), ('q', '2025-03-09'), (x'71', '2025-03-10');"
-        "INSERT INTO reminders (id, task_id, remind_at) VALUES ('r1', 's1', ''), ('r2', x'71', '');"));
+        "INSERT INTO reminders (id, task_id, remind_at) VALUES ('r1', 's1', ''), ('r2', x'71', ''), ('r3', 's3', '');"
+        "INSERT INTO filters (id, name, definition) VALUES ('md', 'Hoy', '{\"my_day\":true}'),"
+        " ('rem', 'Avisos', '{\"reminder\":true}');"));
 
     const QString today = QStringLiteral("2025-03-10");
     QStringList seen;
@@ -172,5 +174,10 @@ TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
     ASSERT_NE(q, all.end());
     EXPECT_EQ(q->attachmentCount, 2);
     EXPECT_FALSE(q->inMyDay);  // its My Day row is yesterday's
+    // Saved filters on the flags: what they show (any state) and their badges (open tasks).
+    EXPECT_EQ(store->tasksFor(FilterViewRef{QStringLiteral("md")}, user, today).size(), 2);  // p, Q
+    EXPECT_EQ(store->filterCount(QStringLiteral("md"), user, today), 1);
+    EXPECT_EQ(store->tasksFor(FilterViewRef{QStringLiteral("rem")}, user, today).size(), 3);  // s1, Q, s3
+    EXPECT_EQ(store->filterCount(QStringLiteral("rem"), user, today), 1);
     EXPECT_THAT(seen, ::testing::IsSupersetOf({QStringLiteral("p"), QStringLiteral("s1"), QStringLiteral("q")}));
 }
