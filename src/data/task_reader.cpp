@@ -167,32 +167,30 @@ int TaskReader::integer(Column c) const {
     }
 }
 
-std::optional<QDate> TaskReader::date(Column c) const {
+std::optional<QByteArrayView> TaskReader::utf8(Column c, QByteArray& blob) const {
     const int i = m_index[c];
     if (i < 0) return std::nullopt;
     switch (m_statement.type(i)) {
     case SQLITE_TEXT:
-        return parseDatePartUtf8(m_statement.utf8(i));
+        return m_statement.utf8(i);
     case SQLITE_BLOB:
-        if (const auto s = optText(c)) return parseDatePart(*s);
-        return std::nullopt;
+        blob = m_statement.variant(i).toByteArray();
+        return QByteArrayView(blob);
     default:
         return std::nullopt;
     }
 }
 
+std::optional<QDate> TaskReader::date(Column c) const {
+    QByteArray blob;
+    const auto bytes = utf8(c, blob);
+    return bytes ? parseDatePartUtf8(*bytes) : std::nullopt;
+}
+
 std::optional<QDateTime> TaskReader::instant(Column c) const {
-    const int i = m_index[c];
-    if (i < 0) return std::nullopt;
-    switch (m_statement.type(i)) {
-    case SQLITE_TEXT:
-        return parseIsoInstantUtf8(m_statement.utf8(i));
-    case SQLITE_BLOB:
-        if (const auto s = optText(c)) return parseIsoInstant(*s);
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+    QByteArray blob;
+    const auto bytes = utf8(c, blob);
+    return bytes ? parseIsoInstantUtf8(*bytes) : std::nullopt;
 }
 
 QStringList TaskReader::labelList(Column c) const {

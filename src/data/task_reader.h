@@ -85,6 +85,8 @@ private:
     QString text(Column c, const QString& fallback = {}) const;
     std::optional<QString> optRepeated(Column c) const;
     QString repeated(Column c, const QString& fallback = {}) const;
+    // The bytes of a text column, or of a blob (kept in `blob`), both read as UTF-8 text.
+    std::optional<QByteArrayView> utf8(Column c, QByteArray& blob) const;
     bool boolean(Column c) const;
     int integer(Column c) const;
     std::optional<QDate> date(Column c) const;
