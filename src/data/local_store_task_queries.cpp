@@ -21,17 +21,22 @@ namespace {
 // values:
 //   - perRow: correlated subqueries, each an index lookup (tasks_parent, the primary keys,
 //     comments_task, attachments_task, my_day, reminders_task); cheap for a few hundred rows;
-//   - wholeStore: the counts and flags gathered once for every task in one grouped pass and
-//     joined by task id; cheaper than 7 lookups per row when a view reads most of the table.
+//   - wholeStore: only the list's values and the parent title come from SQL; the counts and
+//     flags are gathered once for the whole store (TaskExtras) and looked up by task id, which
+//     is cheaper than 7 lookups per row when a view reads most of the table. Read its rows with
+//     readWithExtras.
 // The parent title is looked up only for subtasks in both.
 enum class Form { perRow, wholeStore, forFilter };
+
+const QString kParentTitle =
+    u"CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title"_s;
 
 const QString& perRowColumns() {
     static const QString columns = u"t.*, "_s + kListName +
                                    uR"( AS list_name, l.emoji AS list_emoji,
  (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id) AS subtask_count,
- (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id AND s.completed_at IS NOT NULL) AS subtask_done,
- CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
+ (SELECT COUNT(*) FROM tasks s WHERE s.parent_id = t.id AND s.completed_at IS NOT NULL) AS subtask_done, )"_s +
+                                   kParentTitle + uR"(,
  (SELECT COUNT(*) FROM comments c WHERE c.task_id = t.id) AS comment_count,
  (SELECT COUNT(*) FROM attachments a WHERE a.task_id = t.id) AS attachment_count,
  EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
@@ -39,33 +44,43 @@ const QString& perRowColumns() {
     return columns;
 }
 
-// One row per task that has subtasks, comments, attachments, a My Day row for ?1 or reminders.
-const QString kExtras =
-    uR"(WITH extra(id, sub_n, sub_d, com, att, md, rem) AS (
- SELECT id, SUM(sub_n), SUM(sub_d), SUM(com), SUM(att), MAX(md), MAX(rem) FROM (
-   SELECT parent_id AS id, 1 AS sub_n, completed_at IS NOT NULL AS sub_d, 0 AS com, 0 AS att, 0 AS md, 0 AS rem
-     FROM tasks WHERE parent_id IS NOT NULL
-   UNION ALL SELECT task_id, 0, 0, 1, 0, 0, 0 FROM comments
-   UNION ALL SELECT task_id, 0, 0, 0, 1, 0, 0 FROM attachments
-   UNION ALL SELECT task_id, 0, 0, 0, 0, 1, 0 FROM my_day WHERE day = ?1
-   UNION ALL SELECT task_id, 0, 0, 0, 0, 0, 1 FROM reminders)
- GROUP BY id) )"_s;
-
 const QString& wholeStoreColumns() {
-    static const QString columns = u"t.*, "_s + kListName +
-                                   uR"( AS list_name, l.emoji AS list_emoji,
- COALESCE(e.sub_n, 0) AS subtask_count, COALESCE(e.sub_d, 0) AS subtask_done,
- CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title,
- COALESCE(e.com, 0) AS comment_count, COALESCE(e.att, 0) AS attachment_count,
- COALESCE(e.md, 0) AS in_my_day, COALESCE(e.rem, 0) AS has_reminder)"_s;
+    static const QString columns =
+        u"t.*, "_s + kListName + u" AS list_name, l.emoji AS list_emoji, "_s + kParentTitle;
     return columns;
 }
 
-// Only what filter evaluation reads (list, dates, labels, flags, repeat, completion, texts).
-const QString kFilterColumns =
-    uR"(t.*,
- EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day,
- EXISTS (SELECT 1 FROM reminders r WHERE r.task_id = t.id) AS has_reminder)"_s;
+// Every row of a wholeStore or forFilter statement with its counts and flags (My Day for `day`)
+// handed to `visit`. The extras are gathered after the first step, inside the read snapshot
+// that step opened, so they describe the same state as the rows.
+template <typename Visit>
+void forEachWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Visit visit) {
+    const bool any = statement.step();
+    if (!any) return;
+    const TaskExtras extras = TaskExtras::gather(db, day);
+    const TaskReader reader(statement, &extras);
+    do {
+        visit(reader.read());
+    } while (statement.step());
+}
+
+// The rows of a wholeStore statement for which `keep` holds.
+template <typename Keep>
+QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Keep keep) {
+    QList<Task> out;
+    forEachWithExtras(db, statement, day, [&](Task&& t) {
+        if (keep(t)) out.append(std::move(t));
+    });
+    return out;
+}
+
+QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day) {
+    return readWithExtras(db, statement, day, [](const Task&) { return true; });
+}
+
+// Only what filter evaluation reads (list, dates, labels, texts, repeat, completion; My Day and
+// reminders come with the extras).
+const QString kFilterColumns = u"t.*"_s;
 
 QString taskQuery(const QString& where, const QString& order = {}, Form form = Form::perRow) {
     QString sql;
@@ -74,8 +89,7 @@ QString taskQuery(const QString& where, const QString& order = {}, Form form = F
         sql = u"SELECT "_s + perRowColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
         break;
     case Form::wholeStore:
-        sql = kExtras + u"SELECT "_s + wholeStoreColumns() +
-              u" FROM tasks t JOIN lists l ON l.id = t.list_id LEFT JOIN extra e ON e.id = t.id"_s;
+        sql = u"SELECT "_s + wholeStoreColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
         break;
     case Form::forFilter:
         sql = u"SELECT "_s + kFilterColumns + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
@@ -182,6 +196,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
             break;
         }
         auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order, form));
+        if (form == Form::wholeStore) return readWithExtras(*_db, s, todayIso);
         s.bind(1, todayIso);
         if (bindsUser) s.bind(2, userId);
         return readAll<Task>(s);
@@ -191,14 +206,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         const FilterDef& def = saved ? saved->definition : FilterDef::empty();
         const FilterContext ctx = filterContext(userId, todayIso);
         auto s = _db->prepare(taskQuery(live, kOrderAll, Form::wholeStore));
-        s.bindAll(todayIso);
-        QList<Task> out;
-        const StatementRow row(s);
-        while (s.step()) {
-            Task t = Task::fromRow(row);
-            if (filterMatches(def, t, ctx)) out.append(std::move(t));
-        }
-        return out;
+        return readWithExtras(*_db, s, todayIso, [&](const Task& t) { return filterMatches(def, t, ctx); });
     }
     case ViewRef::Kind::search: {
         const SearchWhere sw = searchWhere(search, 2);
@@ -257,8 +265,9 @@ QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, cons
     if (since) where += u" AND t.completed_at >= ?2"_s;
     // The whole history reads most completed tasks; a bounded one only a few.
     auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::wholeStore));
+    if (!since) return readWithExtras(*_db, s, todayIso);
     s.bind(1, todayIso);
-    if (since) s.bind(2, *since);
+    s.bind(2, *since);
     return readAll<Task>(s);
 }
 
@@ -295,13 +304,10 @@ int LocalStore::filterCount(const QString& filterId, const QString& userId, cons
     const QString where =
         u"t.archived_at IS NULL AND t.completed_at "_s + (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
     auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
-    s.bindAll(todayIso);
     int n = 0;
-    const StatementRow row(s);
-    while (s.step()) {
-        const Task t = Task::fromRow(row);
+    forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
         if (filterMatches(def, t, ctx) && countsForBadge(def, t)) ++n;
-    }
+    });
     return n;
 }
 

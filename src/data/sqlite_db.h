@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
@@ -67,6 +68,10 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    // The column's stored type: SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+    int type(int column) const;
+    // The stored UTF-8 bytes of a text column, valid until the statement steps again.
+    QByteArrayView utf8(int column) const;
     QString text(int column) const;
     std::optional<QString> optText(int column) const;
     qint64 int64(int column) const;

@@ -2,6 +2,7 @@
 
 #include "data/records/row.h"
 #include "data/sqlite_db.h"
+#include "data/task_reader.h"
 
 #include <QList>
 #include <array>
@@ -50,17 +51,39 @@ QList<Record> readAll(sql::Statement& statement, Make make) {
     return out;
 }
 
+// Reads a record from a statement's current row: Record::fromRow through a StatementRow, or a
+// record's own reader that gives the same result faster (TaskReader for tasks, read on every
+// view).
+template <typename Record>
+class RecordReader {
+public:
+    explicit RecordReader(const sql::Statement& statement) : m_row(statement) {}
+    Record read() const { return Record::fromRow(m_row); }
+
+private:
+    StatementRow m_row;
+};
+
+template <>
+class RecordReader<Task> : public TaskReader {
+public:
+    using TaskReader::TaskReader;
+};
+
 template <typename Record>
 QList<Record> readAll(sql::Statement& statement) {
-    return readAll<Record>(statement, [](const Row& row) { return Record::fromRow(row); });
+    QList<Record> out;
+    const RecordReader<Record> reader(statement);
+    while (statement.step()) out.append(reader.read());
+    return out;
 }
 
-// The first row built by Record::fromRow, or nullopt when there is none.
+// The first row as a record, or nullopt when there is none.
 template <typename Record>
 std::optional<Record> readOne(sql::Statement& statement) {
-    const StatementRow row(statement);
+    const RecordReader<Record> reader(statement);
     if (!statement.step()) return std::nullopt;
-    return Record::fromRow(row);
+    return reader.read();
 }
 
 // Prepares `sql` on the connection, binds `args` from parameter 1 on and reads every row or

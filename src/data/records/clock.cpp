@@ -17,11 +17,17 @@ QString isoUtc(const QDateTime& t) {
 
 namespace {
 
+// One code unit of a text: UTF-16 for QString, a byte for UTF-8. The readers below only accept
+// ASCII, so both forms of the same text read alike.
+char16_t unitAt(const QString& text, qsizetype i) { return text[i].unicode(); }
+char16_t unitAt(QByteArrayView text, qsizetype i) { return static_cast<unsigned char>(text[i]); }
+
 // `count` ASCII digits of `text` from `from` as a number; false when one is not a digit.
-bool readDigits(const QString& text, qsizetype from, qsizetype count, int& out) {
+template <typename Text>
+bool readDigits(const Text& text, qsizetype from, qsizetype count, int& out) {
     int v = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unitAt(text, i);
         if (c < u'0' || c > u'9') return false;
         v = v * 10 + (c - u'0');
     }
@@ -31,20 +37,22 @@ bool readDigits(const QString& text, qsizetype from, qsizetype count, int& out) 
 
 // The form the app and the server write, "yyyy-MM-ddTHH:mm:ss[.f...]Z", read without a regular
 // expression: timestamps are read for every row of a task list. nullopt means "not this form".
-std::optional<QDateTime> parseCanonicalInstant(const QString& text) {
+template <typename Text>
+std::optional<QDateTime> parseCanonicalInstant(const Text& text) {
     const qsizetype n = text.size();
-    if (n < 20 || text[n - 1] != QLatin1Char('Z')) return std::nullopt;
+    if (n < 20 || unitAt(text, n - 1) != u'Z') return std::nullopt;
     const auto digits = [&text](qsizetype from, qsizetype count, int& out) {
         return readDigits(text, from, count, out);
     };
+    const auto is = [&text](qsizetype i, char16_t c) { return unitAt(text, i) == c; };
     int y, mo, d, h, mi, s, ms = 0;
-    if (!digits(0, 4, y) || text[4] != QLatin1Char('-') || !digits(5, 2, mo) || text[7] != QLatin1Char('-') ||
-        !digits(8, 2, d) || text[10] != QLatin1Char('T') || !digits(11, 2, h) || text[13] != QLatin1Char(':') ||
-        !digits(14, 2, mi) || text[16] != QLatin1Char(':') || !digits(17, 2, s))
+    if (!digits(0, 4, y) || !is(4, u'-') || !digits(5, 2, mo) || !is(7, u'-') || !digits(8, 2, d) ||
+        !is(10, u'T') || !digits(11, 2, h) || !is(13, u':') || !digits(14, 2, mi) || !is(16, u':') ||
+        !digits(17, 2, s))
         return std::nullopt;
     if (n > 20) {
         const qsizetype fraction = n - 21;  // digits between '.' and 'Z'
-        if (text[19] != QLatin1Char('.') || fraction < 1 || fraction > 9) return std::nullopt;
+        if (!is(19, u'.') || fraction < 1 || fraction > 9) return std::nullopt;
         int all = 0;
         if (!digits(20, fraction, all)) return std::nullopt;
         if (!digits(20, std::min<qsizetype>(fraction, 3), ms)) return std::nullopt;
@@ -53,6 +61,23 @@ std::optional<QDateTime> parseCanonicalInstant(const QString& text) {
     const QDate date(y, mo, d);
     if (!date.isValid() || h > 23 || mi > 59 || s > 59) return std::nullopt;
     return QDateTime(date, QTime(h, mi, s, ms), Qt::UTC);
+}
+
+template <typename Text>
+std::optional<QDate> readIsoDate(const Text& text) {
+    if (text.size() != 10 || unitAt(text, 4) != u'-' || unitAt(text, 7) != u'-') return std::nullopt;
+    int y = 0, m = 0, d = 0;
+    if (!readDigits(text, 0, 4, y) || !readDigits(text, 5, 2, m) || !readDigits(text, 8, 2, d)) return std::nullopt;
+    const QDate date(y, m, d);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+template <typename Text>
+std::optional<QDate> readDatePart(const Text& text) {
+    if (text.size() > 10 && (unitAt(text, 10) == u'T' || unitAt(text, 10) == u' '))
+        return readIsoDate(text.first(10));
+    return readIsoDate(text);
 }
 
 }  // namespace
@@ -93,19 +118,15 @@ QString isoDate(const QDate& d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-std::optional<QDate> parseIsoDate(const QString& text) {
-    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-')) return std::nullopt;
-    int y = 0, m = 0, d = 0;
-    if (!readDigits(text, 0, 4, y) || !readDigits(text, 5, 2, m) || !readDigits(text, 8, 2, d)) return std::nullopt;
-    const QDate date(y, m, d);
-    if (!date.isValid()) return std::nullopt;
-    return date;
+std::optional<QDate> parseIsoDate(const QString& text) { return readIsoDate(text); }
+
+std::optional<QDate> parseDatePart(const QString& text) { return readDatePart(text); }
+
+std::optional<QDateTime> parseIsoInstantUtf8(QByteArrayView utf8) {
+    if (auto fast = parseCanonicalInstant(utf8)) return fast;
+    return parseIsoInstant(QString::fromUtf8(utf8));
 }
 
-std::optional<QDate> parseDatePart(const QString& text) {
-    if (text.size() > 10 && (text[10] == QLatin1Char('T') || text[10] == QLatin1Char(' ')))
-        return parseIsoDate(text.left(10));
-    return parseIsoDate(text);
-}
+std::optional<QDate> parseDatePartUtf8(QByteArrayView utf8) { return readDatePart(utf8); }
 
 }  // namespace verdanel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QByteArrayView>
 #include <QDateTime>
 
 namespace verdanel {
@@ -51,5 +52,10 @@ QString isoDate(const QDate& d);
 std::optional<QDate> parseIsoDate(const QString& text);
 // Like parseIsoDate, but a longer ISO timestamp ("YYYY-MM-DDT..." or "YYYY-MM-DD ...") reads as its date part.
 std::optional<QDate> parseDatePart(const QString& text);
+
+// The same readers over UTF-8 bytes as the database returns them, without decoding our own
+// forms into a QString first; they read every text as its QString form reads.
+std::optional<QDateTime> parseIsoInstantUtf8(QByteArrayView utf8);
+std::optional<QDate> parseDatePartUtf8(QByteArrayView utf8);
 
 }  // namespace verdanel

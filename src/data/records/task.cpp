@@ -4,6 +4,8 @@ namespace verdanel {
 
 using namespace Qt::Literals::StringLiterals;
 
+// The store reads its task rows through TaskReader (data/task_reader.cpp), which must read the
+// same columns the same way: a column added here goes there too.
 Task Task::fromRow(const Row& row) {
     Task t;
     t.id = row.text("id"_L1);

@@ -53,3 +53,7 @@ struct Task {
 };
 
 }  // namespace verdanel
+
+// Every member moves as its bytes (Qt's shared texts, lists and times, optionals of them): a
+// growing QList<Task> can reallocate in place instead of moving each task.
+Q_DECLARE_TYPEINFO(verdanel::Task, Q_RELOCATABLE_TYPE);
