@@ -42,7 +42,7 @@ bool activityConcernsUser(LocalStore& store, const Activity& entry, const QStrin
     if (entry.kind == QLatin1String("task_assigned"))
         return entry.data.value(QStringLiteral("assignee_id")).toString() == userId;
     if (entry.kind == QLatin1String("member_joined")) {
-        const std::optional<TaskList> list = store.list(entry.listId, userId);
+        const std::optional<TaskList> list = store.listWithoutCounts(entry.listId, userId);
         return list && list->isOwner();
     }
     if (!entry.taskId) return false;

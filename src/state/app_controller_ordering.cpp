@@ -56,6 +56,31 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
         return false;
     }
 
+    QJsonObject fields;
+    if (target.listId != moved.listId) fields.insert(QStringLiteral("list_id"), target.listId);
+    if (parent != moved.parentId) fields.insert(QStringLiteral("parent_id"), textOrNull(parent));
+
+    if (!parent) {
+        // Among top-level tasks only the target's place and its neighbour on the side of the drop
+        // are read; the whole run only when their keys cannot be used.
+        if (_pendingDeletes.contains(target.id)) return false;
+        const std::optional<LocalStore::RunPlace> place = _store->openRunPlace(target.listId, target.id);
+        if (!place) return false;
+        const QStringList leaveOut = QStringList(_pendingDeletes.begin(), _pendingDeletes.end()) << moved.id;
+        const std::optional<LocalStore::RunPlace> beside =
+            _store->openRunNeighbour(target.listId, *place, after, leaveOut);
+        // (A neighbour tied with the target, whose side the run decides, has the target's key:
+        // never usable, so the run is read.)
+        const std::optional<QString> near = beside ? std::optional<QString>(beside->position) : std::nullopt;
+        const std::optional<QString> before = after ? std::optional<QString>(place->position) : near;
+        const std::optional<QString> next = after ? near : std::optional<QString>(place->position);
+        if (usable(before, next)) {
+            fields.insert(kPosition, keyBetween(before, next));
+            _mutate(kTask, moved.id, kUpsert, fields);
+            return true;
+        }
+    }
+
     QList<Task> siblings;
     if (parent) {
         siblings = subtasks(*parent);
@@ -70,11 +95,6 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
         if (siblings.at(i).id == target.id) index = i;
     if (index < 0) return false;
     if (after) ++index;
-
-    QJsonObject fields;
-    if (target.listId != moved.listId) fields.insert(QStringLiteral("list_id"), target.listId);
-    if (parent != moved.parentId)
-        fields.insert(QStringLiteral("parent_id"), textOrNull(parent));
 
     const std::optional<QString> before = keyAt(siblings, index - 1);
     const std::optional<QString> next = keyAt(siblings, index);

@@ -114,7 +114,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
     // An area's page files the task into the first editable list inside it.
     ViewRef view = givenView;
     if (const ListViewRef* ref = view.as<ListViewRef>()) {
-        const std::optional<TaskList> list = _store->list(ref->listId, userId);
+        const std::optional<TaskList> list = _store->listWithoutCounts(ref->listId, userId);
         if (list && list->isArea()) {
             std::optional<QString> inside;
             for (const TaskList& l : userLists()) {
@@ -137,7 +137,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
 
     std::optional<QString> target;
     const std::optional<TaskList> quickList =
-        quick && quick->listId ? _store->list(*quick->listId, userId) : std::nullopt;
+        quick && quick->listId ? _store->listWithoutCounts(*quick->listId, userId) : std::nullopt;
     if (quick && quick->listId && !(quickList && quickList->isArea())) {
         target = quick->listId;
     } else if (const ListViewRef* ref = view.as<ListViewRef>()) {

@@ -79,6 +79,46 @@ TEST_F(OrderingTest, PlaceTaskTakesOneKeyBetweenUsableNeighbours) {
     }
 }
 
+// The neighbour on the side of the drop is the next task shown on the page: the moved task and
+// tasks waiting for their delete's undo are passed over, an area's page takes in its lists' tasks.
+TEST_F(OrderingTest, PlaceTaskFindsTheNeighbourThePageShows) {
+    seedRun();
+    seedTask("gone", "L", {{"position", "n"}});
+    seedList("A", {{"kind", "group"}});
+    seedList("C", {{"group_id", "A"}});
+    seedTask("x", "A", {{"position", "V"}});
+    seedTask("y", "C", {{"position", "l"}});
+    seedTask("m", inbox, {{"position", "V"}});
+    ctl->deleteTaskLater("gone");
+    struct Case {
+        const char* name;
+        QString moved;
+        QString target;
+        bool after;
+        QJsonObject fields;
+    } cases[] = {
+        {"over the moved task itself", "b", "a", true, {{"position", keyBetween(QString("V"), QString("t"))}}},
+        {"over a task whose delete waits", "m", "b", true,
+         {{"list_id", "L"}, {"position", keyBetween(QString("l"), QString("t"))}}},
+        {"before, over a task whose delete waits", "m", "c", false,
+         {{"list_id", "L"}, {"position", keyBetween(QString("l"), QString("t"))}}},
+        {"next to a task of a list inside the area", "m", "x", true,
+         {{"list_id", "A"}, {"position", keyBetween(QString("V"), QString("l"))}}},
+        {"before the first task of that list: its own page", "m", "y", false,
+         {{"list_id", "C"}, {"position", keyBetween(std::nullopt, QString("l"))}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ctl->placeTask(task(c.moved), task(c.target), c.after));
+        EXPECT_EQ(written(), (QList<Written>{{c.moved, c.fields}}));
+        // Undo locally for the next case.
+        seedTask("b", "L", {{"position", "l"}});
+        seedTask("m", inbox, {{"position", "V"}});
+    }
+    EXPECT_FALSE(ctl->placeTask(task("m"), task("gone"), true));  // not shown: not a target
+    EXPECT_TRUE(ops().isEmpty());
+}
+
 TEST_F(OrderingTest, PlaceTaskReKeysARunWhoseKeysCannotBeUsed) {
     // Four tasks without keys, newest first in the list's order: r4, r3, r2, r1.
     seedList("R");
