@@ -736,32 +736,50 @@ TEST_F(QueryTest, RunNeighboursFollowTheListPagesOrder) {
 
 // ---- query plans ----
 
-// The plans of the sidebar's lists query and of a list view must reach tasks through the
-// tasks_list index: a scan of tasks costs seconds at 50k tasks.
-TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+namespace {
+
+// Each statement that `reads` runs on tasks, with its query plan.
+struct Plan {
+    QString sql;
+    QString plan;
+};
+QList<Plan> taskPlans(sql::Database& db, const std::function<void()>& reads) {
     QStringList statements;
     sqlite3_trace_v2(
-        store->database().handle(), SQLITE_TRACE_STMT,
+        db.handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* ctx, void*, void* x) {
             const QString sql = QString::fromUtf8(static_cast<const char*>(x));
             if (sql.contains("tasks")) static_cast<QStringList*>(ctx)->append(sql);
             return 0;
         },
         &statements);
-    store->lists(user);
-    store->tasksFor(ListViewRef{"L"}, user, kToday);
-    sqlite3_trace_v2(store->database().handle(), 0, nullptr, nullptr);
-    ASSERT_EQ(statements.size(), 2);
-
+    reads();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    QList<Plan> out;
     for (const QString& sql : statements) {
-        SCOPED_TRACE(sql.toStdString());
-        auto s = store->database().prepare("EXPLAIN QUERY PLAN " + sql);
+        auto s = db.prepare("EXPLAIN QUERY PLAN " + sql);
         QStringList plan;
         while (s.step()) plan << s.text(3);
-        const QString text = plan.join('\n');
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
-        EXPECT_FALSE(text.contains(QRegularExpression("SCAN t( |$)")));
+        out.append({sql, plan.join('\n')});
+    }
+    return out;
+}
+
+}  // namespace
+
+// The plans of the sidebar's lists query and of a list view must reach tasks through the
+// tasks_list index: a scan of tasks costs seconds at 50k tasks.
+TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+    const QList<Plan> plans = taskPlans(store->database(), [&] {
+        store->lists(user);
+        store->tasksFor(ListViewRef{"L"}, user, kToday);
+    });
+    ASSERT_EQ(plans.size(), 2);
+    for (const Plan& p : plans) {
+        SCOPED_TRACE(p.sql.toStdString());
+        SCOPED_TRACE(p.plan.toStdString());
+        EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
+        EXPECT_FALSE(p.plan.contains(QRegularExpression("SCAN t( |$)")));
     }
 }
 
@@ -770,30 +788,17 @@ TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
 TEST_F(QueryTest, KeyQueriesReachOpenTasksThroughTheirIndex) {
     list("L");
     task("a", "L", {{"position", "V"}});
-    QStringList statements;
-    sqlite3_trace_v2(
-        store->database().handle(), SQLITE_TRACE_STMT,
-        [](unsigned, void* ctx, void*, void* x) {
-            const QString sql = QString::fromUtf8(static_cast<const char*>(x));
-            if (sql.contains("FROM tasks")) static_cast<QStringList*>(ctx)->append(sql);
-            return 0;
-        },
-        &statements);
-    store->firstPosition("L");
     const LocalStore::RunPlace place{"a", "V", "2025-01-01T00:00:00.000Z"};
-    store->openRunNeighbour("L", place, true, {});
-    store->openRunNeighbour("L", place, false, {});
-    sqlite3_trace_v2(store->database().handle(), 0, nullptr, nullptr);
-    ASSERT_EQ(statements.size(), 3);
-
-    for (const QString& sql : statements) {
-        SCOPED_TRACE(sql.toStdString());
-        auto s = store->database().prepare("EXPLAIN QUERY PLAN " + sql);
-        QStringList plan;
-        while (s.step()) plan << s.text(3);
-        const QString text = plan.join('\n');
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QRegularExpression("SEARCH (t|tasks) USING (COVERING )?INDEX tasks_open_position")));
+    const QList<Plan> plans = taskPlans(store->database(), [&] {
+        store->firstPosition("L");
+        store->openRunNeighbour("L", place, true, {});
+        store->openRunNeighbour("L", place, false, {});
+    });
+    ASSERT_EQ(plans.size(), 3);
+    for (const Plan& p : plans) {
+        SCOPED_TRACE(p.sql.toStdString());
+        SCOPED_TRACE(p.plan.toStdString());
+        EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH (t|tasks) USING (COVERING )?INDEX tasks_open_position")));
     }
 }
 
