@@ -1,6 +1,7 @@
 // Controller task operations with their commits: 1000 addTask calls into a list, and placeTask in
-// a list of 5000 open tasks (its siblings read, one key written). The controller is signed in to the
-// in-process test server; its sync engine is stopped so the outbox only grows.
+// a list of 5000 open tasks (the target's place and one neighbour read, one key written). The
+// controller is signed in to the in-process test server; its sync engine is stopped so the outbox
+// only grows.
 #include "core/fractional_index.h"
 #include "data/local_store.h"
 #include "data/records/clock.h"

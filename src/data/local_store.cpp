@@ -115,6 +115,14 @@ const char* const kSteps[LocalStore::kSchemaVersion] = {
     "CREATE INDEX IF NOT EXISTS lists_group ON lists (group_id);",
 };
 
+// Indexes that only speed up reads, made at every open and never in a step, so that a file of any
+// version gets them without a migration:
+//   tasks_open_position: a list's open tasks by ordering key (a list's first key, a task's
+//   neighbours in its run). Partial, so it stays small, and the list views, which are not
+//   restricted to open tasks, keep reaching tasks through tasks_list.
+const char* const kReadIndexes =
+    "CREATE INDEX IF NOT EXISTS tasks_open_position ON tasks (list_id, position) WHERE completed_at IS NULL;";
+
 // Steps 2 to 13 change what a pull carries, so the next pull must ask for everything.
 bool stepClearsRev(int step) { return step >= 2 && step <= 13; }
 
@@ -236,6 +244,7 @@ LocalStore::~LocalStore() = default;
 void LocalStore::_migrate() {
     setPragmas(*_db);
     runSteps(*_db, kSchemaVersion);
+    _db->execScript(QString::fromUtf8(kReadIndexes));
 }
 
 void LocalStore::_tx(const std::function<void()>& body) { transaction(*_db, body); }

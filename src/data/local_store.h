@@ -178,6 +178,29 @@ public:
     // Saved filters: those with a key first, by key, then by name ignoring ASCII case.
     QList<SavedFilter> filters();
 
+    // ---- light reads (local_store_light_queries.cpp) ----
+    // One answer each for a single operation, without the counts and joined values of the
+    // readers above.
+
+    // The list as `list` gives it but without its member, open and done counts (they keep their
+    // defaults) and with only the list's own times as its last activity: enough for its kind,
+    // group and the user's role. nullopt when the user is not a member.
+    std::optional<TaskList> listWithoutCounts(const QString& listId, const QString& userId);
+    // A task's place in the run of open top-level tasks on a list's page (the list and the lists
+    // inside it, archived tasks left out), which goes by ordering key and then newest first.
+    struct RunPlace {
+        QString id;
+        QString position;
+        QString createdAt;
+    };
+    // The place of `taskId` in the run of `listId`'s page; nullopt when it is not in that run.
+    std::optional<RunPlace> openRunPlace(const QString& listId, const QString& taskId);
+    // The task of that run nearest to `place` on one side (after it or before it), passing over
+    // the ids in `leaveOut`; nullopt at the end of the run. A task with the same key and creation
+    // time as `place` counts as the nearest on either side (their order is not defined).
+    std::optional<RunPlace> openRunNeighbour(const QString& listId, const RunPlace& place, bool after,
+                                             const QStringList& leaveOut);
+
 signals:
     // Emitted once after the current work for any number of changes made during it.
     void changed();

@@ -10,6 +10,14 @@ namespace verdanel {
 class LocalStore;
 class NotificationService;
 
+// The device preference choosing which activity becomes a notice: "mine" (the default), "all" or "off".
+inline const QString kActivityNoticeModeKey = QStringLiteral("activity_notify");
+QString activityNoticeMode(LocalStore& store);
+
+// How an activity sentence names a user other than its actor: "ti" for the signed-in user (`selfId`),
+// else the stored profile's display name, else "alguien".
+QString activityPersonName(LocalStore& store, const QString& userId, const QString& selfId);
+
 // Whether an activity entry concerns the user: an assignment to the user, someone joining a list
 // the user owns, or a change to a task the user created, is assigned or (for comments) commented on.
 bool activityConcernsUser(LocalStore& store, const Activity& entry, const QString& userId, const QString& todayIso);

@@ -7,6 +7,7 @@
 #include "data/api_exception.h"
 #include "data/local_store.h"
 #include "data/records/clock.h"
+#include "state/mutations.h"
 
 #include <QDebug>
 #include <QJsonValue>
@@ -493,7 +494,7 @@ std::optional<Profile> AppController::profile(const QString& userId) {
 
 std::optional<TaskList> AppController::listById(const QString& listId) {
     if (!_store) return std::nullopt;
-    return _store->list(listId, _user ? _user->id : QString());
+    return _store->list(listId, _userId());
 }
 
 std::optional<Task> AppController::task(const QString& taskId) {
@@ -547,10 +548,9 @@ void AppController::_navigate(const NavigationRequest& request) {
 }
 
 void AppController::_mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields) {
-    if (!_user || !_store) return;
+    if (!_signedIn()) return;
     // Saving a task's title brings its labels in line with the title's hashtags.
-    if (entity == QLatin1String("task") && op == QLatin1String("upsert") &&
-        fields.value(QLatin1String("title")).isString()) {
+    if (entity == mutation::kTask && op == mutation::kUpsert && fields.value(QLatin1String("title")).isString()) {
         _store->mutate(entity, id, op, _withHashtagLabels(id, fields), _user->id);
         return;
     }

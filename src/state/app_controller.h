@@ -88,8 +88,15 @@ struct ControllerServices {
 // The implementation is split by area:
 //   app_controller.cpp              construction, start, sessions, server description, lifecycle
 //   app_controller_preferences.cpp  device preferences kept in `meta` and the in-memory view filters
-// Operations on tasks, lists, habits, the garden, links and server-only calls join in files of their
-// own beside these; every change of synchronised data goes through `_mutate`.
+//   app_controller_reactions.cpp    what follows every store change (push, reminders, notices, rewards)
+//   app_controller_links.cpp        incoming links, invitations and reminder actions
+//   app_controller_server.cpp       operations that go straight to the server
+//   app_controller_tasks.cpp        tasks; _ordering.cpp moves and keys; _reminders.cpp reminders,
+//                                   comments and My Day
+//   app_controller_lists.cpp        lists, areas and projects; _habits.cpp habits and day moments;
+//                                   _garden.cpp the island, saved filters, sorting and import
+// Every change of synchronised data goes through `_mutate`, with the names and field values of
+// state/mutations.h.
 class AppController : public QObject {
     Q_OBJECT
 
@@ -496,6 +503,12 @@ private:
     // The one entry of every change to synchronised data: applied locally and queued for the server
     // with the signed-in user as actor. Does nothing while nobody is signed in.
     void _mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields = {});
+    // A user is signed in and there is a store: what every operation on the user's data needs.
+    bool _signedIn() const { return _store && _user; }
+    // The signed-in user's id; empty while nobody is signed in.
+    QString _userId() const { return _user ? _user->id : QString(); }
+    // A list new tasks may be filed into: one the user may edit that is not an area.
+    static bool _takesNewTasks(const TaskList& list) { return list.canEdit() && !list.isArea(); }
     // The key when present and a valid ordering key, else nullopt.
     static std::optional<QString> _validKey(const std::optional<QString>& key);
     // Today's local calendar date, "YYYY-MM-DD".

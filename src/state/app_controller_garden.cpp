@@ -9,6 +9,7 @@
 #include "data/records/clock.h"
 #include "data/records/ids.h"
 #include "data/records/row.h"
+#include "state/mutations.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -19,11 +20,10 @@
 namespace verdanel {
 
 using namespace Qt::StringLiterals;
+using namespace mutation;
 
 namespace {
 
-const QString kGardenItem = u"garden_item"_s;
-const QString kUpsert = u"upsert"_s;
 const QString kExpedition = u"expedicion"_s;
 constexpr int kExpeditionCost = 50;
 constexpr qint64 kExpeditionSecs = 5 * 24 * 3600;
@@ -93,7 +93,7 @@ qint64 AppController::_spendableShells(const QList<GardenItem>& items) {
 }
 
 bool AppController::buildObra(int cost, int hours, const QString& kind, int level) {
-    if (!_store || !_user) return false;
+    if (!_signedIn()) return false;
     const QDateTime now = _clock.nowUtc();
     const QList<GardenItem> items = gardenItems();
     const WorkState work = workState(items, kind, now);
@@ -112,7 +112,7 @@ bool AppController::buildObra(int cost, int hours, const QString& kind, int leve
 }
 
 bool AppController::sendExpedition(const QString& item, const QString& season) {
-    if (!_store || !_user || item.isEmpty()) return false;
+    if (!_signedIn() || item.isEmpty()) return false;
     const QDateTime now = _clock.nowUtc();
     const QList<GardenItem> items = gardenItems();
     // The boat sails from a built pier, one expedition at a time, never twice for one decoration.
@@ -142,8 +142,8 @@ QList<SavedFilter> AppController::filters() {
 }
 
 QMap<SmartView, int> AppController::smartCounts() {
-    if (!_store || !_user) return {};
-    return _store->smartCounts(_user->id, _todayIso());
+    if (!_signedIn()) return {};
+    return _store->smartCounts(_userId(), _todayIso());
 }
 
 QStringList AppController::labelsInUse() {
@@ -156,29 +156,29 @@ std::optional<SavedFilter> AppController::filterById(const QString& filterId) {
 
 int AppController::filterCount(const QString& filterId) {
     if (!_store) return 0;
-    return _store->filterCount(filterId, _user ? _user->id : QString(), _todayIso());
+    return _store->filterCount(filterId, _userId(), _todayIso());
 }
 
 QString AppController::saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
                                   const std::optional<QString>& id) {
     const QString filterId = id && !id->isEmpty() ? *id : uuid7();
-    _mutate(u"filter"_s, filterId, kUpsert,
+    _mutate(kFilter, filterId, kUpsert,
             {{u"name"_s, name.trimmed()},
-             {u"emoji"_s, emoji.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emoji)},
+             {u"emoji"_s, nonEmptyOrNull(emoji)},
              {u"definition"_s, definition.toJson()}});
     return filterId;
 }
 
 void AppController::deleteFilter(const QString& filterId) {
-    _mutate(u"filter"_s, filterId, u"delete"_s);
+    _mutate(kFilter, filterId, kDelete);
 }
 
 int AppController::previewCount(const FilterDef& definition) {
-    if (!_store || !_user) return 0;
+    if (!_signedIn()) return 0;
     const QString today = _todayIso();
     // The empty saved-filter view: every task that is not archived.
-    const QList<Task> candidates = _store->tasksFor(FilterViewRef{QString()}, _user->id, today);
-    const FilterContext context = _store->filterContext(_user->id, today);
+    const QList<Task> candidates = _store->tasksFor(FilterViewRef{QString()}, _userId(), today);
+    const FilterContext context = _store->filterContext(_userId(), today);
     return int(std::count_if(candidates.begin(), candidates.end(), [&](const Task& task) {
         return filterMatches(definition, task, context) && countsForBadge(definition, task);
     }));
@@ -186,7 +186,7 @@ int AppController::previewCount(const FilterDef& definition) {
 
 QList<Task> AppController::applyFilter(const FilterDef& definition, const QList<Task>& tasks) {
     if (definition.isEmpty() || !_store) return tasks;
-    const FilterContext context = _store->filterContext(_user ? _user->id : QString(), _todayIso());
+    const FilterContext context = _store->filterContext(_userId(), _todayIso());
     QList<Task> out;
     for (const Task& task : tasks)
         if (filterMatches(definition, task, context)) out.append(task);
@@ -242,7 +242,7 @@ void AppController::filterByLabel(const ViewRef& view, const QString& label) {
 // ---- import ----
 
 int AppController::applyImport(const QList<ImportedList>& lists) {
-    if (!_store || !_user) return 0;
+    if (!_signedIn()) return 0;
     int count = 0;
     // All or nothing: a failure halfway leaves no half-imported list behind.
     _store->batch([&] {
@@ -272,7 +272,7 @@ QString AppController::_importTarget(const ImportedList& imported) {
         if (const std::optional<TaskList> in = inbox()) return in->id;
     } else {
         for (const TaskList& list : this->lists())
-            if (!list.isArea() && list.canEdit() && list.name.compare(name, Qt::CaseInsensitive) == 0) return list.id;
+            if (_takesNewTasks(list) && list.name.compare(name, Qt::CaseInsensitive) == 0) return list.id;
     }
     return createList(name, emoji);
 }
@@ -293,7 +293,7 @@ QString AppController::_createImported(const ImportedTask& task, const QString& 
     if (task.recurrence && !task.recurrence->isEmpty() && task.dueDate && !task.completedAt)
         fields.insert(u"recurrence"_s, *task.recurrence);
     if (task.completedAt) fields.insert(u"completed_at"_s, *task.completedAt);
-    _mutate(u"task"_s, id, kUpsert, fields);
+    _mutate(kTask, id, kUpsert, fields);
 
     if (task.reminderAt && task.reminderAt->isValid()) addReminder(id, *task.reminderAt);
     return id;

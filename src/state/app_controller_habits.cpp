@@ -7,6 +7,7 @@
 #include "data/local_store.h"
 #include "data/records/clock.h"
 #include "data/records/ids.h"
+#include "state/mutations.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -15,11 +16,10 @@
 namespace verdanel {
 
 using namespace Qt::StringLiterals;
+using namespace mutation;
 
 namespace {
 
-const QString kHabit = u"habit"_s;
-const QString kUpsert = u"upsert"_s;
 const QString kDone = u"done"_s;
 const QString kPending = u"pending"_s;
 
@@ -95,7 +95,7 @@ QString AppController::createHabit(const QString& name, const NewHabit& options)
         {u"target"_s, options.target},
         {u"unit"_s, unit.isEmpty() ? u"veces"_s : unit},
         {u"checklist"_s, checklist},
-        {u"reminder_time"_s, options.reminderTime ? QJsonValue(*options.reminderTime) : QJsonValue(QJsonValue::Null)},
+        {u"reminder_time"_s, textOrNull(options.reminderTime)},
         {u"started_at"_s, started},
         {u"initial_started_at"_s, started},
     };
@@ -116,11 +116,11 @@ void AppController::updateHabit(const QString& habitId, const QJsonObject& field
 
 void AppController::archiveHabit(const QString& habitId, bool archived) {
     _mutate(kHabit, habitId, kUpsert,
-            {{u"archived_at"_s, archived ? QJsonValue(isoUtc(_clock.nowUtc())) : QJsonValue(QJsonValue::Null)}});
+            {{u"archived_at"_s, nowOrNull(archived, _clock)}});
 }
 
 void AppController::deleteHabit(const QString& habitId) {
-    _mutate(kHabit, habitId, u"delete"_s);
+    _mutate(kHabit, habitId, kDelete);
 }
 
 void AppController::reorderHabits(const QStringList& habitIds) {
@@ -137,7 +137,7 @@ void AppController::setHabitLog(const Habit& habit, const QString& periodKey, co
     if (change.checkedItems) fields.insert(u"checked_items"_s, QJsonArray::fromStringList(*change.checkedItems));
     if (change.note) fields.insert(u"note"_s, *change.note);
     if (change.relapsedAt) fields.insert(u"relapsed_at"_s, isoUtc(change.relapsedAt->toUTC()));
-    _mutate(u"habit_log"_s, habitLogId(habit.id, periodKey), kUpsert, fields);
+    _mutate(kHabitLog, habitLogId(habit.id, periodKey), kUpsert, fields);
 }
 
 void AppController::toggleHabit(const Habit& habit, const std::optional<QDate>& day) {
@@ -204,7 +204,7 @@ QString AppController::saveHabitMoment(const QString& name, const QString& icon,
             position = highest + 1.0;
         }
     }
-    _mutate(u"habit_moment"_s, momentId, kUpsert,
+    _mutate(kHabitMoment, momentId, kUpsert,
             {{u"name"_s, name.trimmed()},
              {u"icon"_s, icon},
              {u"start_time"_s, clockText(start)},
@@ -214,7 +214,7 @@ QString AppController::saveHabitMoment(const QString& name, const QString& icon,
 }
 
 void AppController::deleteHabitMoment(const QString& momentId) {
-    _mutate(u"habit_moment"_s, momentId, u"delete"_s);
+    _mutate(kHabitMoment, momentId, kDelete);
 }
 
 }  // namespace verdanel

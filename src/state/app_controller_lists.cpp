@@ -6,6 +6,7 @@
 #include "core/leading_emoji.h"
 #include "data/local_store.h"
 #include "data/records/ids.h"
+#include "state/mutations.h"
 
 #include <QJsonValue>
 #include <algorithm>
@@ -13,11 +14,10 @@
 namespace verdanel {
 
 using namespace Qt::StringLiterals;
+using namespace mutation;
 
 namespace {
 
-const QString kList = u"list"_s;
-const QString kUpsert = u"upsert"_s;
 const QString kProject = u"project"_s;
 
 }  // namespace
@@ -25,8 +25,8 @@ const QString kProject = u"project"_s;
 // ---- readers ----
 
 QList<TaskList> AppController::lists() {
-    if (!_store || !_user) return {};
-    return _store->lists(_user->id);
+    if (!_signedIn()) return {};
+    return _store->lists(_userId());
 }
 
 QList<TaskList> AppController::areas() {
@@ -44,8 +44,8 @@ QList<TaskList> AppController::projects() {
 }
 
 std::optional<TaskList> AppController::inbox() {
-    if (!_store || !_user) return std::nullopt;
-    return _store->inbox(_user->id);
+    if (!_signedIn()) return std::nullopt;
+    return _store->inbox(_userId());
 }
 
 // ---- creating ----
@@ -53,7 +53,7 @@ std::optional<TaskList> AppController::inbox() {
 QString AppController::createList(const QString& name, const std::optional<QString>& emoji, const NewList& options) {
     const QString id = uuid7();
     std::optional<QString> last;
-    if (_store && _user) last = _validKey(_store->lastListPosition(_user->id));
+    if (_signedIn()) last = _validKey(_store->lastListPosition(_userId()));
 
     QJsonObject fields{{u"name"_s, name.trimmed()}};
     if (emoji) fields.insert(u"emoji"_s, *emoji);
@@ -97,11 +97,11 @@ void AppController::setListKind(const QString& listId, const QString& kind) {
 
 void AppController::setListEmoji(const QString& listId, const QString& emoji) {
     _mutate(kList, listId, kUpsert,
-            {{u"emoji"_s, emoji.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(emoji)}});
+            {{u"emoji"_s, nonEmptyOrNull(emoji)}});
 }
 
 void AppController::setListGroup(const QString& listId, const std::optional<QString>& areaId) {
-    _mutate(kList, listId, kUpsert, {{u"group_id"_s, areaId ? QJsonValue(*areaId) : QJsonValue(QJsonValue::Null)}});
+    _mutate(kList, listId, kUpsert, {{u"group_id"_s, textOrNull(areaId)}});
 }
 
 void AppController::setListNotes(const QString& listId, const QString& notes) {
@@ -123,7 +123,7 @@ void AppController::setProjectKpi(const QString& listId, const QString& unit, do
     _mutate(kList, listId, kUpsert,
             {{u"kpi_current"_s, current},
              {u"kpi_target"_s, target},
-             {u"kpi_unit"_s, trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed)}});
+             {u"kpi_unit"_s, nonEmptyOrNull(trimmed)}});
 }
 
 void AppController::clearProjectKpi(const QString& listId) {
@@ -149,7 +149,7 @@ int AppController::mergeList(const QString& sourceId, const QString& targetId) {
     const QList<Task> top = _store->listTasksIncludingArchived(sourceId, today);
     QSet<QString> visited;
     for (const Task& task : top) {
-        _mutate(u"task"_s, task.id, kUpsert, move);
+        _mutate(kTask, task.id, kUpsert, move);
         visited.insert(task.id);
         // The whole tree moves: deleting the source afterwards takes with it whatever stayed behind.
         QList<QString> parents{task.id};
@@ -158,7 +158,7 @@ int AppController::mergeList(const QString& sourceId, const QString& targetId) {
             for (const Task& sub : _store->subtasks(parent, today)) {
                 if (_pendingDeletes.contains(sub.id) || visited.contains(sub.id)) continue;
                 visited.insert(sub.id);
-                _mutate(u"task"_s, sub.id, kUpsert, move);
+                _mutate(kTask, sub.id, kUpsert, move);
                 parents.append(sub.id);
             }
         }
@@ -168,7 +168,7 @@ int AppController::mergeList(const QString& sourceId, const QString& targetId) {
 }
 
 void AppController::deleteList(const QString& listId) {
-    _mutate(kList, listId, u"delete"_s);
+    _mutate(kList, listId, kDelete);
 }
 
 }  // namespace verdanel

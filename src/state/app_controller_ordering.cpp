@@ -6,6 +6,7 @@
 
 #include "core/fractional_index.h"
 #include "data/local_store.h"
+#include "state/mutations.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -13,10 +14,10 @@
 
 namespace verdanel {
 
+using namespace mutation;
+
 namespace {
 
-const QString kTask = QStringLiteral("task");
-const QString kUpsert = QStringLiteral("upsert");
 const QString kPosition = QStringLiteral("position");
 const QString kNestingRefused = QStringLiteral("Una tarea con pasos no puede anidarse dentro de otra.");
 
@@ -47,12 +48,37 @@ QList<std::pair<qsizetype, QString>> rekeyed(const QList<T>& run, qsizetype alwa
 }  // namespace
 
 bool AppController::placeTask(const Task& moved, const Task& target, bool after) {
-    if (!_store || !_user) return false;
+    if (!_signedIn()) return false;
     if (moved.id == target.id || target.parentId == moved.id) return false;
     const std::optional<QString> parent = target.parentId;
     if (parent && !_store->subtasks(moved.id, _todayIso()).isEmpty()) {
         _say(kNestingRefused);
         return false;
+    }
+
+    QJsonObject fields;
+    if (target.listId != moved.listId) fields.insert(QStringLiteral("list_id"), target.listId);
+    if (parent != moved.parentId) fields.insert(QStringLiteral("parent_id"), textOrNull(parent));
+
+    if (!parent) {
+        // Among top-level tasks only the target's place and its neighbour on the side of the drop
+        // are read; the whole run only when their keys cannot be used.
+        if (_pendingDeletes.contains(target.id)) return false;
+        const std::optional<LocalStore::RunPlace> place = _store->openRunPlace(target.listId, target.id);
+        if (!place) return false;
+        const QStringList leaveOut = QStringList(_pendingDeletes.begin(), _pendingDeletes.end()) << moved.id;
+        const std::optional<LocalStore::RunPlace> beside =
+            _store->openRunNeighbour(target.listId, *place, after, leaveOut);
+        // (A neighbour tied with the target, whose side the run decides, has the target's key:
+        // never usable, so the run is read.)
+        const std::optional<QString> near = beside ? std::optional<QString>(beside->position) : std::nullopt;
+        const std::optional<QString> before = after ? std::optional<QString>(place->position) : near;
+        const std::optional<QString> next = after ? near : std::optional<QString>(place->position);
+        if (usable(before, next)) {
+            fields.insert(kPosition, keyBetween(before, next));
+            _mutate(kTask, moved.id, kUpsert, fields);
+            return true;
+        }
     }
 
     QList<Task> siblings;
@@ -69,11 +95,6 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
         if (siblings.at(i).id == target.id) index = i;
     if (index < 0) return false;
     if (after) ++index;
-
-    QJsonObject fields;
-    if (target.listId != moved.listId) fields.insert(QStringLiteral("list_id"), target.listId);
-    if (parent != moved.parentId)
-        fields.insert(QStringLiteral("parent_id"), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
 
     const std::optional<QString> before = keyAt(siblings, index - 1);
     const std::optional<QString> next = keyAt(siblings, index);
@@ -114,7 +135,7 @@ void AppController::moveTask(const Task& task, const QString& listId) {
 }
 
 bool AppController::reparentTask(const Task& child, const Task& parent) {
-    if (!_store || !_user) return false;
+    if (!_signedIn()) return false;
     if (parent.id == child.id || parent.isSubtask()) return false;
     if (!_store->subtasks(child.id, _todayIso()).isEmpty()) {
         _say(kNestingRefused);
@@ -129,8 +150,8 @@ bool AppController::reparentTask(const Task& child, const Task& parent) {
 }
 
 void AppController::moveListBefore(const QString& listId, const std::optional<QString>& beforeId) {
-    if (!_store || !_user) return;
-    QList<TaskList> run = _store->lists(_user->id);
+    if (!_signedIn()) return;
+    QList<TaskList> run = lists();
     std::optional<TaskList> moved;
     for (qsizetype i = 0; i < run.size(); ++i) {
         if (run.at(i).id == listId) {
@@ -147,15 +168,14 @@ void AppController::moveListBefore(const QString& listId, const std::optional<QS
         for (qsizetype i = 0; i < run.size(); ++i)
             if (run.at(i).id == *beforeId) index = i;
     }
-    const QString membership = QStringLiteral("membership");
     const std::optional<QString> before = keyAt(run, index - 1);
     const std::optional<QString> after = keyAt(run, index);
     if (usable(before, after)) {
-        _mutate(membership, listId, kUpsert, {{kPosition, keyBetween(before, after)}});
+        _mutate(kMembership, listId, kUpsert, {{kPosition, keyBetween(before, after)}});
         return;
     }
     run.insert(index, *moved);
-    for (const auto& [i, key] : rekeyed(run)) _mutate(membership, run.at(i).id, kUpsert, {{kPosition, key}});
+    for (const auto& [i, key] : rekeyed(run)) _mutate(kMembership, run.at(i).id, kUpsert, {{kPosition, key}});
 }
 
 void AppController::moveToColumn(const Task& task, const std::optional<QString>& column, bool done) {
@@ -163,13 +183,13 @@ void AppController::moveToColumn(const Task& task, const std::optional<QString>&
         if (!task.isCompleted()) setCompleted(task, true);
         return;
     }
-    QJsonObject fields{{QStringLiteral("bucket"), column ? QJsonValue(*column) : QJsonValue(QJsonValue::Null)}};
+    QJsonObject fields{{QStringLiteral("bucket"), textOrNull(column)}};
     if (task.isCompleted()) fields.insert(QStringLiteral("completed_at"), QJsonValue::Null);
     updateTask(task.id, fields);
 }
 
 void AppController::setColumns(const QString& listId, const QStringList& columns) {
-    _mutate(QStringLiteral("list"), listId, kUpsert, {{QStringLiteral("columns"), QJsonArray::fromStringList(columns)}});
+    _mutate(kList, listId, kUpsert, {{QStringLiteral("columns"), QJsonArray::fromStringList(columns)}});
 }
 
 }  // namespace verdanel

@@ -6,6 +6,7 @@
 #include "core/grouping.h"
 #include "data/local_store.h"
 #include "data/records/clock.h"
+#include "services/activity_notices.h"
 
 #include <QRegularExpression>
 
@@ -25,7 +26,6 @@ const QString kIslandMotion = QStringLiteral("island_motion");
 const QString kDaylight = QStringLiteral("daylight");
 const QString kShellsOff = QStringLiteral("shells_off");
 const QString kAutoReminder = QStringLiteral("auto_reminder");
-const QString kActivityNotify = QStringLiteral("activity_notify");
 const QString kHabitSort = QStringLiteral("habits:sort");
 const QString kHabitGroup = QStringLiteral("habits:group");
 const QString kNoShellsSuggestion = QStringLiteral("conchas_sugerencia_");
@@ -274,11 +274,11 @@ void AppController::setAutoReminderOffset(std::optional<int> minutes) {
 }
 
 QString AppController::activityNotifications() {
-    return _meta(kActivityNotify).value_or(QStringLiteral("mine"));
+    return _store ? activityNoticeMode(*_store) : QStringLiteral("mine");
 }
 
 void AppController::setActivityNotifications(const QString& mode) {
-    _setMeta(kActivityNotify, mode);
+    _setMeta(kActivityNoticeModeKey, mode);
 }
 
 QString AppController::habitSortMode() {
@@ -313,10 +313,7 @@ QStringList AppController::_savedFilterIds() {
 }
 
 bool AppController::_hasAreas() {
-    if (!_store || !_user) return false;
-    for (const TaskList& list : _store->lists(_user->id))
-        if (list.isArea()) return true;
-    return false;
+    return !areas().isEmpty();
 }
 
 QList<Task> AppController::_recentlyCompleted() {

@@ -82,9 +82,8 @@ QString AppController::describeActivity(const Activity& entry) {
         actor = p ? p->displayName : QStringLiteral("Alguien");
     }
     return entry.describe(actor, [this](const QString& userId) -> QString {
-        if (_user && userId == _user->id) return QStringLiteral("ti");
-        const std::optional<Profile> p = userId.isEmpty() || !_store ? std::nullopt : _store->profile(userId);
-        return p ? p->displayName : QStringLiteral("alguien");
+        if (!_store) return _user && userId == _user->id ? QStringLiteral("ti") : QStringLiteral("alguien");
+        return activityPersonName(*_store, userId, _userId());
     });
 }
 

@@ -9,16 +9,13 @@
 #include "data/local_store.h"
 #include "data/records/clock.h"
 #include "data/records/ids.h"
+#include "state/mutations.h"
 
 namespace verdanel {
 
-namespace {
+using namespace mutation;
 
-const QString kReminder = QStringLiteral("reminder");
-const QString kComment = QStringLiteral("comment");
-const QString kMyDay = QStringLiteral("my_day");
-const QString kUpsert = QStringLiteral("upsert");
-const QString kDelete = QStringLiteral("delete");
+namespace {
 
 std::optional<QString> dueText(const Task& task) {
     return task.dueDate ? std::optional<QString>(isoDate(*task.dueDate)) : std::nullopt;
@@ -44,7 +41,7 @@ QList<Activity> AppController::activity(int limit, const std::optional<QString>&
 
 QList<MyDaySuggestionGroup> AppController::myDaySuggestionGroups() {
     if (!_user) return {};
-    return myDaySuggestions(tasksFor(SmartViewRef{SmartView::all}), _user->id, dates::Now(_clock));
+    return myDaySuggestions(tasksFor(SmartViewRef{SmartView::all}), _userId(), dates::Now(_clock));
 }
 
 // ---------------------------------------------------------------------------------------------

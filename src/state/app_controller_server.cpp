@@ -8,6 +8,7 @@
 
 #include "data/api_exception.h"
 #include "data/local_store.h"
+#include "state/mutations.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -297,7 +298,7 @@ QCoro::Task<> AppController::removeMember(QString listId, QString userId) {
 
 QCoro::Task<> AppController::leaveList(QString listId) {
     _session();  // refuses before anything else without a session
-    const QString me = _user ? _user->id : QString();
+    const QString me = _userId();
     co_await removeMember(listId, me);
 }
 
@@ -343,7 +344,7 @@ QCoro::Task<QByteArray> AppController::downloadAttachment(QString attachmentId) 
 }
 
 void AppController::deleteAttachment(const QString& attachmentId) {
-    _mutate(QStringLiteral("attachment"), attachmentId, QStringLiteral("delete"));
+    _mutate(mutation::kAttachment, attachmentId, mutation::kDelete);
 }
 
 QCoro::Task<QByteArray> AppController::exportData(bool csv) {

@@ -10,38 +10,25 @@
 #include "data/local_store.h"
 #include "data/records/clock.h"
 #include "data/records/ids.h"
+#include "state/mutations.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace verdanel {
 
+using namespace mutation;
+
 namespace {
 
-const QString kTask = QStringLiteral("task");
-const QString kUpsert = QStringLiteral("upsert");
 const QString kLabels = QStringLiteral("labels");
 const QString kTitle = QStringLiteral("title");
-
-QJsonValue dateValue(const std::optional<QDate>& date) {
-    return date && date->isValid() ? QJsonValue(isoDate(*date)) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue textValue(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
 
 // Trimmed, one leading "#" dropped, lower-cased.
 QString normalLabel(const QString& label) {
     QString l = label.trimmed();
     if (l.startsWith(QLatin1Char('#'))) l.remove(0, 1);
     return l.toLower();
-}
-
-QJsonArray toArray(const QStringList& texts) {
-    QJsonArray array;
-    for (const QString& t : texts) array.append(t);
-    return array;
 }
 
 // The text of a JSON element: strings as they are, numbers and booleans written out.
@@ -64,7 +51,7 @@ QList<Task> AppController::_withoutPendingDeletes(QList<Task> tasks) const {
 
 QList<Task> AppController::tasksFor(const ViewRef& view, const QString& search) {
     if (!_store) return {};
-    return _withoutPendingDeletes(_store->tasksFor(view, _user ? _user->id : QString(), _todayIso(), search));
+    return _withoutPendingDeletes(_store->tasksFor(view, _userId(), _todayIso(), search));
 }
 
 QList<Task> AppController::subtasks(const QString& taskId) {
@@ -104,7 +91,7 @@ QJsonObject AppController::_withHashtagLabels(const QString& id, const QJsonObje
         syncHashtagLabels(base, fields.value(kTitle).toString(), stored ? stored->title : QString());
     if (!hasLabels && labels == base) return fields;
     QJsonObject out = fields;
-    out.insert(kLabels, toArray(labels));
+    out.insert(kLabels, QJsonArray::fromStringList(labels));
     return out;
 }
 
@@ -113,24 +100,24 @@ QJsonObject AppController::_withHashtagLabels(const QString& id, const QJsonObje
 
 std::optional<QString> AppController::addTask(const ViewRef& givenView, const QString& givenTitle,
                                               const std::optional<QuickAdd>& quick) {
-    if (!_store || !_user) return std::nullopt;
+    if (!_signedIn()) return std::nullopt;
     const QString title = (quick ? quick->title : givenTitle).trimmed();
     if (title.isEmpty()) return std::nullopt;
     const QString userId = _user->id;
     // The user's lists are read only when a rule needs all of them.
     std::optional<QList<TaskList>> allLists;
-    auto lists = [&]() -> const QList<TaskList>& {
-        if (!allLists) allLists = _store->lists(userId);
+    auto userLists = [&]() -> const QList<TaskList>& {
+        if (!allLists) allLists = lists();
         return *allLists;
     };
 
     // An area's page files the task into the first editable list inside it.
     ViewRef view = givenView;
     if (const ListViewRef* ref = view.as<ListViewRef>()) {
-        const std::optional<TaskList> list = _store->list(ref->listId, userId);
+        const std::optional<TaskList> list = _store->listWithoutCounts(ref->listId, userId);
         if (list && list->isArea()) {
             std::optional<QString> inside;
-            for (const TaskList& l : lists()) {
+            for (const TaskList& l : userLists()) {
                 if (l.groupId == list->id && l.canEdit()) {
                     inside = l.id;
                     break;
@@ -150,14 +137,14 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
 
     std::optional<QString> target;
     const std::optional<TaskList> quickList =
-        quick && quick->listId ? _store->list(*quick->listId, userId) : std::nullopt;
+        quick && quick->listId ? _store->listWithoutCounts(*quick->listId, userId) : std::nullopt;
     if (quick && quick->listId && !(quickList && quickList->isArea())) {
         target = quick->listId;
     } else if (const ListViewRef* ref = view.as<ListViewRef>()) {
         target = ref->listId;
     } else if (definition && (!definition->lists.isEmpty() || !definition->areas.isEmpty())) {
-        for (const TaskList& l : lists()) {
-            if (l.isArea() || !l.canEdit()) continue;
+        for (const TaskList& l : userLists()) {
+            if (!_takesNewTasks(l)) continue;
             const bool named = definition->lists.contains(l.id) ||
                                (l.groupId && (definition->lists.contains(*l.groupId) ||
                                               definition->areas.contains(*l.groupId)));
@@ -210,7 +197,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
         if (quick->recurrence) fields.insert(QStringLiteral("recurrence"), *quick->recurrence);
         if (quick->assigneeId) fields.insert(QStringLiteral("assignee_id"), *quick->assigneeId);
     }
-    if (!labels.isEmpty()) fields.insert(kLabels, toArray(labels));
+    if (!labels.isEmpty()) fields.insert(kLabels, QJsonArray::fromStringList(labels));
 
     _mutate(kTask, id, kUpsert, fields);
 
@@ -221,7 +208,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
 
 std::optional<QString> AppController::addSubtask(const Task& parent, const QString& title) {
     const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty() || !_store || !_user) return std::nullopt;
+    if (trimmed.isEmpty() || !_signedIn()) return std::nullopt;
     const QString id = uuid7();
     _mutate(kTask, id, kUpsert,
             {{QStringLiteral("list_id"), parent.listId},
@@ -239,8 +226,7 @@ void AppController::updateTask(const QString& taskId, const QJsonObject& fields)
 }
 
 void AppController::setCompleted(const Task& task, bool completed) {
-    QJsonObject fields{{QStringLiteral("completed_at"),
-                        completed ? QJsonValue(isoUtc(_clock.nowUtc())) : QJsonValue(QJsonValue::Null)}};
+    QJsonObject fields{{QStringLiteral("completed_at"), nowOrNull(completed, _clock)}};
     const bool repeats = task.recurrence && !task.recurrence->trimmed().isEmpty();
     if (completed && !task.isCompleted() && repeats) fields.insert(QStringLiteral("next_id"), uuid7());
     updateTask(task.id, fields);
@@ -249,22 +235,22 @@ void AppController::setCompleted(const Task& task, bool completed) {
 void AppController::setDue(const QString& taskId, const std::optional<QDate>& date,
                            const std::optional<QString>& time) {
     const bool dated = date && date->isValid();
-    updateTask(taskId, {{QStringLiteral("due_date"), dateValue(date)},
-                        {QStringLiteral("due_time"), dated ? textValue(time) : QJsonValue(QJsonValue::Null)}});
+    updateTask(taskId, {{QStringLiteral("due_date"), dateOrNull(date)},
+                        {QStringLiteral("due_time"), dated ? textOrNull(time) : QJsonValue(QJsonValue::Null)}});
     if (dated) _autoRemind(taskId);
 }
 
 void AppController::setStartDate(const QString& taskId, const std::optional<QDate>& date) {
-    updateTask(taskId, {{QStringLiteral("start_date"), dateValue(date)}});
+    updateTask(taskId, {{QStringLiteral("start_date"), dateOrNull(date)}});
 }
 
 void AppController::setTaskDates(const QString& taskId, const std::optional<QDate>& due,
                                  const std::optional<QDate>& start) {
-    updateTask(taskId, {{QStringLiteral("start_date"), dateValue(start)}, {QStringLiteral("due_date"), dateValue(due)}});
+    updateTask(taskId, {{QStringLiteral("start_date"), dateOrNull(start)}, {QStringLiteral("due_date"), dateOrNull(due)}});
 }
 
 void AppController::assign(const QString& taskId, const std::optional<QString>& userId) {
-    updateTask(taskId, {{QStringLiteral("assignee_id"), textValue(userId)}});
+    updateTask(taskId, {{QStringLiteral("assignee_id"), textOrNull(userId)}});
 }
 
 void AppController::toggleImportant(const Task& task) {
@@ -272,7 +258,7 @@ void AppController::toggleImportant(const Task& task) {
 }
 
 void AppController::setBucket(const QString& taskId, const std::optional<QString>& column) {
-    updateTask(taskId, {{QStringLiteral("bucket"), textValue(column)}});
+    updateTask(taskId, {{QStringLiteral("bucket"), textOrNull(column)}});
 }
 
 void AppController::setLabels(const QString& taskId, const QStringList& given) {
@@ -300,7 +286,7 @@ void AppController::setLabels(const QString& taskId, const QStringList& given) {
             }
         }
     }
-    QJsonObject fields{{kLabels, toArray(labels)}};
+    QJsonObject fields{{kLabels, QJsonArray::fromStringList(labels)}};
     if (stored && title != oldTitle) fields.insert(kTitle, title);
     updateTask(taskId, fields);
 }
@@ -309,7 +295,7 @@ void AppController::setLabels(const QString& taskId, const QStringList& given) {
 // repeating
 
 void AppController::setRecurrence(const Task& task, const std::optional<QString>& rule, const QString& recurFrom) {
-    QJsonObject fields{{QStringLiteral("recurrence"), textValue(rule)}, {QStringLiteral("recur_from"), recurFrom}};
+    QJsonObject fields{{QStringLiteral("recurrence"), textOrNull(rule)}, {QStringLiteral("recur_from"), recurFrom}};
     if (const std::optional<Recurrence> parsed = rule ? Recurrence::parse(*rule) : std::nullopt) {
         if (!task.dueDate) {
             fields.insert(QStringLiteral("due_date"), isoDate(parsed->firstOnOrAfter(_clock.today())));
@@ -347,7 +333,7 @@ void AppController::archiveTasks(const QStringList& taskIds, bool archived) {
 }
 
 void AppController::deleteTask(const QString& taskId) {
-    _mutate(kTask, taskId, QStringLiteral("delete"));
+    _mutate(kTask, taskId, kDelete);
 }
 
 void AppController::deleteTaskLater(const QString& taskId) {
@@ -384,9 +370,9 @@ QString AppController::convertTaskToHabit(const Task& task) {
 
 AppController::QuickAddContext AppController::quickAddContext(const ViewRef& view) {
     QuickAddContext context;
-    if (!_store || !_user) return context;
-    for (const TaskList& l : _store->lists(_user->id))
-        if (l.canEdit() && !l.isArea()) context.lists.append(QuickCandidate{l.id, l.name});
+    if (!_signedIn()) return context;
+    for (const TaskList& l : lists())
+        if (_takesNewTasks(l)) context.lists.append(QuickCandidate{l.id, l.name});
     if (const ListViewRef* ref = view.as<ListViewRef>()) {
         for (const Member& m : _store->members(ref->listId))
             if (m.role != QLatin1String("viewer")) context.members.append(QuickCandidate{m.profile.id, m.profile.displayName});

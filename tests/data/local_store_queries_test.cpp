@@ -667,34 +667,138 @@ TEST_F(QueryTest, SavedFiltersWithAKeyFirstThenByNameIgnoringCase) {
     EXPECT_EQ(idsOf(store->filters()), (QStringList{"4", "3", "2", "1"}));
 }
 
+// ---- light reads ----
+
+TEST_F(QueryTest, AListWithoutCountsKeepsKindGroupAndRole) {
+    list("A", {{"kind", "vision"}});
+    list("P", {{"kind", "project"}, {"group_id", "A"}});
+    put("members", {{"list_id", "P"}, {"user_id", "u2"}, {"role", "viewer"}, {"position", "b"}});
+    list("other", {}, /*member=*/false);
+    task("p1", "P");
+
+    const std::optional<TaskList> area = store->listWithoutCounts("A", user);
+    ASSERT_TRUE(area.has_value());
+    EXPECT_TRUE(area->isArea());
+    const std::optional<TaskList> asViewer = store->listWithoutCounts("P", "u2");
+    ASSERT_TRUE(asViewer.has_value());
+    EXPECT_EQ(asViewer->groupId, "A");
+    EXPECT_EQ(asViewer->role, "viewer");
+    EXPECT_EQ(asViewer->position, "b");
+    EXPECT_FALSE(asViewer->canEdit());
+    EXPECT_EQ(store->listWithoutCounts("other", user), std::nullopt);
+    EXPECT_EQ(store->listWithoutCounts("missing", user), std::nullopt);
+}
+
+// The neighbours the light reads give are those of the list page's own order (tasksFor).
+TEST_F(QueryTest, RunNeighboursFollowTheListPagesOrder) {
+    list("L", {{"kind", "group"}});
+    list("C", {{"group_id", "L"}}, /*member=*/false);  // a list inside: its tasks share the page
+    list("X");
+    task("e1", "L", created(2, {{"position", ""}}));
+    task("e2", "L", created(3, {{"position", ""}}));  // newer: before e1
+    task("v", "L", created(1, {{"position", "V"}}));
+    task("c1", "C", created(1, {{"position", "Vc"}}));
+    task("l1", "L", created(1, {{"position", "l"}}));
+    task("l2", "C", created(5, {{"position", "l"}}));  // same key, newer: before l1
+    task("t", "L", created(1, {{"position", "t"}}));
+    // Never in the run: completed, archived, a subtask, another list's task.
+    task("done", "L", {{"position", "m"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("gone", "L", {{"position", "n"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("sub", "L", {{"position", "o"}, {"parent_id", "t"}});
+    task("x", "X", {{"position", "p"}});
+
+    QStringList run;
+    for (const Task& t : store->tasksFor(ListViewRef{"L"}, user, kToday))
+        if (!t.isCompleted()) run << t.id;
+    ASSERT_EQ(run, QStringList({"e2", "e1", "v", "c1", "l2", "l1", "t"}));
+
+    const auto idOf = [](const std::optional<LocalStore::RunPlace>& p) { return p ? p->id : QStringLiteral("-"); };
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(run.at(i).toStdString());
+        const std::optional<LocalStore::RunPlace> place = store->openRunPlace("L", run.at(i));
+        ASSERT_TRUE(place.has_value());
+        EXPECT_EQ(idOf(store->openRunNeighbour("L", *place, true, {})), i + 1 < run.size() ? run.at(i + 1) : "-");
+        EXPECT_EQ(idOf(store->openRunNeighbour("L", *place, false, {})), i > 0 ? run.at(i - 1) : "-");
+    }
+
+    // Passed-over ids are skipped; a task of the same key and time is next to the place on both sides.
+    const LocalStore::RunPlace v = *store->openRunPlace("L", "v");
+    EXPECT_EQ(idOf(store->openRunNeighbour("L", v, true, {"c1", "l2"})), "l1");
+    task("twin", "C", created(1, {{"position", "V"}}));
+    EXPECT_EQ(idOf(store->openRunNeighbour("L", v, true, {})), "twin");
+    EXPECT_EQ(idOf(store->openRunNeighbour("L", v, false, {})), "twin");
+
+    // A child list's own page holds only its tasks; tasks outside the run have no place in it.
+    EXPECT_EQ(idOf(store->openRunNeighbour("C", *store->openRunPlace("C", "c1"), true, {})), "l2");
+    for (const char* id : {"done", "gone", "sub", "x", "missing"}) EXPECT_EQ(store->openRunPlace("L", id), std::nullopt) << id;
+    EXPECT_EQ(store->openRunPlace("C", "v"), std::nullopt);
+}
+
 // ---- query plans ----
 
-// The plans of the sidebar's lists query and of a list view must reach tasks through the
-// tasks_list index: a scan of tasks costs seconds at 50k tasks.
-TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+namespace {
+
+// Each statement that `reads` runs on tasks, with its query plan.
+struct Plan {
+    QString sql;
+    QString plan;
+};
+QList<Plan> taskPlans(sql::Database& db, const std::function<void()>& reads) {
     QStringList statements;
     sqlite3_trace_v2(
-        store->database().handle(), SQLITE_TRACE_STMT,
+        db.handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* ctx, void*, void* x) {
             const QString sql = QString::fromUtf8(static_cast<const char*>(x));
             if (sql.contains("tasks")) static_cast<QStringList*>(ctx)->append(sql);
             return 0;
         },
         &statements);
-    store->lists(user);
-    store->tasksFor(ListViewRef{"L"}, user, kToday);
-    sqlite3_trace_v2(store->database().handle(), 0, nullptr, nullptr);
-    ASSERT_EQ(statements.size(), 2);
-
+    reads();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    QList<Plan> out;
     for (const QString& sql : statements) {
-        SCOPED_TRACE(sql.toStdString());
-        auto s = store->database().prepare("EXPLAIN QUERY PLAN " + sql);
+        auto s = db.prepare("EXPLAIN QUERY PLAN " + sql);
         QStringList plan;
         while (s.step()) plan << s.text(3);
-        const QString text = plan.join('\n');
-        SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
-        EXPECT_FALSE(text.contains(QRegularExpression("SCAN t( |$)")));
+        out.append({sql, plan.join('\n')});
+    }
+    return out;
+}
+
+}  // namespace
+
+// The plans of the sidebar's lists query and of a list view must reach tasks through the
+// tasks_list index: a scan of tasks costs seconds at 50k tasks.
+TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+    const QList<Plan> plans = taskPlans(store->database(), [&] {
+        store->lists(user);
+        store->tasksFor(ListViewRef{"L"}, user, kToday);
+    });
+    ASSERT_EQ(plans.size(), 2);
+    for (const Plan& p : plans) {
+        SCOPED_TRACE(p.sql.toStdString());
+        SCOPED_TRACE(p.plan.toStdString());
+        EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
+        EXPECT_FALSE(p.plan.contains(QRegularExpression("SCAN t( |$)")));
+    }
+}
+
+// A list's first key and a task's neighbours are index lookups among the list's open tasks, not
+// reads of every task of the list.
+TEST_F(QueryTest, KeyQueriesReachOpenTasksThroughTheirIndex) {
+    list("L");
+    task("a", "L", {{"position", "V"}});
+    const LocalStore::RunPlace place{"a", "V", "2025-01-01T00:00:00.000Z"};
+    const QList<Plan> plans = taskPlans(store->database(), [&] {
+        store->firstPosition("L");
+        store->openRunNeighbour("L", place, true, {});
+        store->openRunNeighbour("L", place, false, {});
+    });
+    ASSERT_EQ(plans.size(), 3);
+    for (const Plan& p : plans) {
+        SCOPED_TRACE(p.sql.toStdString());
+        SCOPED_TRACE(p.plan.toStdString());
+        EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH (t|tasks) USING (COVERING )?INDEX tasks_open_position")));
     }
 }
 

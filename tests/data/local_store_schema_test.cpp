@@ -55,7 +55,7 @@ TEST_F(StoreTest, FreshFileHasTheCurrentSchema) {
     EXPECT_EQ(names(db, "table"), kTables);
     EXPECT_EQ(names(db, "index"),
               QStringList({"activity_list", "activity_task", "attachments_task", "comments_task", "habit_logs_habit",
-                           "lists_group", "reminders_task", "tasks_list", "tasks_parent"}));
+                           "lists_group", "reminders_task", "tasks_list", "tasks_open_position", "tasks_parent"}));
     EXPECT_EQ(db.scalar("PRAGMA journal_mode")->toString(), "wal");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys")->toInteger(), 0);
 

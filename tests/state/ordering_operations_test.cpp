@@ -21,6 +21,15 @@ void PrintTo(const Written& w, std::ostream* os) {
     ::PrintTo(w.fields, os);
 }
 
+// One drop: the moved task goes before (or after) the target, sending these fields.
+struct PlaceCase {
+    const char* name;
+    QString moved;
+    QString target;
+    bool after;
+    QJsonObject fields;
+};
+
 class OrderingTest : public TaskOpsTest {
 protected:
     // List L: a (V), b (l), c (t), top-level and open; a completed one and a subtask beside them.
@@ -51,13 +60,7 @@ TEST_F(OrderingTest, PlaceTaskTakesOneKeyBetweenUsableNeighbours) {
     seedTask("m", "L", {{"position", "z"}});
     seedTask("other", inbox, {{"position", "V"}});
     seed("task", "sub", {{"list_id", inbox}, {"parent_id", "other"}, {"title", "sub"}});
-    struct Case {
-        const char* name;
-        QString moved;
-        QString target;
-        bool after;
-        QJsonObject fields;
-    } cases[] = {
+    const PlaceCase cases[] = {
         {"after the last open task", "m", "c", true, {{"position", keyBetween(QString("t"), std::nullopt)}}},
         {"before the first", "m", "a", false, {{"position", keyBetween(std::nullopt, QString("V"))}}},
         {"between two", "m", "b", true, {{"position", keyBetween(QString("l"), QString("t"))}}},
@@ -68,7 +71,7 @@ TEST_F(OrderingTest, PlaceTaskTakesOneKeyBetweenUsableNeighbours) {
         {"a task under another parent", "m", "c1", true,
          {{"parent_id", "c"}, {"position", keyBetween(QString("V"), std::nullopt)}}},
     };
-    for (const Case& c : cases) {
+    for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ctl->placeTask(task(c.moved), task(c.target), c.after));
         EXPECT_EQ(written(), (QList<Written>{{c.moved, c.fields}}));
@@ -77,6 +80,40 @@ TEST_F(OrderingTest, PlaceTaskTakesOneKeyBetweenUsableNeighbours) {
         seedTask("other", inbox, {{"position", "V"}});
         seed("task", "sub", {{"list_id", inbox}, {"parent_id", "other"}, {"title", "sub"}});
     }
+}
+
+// The neighbour on the side of the drop is the next task shown on the page: the moved task and
+// tasks waiting for their delete's undo are passed over, an area's page takes in its lists' tasks.
+TEST_F(OrderingTest, PlaceTaskFindsTheNeighbourThePageShows) {
+    seedRun();
+    seedTask("gone", "L", {{"position", "n"}});
+    seedList("A", {{"kind", "group"}});
+    seedList("C", {{"group_id", "A"}});
+    seedTask("x", "A", {{"position", "V"}});
+    seedTask("y", "C", {{"position", "l"}});
+    seedTask("m", inbox, {{"position", "V"}});
+    ctl->deleteTaskLater("gone");
+    const PlaceCase cases[] = {
+        {"over the moved task itself", "b", "a", true, {{"position", keyBetween(QString("V"), QString("t"))}}},
+        {"over a task whose delete waits", "m", "b", true,
+         {{"list_id", "L"}, {"position", keyBetween(QString("l"), QString("t"))}}},
+        {"before, over a task whose delete waits", "m", "c", false,
+         {{"list_id", "L"}, {"position", keyBetween(QString("l"), QString("t"))}}},
+        {"next to a task of a list inside the area", "m", "x", true,
+         {{"list_id", "A"}, {"position", keyBetween(QString("V"), QString("l"))}}},
+        {"before the first task of that list: its own page", "m", "y", false,
+         {{"list_id", "C"}, {"position", keyBetween(std::nullopt, QString("l"))}}},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ctl->placeTask(task(c.moved), task(c.target), c.after));
+        EXPECT_EQ(written(), (QList<Written>{{c.moved, c.fields}}));
+        // Undo locally for the next case.
+        seedTask("b", "L", {{"position", "l"}});
+        seedTask("m", inbox, {{"position", "V"}});
+    }
+    EXPECT_FALSE(ctl->placeTask(task("m"), task("gone"), true));  // not shown: not a target
+    EXPECT_TRUE(ops().isEmpty());
 }
 
 TEST_F(OrderingTest, PlaceTaskReKeysARunWhoseKeysCannotBeUsed) {
