@@ -53,9 +53,19 @@ TEST_F(StoreTest, FreshFileHasTheCurrentSchema) {
     auto& db = store->database();
     EXPECT_EQ(userVersion(db), 14);
     EXPECT_EQ(names(db, "table"), kTables);
+    // The nine indexes of the schema steps, plus the open tasks' order index that every open adds.
     EXPECT_EQ(names(db, "index"),
               QStringList({"activity_list", "activity_task", "attachments_task", "comments_task", "habit_logs_habit",
                            "lists_group", "reminders_task", "tasks_list", "tasks_open_position", "tasks_parent"}));
+    {
+        TempDir stepsOnly;
+        const QString path = stepsOnly.path("steps.db");
+        LocalStore::migrateFileTo(path, 14);
+        auto migrated = sql::Database::open(path);
+        EXPECT_EQ(names(*migrated, "index"),
+                  QStringList({"activity_list", "activity_task", "attachments_task", "comments_task",
+                               "habit_logs_habit", "lists_group", "reminders_task", "tasks_list", "tasks_parent"}));
+    }
     EXPECT_EQ(db.scalar("PRAGMA journal_mode")->toString(), "wal");
     EXPECT_EQ(db.scalar("PRAGMA foreign_keys")->toInteger(), 0);
 
