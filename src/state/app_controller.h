@@ -535,6 +535,7 @@ private:
     QString _importTarget(const ImportedList& imported);
     // ---- reactions, links and server operations ----
     void _notifyActivity();
+    bool _sessionPulled() const;
     void _checkRewards();
     void _checkAchievements();
     void _checkCompletedObras();

@@ -90,8 +90,15 @@ QString AppController::describeActivity(const Activity& entry) {
 // ---------------------------------------------------------------------------------------------
 // rewards, achievements and island works
 
+bool AppController::_sessionPulled() const {
+    // Rewards and achievements only ever arrive in pulls. Until the session's first pull is applied the
+    // store holds nothing to measure against (emptied by a sign-out or by another account, or touched
+    // locally meanwhile): a snapshot of it would announce everything that pull brings back.
+    return _phase == AppPhase::signedIn && _store && _syncEngine && _syncEngine->lastSync();
+}
+
 void AppController::_checkRewards() {
-    if (_phase != AppPhase::signedIn || !_store) return;
+    if (!_sessionPulled()) return;
     const QList<Reward> rewards = _store->rewards();
     const std::optional<QSet<QString>> previous = std::exchange(_seenRewards, QSet<QString>());
     for (const Reward& r : rewards) _seenRewards->insert(r.id);
@@ -120,7 +127,7 @@ void AppController::_checkRewards() {
 }
 
 void AppController::_checkAchievements() {
-    if (_phase != AppPhase::signedIn || !_store) return;
+    if (!_sessionPulled()) return;
     const QList<Achievement> achievements = _store->achievements();
     const std::optional<QSet<QString>> previous = std::exchange(_seenAchievements, QSet<QString>());
     for (const Achievement& a : achievements) _seenAchievements->insert(a.code);

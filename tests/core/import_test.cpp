@@ -128,6 +128,43 @@ TEST(Csv, ImportBuildsListsTasksAndSubtasks) {
     EXPECT_TRUE(lists[0].tasks[1].subtasks.isEmpty());
 }
 
+TEST(Csv, ImportOfRowsNamingEachOtherAsParentsEndsWithEveryTaskOnce) {
+    // Rows whose parent was not placed yet wait; each looks for its parent among the list's top-level
+    // tasks in row order, so the first of a cycle stays on top and the cycle is cut there.
+    const struct {
+        const char* rows;
+        const char* shape;  // top-level tasks, each with its subtasks in brackets
+    } cases[] = {
+        {"A,B\nB,A\n", "A[B]"},
+        {"A,B\nB,C\nC,A\n", "A[C] B"},
+        {"C,A\nB,C\nA,B\n", "C[B] A"},
+        {"X,\nA,B\nB,A\nY,X\n", "X[Y] A[B]"},
+    };
+    for (const auto& c : cases) {
+        const QList<ImportedList> lists = importCsv(QStringLiteral("title,parent\n") + QString::fromUtf8(c.rows));
+        ASSERT_EQ(lists.size(), 1) << c.rows;
+        QStringList shape, seen;
+        for (const ImportedTask& t : lists[0].tasks) {
+            seen << t.title;
+            QStringList children;
+            for (const ImportedTask& sub : t.subtasks) {
+                EXPECT_TRUE(sub.subtasks.isEmpty()) << c.rows << ": one level only";
+                EXPECT_NE(sub.title, t.title) << c.rows;
+                children << sub.title;
+                seen << sub.title;
+            }
+            shape << (children.isEmpty() ? t.title : t.title + u'[' + children.join(u',') + u']');
+        }
+        EXPECT_EQ(shape.join(u' '), QString::fromUtf8(c.shape)) << c.rows;
+        seen.sort();
+        QStringList expected;
+        for (const QString& row : QString::fromUtf8(c.rows).split(u'\n', Qt::SkipEmptyParts))
+            expected << row.section(u',', 0, 0);
+        expected.sort();
+        EXPECT_EQ(seen, expected) << c.rows << ": every task once";
+    }
+}
+
 TEST(Csv, ImportFindsColumnsAndSkipsEmptyInput) {
     // Aliases are tried in priority order: "title" wins over an earlier "name" column. Without any
     // title alias the first column holds the titles.

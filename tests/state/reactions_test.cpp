@@ -253,3 +253,70 @@ TEST_F(ReactionsTest, LocalChangeIsPushedAndRemindersAreRescheduledAfterAQuietSe
     ASSERT_TRUE(waitUntil([&] { return !facility.scheduled.isEmpty(); }, 4000));
     EXPECT_EQ(facility.scheduled.begin()->at, clock.nowUtc().addSecs(3600));
 }
+
+TEST_F(ReactionsTest, SigningInAgainNeverAnnouncesWhatTheAccountAlreadyHad) {
+    // Each account's rewards and achievements as the server holds them, handed out whole by every pull
+    // (still within the announcing window: only the snapshots keep them quiet).
+    const QString ana = server.anaId();
+    const QString bruno = server.userId("bruno@verdanel.test");
+    QHash<QString, PullBuilder> held;
+    held[ana].add("rewards", rewardRow("ana-1", "orden", 2, at(-60)))
+        .add("achievements", achievementRow("diez_tareas", at(-60)));
+    held[bruno].add("rewards", rewardRow("bruno-1", "logro", 3, at(-60)))
+        .add("achievements", achievementRow("primera_cosecha", at(-60)));
+    server.route("GET", "/sync", [&](const ServerRequest& request, const QString& user) {
+        PullBuilder answer = held.value(user);
+        answer.rev(server.revision()).full(request.queryValue("since").value_or(QString()) == "0");
+        return ServerResponse::json(200, answer.build());
+    });
+    const auto signIn = [&](AppController& c, const QString& email) {
+        ASSERT_FALSE(awaitTask(c.login(email, TestServer::kPassword)).error);
+        ASSERT_EQ(c.phase(), AppPhase::signedIn);
+        ASSERT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+        flushEvents();
+    };
+
+    // First session: what the account had stays quiet, what arrives during the session is announced.
+    AppController& c = signedOut();
+    listen(c);
+    signIn(c, "ana@verdanel.test");
+    ASSERT_EQ(store->rewards().size(), 1);
+    EXPECT_TRUE(gains.isEmpty());
+    EXPECT_TRUE(unlocked.isEmpty());
+    const QJsonObject earned = rewardRow("ana-2", "hacer", 1, at(0));
+    const QJsonObject unlockedNow = achievementRow("racha", at(0));
+    held[ana].add("rewards", earned).add("achievements", unlockedNow);
+    pull(PullBuilder().add("rewards", earned).add("achievements", unlockedNow));
+    ASSERT_EQ(gains.size(), 1);
+    ASSERT_EQ(unlocked, QStringList{"racha"});
+
+    // Signed out (the store emptied) and in again: the same rows come back, nothing is announced.
+    ASSERT_FALSE(awaitTask(c.logout(true)).error);
+    ASSERT_EQ(c.phase(), AppPhase::signedOut);
+    ASSERT_TRUE(store->rewards().isEmpty());
+    signIn(c, "ana@verdanel.test");
+    ASSERT_EQ(store->rewards().size(), 2);
+    EXPECT_EQ(gains.size(), 1);
+    EXPECT_EQ(unlocked, QStringList{"racha"});
+
+    // The session expires (the store kept) and another account signs in, emptying the store: its own
+    // rows are not news, nor Ana's when she comes back the same way.
+    const auto expire = [&] {
+        server.expireToken(c.api()->token());
+        putLocalTask("t-unsent");  // its push meets the 401
+        ASSERT_TRUE(waitUntil([&] { return c.phase() == AppPhase::signedOut; }));
+    };
+    expire();
+    signIn(c, "bruno@verdanel.test");
+    ASSERT_EQ(store->rewards().size(), 1);
+    expire();
+    signIn(c, "ana@verdanel.test");
+    ASSERT_EQ(store->rewards().size(), 2);
+    EXPECT_EQ(gains.size(), 1);
+    EXPECT_EQ(unlocked, QStringList{"racha"});
+
+    // The new session took its snapshot: what arrives now is still announced.
+    pull(PullBuilder().add("rewards", rewardRow("ana-3", "habito", 4, at(0))));
+    ASSERT_EQ(gains.size(), 2);
+    EXPECT_EQ(gains[1].amount, 4);
+}
