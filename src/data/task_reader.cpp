@@ -42,30 +42,43 @@ TaskExtras::Counts* TaskExtras::entry(const sql::Statement& statement, int colum
     return nullptr;  // NULL matches nothing
 }
 
-TaskExtras TaskExtras::gather(sql::Database& db, const QString& day) {
+TaskExtras TaskExtras::gather(sql::Database& db, const QString& day, const QString& scope, const QStringList& scopeArgs) {
+    // One statement, one row per subtask, comment, attachment, reminder and My Day entry of the
+    // day (?1), tagged by kind. Scoped, each table is reached from the scope's ids through its
+    // task index; a join, not IN, so that the ids are not copied into a lookup table per kind.
+    enum Kind { subtask, comment, attachment, reminder, myDay };
+    QString sql;
+    if (scope.isEmpty()) {
+        sql = u"SELECT 0, parent_id, completed_at IS NOT NULL FROM tasks WHERE parent_id IS NOT NULL"
+              u" UNION ALL SELECT 1, task_id, 0 FROM comments"
+              u" UNION ALL SELECT 2, task_id, 0 FROM attachments"
+              u" UNION ALL SELECT 3, task_id, 0 FROM reminders"
+              u" UNION ALL SELECT 4, task_id, 0 FROM my_day WHERE day = ?1"_s;
+    } else {
+        sql = u"WITH scope(id) AS MATERIALIZED ("_s + scope +
+              u") SELECT 0, x.parent_id, x.completed_at IS NOT NULL FROM scope v JOIN tasks x ON x.parent_id = v.id"
+              u" UNION ALL SELECT 1, x.task_id, 0 FROM scope v JOIN comments x ON x.task_id = v.id"
+              u" UNION ALL SELECT 2, x.task_id, 0 FROM scope v JOIN attachments x ON x.task_id = v.id"
+              u" UNION ALL SELECT 3, x.task_id, 0 FROM scope v JOIN reminders x ON x.task_id = v.id"
+              u" UNION ALL SELECT 4, x.task_id, 0 FROM scope v JOIN my_day x ON x.task_id = v.id WHERE x.day = ?1"_s;
+    }
+    auto s = db.prepare(sql);
+    s.bind(1, day);
+    for (int i = 0; i < scopeArgs.size(); ++i) s.bind(i + 2, scopeArgs[i]);
     TaskExtras out;
-    auto subtasks =
-        db.prepare(u"SELECT parent_id, completed_at IS NOT NULL FROM tasks WHERE parent_id IS NOT NULL"_s);
-    while (subtasks.step()) {
-        if (Counts* c = out.entry(subtasks, 0)) {
+    while (s.step()) {
+        Counts* c = out.entry(s, 1);
+        if (!c) continue;
+        switch (Kind(s.int64(0))) {
+        case subtask:
             ++c->subtasks;
-            c->subtasksDone += subtasks.int64(1);
+            c->subtasksDone += s.int64(2);
+            break;
+        case comment: ++c->comments; break;
+        case attachment: ++c->attachments; break;
+        case reminder: c->hasReminder = true; break;
+        case myDay: c->inMyDay = true; break;
         }
-    }
-    for (const QString& table : {u"comments"_s, u"attachments"_s, u"reminders"_s}) {
-        auto s = db.prepare(u"SELECT task_id FROM "_s + table);
-        while (s.step()) {
-            if (Counts* c = out.entry(s, 0)) {
-                if (table == u"comments"_s) ++c->comments;
-                else if (table == u"attachments"_s) ++c->attachments;
-                else c->hasReminder = true;
-            }
-        }
-    }
-    auto myDay = db.prepare(u"SELECT task_id FROM my_day WHERE day = ?"_s);
-    myDay.bindAll(day);
-    while (myDay.step()) {
-        if (Counts* c = out.entry(myDay, 0)) c->inMyDay = true;
     }
     return out;
 }
