@@ -23,9 +23,10 @@ namespace {
 //     comments_task, attachments_task, my_day, reminders_task); for a single task or a few;
 //   - gathered: only the list's values and the parent title come from SQL; the counts and
 //     flags are gathered by one statement (TaskExtras) and looked up by task id. Views over
-//     most of the table gather them for the whole store; smaller views for the tasks their
-//     condition selects, which costs a third of the correlated lookups (whose cursors are
-//     opened and closed again for every row). Read its rows with readWithExtras.
+//     most of the table gather them for the whole store; a list or an area for the tasks its
+//     condition selects, which from a few hundred rows on costs about half of the per-row
+//     subqueries (whose cursors are opened and closed again for every row). Read its rows with
+//     readWithExtras.
 // The parent title is looked up only for subtasks in both.
 enum class Form { perRow, gathered, forFilter };
 

@@ -3,6 +3,7 @@
 #include "data/records/clock.h"
 #include "data/records/row.h"
 
+#include <iterator>
 #include <limits>
 #include <sqlite3.h>
 
@@ -44,24 +45,36 @@ TaskExtras::Counts* TaskExtras::entry(const sql::Statement& statement, int colum
 
 TaskExtras TaskExtras::gather(sql::Database& db, const QString& day, const QString& scope, const QStringList& scopeArgs) {
     // One statement, one row per subtask, comment, attachment, reminder and My Day entry of the
-    // day (?1), tagged by kind. Scoped, each table is reached from the scope's ids through its
-    // task index; a join, not IN, so that the ids are not copied into a lookup table per kind.
+    // day (?1): its kind (the order of `sources`), the task id it belongs to and, for subtasks,
+    // whether it is done. Scoped, each table is reached from the scope's ids through its task
+    // index; a join, not IN, so that the ids are not copied into a lookup table for every kind.
     enum Kind { subtask, comment, attachment, reminder, myDay };
-    QString sql;
-    if (scope.isEmpty()) {
-        sql = u"SELECT 0, parent_id, completed_at IS NOT NULL FROM tasks WHERE parent_id IS NOT NULL"
-              u" UNION ALL SELECT 1, task_id, 0 FROM comments"
-              u" UNION ALL SELECT 2, task_id, 0 FROM attachments"
-              u" UNION ALL SELECT 3, task_id, 0 FROM reminders"
-              u" UNION ALL SELECT 4, task_id, 0 FROM my_day WHERE day = ?1"_s;
-    } else {
-        sql = u"WITH scope(id) AS MATERIALIZED ("_s + scope +
-              u") SELECT 0, x.parent_id, x.completed_at IS NOT NULL FROM scope v JOIN tasks x ON x.parent_id = v.id"
-              u" UNION ALL SELECT 1, x.task_id, 0 FROM scope v JOIN comments x ON x.task_id = v.id"
-              u" UNION ALL SELECT 2, x.task_id, 0 FROM scope v JOIN attachments x ON x.task_id = v.id"
-              u" UNION ALL SELECT 3, x.task_id, 0 FROM scope v JOIN reminders x ON x.task_id = v.id"
-              u" UNION ALL SELECT 4, x.task_id, 0 FROM scope v JOIN my_day x ON x.task_id = v.id WHERE x.day = ?1"_s;
+    struct Source {
+        const char* table;
+        const char* key;
+        const char* value;
+        const char* where;
+    };
+    static constexpr Source sources[] = {
+        {"tasks", "parent_id", "x.completed_at IS NOT NULL", "x.parent_id IS NOT NULL"},  // the subtasks
+        {"comments", "task_id", "0", nullptr},
+        {"attachments", "task_id", "0", nullptr},
+        {"reminders", "task_id", "0", nullptr},
+        {"my_day", "task_id", "0", "x.day = ?1"},
+    };
+    QStringList selects;
+    for (int kind = 0; kind < int(std::size(sources)); ++kind) {
+        const Source& from = sources[kind];
+        const QString key = u"x."_s + QLatin1StringView(from.key);
+        QString select = u"SELECT "_s + QString::number(kind) + u", "_s + key + u", "_s +
+                         QLatin1StringView(from.value) + u" FROM "_s;
+        if (scope.isEmpty()) select += QLatin1StringView(from.table) + u" x"_s;
+        else select += u"scope v JOIN "_s + QLatin1StringView(from.table) + u" x ON "_s + key + u" = v.id"_s;
+        if (from.where) select += u" WHERE "_s + QLatin1StringView(from.where);
+        selects << select;
     }
+    QString sql = selects.join(u" UNION ALL "_s);
+    if (!scope.isEmpty()) sql = u"WITH scope(id) AS MATERIALIZED ("_s + scope + u") "_s + sql;
     auto s = db.prepare(sql);
     s.bind(1, day);
     for (int i = 0; i < scopeArgs.size(); ++i) s.bind(i + 2, scopeArgs[i]);
