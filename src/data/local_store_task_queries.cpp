@@ -53,7 +53,8 @@ const QString& gatheredColumns() {
 }
 
 // The tasks whose counts and flags a gathered statement needs: every task (no `where`), or those
-// `where` (a condition on tasks t, its parameters from ?2 on bound from `args`) selects.
+// `where` (a condition on tasks t joined to their list l, its parameters from ?2 on bound from
+// `args`) selects.
 struct ExtrasScope {
     QString where;
     QStringList args;
@@ -67,10 +68,9 @@ void forEachWithExtras(sql::Database& db, sql::Statement& statement, const QStri
                        const ExtrasScope& scope = {}) {
     const bool any = statement.step();
     if (!any) return;
-    const TaskExtras extras =
-        scope.where.isEmpty()
-            ? TaskExtras::gather(db, day)
-            : TaskExtras::gather(db, day, u"SELECT t.id FROM tasks t WHERE "_s + scope.where, scope.args);
+    static const QString scopeIds = u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s;
+    const TaskExtras extras = scope.where.isEmpty() ? TaskExtras::gather(db, day)
+                                                    : TaskExtras::gather(db, day, scopeIds + scope.where, scope.args);
     const TaskReader reader(statement, &extras);
     do {
         visit(reader.read());
@@ -175,9 +175,10 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     const QString live = u"t.archived_at IS NULL"_s;
     switch (view.kind()) {
     case ViewRef::Kind::list: {
-        // The list itself and its child lists (an area's lists), top-level tasks only.
-        const QString where = u"t.list_id IN (SELECT ?2 UNION SELECT c.id FROM lists c WHERE c.group_id = ?2)"
-                              u" AND +t.parent_id IS NULL AND "_s + live;
+        // The list itself and its child lists (an area's lists), top-level tasks only. The lists
+        // come through their two indexes (an OR over l) rather than from a temporary table of
+        // list ids: every temporary table takes fresh memory, and its pages fault in each time.
+        const QString where = u"(l.id = ?2 OR l.group_id = ?2) AND +t.parent_id IS NULL AND "_s + live;
         auto s = _db->prepare(taskQuery(where, kOrderList, Form::gathered));
         s.bind(2, view.listId());
         return readWithExtras(*_db, s, todayIso, {where, {view.listId()}});
