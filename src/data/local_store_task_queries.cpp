@@ -20,13 +20,15 @@ namespace {
 // beside it. ?1 is always the day the My Day flag is computed for. Two forms give the same
 // values:
 //   - perRow: correlated subqueries, each an index lookup (tasks_parent, the primary keys,
-//     comments_task, attachments_task, my_day, reminders_task); cheap for a few hundred rows;
-//   - wholeStore: only the list's values and the parent title come from SQL; the counts and
-//     flags are gathered once for the whole store (TaskExtras) and looked up by task id, which
-//     is cheaper than 7 lookups per row when a view reads most of the table. Read its rows with
+//     comments_task, attachments_task, my_day, reminders_task); for a single task or a few;
+//   - gathered: only the list's values and the parent title come from SQL; the counts and
+//     flags are gathered by one statement (TaskExtras) and looked up by task id. Views over
+//     most of the table gather them for the whole store; a list or an area for the tasks its
+//     condition selects, which from a few hundred rows on costs about half of the per-row
+//     subqueries (whose cursors are opened and closed again for every row). Read its rows with
 //     readWithExtras.
 // The parent title is looked up only for subtasks in both.
-enum class Form { perRow, wholeStore, forFilter };
+enum class Form { perRow, gathered, forFilter };
 
 const QString kParentTitle =
     u"CASE WHEN t.parent_id IS NOT NULL THEN (SELECT p.title FROM tasks p WHERE p.id = t.parent_id) END AS parent_title"_s;
@@ -44,27 +46,38 @@ const QString& perRowColumns() {
     return columns;
 }
 
-const QString& wholeStoreColumns() {
+const QString& gatheredColumns() {
     static const QString columns =
         u"t.*, "_s + kListName + u" AS list_name, l.emoji AS list_emoji, "_s + kParentTitle;
     return columns;
 }
 
-// Every row of a wholeStore or forFilter statement with its counts and flags (My Day for `day`)
+// The tasks whose counts and flags a gathered statement needs: every task (no `where`), or those
+// `where` (a condition on tasks t joined to their list l, its parameters from ?2 on bound from
+// `args`) selects.
+struct ExtrasScope {
+    QString where;
+    QStringList args;
+};
+
+// Every row of a gathered or forFilter statement with its counts and flags (My Day for `day`)
 // handed to `visit`. The extras are gathered after the first step, inside the read snapshot
 // that step opened, so they describe the same state as the rows.
 template <typename Visit>
-void forEachWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Visit visit) {
+void forEachWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Visit visit,
+                       const ExtrasScope& scope = {}) {
     const bool any = statement.step();
     if (!any) return;
-    const TaskExtras extras = TaskExtras::gather(db, day);
+    static const QString scopeIds = u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s;
+    const TaskExtras extras = scope.where.isEmpty() ? TaskExtras::gather(db, day)
+                                                    : TaskExtras::gather(db, day, scopeIds + scope.where, scope.args);
     const TaskReader reader(statement, &extras);
     do {
         visit(reader.read());
     } while (statement.step());
 }
 
-// The rows of a wholeStore statement for which `keep` holds.
+// The rows of a gathered statement for which `keep` holds.
 template <typename Keep>
 QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day, Keep keep) {
     QList<Task> out;
@@ -74,8 +87,11 @@ QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const Q
     return out;
 }
 
-QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day) {
-    return readWithExtras(db, statement, day, [](const Task&) { return true; });
+QList<Task> readWithExtras(sql::Database& db, sql::Statement& statement, const QString& day,
+                           const ExtrasScope& scope = {}) {
+    QList<Task> out;
+    forEachWithExtras(db, statement, day, [&](Task&& t) { out.append(std::move(t)); }, scope);
+    return out;
 }
 
 // Only what filter evaluation reads (list, dates, labels, texts, repeat, completion; My Day and
@@ -88,8 +104,8 @@ QString taskQuery(const QString& where, const QString& order = {}, Form form = F
     case Form::perRow:
         sql = u"SELECT "_s + perRowColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
         break;
-    case Form::wholeStore:
-        sql = u"SELECT "_s + wholeStoreColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
+    case Form::gathered:
+        sql = u"SELECT "_s + gatheredColumns() + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
         break;
     case Form::forFilter:
         sql = u"SELECT "_s + kFilterColumns + u" FROM tasks t JOIN lists l ON l.id = t.list_id"_s;
@@ -159,10 +175,13 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     const QString live = u"t.archived_at IS NULL"_s;
     switch (view.kind()) {
     case ViewRef::Kind::list: {
-        // The list itself and its child lists (an area's lists), top-level tasks only.
-        const QString where = u"t.list_id IN (SELECT ?2 UNION SELECT c.id FROM lists c WHERE c.group_id = ?2)"
-                              u" AND +t.parent_id IS NULL AND "_s + live;
-        return queryAll<Task>(*_db, taskQuery(where, kOrderList), todayIso, view.listId());
+        // The list itself and its child lists (an area's lists), top-level tasks only. The lists
+        // come through their two indexes (an OR over l) rather than from a temporary table of
+        // list ids: every temporary table takes fresh memory, and its pages fault in each time.
+        const QString where = u"(l.id = ?2 OR l.group_id = ?2) AND +t.parent_id IS NULL AND "_s + live;
+        auto s = _db->prepare(taskQuery(where, kOrderList, Form::gathered));
+        s.bind(2, view.listId());
+        return readWithExtras(*_db, s, todayIso, {where, {view.listId()}});
     }
     case ViewRef::Kind::smart: {
         QString where, order;
@@ -182,7 +201,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         case SmartView::planned:
             where = u"t.due_date IS NOT NULL"_s;
             order = u"t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s;
-            form = Form::wholeStore;
+            form = Form::gathered;
             break;
         case SmartView::assigned:
             where = u"t.assignee_id = ?2"_s;
@@ -192,11 +211,11 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         case SmartView::all:
             where = u"+t.parent_id IS NULL"_s;
             order = kOrderAll;
-            form = Form::wholeStore;
+            form = Form::gathered;
             break;
         }
         auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order, form));
-        if (form == Form::wholeStore) return readWithExtras(*_db, s, todayIso);
+        if (form == Form::gathered) return readWithExtras(*_db, s, todayIso);
         s.bind(1, todayIso);
         if (bindsUser) s.bind(2, userId);
         return readAll<Task>(s);
@@ -205,7 +224,7 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         const auto saved = filter(view.filterId());
         const FilterDef& def = saved ? saved->definition : FilterDef::empty();
         const FilterContext ctx = filterContext(userId, todayIso);
-        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::wholeStore));
+        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::gathered));
         return readWithExtras(*_db, s, todayIso, [&](const Task& t) { return filterMatches(def, t, ctx); });
     }
     case ViewRef::Kind::search: {
@@ -264,7 +283,7 @@ QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, cons
     QString where = u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s;
     if (since) where += u" AND t.completed_at >= ?2"_s;
     // The whole history reads most completed tasks; a bounded one only a few.
-    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::wholeStore));
+    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::gathered));
     if (!since) return readWithExtras(*_db, s, todayIso);
     s.bind(1, todayIso);
     s.bind(2, *since);

@@ -3,6 +3,7 @@
 #include "data/records/clock.h"
 #include "data/records/row.h"
 
+#include <iterator>
 #include <limits>
 #include <sqlite3.h>
 
@@ -42,30 +43,55 @@ TaskExtras::Counts* TaskExtras::entry(const sql::Statement& statement, int colum
     return nullptr;  // NULL matches nothing
 }
 
-TaskExtras TaskExtras::gather(sql::Database& db, const QString& day) {
+TaskExtras TaskExtras::gather(sql::Database& db, const QString& day, const QString& scope, const QStringList& scopeArgs) {
+    // One statement, one row per subtask, comment, attachment, reminder and My Day entry of the
+    // day (?1): its kind (the order of `sources`), the task id it belongs to and, for subtasks,
+    // whether it is done. Scoped, each table is reached from the scope's ids through its task
+    // index; a join, not IN, so that the ids are not copied into a lookup table for every kind.
+    enum Kind { subtask, comment, attachment, reminder, myDay };
+    struct Source {
+        const char* table;
+        const char* key;
+        const char* value;
+        const char* where;
+    };
+    static constexpr Source sources[] = {
+        {"tasks", "parent_id", "x.completed_at IS NOT NULL", "x.parent_id IS NOT NULL"},  // the subtasks
+        {"comments", "task_id", "0", nullptr},
+        {"attachments", "task_id", "0", nullptr},
+        {"reminders", "task_id", "0", nullptr},
+        {"my_day", "task_id", "0", "x.day = ?1"},
+    };
+    QStringList selects;
+    for (int kind = 0; kind < int(std::size(sources)); ++kind) {
+        const Source& from = sources[kind];
+        const QString key = u"x."_s + QLatin1StringView(from.key);
+        QString select = u"SELECT "_s + QString::number(kind) + u", "_s + key + u", "_s +
+                         QLatin1StringView(from.value) + u" FROM "_s;
+        if (scope.isEmpty()) select += QLatin1StringView(from.table) + u" x"_s;
+        else select += u"scope v JOIN "_s + QLatin1StringView(from.table) + u" x ON "_s + key + u" = v.id"_s;
+        if (from.where) select += u" WHERE "_s + QLatin1StringView(from.where);
+        selects << select;
+    }
+    QString sql = selects.join(u" UNION ALL "_s);
+    if (!scope.isEmpty()) sql = u"WITH scope(id) AS MATERIALIZED ("_s + scope + u") "_s + sql;
+    auto s = db.prepare(sql);
+    s.bind(1, day);
+    for (int i = 0; i < scopeArgs.size(); ++i) s.bind(i + 2, scopeArgs[i]);
     TaskExtras out;
-    auto subtasks =
-        db.prepare(u"SELECT parent_id, completed_at IS NOT NULL FROM tasks WHERE parent_id IS NOT NULL"_s);
-    while (subtasks.step()) {
-        if (Counts* c = out.entry(subtasks, 0)) {
+    while (s.step()) {
+        Counts* c = out.entry(s, 1);
+        if (!c) continue;
+        switch (Kind(s.int64(0))) {
+        case subtask:
             ++c->subtasks;
-            c->subtasksDone += subtasks.int64(1);
+            c->subtasksDone += s.int64(2);
+            break;
+        case comment: ++c->comments; break;
+        case attachment: ++c->attachments; break;
+        case reminder: c->hasReminder = true; break;
+        case myDay: c->inMyDay = true; break;
         }
-    }
-    for (const QString& table : {u"comments"_s, u"attachments"_s, u"reminders"_s}) {
-        auto s = db.prepare(u"SELECT task_id FROM "_s + table);
-        while (s.step()) {
-            if (Counts* c = out.entry(s, 0)) {
-                if (table == u"comments"_s) ++c->comments;
-                else if (table == u"attachments"_s) ++c->attachments;
-                else c->hasReminder = true;
-            }
-        }
-    }
-    auto myDay = db.prepare(u"SELECT task_id FROM my_day WHERE day = ?"_s);
-    myDay.bindAll(day);
-    while (myDay.step()) {
-        if (Counts* c = out.entry(myDay, 0)) c->inMyDay = true;
     }
     return out;
 }

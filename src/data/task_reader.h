@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -28,8 +29,11 @@ public:
         bool hasReminder = false;
     };
 
-    // Gathers the values for every task, My Day for `day` ("YYYY-MM-DD").
-    static TaskExtras gather(sql::Database& db, const QString& day);
+    // Gathers the values for every task, My Day for `day` ("YYYY-MM-DD"), or with `scope` only
+    // for the tasks whose ids it selects: a SELECT of one column of distinct task ids, its
+    // parameters ?2 on bound from `scopeArgs` (?1 is `day`).
+    static TaskExtras gather(sql::Database& db, const QString& day, const QString& scope = {},
+                             const QStringList& scopeArgs = {});
 
     // The values of the task whose id the statement's column holds, or null when it has none
     // (then every count is zero). Ids match as SQL's `=` matches them: text to text, blob to blob.

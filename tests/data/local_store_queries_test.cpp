@@ -233,7 +233,8 @@ TEST_F(QueryTest, ArchivedTasksOnlyShowWhereTheHistoryAndTheEditorsNeedThem) {
 
 TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
     list("inbox", {{"name", "Semillas"}, {"is_inbox", 1}, {"emoji", "📥"}});
-    list("plain", {{"name", "Semillas"}});
+    list("area", {{"kind", "group"}});
+    list("plain", {{"name", "Semillas"}, {"group_id", "area"}});
     task("p", "inbox", {{"title", "Padre"}, {"due_date", "2025-03-12"}});
     task("s1", "inbox", {{"parent_id", "p"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
     task("s2", "inbox", {{"parent_id", "p"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
@@ -251,6 +252,14 @@ TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
                         {"size", 3}, {"mime", "text/plain"}, {"created_at", "2025-03-01T00:00:00.000Z"}});
     put("reminders", {{"id", "r"}, {"task_id", "p"}, {"remind_at", "2025-03-11T08:00:00.000Z"}});
     put("my_day", {{"task_id", "p"}, {"day", kYesterday}, {"position", ""}});
+    // An area's own task, with a done subtask kept in another list, a comment and today's My Day;
+    // a reminder on a task of the area's child list.
+    task("a", "area");
+    task("as", "inbox", {{"parent_id", "a"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    put("comments", {{"id", "c4"}, {"task_id", "a"}, {"list_id", "area"}, {"user_id", "u1"}, {"body", "x"},
+                     {"created_at", "2025-03-01T00:00:00.000Z"}});
+    put("my_day", {{"task_id", "a"}, {"day", kToday}, {"position", ""}});
+    put("reminders", {{"id", "rq"}, {"task_id", "q"}, {"remind_at", "2025-03-11T08:00:00.000Z"}});
 
     const Task p = *store->task("p", kToday);
     EXPECT_EQ(p.listName, "Bandeja");
@@ -270,13 +279,21 @@ TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
     EXPECT_EQ(s3.commentCount, 0);
     EXPECT_EQ(store->task("q", kToday)->listName, "Semillas");  // only an inbox reads "Bandeja"
 
-    // Views over most of the table gather these values in one pass: they must agree with the
-    // single-task reader, row for row.
+    // Views gather these values apart from their rows (for the whole store, or for the tasks of
+    // a list or an area): they must agree with the single-task reader, row for row.
+    const Task a = *store->task("a", kToday);
+    EXPECT_EQ(a.subtaskCount, 1);
+    EXPECT_EQ(a.subtaskDone, 1);
+    EXPECT_EQ(a.commentCount, 1);
+    EXPECT_TRUE(a.inMyDay);
     int compared = 0;
     for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, kToday),
                                      store->tasksFor(SmartViewRef{SmartView::planned}, user, kToday),
                                      store->tasksFor(FilterViewRef{}, user, kToday),
-                                     store->completedTasks(std::nullopt, kToday)}) {
+                                     store->completedTasks(std::nullopt, kToday),
+                                     store->tasksFor(ListViewRef{"inbox"}, user, kToday),
+                                     store->tasksFor(ListViewRef{"area"}, user, kToday),
+                                     store->tasksFor(ListViewRef{"plain"}, user, kToday)}) {
         for (const Task& t : tasks) {
             SCOPED_TRACE(t.id.toStdString());
             const Task one = *store->task(t.id, kToday);
@@ -292,7 +309,9 @@ TEST_F(QueryTest, TaskRowsCarryTheirJoinedValues) {
             ++compared;
         }
     }
-    EXPECT_EQ(compared, 3 + 3 + 5 + 1);
+    // all: p a done q; planned: p s3 done; filter: those of all and s1 s3 as; history: done;
+    // lists: p, then a done q, then done q.
+    EXPECT_EQ(compared, 4 + 3 + 7 + 1 + 1 + 3 + 2);
     EXPECT_TRUE(store->task("s3", kToday)->inMyDay);
 
     EXPECT_FALSE(store->task("orphan", kToday).has_value());  // its list row is missing
@@ -768,19 +787,31 @@ QList<Plan> taskPlans(sql::Database& db, const std::function<void()>& reads) {
 }  // namespace
 
 // The plans of the sidebar's lists query and of a list view must reach tasks through the
-// tasks_list index: a scan of tasks costs seconds at 50k tasks.
+// tasks_list index: a scan of tasks costs seconds at 50k tasks. The list view's counts and
+// flags are gathered for its tasks by a third statement, which reaches them the same way and
+// every other table through its task index.
 TEST_F(QueryTest, ListQueriesReachTasksThroughTheListIndex) {
+    list("L");
+    task("t", "L");
     const QList<Plan> plans = taskPlans(store->database(), [&] {
         store->lists(user);
         store->tasksFor(ListViewRef{"L"}, user, kToday);
     });
-    ASSERT_EQ(plans.size(), 2);
+    ASSERT_EQ(plans.size(), 3);
     for (const Plan& p : plans) {
         SCOPED_TRACE(p.sql.toStdString());
         SCOPED_TRACE(p.plan.toStdString());
         EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_list")));
         EXPECT_FALSE(p.plan.contains(QRegularExpression("SCAN t( |$)")));
     }
+    const QString& gather = plans[2].plan;
+    SCOPED_TRACE(gather.toStdString());
+    for (const char* index : {"tasks_parent", "comments_task", "attachments_task", "reminders_task",
+                              "sqlite_autoindex_my_day_1"})
+        EXPECT_TRUE(gather.contains(QRegularExpression(QStringLiteral("SEARCH x USING (COVERING )?INDEX ") + index)))
+            << index;
+    // Only the gathered ids themselves are scanned.
+    EXPECT_FALSE(gather.contains(QRegularExpression("(?m)^SCAN (?!v$|CONSTANT ROW$)")));
 }
 
 // A list's first key and a task's neighbours are index lookups among the list's open tasks, not

@@ -113,11 +113,12 @@ TEST(TaskReader, Utf8DateAndInstantReadersAgreeWithTheTextReaders) {
     }
 }
 
-// Views over the whole store take their counts and flags from one gathering pass instead of
-// SQL joins; ids must match as SQL matches them (text never equals a blob of the same bytes).
+// Views take their counts and flags from one gathering pass (over the whole store, or over a
+// list's tasks) instead of per-row subqueries; ids must match as SQL matches them (text never
+// equals a blob of the same bytes).
 class TaskExtrasTest : public test::StoreTest {};
 
-TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
+TEST_F(TaskExtrasTest, GatheredViewsCountWhatTheSingleTaskReaderCounts) {
     auto& db = store->database();
     db.execScript(QStringLiteral(
         "INSERT INTO lists (id, name, owner_id) VALUES ('a', 'A', 'u1'), ('b', 'B', 'u1');"
@@ -142,7 +143,9 @@ TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
     QStringList seen;
     for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, today),
                                      store->tasksFor(SmartViewRef{SmartView::planned}, user, today),
-                                     store->completedTasks(std::nullopt, today)}) {
+                                     store->completedTasks(std::nullopt, today),
+                                     store->tasksFor(ListViewRef{QStringLiteral("a")}, user, today),
+                                     store->tasksFor(ListViewRef{QStringLiteral("b")}, user, today)}) {
         for (const Task& t : tasks) {
             SCOPED_TRACE(t.id.toStdString());
             seen << t.id;
@@ -163,13 +166,17 @@ TEST_F(TaskExtrasTest, WholeStoreViewsCountWhatTheSingleTaskReaderCounts) {
     EXPECT_EQ(p.subtaskDone, 1);
     EXPECT_EQ(p.commentCount, 1);
     EXPECT_TRUE(p.inMyDay);
+    // The blob task as the whole store's view and as its list's view gather its values.
+    for (const QList<Task>& tasks : {store->tasksFor(SmartViewRef{SmartView::all}, user, today),
+                                     store->tasksFor(ListViewRef{QStringLiteral("a")}, user, today)}) {
+        const auto blobTask = std::find_if(tasks.begin(), tasks.end(), [](const Task& t) { return t.title == "Q"; });
+        ASSERT_NE(blobTask, tasks.end());
+        EXPECT_EQ(blobTask->subtaskCount, 1);  // s3, by blob parent id
+        EXPECT_EQ(blobTask->commentCount, 1);
+        EXPECT_TRUE(blobTask->inMyDay);
+        EXPECT_TRUE(blobTask->hasReminder);
+    }
     const QList<Task> all = store->tasksFor(SmartViewRef{SmartView::all}, user, today);
-    const auto blobTask = std::find_if(all.begin(), all.end(), [](const Task& t) { return t.title == "Q"; });
-    ASSERT_NE(blobTask, all.end());
-    EXPECT_EQ(blobTask->subtaskCount, 1);  // s3, by blob parent id
-    EXPECT_EQ(blobTask->commentCount, 1);
-    EXPECT_TRUE(blobTask->inMyDay);
-    EXPECT_TRUE(blobTask->hasReminder);
     const auto q = std::find_if(all.begin(), all.end(), [](const Task& t) { return t.title == "q"; });
     ASSERT_NE(q, all.end());
     EXPECT_EQ(q->attachmentCount, 2);
