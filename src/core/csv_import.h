@@ -28,7 +28,7 @@ QList<QStringList> parseCsv(const QString& text);
 
 // Lists of tasks found in a CSV text (header row first); empty when there is nothing to import.
 // Completed cells that only say "yes" are stamped with the clock's current time.
-QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::system());
+QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::real());
 
 // "YYYY-MM-DD" from "2024-3-5", "5/3/2024" or "05.03.24" (day first; two-digit years are 20yy);
 // nullopt otherwise or when the day does not exist.

@@ -17,7 +17,7 @@ namespace verdanel::dates {
 // The "now" a routine is evaluated at: a given moment, a clock, or (by default) the system clock.
 class Now {
 public:
-    Now() : m_clock(&Clock::system()) {}
+    Now() : m_clock(&Clock::real()) {}
     Now(const QDateTime& at) : m_at(at) {}          // NOLINT: implicit on purpose
     Now(const Clock& clock) : m_clock(&clock) {}    // NOLINT: implicit on purpose
     QDateTime local() const { return m_at ? m_at->toLocalTime() : m_clock->nowLocal(); }

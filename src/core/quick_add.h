@@ -47,7 +47,7 @@ struct QuickAdd {
 // title). Never fails.
 QuickAdd parseQuickAdd(const QString& input, const QList<QuickCandidate>& lists = {},
                        const QList<QuickCandidate>& members = {}, const QSet<QuickKind>& disabled = {},
-                       const Clock& clock = Clock::system());
+                       const Clock& clock = Clock::real());
 
 // Text for comparing typed Spanish words: accented vowels and ü lose their marks, then lower case.
 // "ñ" is kept.

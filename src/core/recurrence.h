@@ -50,8 +50,8 @@ public:
     QString label() const;
     // Absent when the rule has neither count nor until. The clock decides whether the
     // until date shows its year.
-    std::optional<QString> endLabel(const Clock& clock = Clock::system()) const;
-    QString fullLabel(const Clock& clock = Clock::system()) const;
+    std::optional<QString> endLabel(const Clock& clock = Clock::real()) const;
+    QString fullLabel(const Clock& clock = Clock::real()) const;
 
     // The same day `months` months later, clamped to the end of the target month.
     static QDate _addMonths(const QDate& date, qint64 months);
@@ -77,6 +77,6 @@ QString weekdayCode(int weekday);
 // The next due date of a stored rule as "YYYY-MM-DD"; nullopt when the rule text does not parse.
 // An unreadable or absent due text counts as no due date.
 std::optional<QString> nextDueIso(const QString& rule, const std::optional<QString>& due,
-                                  const QString& recurFrom, const Clock& clock = Clock::system());
+                                  const QString& recurFrom, const Clock& clock = Clock::real());
 
 }  // namespace verdanel

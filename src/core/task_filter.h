@@ -22,10 +22,10 @@ public:
     // to stay valid for the duration of the call.
     using ListLookup = std::function<const TaskList*(const QString& listId)>;
 
-    FilterContext(QString userId, QString todayIso, ListLookup listById, const Clock& clock = Clock::system());
+    FilterContext(QString userId, QString todayIso, ListLookup listById, const Clock& clock = Clock::real());
     // A context that owns a copy of the given lists.
     static FilterContext withLists(QString userId, QString todayIso, const QList<TaskList>& lists,
-                                   const Clock& clock = Clock::system());
+                                   const Clock& clock = Clock::real());
 
     QString userId;
     QString todayIso;

@@ -13,7 +13,7 @@ namespace verdanel {
 
 // One task object of the To Do REST interface as an imported task (checklist items become
 // subtasks; a reminder counts only when it lies after the clock's now and the task is open).
-ImportedTask todoTask(const QJsonObject& task, const Clock& clock = Clock::system());
+ImportedTask todoTask(const QJsonObject& task, const Clock& clock = Clock::real());
 
 // The repeat rule text of a task's "recurrence" object: frequency, interval and weekdays only.
 std::optional<QString> todoRecurrence(const QJsonValue& recurrence);

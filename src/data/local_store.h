@@ -55,7 +55,7 @@ public:
     // Opens (creating when missing) the database file, migrates it to the current schema and
     // re-derives hashtag labels. Throws sql::SqlError; no store exists with a partial schema.
     // The clock is kept by reference and must outlive the store.
-    static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::system());
+    static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::real());
 
     // For tests and tools: brings the file at `path` to exactly schema version `version`
     // (1..14) with the real migration steps, without opening a store.

@@ -15,7 +15,7 @@ namespace verdanel {
 
 // Secure storage; `appDataDir` holds the fallback or protected file ("secretos.json").
 std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir);
-std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock& clock = Clock::system());
+std::unique_ptr<NotificationFacility> createNotificationFacility(const Clock& clock = Clock::real());
 std::unique_ptr<SchemeRegistrar> createSchemeRegistrar();
 // Starting the program at `executablePath` with the user's desktop session.
 std::unique_ptr<Autostart> createAutostart(const QString& executablePath);

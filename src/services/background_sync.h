@@ -15,7 +15,7 @@ struct BackgroundSyncSetup {
     SessionStore* sessions = nullptr;
     QString databasePath;  // the application's database file
     NotificationFacility* facility = nullptr;
-    const Clock* clock = &Clock::system();
+    const Clock* clock = &Clock::real();
 };
 
 // One run of the headless background task, beside a running application or without one:

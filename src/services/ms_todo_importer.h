@@ -89,7 +89,7 @@ private:
     QCoro::Task<QList<QJsonObject>> all(QString token, QUrl first);
     QCoro::Task<> wait(std::chrono::milliseconds duration);
     bool isGraphOrigin(const QUrl& url) const;
-    const Clock& clock() const { return m_settings.clock ? *m_settings.clock : Clock::system(); }
+    const Clock& clock() const { return m_settings.clock ? *m_settings.clock : Clock::real(); }
 
     QString m_clientId;
     MsTodoSettings m_settings;

@@ -49,7 +49,7 @@ class NotificationService : public QObject {
     Q_OBJECT
 public:
     // `systemZone` gives the IANA name of the system's time zone (empty when unreadable).
-    NotificationService(NotificationFacility& facility, const Clock& clock = Clock::system(),
+    NotificationService(NotificationFacility& facility, const Clock& clock = Clock::real(),
                         std::function<QByteArray()> systemZone = {}, QObject* parent = nullptr);
 
     QCoro::Task<> init();

@@ -24,7 +24,7 @@ struct CapturedPhoto {
 // "Foto 2025-03-05 09.07.03.jpg" for that local date and time (the year as it is, the rest two digits).
 QString photoFileName(const QDateTime& local);
 // The name for a picture taken now.
-QString photoFileName(const Clock& clock = Clock::system());
+QString photoFileName(const Clock& clock = Clock::real());
 
 // Largest picture file read back from a camera.
 inline constexpr qint64 kMaxPhotoBytes = 64 * 1024 * 1024;

@@ -77,7 +77,7 @@ AppController::AppController(ControllerServices services, QObject* parent)
       _browserSignInOptions(services.browserSignIn),
       _syncTimings(services.syncTimings),
       _hostName(services.hostName ? std::move(services.hostName) : [] { return hostName(); }),
-      _clock(services.clock ? *services.clock : Clock::system()) {
+      _clock(services.clock ? *services.clock : Clock::real()) {
     _reminderTimer = new QTimer(this);
     _reminderTimer->setSingleShot(true);
     _reminderTimer->setInterval(1000);

@@ -240,7 +240,7 @@ void VerdanelApp::applyTheme() {
     if (!m_theme || !m_controller) return;
     // Qt 6.4 cannot read the desktop's colour scheme: the system mode shows the light theme.
     const Brightness brightness = appBrightness(m_controller->themeMode(), false);
-    m_theme->set(brightness, appSeason(*m_controller, Clock::system().today()));
+    m_theme->set(brightness, appSeason(*m_controller, Clock::real().today()));
 }
 
 void VerdanelApp::showMessage(const QString& text) {

@@ -5,7 +5,7 @@
 
 namespace verdanel {
 
-const Clock& Clock::system() {
+const Clock& Clock::real() {
     static const SystemClock clock;
     return clock;
 }

@@ -16,7 +16,7 @@ public:
     QDate today() const { return nowLocal().date(); }
 
     // The process-wide real clock.
-    static const Clock& system();
+    static const Clock& real();
 };
 
 class SystemClock final : public Clock {

@@ -20,7 +20,7 @@ namespace verdanel {
 class FreedesktopNotifications final : public NotificationFacility {
     Q_OBJECT
 public:
-    explicit FreedesktopNotifications(const Clock& clock = Clock::system(),
+    explicit FreedesktopNotifications(const Clock& clock = Clock::real(),
                                       QDBusConnection bus = QDBusConnection::sessionBus(),
                                       QObject* parent = nullptr);
 

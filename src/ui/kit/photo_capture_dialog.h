@@ -57,13 +57,13 @@ class PhotoCaptureDialog : public QDialog {
 public:
     using Done = std::function<void(std::optional<CapturedPhoto>)>;
 
-    PhotoCaptureDialog(CameraService& cameras, Done done, const Clock& clock = Clock::system(),
+    PhotoCaptureDialog(CameraService& cameras, Done done, const Clock& clock = Clock::real(),
                        QWidget* parent = nullptr);
     ~PhotoCaptureDialog() override;
 
     // Opens the dialog over `parent` and returns at once.
     static PhotoCaptureDialog* take(QWidget* parent, CameraService& cameras, Done done,
-                                    const Clock& clock = Clock::system());
+                                    const Clock& clock = Clock::real());
 
     const QList<CameraInfo>& cameras() const { return m_cameras; }
     int cameraIndex() const { return m_index; }
