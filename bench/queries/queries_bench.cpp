@@ -5,6 +5,8 @@
 #include "data/records/clock.h"
 #include "support/temp_dir.h"
 
+#include "bench_main.h"
+
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -184,11 +186,4 @@ BENCHMARK(BM_FilterCount)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return verdanel::bench::runBenchmarks(argc, argv); }
