@@ -2,7 +2,7 @@
 // JSON parsing included, and an incremental answer of 100 rows over 10k or 50k tasks with 50
 // mutations still waiting to be replayed.
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "support/pull_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 // "planned" views, the smart counts, the sidebar lists (100 and 500 lists), a two-word search
 // and a saved filter's badge count. Each benchmark reports its budget in ms beside its time.
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "support/temp_dir.h"
 
 #include "bench_main.h"

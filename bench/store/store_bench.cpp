@@ -1,7 +1,7 @@
 // Local store writes: one task mutation with its commit, and a burst of 1000 mutations, on a
 // database already holding 10k or 50k tasks.
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "support/temp_dir.h"
 
 #include "bench_main.h"

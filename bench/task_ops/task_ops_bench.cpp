@@ -4,7 +4,7 @@
 // only grows.
 #include "core/fractional_index.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/dates.h"
-#include "data/records/habit.h"
-#include "data/records/row.h"
+#include "records/habit.h"
+#include "records/row.h"
 
 #include <QList>
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/dates.h"
-#include "data/records/task.h"
-#include "data/records/task_list.h"
+#include "records/task.h"
+#include "records/task_list.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/habit_calendar.h"
 
-#include "data/records/ids.h"
+#include "records/ids.h"
 
 #include <QStringList>
 

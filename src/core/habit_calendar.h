@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/dates.h"
-#include "data/records/habit.h"
+#include "records/habit.h"
 
 #include <QDate>
 #include <QHash>

@@ -2,7 +2,7 @@
 
 #include "core/dates.h"
 #include "core/habit_calendar.h"
-#include "data/records/habit.h"
+#include "records/habit.h"
 
 #include <QDate>
 #include <QHash>

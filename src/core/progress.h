@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/dates.h"
-#include "data/records/garden_records.h"
-#include "data/records/habit.h"
-#include "data/records/task.h"
-#include "data/records/task_list.h"
+#include "records/garden_records.h"
+#include "records/habit.h"
+#include "records/task.h"
+#include "records/task_list.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/records/clock.h"
-#include "data/records/saved_filter.h"
-#include "data/records/task.h"
-#include "data/records/task_list.h"
+#include "records/clock.h"
+#include "records/saved_filter.h"
+#include "records/task.h"
+#include "records/task_list.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/imported.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

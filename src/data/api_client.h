@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/api_exception.h"
-#include "data/records/account.h"
+#include "records/account.h"
 
 #include <QByteArray>
 #include <QJsonArray>

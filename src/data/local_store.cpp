@@ -1,8 +1,8 @@
 #include "data/local_store.h"
 
 #include "core/hashtags.h"
-#include "data/records/json_read.h"
-#include "data/records/row.h"
+#include "records/json_read.h"
+#include "records/row.h"
 
 #include <QMetaObject>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "data/sqlite_db.h"
 #include "data/store_query_types.h"
 

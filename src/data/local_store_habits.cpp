@@ -2,7 +2,7 @@
 #include "data/local_store.h"
 #include "data/local_store_fields.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 namespace verdanel {
 

@@ -1,7 +1,7 @@
 #include "data/local_store.h"
 
-#include "data/records/ids.h"
-#include "data/records/json_read.h"
+#include "records/ids.h"
+#include "records/json_read.h"
 
 #include <array>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // over them, its revision and the labels implied by hashtags, all in one transaction.
 #include "data/local_store.h"
 
-#include "data/records/row.h"
+#include "records/row.h"
 
 #include <stdexcept>
 

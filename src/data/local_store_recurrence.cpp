@@ -4,7 +4,7 @@
 #include "core/dates.h"
 #include "core/iso8601.h"
 #include "core/recurrence.h"
-#include "data/records/ids.h"
+#include "records/ids.h"
 
 #include <QDebug>
 #include <QUuid>

@@ -4,7 +4,7 @@
 #include "data/local_store_fields.h"
 
 #include "core/dates.h"
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <stdexcept>
 

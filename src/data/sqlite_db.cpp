@@ -1,6 +1,6 @@
 #include "data/sqlite_db.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <QFile>
 #include <cmath>

@@ -2,14 +2,14 @@
 
 // The records the store's read queries return, and the two small results only they make.
 
-#include "data/records/account.h"
-#include "data/records/activity.h"
-#include "data/records/garden_records.h"
-#include "data/records/habit.h"
-#include "data/records/saved_filter.h"
-#include "data/records/task.h"
-#include "data/records/task_list.h"
-#include "data/records/view_ref.h"
+#include "records/account.h"
+#include "records/activity.h"
+#include "records/garden_records.h"
+#include "records/habit.h"
+#include "records/saved_filter.h"
+#include "records/task.h"
+#include "records/task_list.h"
+#include "records/view_ref.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/api_exception.h"
-#include "data/records/sync_status.h"
+#include "records/sync_status.h"
 
 #include <QDateTime>
 #include <QJsonObject>

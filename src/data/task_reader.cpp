@@ -1,7 +1,7 @@
 #include "data/task_reader.h"
 
-#include "data/records/clock.h"
-#include "data/records/row.h"
+#include "records/clock.h"
+#include "records/row.h"
 
 #include <iterator>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/task.h"
+#include "records/task.h"
 #include "data/sqlite_db.h"
 
 #include <QByteArray>

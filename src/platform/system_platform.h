@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "platform/deep_link_platform.h"
 #include "platform/desktop.h"
 #include "platform/file_dialogs.h"

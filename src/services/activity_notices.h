@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/records/account.h"
-#include "data/records/activity.h"
+#include "records/account.h"
+#include "records/activity.h"
 
 #include <QString>
 

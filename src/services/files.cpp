@@ -1,6 +1,6 @@
 #include "services/files.h"
 
-#include "data/records/activity.h"
+#include "records/activity.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "data/store_query_types.h"
 #include "platform/notification_facility.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/account.h"
+#include "records/account.h"
 #include "platform/secret_store.h"
 
 #include <QCoro/QCoroTask>

@@ -6,7 +6,7 @@
 #include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "state/mutations.h"
 
 #include <QDebug>

@@ -6,9 +6,9 @@
 #include "core/leading_emoji.h"
 #include "core/task_filter.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
-#include "data/records/ids.h"
-#include "data/records/row.h"
+#include "records/clock.h"
+#include "records/ids.h"
+#include "records/row.h"
 #include "state/mutations.h"
 
 #include <QJsonArray>

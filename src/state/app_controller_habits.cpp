@@ -5,8 +5,8 @@
 #include "core/day_moments.h"
 #include "core/habit_calendar.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
-#include "data/records/ids.h"
+#include "records/clock.h"
+#include "records/ids.h"
 #include "state/mutations.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 
 #include "data/api_exception.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
-#include "data/records/ids.h"
+#include "records/clock.h"
+#include "records/ids.h"
 
 #include <QDebug>
 #include <QUrl>

@@ -5,7 +5,7 @@
 #include "core/fractional_index.h"
 #include "core/leading_emoji.h"
 #include "data/local_store.h"
-#include "data/records/ids.h"
+#include "records/ids.h"
 #include "state/mutations.h"
 
 #include <QJsonValue>

@@ -5,7 +5,7 @@
 
 #include "core/grouping.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "services/activity_notices.h"
 
 #include <QRegularExpression>

@@ -7,8 +7,8 @@
 #include "core/dates.h"
 #include "core/fractional_index.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
-#include "data/records/ids.h"
+#include "records/clock.h"
+#include "records/ids.h"
 #include "state/mutations.h"
 
 namespace verdanel {

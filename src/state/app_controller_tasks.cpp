@@ -8,8 +8,8 @@
 #include "core/hashtags.h"
 #include "core/recurrence.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
-#include "data/records/ids.h"
+#include "records/clock.h"
+#include "records/ids.h"
 #include "state/mutations.h"
 
 #include <QJsonArray>

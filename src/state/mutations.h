@@ -3,7 +3,7 @@
 // The names of the changes the controller queues through `_mutate` (the store's catalogue and the
 // server use the same ones) and the JSON values their fields are built from.
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 #include <QDate>
 #include <QJsonValue>

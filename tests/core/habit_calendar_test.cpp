@@ -1,7 +1,7 @@
 #include "core/habit_calendar.h"
 #include "habit_fixtures.h"
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 #include <gtest/gtest.h>
 

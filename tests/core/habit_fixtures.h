@@ -2,8 +2,8 @@
 
 // Small builders for habit tests. Times are local wall-clock times of the test time zone
 // (Europe/Madrid).
-#include "data/records/clock.h"
-#include "data/records/habit.h"
+#include "records/clock.h"
+#include "records/habit.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "data/records/activity.h"
-#include "data/records/garden_records.h"
-#include "data/records/habit.h"
+#include "records/activity.h"
+#include "records/garden_records.h"
+#include "records/habit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/records/clock.h"
-#include "data/records/ids.h"
-#include "data/records/json_read.h"
+#include "records/clock.h"
+#include "records/ids.h"
+#include "records/json_read.h"
 
 #include <gtest/gtest.h>
 

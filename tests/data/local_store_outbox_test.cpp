@@ -1,6 +1,6 @@
 #include "store_fixture.h"
 
-#include "data/records/ids.h"
+#include "records/ids.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 

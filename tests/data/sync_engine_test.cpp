@@ -4,7 +4,7 @@
 #include "api_test_util.h"
 #include "data/api_client.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"

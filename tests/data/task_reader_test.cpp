@@ -1,4 +1,4 @@
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "data/sqlite_db.h"
 #include "data/statement_row.h"
 #include "data/task_reader.h"

@@ -1,6 +1,6 @@
-#include "data/records/row.h"
-#include "data/records/task.h"
-#include "data/records/task_list.h"
+#include "records/row.h"
+#include "records/task.h"
+#include "records/task_list.h"
 
 #include <gtest/gtest.h>
 

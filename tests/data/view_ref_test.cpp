@@ -1,7 +1,7 @@
-#include "data/records/json_read.h"
-#include "data/records/project_status.h"
-#include "data/records/saved_filter.h"
-#include "data/records/view_ref.h"
+#include "records/json_read.h"
+#include "records/project_status.h"
+#include "records/saved_filter.h"
+#include "records/view_ref.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "data/api_exception.h"
 #include "data/local_store.h"
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "platform/deep_link_platform.h"
 #include "platform/desktop.h"
 #include "platform/notification_facility.h"

@@ -1,7 +1,7 @@
 // Island works and expeditions, saved smart lists, filtering and sorting.
 #include "operations_fixture.h"
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 
 using namespace verdanel;

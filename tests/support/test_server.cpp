@@ -1,7 +1,7 @@
 #include "support/test_server.h"
 
-#include "data/records/clock.h"
-#include "data/records/ids.h"
+#include "records/clock.h"
+#include "records/ids.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "app/view/verdanel_app.h"
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"

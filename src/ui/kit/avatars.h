@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "data/api_client.h"
-#include "data/records/account.h"
+#include "records/account.h"
 
 class QNetworkAccessManager;
 

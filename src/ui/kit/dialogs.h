@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "data/records/pending_invite.h"
+#include "records/pending_invite.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/theme.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 #include "services/photo_capture.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "data/records/ids.h"
+#include "records/ids.h"
 
 #include <QDateTime>
 #include <QMutex>

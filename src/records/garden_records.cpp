@@ -1,4 +1,4 @@
-#include "data/records/garden_records.h"
+#include "records/garden_records.h"
 
 namespace verdanel {
 

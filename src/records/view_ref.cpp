@@ -1,4 +1,4 @@
-#include "data/records/view_ref.h"
+#include "records/view_ref.h"
 
 namespace verdanel {
 

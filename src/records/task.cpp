@@ -1,4 +1,4 @@
-#include "data/records/task.h"
+#include "records/task.h"
 
 namespace verdanel {
 

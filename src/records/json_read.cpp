@@ -1,6 +1,6 @@
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

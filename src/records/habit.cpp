@@ -1,6 +1,6 @@
-#include "data/records/habit.h"
+#include "records/habit.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "data/records/clock.h"
+#include "records/clock.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

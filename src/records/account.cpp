@@ -1,6 +1,6 @@
-#include "data/records/account.h"
+#include "records/account.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "data/records/saved_filter.h"
+#include "records/saved_filter.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/records/project_status.h"
-#include "data/records/row.h"
+#include "records/project_status.h"
+#include "records/row.h"
 
 #include <QDate>
 #include <QDateTime>

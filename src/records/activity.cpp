@@ -1,6 +1,6 @@
-#include "data/records/activity.h"
+#include "records/activity.h"
 
-#include "data/records/json_read.h"
+#include "records/json_read.h"
 
 #include <cmath>
 

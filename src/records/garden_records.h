@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/records/row.h"
+#include "records/row.h"
 
 #include <QDate>
 #include <QDateTime>

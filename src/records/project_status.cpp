@@ -1,4 +1,4 @@
-#include "data/records/project_status.h"
+#include "records/project_status.h"
 
 namespace verdanel {
 

@@ -1,4 +1,4 @@
-#include "data/records/pending_invite.h"
+#include "records/pending_invite.h"
 
 #include <QUrl>
 #include <QUrlQuery>

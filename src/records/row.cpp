@@ -1,7 +1,7 @@
-#include "data/records/row.h"
+#include "records/row.h"
 
-#include "data/records/clock.h"
-#include "data/records/json_read.h"
+#include "records/clock.h"
+#include "records/json_read.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "data/records/task_list.h"
+#include "records/task_list.h"
 
 #include <algorithm>
 #include <cmath>
