@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs.h"
 
+#include "ui/kit/kit_forms.h"
+
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -382,7 +384,8 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
     field->setAccessibleName(QStringLiteral("Enlace de invitación"));
     field->setTabChangesFocus(true);
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    // One to two lines.
+    // One to two lines, measured with the kit's padding in place.
+    field->ensurePolished();
     const int line = QFontMetrics(field->font()).lineSpacing();
     field->setFixedHeight(2 * line + 2 * int(field->document()->documentMargin()) + 2 * field->frameWidth() + 4);
     field->moveCursor(QTextCursor::End);
@@ -403,6 +406,7 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
         }
         error->setText(QStringLiteral("No parece un enlace de invitación válido"));
         error->show();
+        setFieldError(field, true);
     });
     OverlayOptions o;
     o.barrier = scrimOf(context);
