@@ -392,6 +392,12 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
     v->addWidget(field);
     QLabel* error = plainLabel(QString(), TextStyle{makeFont({kFigtreeFamily}, 12, 400), th.tokens.danger});
     error->setObjectName(QStringLiteral("error"));
+    // The dialog is sized once, when it opens: the error's line is kept free from the start so
+    // that showing it later does not draw it over the field.
+    error->setMinimumHeight(QFontMetrics(error->font()).lineSpacing());
+    QSizePolicy keep = error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    error->setSizePolicy(keep);
     error->hide();
     v->addWidget(error);
 
