@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +37,12 @@ QRegion roundedRegion(const QRect& r, int radius) {
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
-bool isTextArea(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w); }
+// A multi-line edit used as a field: framed, and not a text browser (those show documents).
+bool isTextArea(const QWidget* w) {
+    if (!qobject_cast<const QPlainTextEdit*>(w) && !qobject_cast<const QTextEdit*>(w)) return false;
+    if (qobject_cast<const QTextBrowser*>(w)) return false;
+    return static_cast<const QFrame*>(w)->frameShape() != QFrame::NoFrame;
+}
 
 // Single- and multi-line fields share one panel: `panel` fill, radius 10, the outline by state.
 void paintFieldPanel(QPainter& p, const QRect& rect, const TolvaTokens& t, QStyle::State state, bool error) {
@@ -285,7 +291,6 @@ void KitStyle::polish(QWidget* w) {
         // Drawn like a line edit: the frame paints the rounded panel under a see-through
         // viewport, the text sits 12 from the outline, and focus changes repaint the outline.
         auto* area = static_cast<QAbstractScrollArea*>(w);
-        area->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
         area->viewport()->setAutoFillBackground(false);
         const int frame = area->frameWidth();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->document()->setDocumentMargin(12 - frame);
@@ -295,7 +300,7 @@ void KitStyle::polish(QWidget* w) {
 }
 
 void KitStyle::unpolish(QWidget* w) {
-    if (isTextArea(w)) w->removeEventFilter(this);
+    w->removeEventFilter(this);
     QProxyStyle::unpolish(w);
 }
 

@@ -42,7 +42,6 @@ QList<PixelRect> pixelRuns(const PixelBitmap& bitmap, const PixelPalette& palett
 PixelArt::PixelArt(PixelBitmap bitmap, PixelPalette palette, double scale, QWidget* parent)
     : QWidget(parent), m_bitmap(std::move(bitmap)), m_palette(std::move(palette)), m_scale(scale) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(QString());  // decorative
     resizeToBitmap();
 }
 

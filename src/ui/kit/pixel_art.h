@@ -44,7 +44,7 @@ struct PixelRect {
 QList<PixelRect> pixelRuns(const PixelBitmap& bitmap, const PixelPalette& palette, double scale);
 
 // A bitmap painted at `scale` logical pixels per bitmap pixel; exactly width·scale by
-// height·scale, decorative.
+// height·scale.
 class PixelArt : public QWidget {
     Q_OBJECT
 public:

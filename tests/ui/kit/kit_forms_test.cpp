@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "support/ui_driver.h"
@@ -75,9 +76,20 @@ TEST(KitForms, MultiLineFieldsAreDrawnLikeSingleLineOnes) {
     window.show();
     flushEvents();
     const QImage img = area->grab().toImage();
-    EXPECT_EQ(img.pixelColor(0, 0).alpha() == 0 || img.pixelColor(0, 0) != t.panel, true);  // rounded corner
+    EXPECT_NE(img.pixelColor(0, 0), t.panel);  // rounded corners
+    EXPECT_NE(img.pixelColor(img.width() - 1, img.height() - 1), t.panel);
     EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2 + 8), t.panel);  // no white viewport
     EXPECT_EQ(area->frameWidth() + int(area->document()->documentMargin()), 12);  // padding 12
+
+    // A frameless edit and a text browser keep their own look.
+    auto* bare = new QPlainTextEdit;
+    bare->setFrameShape(QFrame::NoFrame);
+    auto* browser = new QTextBrowser;
+    v->addWidget(bare);
+    v->addWidget(browser);
+    flushEvents();
+    EXPECT_TRUE(bare->viewport()->autoFillBackground());
+    EXPECT_TRUE(browser->viewport()->autoFillBackground());
 }
 
 TEST(KitForms, LinearProgressDeterminateAndIndeterminate) {
