@@ -343,25 +343,44 @@ void InsertionLine::setSide(std::optional<DropSide> side) {
 }
 
 void InsertionLine::place() {
+    for (const QPointer<QWidget>& w : m_watched)
+        if (w) w->removeEventFilter(this);
+    m_watched.clear();
     if (!m_side) {
         delete m_line;
         return;
     }
-    // On the parent, so the line can fall in the gap between this item and the next.
-    QWidget* host = parentWidget() ? parentWidget() : this;
+    // Drawn on the nearest ancestor that holds the whole strip, so the line can fall in the gap
+    // between this item and the next one (the gap lies outside the item and its wrappers).
+    const QRectF s = strip();
+    QWidget* host = this;
+    while (host->parentWidget() && !host->isWindow() &&
+           !QRectF(host->rect()).contains(QRectF(mapTo(host, s.topLeft()), s.size())))
+        host = host->parentWidget();
+    for (QWidget* w = this; w && w != host; w = w->parentWidget()) {
+        // A wrapper moving moves the line too.
+        if (w != this) {
+            w->installEventFilter(this);
+            m_watched << w;
+        }
+    }
     if (!m_line || m_line->parentWidget() != host) {
         delete m_line;
         m_line = new LineStrip(m_axis, host);
     }
-    const QRectF s = strip();
-    const QRectF inHost = host == this ? s : s.translated(pos());
+    const QRectF inHost(mapTo(host, s.topLeft()), s.size());
     const QRect box = inHost.toAlignedRect();
     auto* line = static_cast<LineStrip*>(m_line.data());
     line->stripRect = inHost.translated(-box.topLeft());
     line->setGeometry(box);
-    line->show();
+    line->setVisible(isVisible() || !host->isVisible());
     line->raise();
     line->update();
+}
+
+bool InsertionLine::eventFilter(QObject*, QEvent* event) {
+    if (m_side && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) place();
+    return false;
 }
 
 bool InsertionLine::event(QEvent* event) {

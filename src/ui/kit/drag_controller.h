@@ -193,6 +193,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
@@ -202,6 +203,7 @@ private:
     double m_gap, m_inset;
     std::optional<DropSide> m_side;
     QPointer<QWidget> m_line;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 }  // namespace verdanel

@@ -388,7 +388,9 @@ MarkdownNotebook::MarkdownNotebook(QWidget* parent) : QWidget(parent) {
     auto* eth = new QHBoxLayout;
     m_editTitle = titleLabel();
     eth->addWidget(m_editTitle, 1);
-    eth->addWidget(hintLabel(QStringLiteral("Esc o clic fuera para guardar")));
+    QLabel* saveHint = hintLabel(QStringLiteral("Esc o clic fuera para guardar"));
+    saveHint->setWordWrap(false);
+    eth->addWidget(saveHint);
     ev->addLayout(eth);
     m_field = new QPlainTextEdit;
     m_field->setObjectName(keys::notebookField());

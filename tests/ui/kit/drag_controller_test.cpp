@@ -284,3 +284,30 @@ TEST(InsertionLine, StripSitsInTheMiddleOfTheGap) {
     flushEvents();
     EXPECT_EQ(item->lineWidget(), nullptr);
 }
+
+TEST(InsertionLine, InsideAReorderTargetTheLineIsDrawnWhereTheGapIs) {
+    QWidget column;
+    column.resize(200, 200);
+    auto* v = new QVBoxLayout(&column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    InsertionLine* second = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* target = ReorderDropTarget::create<Card>(Qt::Vertical, {}, {});
+        auto* line = new InsertionLine(new QLabel(u"fila"_qs), Qt::Vertical, 6, 0);
+        target->setContent(line);
+        target->setFixedHeight(30);
+        v->addWidget(target);
+        if (i == 1) second = line;
+    }
+    v->addStretch();
+    column.show();
+    flushEvents();
+    second->setSide(DropSide::before);
+    ASSERT_NE(second->lineWidget(), nullptr);
+    EXPECT_EQ(second->lineWidget()->parentWidget(), &column);
+    EXPECT_EQ(second->lineWidget()->geometry(), QRect(0, 36 - 3 - 4, 200, 8));
+    // The wrapping target moving takes the line along.
+    second->parentWidget()->move(0, 100);
+    EXPECT_EQ(second->lineWidget()->geometry().top(), 100 - 3 - 4);
+}
