@@ -1,7 +1,8 @@
 #include "ui/kit/quick_add_popover.h"
 
 #include <QAction>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -174,20 +175,42 @@ private:
     int m_added = 0;
 };
 
+// Fades the card in while scaling it from 0.96 to 1 about its top-left corner.
+class PopInEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    void setProgress(double t) {
+        m_t = t;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pm = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(painter->opacity() * m_t);
+        const double scale = 0.96 + 0.04 * m_t;
+        painter->scale(scale, scale);
+        painter->drawPixmap(offset, pm);
+        painter->restore();
+    }
+
+private:
+    double m_t = 0;
+};
+
 // The whole window under the card: transparent, a click on it closes the popover.
 class QuickAddStage : public QWidget {
 public:
     QuickAddStage(QuickAddCard* card, QPoint anchor) : m_card(card), m_anchor(anchor) {
         setAccessibleName(QStringLiteral("Cerrar"));
         card->setParent(this);
-        m_fade = new QGraphicsOpacityEffect(card);
-        card->setGraphicsEffect(m_fade);
         const int ms = TolvaMotion::ofMs(120);
-        if (ms <= 0) {
-            m_fade->setEnabled(false);
-            return;
-        }
-        m_fade->setOpacity(0);
+        if (ms <= 0) return;
+        m_fade = new PopInEffect(card);
+        card->setGraphicsEffect(m_fade);
         auto* anim = new QVariantAnimation(this);
         anim->setStartValue(0.0);
         anim->setEndValue(1.0);
@@ -195,10 +218,12 @@ public:
         anim->setEasingCurve(QEasingCurve::OutCubic);
         connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             m_opacity = v.toDouble();
-            m_fade->setOpacity(m_opacity);
+            if (m_fade) m_fade->setProgress(m_opacity);
             update();
         });
-        connect(anim, &QVariantAnimation::finished, this, [this] { m_fade->setEnabled(false); });
+        connect(anim, &QVariantAnimation::finished, this, [this] {
+            if (m_fade) m_fade->setEnabled(false);
+        });
         m_opacity = 0;
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     }
@@ -225,7 +250,7 @@ protected:
 private:
     QuickAddCard* m_card;
     QPoint m_anchor;
-    QGraphicsOpacityEffect* m_fade;
+    QPointer<PopInEffect> m_fade;
     double m_opacity = 1;
 };
 
