@@ -502,11 +502,7 @@ bool MarkdownNotebook::eventFilter(QObject* watched, QEvent* event) {
             finishEditing();
             return true;
         }
-        if (event->type() == QEvent::FocusOut && m_editing) {
-            // The window losing the focus (another application) keeps the edit open.
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
-                QTimer::singleShot(0, this, &MarkdownNotebook::finishEditing);
-        }
+        if (event->type() == QEvent::FocusOut && m_editing) QTimer::singleShot(0, this, &MarkdownNotebook::finishEditing);
         return false;
     }
     if (m_editing && event->type() == QEvent::MouseButtonPress) {
