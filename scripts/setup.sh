@@ -10,7 +10,9 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-color-emoji unicode-data unicode-cldr-core
-  dbus-daemon
+  # Tools some tests need, so that they run instead of skipping: a private D-Bus for the
+  # notification tests, clang with its libFuzzer runtime for the fuzz smoke test.
+  dbus-daemon clang-14 libclang-rt-14-dev
 )
 # Node and npm only when the machine has none (some images ship their own build of both).
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi

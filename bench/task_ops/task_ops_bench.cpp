@@ -86,7 +86,9 @@ void BM_AddTask1000(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Into an empty list and into one of 5000 tasks (the list's kind and first key are read per call).
-BENCHMARK(BM_AddTask1000)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
+// Wall time: most of an add is the commit's fsync, which CPU time leaves out (and per_add, a rate,
+// follows the time the benchmark uses).
+BENCHMARK(BM_AddTask1000)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlaceTask(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -100,7 +102,7 @@ void BM_PlaceTask(benchmark::State& state) {
         if (++i % 64 == 0) QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_PlaceTask)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceTask)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

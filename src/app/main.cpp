@@ -2,6 +2,7 @@
 // puts the application view on screen and then starts the controller.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
+#include "platform/data_folder.h"
 #include "platform/desktop.h"
 #include "platform/single_instance.h"
 #include "platform/system_platform.h"
@@ -132,10 +133,13 @@ int main(int argc, char** argv) {
     registerBundledFonts();
     app.theme.install();
 
-    // 4. The application-support folder of this user.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        showStartupFailure(app, QStringLiteral("No se pudo crear la carpeta de datos de Verdanel."), folder);
+    // 4. The application-support folder of this user: "Verdanel" under the user's data location,
+    // user-only (the application and organisation names would double it as "Verdanel/Verdanel").
+    QString folderError;
+    const QString folder =
+        prepareDataFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &folderError);
+    if (folder.isEmpty()) {
+        showStartupFailure(app, QStringLiteral("No se pudo crear la carpeta de datos de Verdanel."), folderError);
         return qapp.exec();
     }
 

@@ -95,7 +95,8 @@ std::optional<Recurrence> Recurrence::parse(const QString& text) {
             else
                 return std::nullopt;
         } else if (key == QLatin1String("INTERVAL")) {
-            auto v = ruleNumber(value);
+            // One leading "+" is a sign other writers of rules put there; the value stays 1..999.
+            auto v = ruleNumber(value.startsWith(u'+') ? QStringView(value).mid(1) : QStringView(value));
             if (!v)
                 return std::nullopt;
             interval = *v;

@@ -1,85 +1,19 @@
 #include "data/api_client.h"
 
 #include "data/event_stream.h"
+#include "data/wire/answers.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QCoro/QCoroSignal>
-#include <cctype>
+#include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 namespace verdanel {
 
-QByteArray encodeQuery(const ApiQuery& query) {
-    QByteArray out;
-    for (const auto& [key, value] : query) {
-        if (!out.isEmpty()) out += '&';
-        // Everything but the unreserved characters is escaped: '+', '&', '=' and blanks included.
-        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    return out;
-}
-
 namespace {
-
-bool isPathChar(QChar c) {
-    if (c.unicode() > 0x7e) return false;
-    const char a = char(c.unicode());
-    if ((a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9')) return true;
-    return QByteArrayView("-._~!$&'()*+,;=:@%").contains(a);
-}
-
-// A path of the form "/seg/seg": no empty segment, no "." or ".." (also when percent-encoded),
-// only characters that may stand in a path, and well-formed percent escapes.
-bool isSafePath(const QString& path) {
-    if (!path.startsWith(QLatin1Char('/'))) return false;
-    const QStringList segments = path.mid(1).split(QLatin1Char('/'));
-    for (const QString& s : segments) {
-        if (s.isEmpty()) return false;
-        for (int i = 0; i < s.size(); ++i) {
-            if (!isPathChar(s[i])) return false;
-            if (s[i] == QLatin1Char('%')) {
-                if (i + 2 >= s.size() || !isxdigit(s[i + 1].toLatin1()) || !isxdigit(s[i + 2].toLatin1()))
-                    return false;
-            }
-        }
-        const QByteArray decoded = QByteArray::fromPercentEncoding(s.toLatin1());
-        if (decoded == "." || decoded == "..") return false;
-    }
-    return true;
-}
-
-// Decodes an answer: UTF-8 with replacement, empty or malformed JSON reading as Null. Any JSON value
-// is accepted at the top level, not only objects and arrays.
-QJsonValue decodeBody(const QByteArray& body) {
-    const QString text = QString::fromUtf8(body);
-    if (text.trimmed().isEmpty()) return QJsonValue(QJsonValue::Null);
-    QJsonParseError err;
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
-        return QJsonValue(QJsonValue::Null);
-    return doc.array().at(0);
-}
-
-[[noreturn]] void raiseForStatus(int status, const QJsonValue& decoded) {
-    if (decoded.isObject()) {
-        const QJsonObject o = decoded.toObject();
-        const QJsonValue message = o.value(QLatin1String("message"));
-        if (message.isString()) {
-            const QJsonValue error = o.value(QLatin1String("error"));
-            throw ApiException(status, error.isString() ? error.toString() : QStringLiteral("error"),
-                               message.toString());
-        }
-    }
-    throw ApiException(status, QStringLiteral("http_%1").arg(status),
-                       status == 404 ? apitext::notVerdanel : serverErrorText(status));
-}
 
 QByteArray toJsonBytes(const QJsonValue& v) {
     if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
@@ -89,32 +23,29 @@ QByteArray toJsonBytes(const QJsonValue& v) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-QJsonObject requireObject(const QJsonValue& v) {
-    if (!v.isObject()) throw std::runtime_error("the server's answer is not a JSON object");
-    return v.toObject();
-}
-
-// Watches one reply: a limit on the head, a limit on silence within the body, and one `done` at the
-// end. The reply may disappear (its manager closed) at any time.
+// Watches one reply: a limit on the head, a limit on silence within the body, an overall deadline,
+// a cap on the body's size, and one `done` at the end. The reply may disappear (its manager closed)
+// at any time.
 class ReplyWatch : public QObject {
     Q_OBJECT
 public:
-    ReplyWatch(QNetworkReply* reply, int limitMs) : m_reply(reply) {
+    ReplyWatch(QNetworkReply* reply, int limitMs, int deadlineMs, qint64 maxBytes)
+        : m_reply(reply), m_maxBytes(maxBytes) {
         m_timer.setSingleShot(true);
         m_timer.setInterval(limitMs);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_timedOut = true;
-            if (m_reply) m_reply->abort();
-            finish();
-        });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { m_timer.start(); });
+        connect(&m_timer, &QTimer::timeout, this, [this] { stop(m_timedOut); });
+        m_deadline.setSingleShot(true);
+        m_deadline.setInterval(deadlineMs);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { stop(m_overdue); });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyWatch::onHead);
         connect(reply, &QNetworkReply::readyRead, this, [this] {
-            if (m_reply) m_body += m_reply->readAll();
-            m_timer.start();
+            take();
+            if (!m_done) m_timer.start();
         });
         connect(reply, &QNetworkReply::finished, this, &ReplyWatch::finish);
         connect(reply, &QObject::destroyed, this, [this] { finish(); });
         m_timer.start();
+        m_deadline.start();
     }
     ~ReplyWatch() override {
         if (m_reply) {
@@ -128,6 +59,8 @@ public:
 
     // The status and body of a usable answer, or the ApiException of a failed transfer.
     std::pair<int, QByteArray> result() const {
+        if (m_tooLarge) throw ApiException(0, QStringLiteral("too_large"), apitext::answerTooLarge);
+        if (m_overdue) throw ApiException(0, QStringLiteral("timeout"), apitext::tooSlow);
         if (m_timedOut) throw ApiException(0, QStringLiteral("network"), apitext::noResponse);
         if (m_lost) throw ApiException(0, QStringLiteral("network"), apitext::noConnection);
         // The HTTP status comes first: a 4xx/5xx answer is the server speaking, whatever Qt's code.
@@ -142,18 +75,57 @@ signals:
     void done();
 
 private:
+    void onHead() {
+        if (m_done || !m_reply) return;
+        m_timer.start();
+        // A body announced above the cap is refused before any of it is read; an announced size
+        // within it is reserved at once, so the body grows in place.
+        bool known = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > m_maxBytes) {
+            stop(m_tooLarge);
+            return;
+        }
+        if (known && length > m_body.size()) m_body.reserve(length);
+    }
+
+    // Moves what arrived into the body, straight from the reply's buffer; false past the cap.
+    bool take() {
+        if (m_done || !m_reply || !m_reply->isOpen()) return !m_done;
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0) return true;
+        if (m_body.size() + available > m_maxBytes) {
+            stop(m_tooLarge);
+            return false;
+        }
+        const qsizetype at = m_body.size();
+        m_body.resize(at + available);
+        const qint64 read = m_reply->read(m_body.data() + at, available);
+        m_body.resize(at + std::max<qint64>(read, 0));
+        return true;
+    }
+
+    // Ends the transfer for one of the client's own reasons (the flag says which).
+    void stop(bool& reason) {
+        if (m_done) return;
+        reason = true;
+        if (m_reply) m_reply->abort();
+        finish();
+    }
+
     void finish() {
         if (m_done) return;
+        if (m_reply && !m_tooLarge && !m_overdue && !m_timedOut && !take()) return;  // take() finished it
         m_done = true;
         m_timer.stop();
+        m_deadline.stop();
         if (m_reply) {
-            if (m_reply->isOpen()) m_body += m_reply->readAll();
             m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             m_error = m_reply->error();
             m_reply->disconnect(this);
             m_reply->deleteLater();
             m_reply = nullptr;
-        } else if (!m_timedOut) {
+        } else if (!m_timedOut && !m_overdue && !m_tooLarge) {
             m_lost = true;
         }
         emit done();
@@ -161,53 +133,19 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
+    QTimer m_deadline;
+    qint64 m_maxBytes;
     QByteArray m_body;
     int m_status = 0;
     QNetworkReply::NetworkError m_error = QNetworkReply::NoError;
     bool m_done = false;
     bool m_timedOut = false;
+    bool m_overdue = false;
+    bool m_tooLarge = false;
     bool m_lost = false;
 };
 
 }  // namespace
-
-QString apiPath(const QStringList& segments) {
-    QString out;
-    for (const QString& s : segments) {
-        if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) return {};
-        out += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(s));
-    }
-    return out;
-}
-
-QString normalizeServerUrl(const QString& text) {
-    QString s = text.trimmed();
-    if (s.isEmpty()) return s;
-    if (!s.contains(QLatin1String("://"))) {
-        // Only a local host is offered plain http: the host is read up to the port, path or query.
-        const qsizetype end = s.indexOf(QRegularExpression(QStringLiteral("[:/?#]")));
-        const QString host = end < 0 ? s : s.left(end);
-        s.prepend(isLocalHttpHost(host) ? QLatin1String("http://") : QLatin1String("https://"));
-    }
-    while (s.endsWith(QLatin1Char('/'))) s.chop(1);
-    return s;
-}
-
-bool isLocalHttpHost(const QString& host) {
-    if (host == QLatin1String("localhost")) return true;
-    const QStringList parts = host.split(QLatin1Char('.'));
-    if (parts.size() != 4) return false;
-    int bytes[4];
-    for (int i = 0; i < 4; ++i) {
-        const QString& p = parts[i];
-        if (p.isEmpty() || p.size() > 3) return false;
-        for (QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-        bytes[i] = p.toInt();
-        if (bytes[i] > 255) return false;
-    }
-    return bytes[0] == 127 || bytes[0] == 10 || (bytes[0] == 192 && bytes[1] == 168);
-}
 
 ApiException networkFailure(QNetworkReply::NetworkError error) {
     if (error == QNetworkReply::SslHandshakeFailedError)
@@ -231,7 +169,7 @@ QNetworkRequest ApiClient::request(const QString& path, const ApiQuery& query) c
         throw ApiException(0, QStringLiteral("bad_url"), apitext::badAddress);
     if (scheme == QLatin1String("http") && !isLocalHttpHost(base.host()))
         throw ApiException(0, QStringLiteral("insecure_url"), apitext::insecureAddress);
-    if (!isSafePath(path)) throw ApiException(0, QStringLiteral("bad_path"), apitext::badPath);
+    if (!isSafeApiPath(path)) throw ApiException(0, QStringLiteral("bad_path"), apitext::badPath);
 
     QByteArray encoded = base.toEncoded();
     while (encoded.endsWith('/')) encoded.chop(1);
@@ -251,27 +189,27 @@ QNetworkRequest ApiClient::request(const QString& path, const ApiQuery& query) c
 
 QCoro::Task<ApiClient::Raw> ApiClient::send(QByteArray method, QString path, ApiQuery query,
                                             QByteArray body, QByteArray contentType, QByteArray accept,
-                                            int limitMs) {
+                                            int limitMs, int deadlineMs) {
     QNetworkRequest req = request(path, query);
     if (!contentType.isEmpty()) req.setRawHeader("content-type", contentType);
     if (!accept.isEmpty()) req.setRawHeader("accept", accept);
     if (m_closed || !m_nam) throw ApiException(0, QStringLiteral("network"), apitext::noConnection);
 
     QNetworkReply* reply = m_nam->sendCustomRequest(req, method, body);
-    auto watch = std::make_unique<ReplyWatch>(reply, limitMs);
+    auto watch = std::make_unique<ReplyWatch>(reply, limitMs, deadlineMs < 0 ? m_limits.requestDeadlineMs : deadlineMs,
+                                              m_limits.maxAnswerBytes);
     // From here on only locals are touched: the client may be closed or gone when the answer comes.
     if (!watch->isDone()) co_await qCoro(watch.get(), &ReplyWatch::done);
-    const auto [status, bytes] = watch->result();
-    co_return Raw{status, bytes};
+    std::pair<int, QByteArray> answer = watch->result();
+    watch.reset();  // the body has one owner from here on
+    co_return Raw{answer.first, std::move(answer.second)};
 }
 
 QCoro::Task<QJsonValue> ApiClient::sendJson(QByteArray method, QString path, ApiQuery query,
                                             QByteArray body, int limitMs) {
     const Raw raw = co_await send(std::move(method), std::move(path), std::move(query), std::move(body),
                                   {}, {}, limitMs);
-    const QJsonValue decoded = decodeBody(raw.body);
-    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decoded);
-    co_return decoded;
+    co_return readAnswer(raw.status, raw.body);
 }
 
 QCoro::Task<QJsonObject> ApiClient::sendForObject(QByteArray method, QString path, ApiQuery query,
@@ -305,15 +243,14 @@ QCoro::Task<QJsonValue> ApiClient::del(QString path) {
 QCoro::Task<QJsonValue> ApiClient::upload(QString path, QByteArray bytes, QString contentType,
                                           QString method, ApiQuery query) {
     const Raw raw = co_await send(method.toLatin1(), std::move(path), std::move(query), std::move(bytes),
-                                  contentType.toUtf8(), {}, m_limits.transferMs);
-    const QJsonValue decoded = decodeBody(raw.body);
-    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decoded);
-    co_return decoded;
+                                  contentType.toUtf8(), {}, m_limits.transferMs, m_limits.transferDeadlineMs);
+    co_return readAnswer(raw.status, raw.body);
 }
 
 QCoro::Task<QByteArray> ApiClient::download(QString path, ApiQuery query) {
-    const Raw raw = co_await send("GET", std::move(path), std::move(query), {}, {}, "*/*", m_limits.transferMs);
-    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decodeBody(raw.body));
+    const Raw raw = co_await send("GET", std::move(path), std::move(query), {}, {}, "*/*", m_limits.transferMs,
+                                  m_limits.transferDeadlineMs);
+    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decodeAnswer(raw.body));
     co_return raw.body;
 }
 

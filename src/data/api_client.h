@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/api_exception.h"
+#include "data/wire/addresses.h"
+#include "data/wire/api_exception.h"
 #include "records/account.h"
 
 #include <QByteArray>
@@ -25,32 +26,23 @@ namespace verdanel {
 
 class EventStream;
 
-// Query parameters in the order they are sent.
-using ApiQuery = QList<std::pair<QString, QString>>;
+// The largest answer body the client takes (a full pull of 200,000 tasks is about a third of it);
+// a larger one fails with "too_large" before it fills the memory.
+inline constexpr qint64 kMaxAnswerBytes = 512LL * 1024 * 1024;
 
-// Time limits of the client, in milliseconds. Tests shorten them; the defaults are the product's.
+// Time limits and the size cap of the client. Tests shorten them; the defaults are the product's.
 struct ApiLimits {
     int requestMs = 20000;        // head of an ordinary request; also the longest silence within its body
     int transferMs = 300000;      // the same for upload and download
     int eventsConnectMs = 20000;  // head of the event stream
     int eventsIdleMs = 70000;     // longest time without a line on the event stream
+    // The longest an ordinary request may take in all, body included: a server that keeps sending a
+    // byte now and then never trips the silence limit. Long enough for a full pull of a large
+    // account on a slow line.
+    int requestDeadlineMs = 300000;
+    int transferDeadlineMs = 3600000;  // the same for upload and download
+    qint64 maxAnswerBytes = kMaxAnswerBytes;
 };
-
-// "k=v&k2=v2" with everything but the unreserved characters percent-encoded ('+', '&', '=' and
-// blanks included): a query string, or an application/x-www-form-urlencoded body.
-QByteArray encodeQuery(const ApiQuery& query);
-
-// Builds a request path from segments, each percent-encoded as exactly one segment
-// ({"lists", id, "members"} -> "/lists/<id>/members"). Returns an empty text when a segment is
-// empty, "." or "..", which requests then refuse.
-QString apiPath(const QStringList& segments);
-
-// The stored form of a typed server address: trimmed, given a scheme when it has none (http only for
-// localhost and local IPv4 literals, https otherwise) and without trailing slashes.
-QString normalizeServerUrl(const QString& text);
-
-// Exactly "localhost", or an IPv4 literal in 127/8, 10/8 or 192.168/16: the only hosts reached over http.
-bool isLocalHttpHost(const QString& host);
 
 // The ApiException for a transport failure reported by Qt (socket, TLS, aborted request).
 ApiException networkFailure(QNetworkReply::NetworkError error);
@@ -113,8 +105,10 @@ private:
         int status = 0;
         QByteArray body;
     };
+    // `limitMs` bounds the head and every silence within the body; `deadlineMs` the whole request
+    // (-1: the ordinary request deadline).
     QCoro::Task<Raw> send(QByteArray method, QString path, ApiQuery query, QByteArray body,
-                          QByteArray contentType, QByteArray accept, int limitMs);
+                          QByteArray contentType, QByteArray accept, int limitMs, int deadlineMs = -1);
     QCoro::Task<QJsonValue> sendJson(QByteArray method, QString path, ApiQuery query,
                                      QByteArray body, int limitMs);
     QCoro::Task<QJsonObject> sendForObject(QByteArray method, QString path, ApiQuery query,

@@ -6,7 +6,39 @@
 #include <cmath>
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace verdanel::sql {
+
+namespace {
+
+// The database holds the user's own data: its file is readable and writable by the user alone,
+// whatever the umask, created so from the start and tightened when an older start left it wider.
+// SQLite gives the -wal and -shm files it creates the mode of the database file; ones already there
+// are tightened as well.
+void restrictToUser(const QByteArray& file) {
+#ifdef Q_OS_UNIX
+    if (file.isEmpty() || file == ":memory:" || file.startsWith("file:")) return;
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+        ::close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QByteArray side = file + suffix;
+        struct stat st;
+        if (::stat(side.constData(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(side.constData(), S_IRUSR | S_IWUSR);
+    }
+#else
+    Q_UNUSED(file);
+#endif
+}
+
+}  // namespace
 
 // ---- Statement ----
 
@@ -169,6 +201,7 @@ QJsonObject Statement::row() const {
 std::unique_ptr<Database> Database::open(const QString& path) {
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(path);
+    restrictToUser(file);
     const int rc = sqlite3_open_v2(file.constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

@@ -3,6 +3,7 @@
 #include "data/api_client.h"
 #include "data/event_stream.h"
 #include "data/local_store.h"
+#include "data/wire/answers.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -178,9 +179,12 @@ QCoro::Task<bool> SyncEngine::push() {
         const QJsonObject answer = co_await m_client->push(mutations);
         if (!self || m_disposed) co_return false;
 
+        // Without a result for every mutation sent nothing says the server kept them: the batch
+        // stays in the outbox and the run fails.
+        const QJsonArray results = pushResults(answer, batch.size());
         int rejected = 0;
         std::optional<QString> reason;
-        for (const QJsonValue& v : answer.value(QLatin1String("results")).toArray()) {
+        for (const QJsonValue& v : results) {
             const QJsonObject result = v.toObject();
             if (result.value(QLatin1String("status")) != QJsonValue(QStringLiteral("rejected"))) continue;
             ++rejected;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "records/sync_status.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "services/browser_sign_in.h"
 
 #include "data/api_client.h"
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "services/loopback_callback_server.h"
 
 #include <QCoro/QCoroSignal>

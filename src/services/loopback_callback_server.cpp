@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace verdanel {
 
@@ -41,14 +42,24 @@ void LoopbackCallbackServer::close() {
 
 void LoopbackCallbackServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        const auto open = m_server.findChildren<QTcpSocket*>();
-        if (m_done || open.size() > kMaxConnections) {
+        // Connections cut but not yet deleted do not count.
+        const auto children = m_server.findChildren<QTcpSocket*>();
+        const auto open = std::count_if(children.begin(), children.end(), [](const QTcpSocket* s) {
+            return s->state() != QAbstractSocket::UnconnectedState;
+        });
+        if (m_done || open > kMaxConnections) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A connection that has not sent a whole request head by then is cut.
+        QTimer::singleShot(kHeadDeadlineMs, socket, [socket] {
+            if (socket->property("answered").toBool()) return;
+            socket->abort();
+            socket->deleteLater();
+        });
         if (socket->bytesAvailable() > 0) onReadyRead(socket);
     }
 }

@@ -12,12 +12,14 @@ namespace verdanel {
 // A one-shot HTTP listener on 127.0.0.1 for a browser's redirect. It answers only a GET of exactly
 // `path` (any query), with `page` as text/html, and then emits `received` with the query's
 // parameters, once. Other requests get no answer and are dropped; a request head is bounded to
-// kMaxHeadBytes and the open connections to kMaxConnections.
+// kMaxHeadBytes and kHeadDeadlineMs, and the open connections to kMaxConnections, so that idle local
+// connections cannot keep the browser's callback out.
 class LoopbackCallbackServer : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxHeadBytes = 16 * 1024;
     static constexpr int kMaxConnections = 16;
+    static constexpr int kHeadDeadlineMs = 5000;
 
     LoopbackCallbackServer(QString path, QByteArray page, QObject* parent = nullptr);
     ~LoopbackCallbackServer() override;

@@ -2,7 +2,7 @@
 
 #include "core/todo_conversion.h"
 #include "data/api_client.h"
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 
 #include "core/fractional_index.h"
 #include "data/api_client.h"
-#include "data/api_exception.h"
 #include "data/local_store.h"
+#include "data/wire/api_exception.h"
 #include "records/clock.h"
 #include "state/mutations.h"
 

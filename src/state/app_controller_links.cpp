@@ -2,13 +2,13 @@
 // notifications (a tap opens the task or habit; "complete" and "snooze" act on the task).
 #include "state/app_controller.h"
 
-#include "data/api_exception.h"
 #include "data/local_store.h"
+#include "data/wire/api_exception.h"
+#include "data/wire/invitation_links.h"
 #include "records/clock.h"
 #include "records/ids.h"
 
 #include <QDebug>
-#include <QUrl>
 #include <exception>
 
 namespace verdanel {
@@ -16,24 +16,6 @@ namespace verdanel {
 namespace {
 
 const QString kBadInvite = QStringLiteral("La invitación no es válida.");
-
-// A token that can only ever be one path segment of its own: never empty, "." or "..", and
-// without control characters (it is percent-encoded as one segment as well).
-bool usableInviteToken(const QString& token) {
-    if (token.isEmpty() || token == QLatin1String(".") || token == QLatin1String("..")) return false;
-    for (const QChar c : token)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
-    return true;
-}
-
-// The normalised http(s) address of an invitation's server, or nothing.
-std::optional<QString> inviteServer(const PendingInvite& invite) {
-    const QString server = normalizeServerUrl(invite.server);
-    const QUrl url(server, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) return std::nullopt;
-    return server;
-}
 
 NavigationRequest listRequest(const QString& listId) {
     return NavigationRequest{std::nullopt, QStringLiteral("tasks"), std::nullopt, ViewRef(ListViewRef{listId})};
@@ -60,8 +42,7 @@ QCoro::Task<> AppController::_guarded(QCoro::Task<> flow, QString failure) {
 }
 
 QCoro::Task<> AppController::handleLink(QString uri) {
-    const QUrl url(uri);
-    if (url.scheme() != QLatin1String("verdanel") || url.host() != QLatin1String("join")) co_return;
+    if (!isJoinLink(uri)) co_return;
     const std::optional<PendingInvite> invite = PendingInvite::parse(uri);
     if (!invite) {
         // The link itself is never printed: it carries the invitation's secret.

@@ -3,8 +3,8 @@
 // achievements and finished island works that arrived with a pull are announced to the reward overlay.
 #include "state/app_controller.h"
 
-#include "data/api_exception.h"
 #include "data/local_store.h"
+#include "data/wire/api_exception.h"
 #include "records/clock.h"
 #include "services/activity_notices.h"
 

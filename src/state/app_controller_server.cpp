@@ -6,8 +6,8 @@
 // inside an awaited expression.)
 #include "state/app_controller.h"
 
-#include "data/api_exception.h"
 #include "data/local_store.h"
+#include "data/wire/api_exception.h"
 #include "state/mutations.h"
 
 #include <QHash>

@@ -31,6 +31,8 @@ TEST(RecurrenceParse, AcceptedTextsFormatCanonically) {
         {"FREQ=DAILY;UNTIL=2024-02-29", "FREQ=DAILY;INTERVAL=1;UNTIL=20240229"},
         {"FREQ=DAILY;INTERVAL=3;INTERVAL=5;COUNT=999", "FREQ=DAILY;INTERVAL=5;COUNT=999"},
         {"FREQ=DAILY;FREQ=YEARLY", "FREQ=YEARLY;INTERVAL=1"},
+        {"FREQ=WEEKLY;INTERVAL=+2", "FREQ=WEEKLY;INTERVAL=2"},
+        {"FREQ=DAILY;INTERVAL= +999", "FREQ=DAILY;INTERVAL=999"},
     };
     for (const auto& c : cases) {
         auto r = Recurrence::parse(QString::fromUtf8(c.in));
@@ -48,8 +50,10 @@ TEST(RecurrenceParse, RejectsTextsOutsideTheGrammar) {
         "RRULE:FREQ=DAILY", "FREQ=DAILY;WKST=MO", "FREQ=DAILY;garbage",
         "FREQ=MONTHLY;BYDAY=5FR", "FREQ=MONTHLY;BYDAY=0FR", "FREQ=MONTHLY;BYDAY=-2FR",
         "FREQ=MONTHLY;BYDAY=1MO;BYDAY=2TU", "FREQ=MONTHLY;BYDAY=1MO,TU", "FREQ=WEEKLY;BYDAY=XX",
-        // Numbers are plain digits: no sign, no overflow wrapping into range.
-        "FREQ=DAILY;INTERVAL=+5", "FREQ=DAILY;INTERVAL=-1", "FREQ=DAILY;INTERVAL=4294967297",
+        // Numbers are plain digits (INTERVAL may carry one "+"), with no overflow wrapping into range.
+        "FREQ=DAILY;INTERVAL=+0", "FREQ=DAILY;INTERVAL=-2", "FREQ=DAILY;INTERVAL=++2",
+        "FREQ=DAILY;INTERVAL=+1000", "FREQ=DAILY;INTERVAL=+", "FREQ=DAILY;INTERVAL=2+",
+        "FREQ=DAILY;COUNT=+5", "FREQ=DAILY;INTERVAL=-1", "FREQ=DAILY;INTERVAL=4294967297",
         "FREQ=DAILY;COUNT=99999999999999999999", "FREQ=DAILY;INTERVAL=1.5",
         "FREQ=DAILY;INTERVAL=\xd9\xa3",  // ARABIC-INDIC DIGIT THREE
     };

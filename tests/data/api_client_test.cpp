@@ -5,8 +5,10 @@
 #include "support/test_server.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -171,6 +173,13 @@ TEST_F(ApiClientTest, SuccessfulAnswersDecodeLeniently) {
         {200, "42", QJsonValue(42)},
         {200, "[1,2]", QJsonValue(QJsonArray{1, 2})},
         {201, "{\"name\":\"caf\xc3\xa9\"}", QJsonValue(QJsonObject{{QStringLiteral("name"), QStringLiteral("café")}})},
+        // Malformed UTF-8 reads with a replacement character instead of failing the answer.
+        {200, "{\"name\":\"a\xff" "b\"}", QJsonValue(QJsonObject{{QStringLiteral("name"), QStringLiteral("a\ufffdb")}})},
+        {200, "\xef\xbb\xbf[true]", QJsonValue(QJsonArray{true})},
+        {200, " \n\"hola\" ", QJsonValue(QStringLiteral("hola"))},
+        {200, "1 2", QJsonValue(QJsonValue::Null)},
+        {200, "{} []", QJsonValue(QJsonValue::Null)},
+        {200, "\r\n\t ", QJsonValue(QJsonValue::Null)},
     };
     for (const auto& c : cases) {
         failWith(server, QStringLiteral("/x"), c.status, c.body);
@@ -254,6 +263,100 @@ TEST_F(ApiClientTest, TransportFailuresAreNetworkErrors) {
 
     server.addFault({.kind = ServerFault::Kind::Drop, .times = TestServer::kAlways});
     expectNetwork(apiErrorOf(awaitTask(api->serverInfo())), QStringLiteral("No hay conexión con el servidor."));
+}
+
+TEST_F(ApiClientTest, ATrickledAnswerFailsAtTheDeadline) {
+    api->setLimits({.requestMs = 300, .transferMs = 300, .requestDeadlineMs = 1200, .transferDeadlineMs = 1200});
+    // One byte every 50 ms never leaves the connection silent for the idle limit.
+    const auto trickle = [&](int chunkBytes) {
+        server.addFault({.kind = ServerFault::Kind::Trickle, .delayMs = 50, .chunkBytes = chunkBytes});
+    };
+    const struct {
+        const char* name;
+        std::function<Awaited<QJsonValue>()> call;
+    } calls[] = {
+        {"get", [&] { return awaitTask(api->get(QStringLiteral("/server/info"))); }},
+        {"upload", [&] { return awaitTask(api->upload(QStringLiteral("/server/info"), "x", QStringLiteral("text/plain"), "GET")); }},
+        {"download", [&] {
+             const auto d = awaitTask(api->download(QStringLiteral("/server/info")));
+             return Awaited<QJsonValue>{std::nullopt, d.error, d.done};
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        trickle(1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const ApiException e = apiErrorOf(c.call());
+        EXPECT_LT(elapsed.elapsed(), 2500);
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_EQ(e.error(), QStringLiteral("timeout"));
+        EXPECT_EQ(e.message(), QStringLiteral("El servidor tarda demasiado en responder. Vuelve a intentarlo."));
+        EXPECT_FALSE(e.isNetwork());
+    }
+
+    // The same pace finishing within the deadline is an ordinary answer.
+    trickle(64);
+    const auto quick = awaitTask(api->serverInfo());
+    ASSERT_FALSE(quick.error);
+    EXPECT_EQ(quick.value->name, QStringLiteral("Verdanel de pruebas"));
+}
+
+TEST_F(ApiClientTest, AnswersAboveTheSizeCapFailAsTooLarge) {
+    EXPECT_GE(kMaxAnswerBytes, 256LL * 1024 * 1024) << "a full pull of 200,000 tasks must fit";
+    constexpr qint64 cap = 64 * 1024;
+    api->setLimits({.requestMs = 3000, .transferMs = 3000, .maxAnswerBytes = cap});
+    // A JSON object of exactly `size` bytes.
+    const auto answerOf = [](qint64 size) {
+        QByteArray body = "{\"a\":\"";
+        body += QByteArray(size - body.size() - 2, 'x');
+        return body + "\"}";
+    };
+    QByteArray body;
+    server.route("GET", QStringLiteral("/big"), [&](const ServerRequest&, const QString&) {
+        ServerResponse r;
+        r.body = body;
+        return r;
+    });
+    const auto expectTooLarge = [](const ApiException& e) {
+        EXPECT_EQ(e.status(), 0);
+        EXPECT_EQ(e.error(), QStringLiteral("too_large"));
+        EXPECT_EQ(e.message(), QStringLiteral("La respuesta del servidor es demasiado grande."));
+    };
+
+    // At the cap the answer is read, with or without an announced length; one byte more is refused.
+    for (const ServerFault::Kind kind : {ServerFault::Kind::Unsized, ServerFault::Kind::Fail}) {
+        SCOPED_TRACE(kind == ServerFault::Kind::Unsized ? "counted" : "announced");
+        body = answerOf(cap);
+        if (kind == ServerFault::Kind::Unsized) server.addFault({.kind = kind, .path = QStringLiteral("/big")});
+        else server.addFault({.kind = kind, .path = QStringLiteral("/big"), .status = 200, .body = body});
+        const auto fits = awaitTask(api->get(QStringLiteral("/big")));
+        ASSERT_FALSE(fits.error);
+        EXPECT_EQ(fits.value->toObject().value(QStringLiteral("a")).toString().size(), cap - 8);
+
+        body = answerOf(cap + 1);
+        if (kind == ServerFault::Kind::Unsized) server.addFault({.kind = kind, .path = QStringLiteral("/big")});
+        else server.addFault({.kind = kind, .path = QStringLiteral("/big"), .status = 200, .body = body});
+        expectTooLarge(apiErrorOf(awaitTask(api->get(QStringLiteral("/big")))));
+    }
+
+    // An announced length above the cap is refused at the head, before the body (which never comes).
+    QElapsedTimer elapsed;
+    elapsed.start();
+    server.addFault({.kind = ServerFault::Kind::StallBody, .path = QStringLiteral("/sync"), .status = 200,
+                     .body = answerOf(cap - 1000)});
+    expectTooLarge(apiErrorOf(awaitTask(api->pull(0))));
+    EXPECT_LT(elapsed.elapsed(), 2000) << "not the idle limit";
+
+    // Error answers and downloads are bounded as well.
+    server.addFault({.kind = ServerFault::Kind::Fail, .status = 500, .body = answerOf(cap * 2)});
+    expectTooLarge(apiErrorOf(awaitTask(api->post(QStringLiteral("/x")))));
+    body = QByteArray(cap + 1, 'z');
+    server.addFault({.kind = ServerFault::Kind::Unsized, .path = QStringLiteral("/big")});
+    expectTooLarge(apiErrorOf(awaitTask(api->download(QStringLiteral("/big")))));
+
+    // The client is usable afterwards.
+    EXPECT_FALSE(awaitTask(api->serverInfo()).error);
 }
 
 TEST_F(ApiClientTest, RefusedConnectionIsNetworkError) {

@@ -2,6 +2,8 @@
 
 #include "data/sqlite_db.h"
 
+#include <sys/stat.h>
+
 using namespace verdanel;
 using namespace verdanel::test;
 
@@ -207,4 +209,32 @@ TEST_F(StoreTest, HashtagsOfTitlesBecomeLabelsAtOpeningWithoutMutationOrNotice) 
     EXPECT_EQ(col("tasks", "c", "labels"), "roto");  // no "#": not touched
     EXPECT_EQ(col("tasks", "d", "labels"), "[\"pan\"]");
     EXPECT_EQ(store->pendingCount(), 0);
+}
+
+TEST(StoreFiles, DatabaseAndItsWalAndShmAreUserOnlyWhateverTheUmask) {
+    const mode_t previous = ::umask(022);
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    const auto modeOf = [](const QString& file) -> int {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0) return -1;
+        return int(st.st_mode & 0777);
+    };
+    const QStringList files = {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    {
+        FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)};
+        auto store = LocalStore::open(path, clock);
+        store->mutate(QStringLiteral("task"), QStringLiteral("t1"), QStringLiteral("upsert"),
+                      {{QStringLiteral("list_id"), QStringLiteral("L")}, {QStringLiteral("title"), QStringLiteral("Regar")}},
+                      QStringLiteral("u1"));
+        for (const QString& f : files) EXPECT_EQ(modeOf(f), 0600) << f.toStdString();
+
+        // Files an earlier start left readable by others are closed again by the next opening.
+        for (const QString& f : files) ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0644), 0);
+        auto second = LocalStore::open(path, clock);
+        for (const QString& f : files) EXPECT_EQ(modeOf(f), 0600) << f.toStdString();
+        second->dispose();
+        store->dispose();
+    }
+    ::umask(previous);
 }

@@ -9,6 +9,7 @@
 #include "support/test_server.h"
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,15 +200,72 @@ TEST_F(SyncEngineTest, RejectionsReachTheHandlerAndMakeThePullOfTheRunFull) {
         syncNow();
         EXPECT_NE(pullSinces().last(), 0) << "only the pull of the same run is full";
     }
+}
 
-    // An answer without "results" still delivers the batch and reports nothing.
-    rejections.clear();
-    server.addFault({.kind = ServerFault::Kind::Fail, .method = "POST", .path = kPush, .status = 200, .body = "{}"});
-    addTasks(2);
+TEST_F(SyncEngineTest, APushAnswerWithoutAResultPerMutationKeepsTheBatch) {
     syncNow();
-    EXPECT_EQ(engine->pending(), 0);
+    addTasks(4);
+    const int applied = server.appliedMutations();
+    const char* answers[] = {
+        "{}",
+        R"({"results": null})",
+        R"({"results": {"status": "applied"}})",
+        R"({"results": [{"status": "applied"}, {"status": "applied"}, {"status": "applied"}]})",
+        "[]",
+        "",
+    };
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        const int pulls = count(kPull);
+        server.addFault({.kind = ServerFault::Kind::Fail, .method = "POST", .path = kPush, .status = 200, .body = answer});
+        syncNow();
+        EXPECT_EQ(engine->status(), SyncStatus::error);
+        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar"));
+        EXPECT_EQ(engine->pending(), 4) << "nothing says the server kept them";
+        EXPECT_EQ(count(kPull), pulls) << "the run ends at the push";
+    }
     EXPECT_TRUE(rejections.isEmpty());
-    EXPECT_NE(pullSinces().last(), 0);
+    EXPECT_EQ(server.appliedMutations(), applied);
+
+    // The next run delivers them.
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_EQ(engine->pending(), 0);
+    EXPECT_EQ(server.appliedMutations(), applied + 4);
+    EXPECT_EQ(localTasks(), 4);
+}
+
+TEST_F(SyncEngineTest, ATrickledPushAnswerEndsAtTheDeadlineAndTheNextRunSendsTheNextEdit) {
+    api->setLimits({.requestMs = 400, .transferMs = 400, .eventsConnectMs = 1000, .eventsIdleMs = 5000,
+                    .requestDeadlineMs = 1500});
+    makeEngine();
+    QList<std::pair<SyncStatus, std::optional<QString>>> published;
+    QObject::connect(engine.get(), &SyncEngine::changed, [&] { published.append({engine->status(), engine->message()}); });
+    syncNow();
+    addTasks(1);
+    // One byte of the answer every 100 ms: never silent for the idle limit, done only after minutes.
+    server.addFault({.kind = ServerFault::Kind::Trickle, .method = "POST", .path = kPush, .delayMs = 100});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto run = startTask(engine->sync());
+    ASSERT_TRUE(waitUntil([&] { return count(kPush) == 1; }));
+    addTasks(1);            // the next edit, made while the run hangs on the answer
+    engine->requestSync();  // folds into one more run
+
+    ASSERT_TRUE(waitUntil([&] { return run->done; }, 4000));
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_GE(elapsed.elapsed(), 1400);
+    const std::pair<SyncStatus, std::optional<QString>> timedOut{SyncStatus::error, apitext::tooSlow};
+    EXPECT_TRUE(published.contains(timedOut));
+
+    // The next run starts by itself and sends both edits; the first, already kept by the server,
+    // is not applied twice.
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_EQ(engine->pending(), 0);
+    ASSERT_EQ(pushSizes(), (QList<int>{1, 2}));
+    EXPECT_EQ(server.rowCount(userId, QStringLiteral("tasks")), 2);
+    EXPECT_EQ(localTasks(), 2);
 }
 
 TEST_F(SyncEngineTest, AFailedFullPullIsFullAgainNextTime) {

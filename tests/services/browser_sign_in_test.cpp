@@ -1,6 +1,6 @@
 #include "services/browser_sign_in.h"
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "support/await_task.h"
 #include "support/wait.h"
 

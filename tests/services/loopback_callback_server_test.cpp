@@ -3,9 +3,11 @@
 
 #include "support/wait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -93,4 +95,36 @@ TEST(LoopbackCallbackServer, RefusesAnythingButOneCallbackWithinItsBoundsAndNoth
     EXPECT_EQ(exchange(server.port(), "GET /callback?code=other HTTP/1.1\r\n\r\n"), QByteArray());
     flushEvents();
     EXPECT_EQ(received.count(), 1);
+}
+
+TEST(LoopbackCallbackServer, ConnectionsWithoutAWholeHeadWithinFiveSecondsAreCut) {
+    LoopbackCallbackServer server(QStringLiteral("/callback"), "<p>ok</p>");
+    ASSERT_TRUE(server.listen()) << server.errorString().toStdString();
+    QSignalSpy received(&server, &LoopbackCallbackServer::received);
+
+    // Every connection the listener takes, held by local programs that send nothing or half a head.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < LoopbackCallbackServer::kMaxConnections; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        ASSERT_TRUE(connectTo(*idle.back(), server.port()));
+        if (i % 2) idle.back()->write("GET /callback?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    // The browser's callback gets through once they are cut, well before the sign-in's own limit.
+    QByteArray answer;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            answer = exchange(server.port(), kCallback);
+            return !answer.isEmpty();
+        },
+        LoopbackCallbackServer::kHeadDeadlineMs + 4000));
+    EXPECT_GE(elapsed.elapsed(), LoopbackCallbackServer::kHeadDeadlineMs - 500) << "not cut before their time";
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\n")) << answer.toStdString();
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(idle.begin(), idle.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::UnconnectedState; });
+    })) << "every idle connection was closed by the listener";
 }

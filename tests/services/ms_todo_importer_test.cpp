@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "services/ms_todo_importer.h"
 #include "support/await_task.h"
 #include "support/todo_fake_server.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/api_exception.h"
 #include "data/local_store.h"
+#include "data/wire/api_exception.h"
 #include "records/clock.h"
 #include "platform/deep_link_platform.h"
 #include "platform/desktop.h"
@@ -13,6 +13,7 @@
 #include "support/test_server.h"
 #include "support/wait.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <memory>
@@ -84,10 +85,21 @@ protected:
         return c;
     }
 
-    // Signed in as Ana with the session's first sync applied and the store's reactions to it run.
+    // Signed in as Ana with the session's first sync applied, the store's reactions to it run, and
+    // what the sign-in queued landed: the event stream's greeting may have asked for one more sync,
+    // whose pull would otherwise arrive in the middle of a test's own steps (replacing the profiles a
+    // test stored, or answering a later wait for a sync with rows from before it).
     AppController& signedInAndSynced() {
         AppController& c = signedInAsAna();
         EXPECT_TRUE(waitUntil([&] { return c.syncEngine()->lastSync().has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return server.openEventStreams() > 0; }));
+        QDeadlineTimer limit(5000);
+        for (int quiet = 0; quiet < 3 && !limit.hasExpired();) {  // three quiet turns in a row
+            processFor(50);
+            const SyncEngine* engine = c.syncEngine();
+            quiet = engine->isSyncing() || engine->pending() > 0 ? 0 : quiet + 1;
+        }
+        EXPECT_FALSE(c.syncEngine()->isSyncing());
         flushEvents();
         return c;
     }

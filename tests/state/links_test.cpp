@@ -134,6 +134,10 @@ TEST_F(LinksTest, TokensAreOneSegmentAndUnusableOnesAreRefused) {
     acceptInvitations("a%2F..%2Fb");
     ASSERT_FALSE(awaitTask(c.openInvite({server.url(), "a/../b"})).error);
     EXPECT_EQ(server.requests("/invitations/a%2F..%2Fb/accept").size(), 1);
+    // What the acceptance queued (its message and the list it opens) lands before the next step.
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty() && !asked.isEmpty(); }));
+    flushEvents();
+    EXPECT_EQ(said, QStringList{"Te has unido a «Compras»"});
 
     struct Case {
         PendingInvite invite;
@@ -150,6 +154,7 @@ TEST_F(LinksTest, TokensAreOneSegmentAndUnusableOnesAreRefused) {
         said.clear();
         server.clearRequests();
         ASSERT_FALSE(awaitTask(c.openInvite(k.invite)).error) << k.why;
+        ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); })) << k.why;
         flushEvents();
         EXPECT_EQ(said, QStringList{"La invitación no es válida."}) << k.why;
         EXPECT_EQ(invitationRequests(), 0) << k.why;

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 namespace verdanel::test {
 
@@ -526,6 +528,37 @@ void TestServer::handle(QTcpSocket* socket, const ServerRequest& request) {
     case ServerFault::Kind::Hold:
         m_held.append({QPointer<QTcpSocket>(socket), request});
         return;
+    case ServerFault::Kind::Trickle: {
+        const std::optional<ServerResponse> response = answer(socket, request);
+        if (!response) return;
+        const QByteArray bytes = encodeHttpResponse(*response);
+        const qsizetype bodyStart = bytes.indexOf("\r\n\r\n") + 4;
+        socket->write(bytes.left(bodyStart));
+        socket->flush();
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(bodyStart);
+        const qsizetype chunk = std::max(1, fault->chunkBytes);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, sent, chunk] {
+            if (*sent >= bytes.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(bytes.mid(*sent, chunk));
+            socket->flush();
+            *sent += chunk;
+        });
+        timer->start(fault->delayMs);
+        return;
+    }
+    case ServerFault::Kind::Unsized: {
+        const std::optional<ServerResponse> response = answer(socket, request);
+        if (!response) return;
+        socket->write(head(response->status, response->contentType, -1, response->headers) + response->body);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
     case ServerFault::Kind::Redirect: {
         ServerResponse r;
         r.status = 302;

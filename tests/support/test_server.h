@@ -63,6 +63,8 @@ struct ServerFault {
         DropAfterHandling,  // handle the request (a push is saved), then close without an answer
         Redirect,           // answer 302 to `location` (absolute URL)
         Hold,               // keep the request unanswered until releaseHeld()
+        Trickle,            // handle the request, send the head, then `chunkBytes` of the body every `delayMs`
+        Unsized,            // handle the request and answer without Content-Length (the body ends at the close)
     };
     Kind kind = Kind::Fail;
     QByteArray method;
@@ -76,6 +78,7 @@ struct ServerFault {
     QByteArray contentType = "application/json";
     int delayMs = 0;
     QString location;
+    int chunkBytes = 1;
 };
 
 // The server's HTTP contract over real loopback sockets (HTTP/1.1, one request per connection,

@@ -1,6 +1,6 @@
 #include "ui/kit/photo_capture_dialog.h"
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroSignal>
 #include <stdexcept>
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "support/ui_driver.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"

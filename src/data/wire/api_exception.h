@@ -39,6 +39,8 @@ inline const QString badAddress = QStringLiteral("La dirección del servidor no 
 inline const QString insecureAddress =
     QStringLiteral("Esta dirección necesita https: solo se admite http en la red local.");
 inline const QString badPath = QStringLiteral("No se pudo construir la petición al servidor.");
+inline const QString tooSlow = QStringLiteral("El servidor tarda demasiado en responder. Vuelve a intentarlo.");
+inline const QString answerTooLarge = QStringLiteral("La respuesta del servidor es demasiado grande.");
 }  // namespace apitext
 
 // "Error del servidor (500)."

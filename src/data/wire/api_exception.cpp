@@ -1,4 +1,4 @@
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 
 #include <QDebug>
 
