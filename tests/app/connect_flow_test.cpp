@@ -2,6 +2,7 @@
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
 #include "support/await_task.h"
+#include "support/demo_account.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -23,6 +24,8 @@ TEST(ConnectFlow, TypingTheServerEmailAndPasswordReachesTheHomePage) {
     TempDir dir;
     TestServer server;
     ASSERT_TRUE(server.listen());
+    // The account `make demo` offers: signing in pulls all of it.
+    seedDemoAccount(server, QDate::currentDate());
     std::unique_ptr<LocalStore> store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
     ControllerServices services;
     services.store = store.get();
@@ -46,6 +49,8 @@ TEST(ConnectFlow, TypingTheServerEmailAndPasswordReachesTheHomePage) {
         return page && page->objectName() == keys::rootHome();
     }));
     EXPECT_EQ(controller->phase(), AppPhase::signedIn);
+    // Inbox, two lists, the area and the project arrived with the first pull.
+    ASSERT_TRUE(waitUntil([&] { return store->lists(controller->user()->id).size() == 5; }));
 
     view.reset();
     controller->dispose();

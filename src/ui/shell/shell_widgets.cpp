@@ -39,6 +39,44 @@ protected:
     }
 };
 
+// The product's name in the headline style at 28 px, its last syllable in the pixel type at 20 px
+// in `accent`, on one baseline.
+class Wordmark : public QWidget {
+public:
+    explicit Wordmark(QWidget* parent) : QWidget(parent) {
+        setAccessibleName(QStringLiteral("Verdanel"));
+        setObjectName(QStringLiteral("marca"));
+    }
+    QSize sizeHint() const override {
+        const QFontMetricsF head(headStyle().font), pixel(pixelStyle().font);
+        return {int(std::ceil(head.horizontalAdvance(kHead) + pixel.horizontalAdvance(kTail))) + 2,
+                int(std::ceil(head.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const TextStyle head = headStyle(), pixel = pixelStyle();
+        const QFontMetricsF hm(head.font), pm(pixel.font);
+        const double total = hm.horizontalAdvance(kHead) + pm.horizontalAdvance(kTail);
+        const double x = (width() - total) / 2;
+        const double baseline = (height() - hm.height()) / 2 + hm.ascent();
+        p.setFont(head.font);
+        p.setPen(head.color);
+        p.drawText(QPointF(x, baseline), kHead);
+        p.setFont(pixel.font);
+        p.setPen(pixel.color);
+        p.drawText(QPointF(x + hm.horizontalAdvance(kHead), baseline), kTail);
+    }
+
+private:
+    static inline const QString kHead = QStringLiteral("Verda");
+    static inline const QString kTail = QStringLiteral("nel");
+    TextStyle headStyle() const { return activeTheme().text.headlineMedium.withColor(TolvaTokens::of(this).ink); }
+    TextStyle pixelStyle() const { return TolvaType::pixel(TolvaTokens::of(this).accent, 20, true); }
+};
+
 }  // namespace
 
 // --- ContentBox --------------------------------------------------------------------------------
@@ -67,16 +105,7 @@ LogoBlock::LogoBlock(QWidget* parent) : QWidget(parent) {
     v->addWidget(logo, 0, Qt::AlignHCenter);
     v->addSpacing(12);
 
-    // The product's name: its last syllable in the pixel type, in the accent colour.
-    auto* wordmark = new QLabel(this);
-    wordmark->setTextFormat(Qt::RichText);
-    const QFont head = th.text.headlineMedium.font;
-    wordmark->setFont(head);
-    wordmark->setText(QStringLiteral("<span style=\"color:%1\">Verda</span>"
-                                     "<span style=\"font-family:'%2'; font-size:20px; color:%3\">nel</span>")
-                          .arg(t.ink.name(), kPixelFamily, t.accent.name()));
-    wordmark->setAccessibleName(QStringLiteral("Verdanel"));
-    wordmark->setAlignment(Qt::AlignHCenter | Qt::AlignBaseline);
+    auto* wordmark = new Wordmark(this);
     v->addWidget(wordmark, 0, Qt::AlignHCenter);
     v->addSpacing(6);
 

@@ -9,6 +9,7 @@
 #include "support/ui_driver.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/controls.h"
+#include "ui/kit/design_tokens.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/tolva_card.h"
 #include "ui/shell/connect_screen.h"
@@ -273,4 +274,18 @@ TEST_F(ConnectScreenTest, CardFrom600PixelsAndContentNeverWiderThan420) {
         EXPECT_EQ(screen->contentBox()->width(), std::min(ConnectScreen::kMaxContent, c.width - (c.card ? 64 : 48)));
         EXPECT_TRUE(step()->isVisible());
     }
+}
+
+TEST_F(ConnectScreenTest, StepsCrossFadeAndTheOldStepGoesAfterwards) {
+    struct MotionOn {
+        MotionOn() { TolvaMotion::setOverride(false); }
+        ~MotionOn() { TolvaMotion::setOverride(true); }
+    } motion;
+    reachLogin();
+    EXPECT_TRUE(screen->isFading());
+    EXPECT_TRUE(findByKey(screen, keys::connectServerStep()));
+    ASSERT_TRUE(waitUntil([&] { return !screen->isFading(); }, 2000));
+    flushEvents();
+    EXPECT_FALSE(findByKey(screen, keys::connectServerStep()));
+    EXPECT_EQ(step()->objectName(), keys::connectLoginStep());
 }
