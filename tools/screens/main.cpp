@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -69,6 +71,25 @@ QList<Screen> screens() {
         {QStringLiteral("connect-login"),
          [](Rig& rig, TestServer& server) { return ok(awaitTask(rig.controller->connect(server.url()))); },
          keys::connectLoginStep()},
+        // An invitation link opened while signed out, on a server with two browser providers.
+        {QStringLiteral("connect-invite"),
+         [](Rig& rig, TestServer& server) {
+             const QString token = QStringLiteral("invitacion-demo");
+             server.routePublic("GET", QStringLiteral("/invitations/") + token, [](const ServerRequest&, const QString&) {
+                 return ServerResponse::json(200, QJsonObject{{"valid", true},
+                                                              {"invited_by", "Bruno"},
+                                                              {"list_name", "Compra compartida"},
+                                                              {"list_emoji", ""}});
+             });
+             const QJsonObject info = server.serverInfo();
+             server.serverInfo().insert("providers",
+                                        QJsonArray{QJsonObject{{"id", "google"}, {"name", "Google"}},
+                                                   QJsonObject{{"id", "gitea"}, {"name", "Gitea"}}});
+             const bool done = ok(awaitTask(rig.controller->openInvite(PendingInvite{server.url(), token})));
+             server.serverInfo() = info;
+             return done && rig.controller->serverInfo().has_value();
+         },
+         keys::loginInvitePreview()},
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/kit_forms.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/logo.h"
 #include "ui/kit/theme.h"
@@ -117,6 +119,8 @@ LogoBlock::LogoBlock(QWidget* parent) : QWidget(parent) {
 
 void LogoBlock::setTagline(const QString& text) {
     if (m_tagline->text() != text) m_tagline->setText(text);
+    // Colours follow the theme on every refresh (the theme mode may have changed).
+    setTextColor(m_tagline, TolvaTokens::of(this).inkFaint);
 }
 
 QString LogoBlock::tagline() const { return m_tagline->text(); }
@@ -267,7 +271,7 @@ void TextField::setError(const std::optional<QString>& error, int maxLines) {
         m_below->clear();
         m_below->hide();
     }
-    m_edit->setProperty("error", error.has_value());
+    setFieldError(m_edit, error.has_value());
 }
 
 void TextField::setNote(const QString& note) {
@@ -296,8 +300,8 @@ InviteCard::InviteCard(QWidget* parent) : QWidget(parent) {
     m_emoji->setTextFormat(Qt::PlainText);
     m_emoji->setFont(TolvaType::emoji(32).font);
     h->addWidget(m_emoji, 0, Qt::AlignVCenter);
-    m_box = new QWidget(this);  // room for the list glyph box when the list has no emoji
-    m_box->setFixedSize(28, 28);
+    // The list glyph, for a list without an emoji.
+    m_box = new SpaceIconBox(IconGlyph{0xE2F3}, 28, false, this);
     h->addWidget(m_box, 0, Qt::AlignVCenter);
     m_text = plainLabel(QString(), activeTheme().text.bodyMedium.withColor(TolvaTokens::of(this).ink), this);
     h->addWidget(m_text, 1);

@@ -15,7 +15,8 @@
 #include "ui/shell/connect_screen.h"
 #include "ui/shell/shell_widgets.h"
 
-#include <QCoro/QCoroTimer>
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -27,11 +28,12 @@ using namespace verdanel::test;
 
 namespace {
 
-// Secure storage that answers after a short wait, as a real keyring does.
-class SlowSecretStore final : public SecretStore {
+// Secure storage whose answer for "last_server" can be held back, as a slow keyring would.
+class GatedSecretStore final : public SecretStore {
 public:
+    GatedSecretStore() { gate.setSingleShot(true); }
     QCoro::Task<std::optional<QString>> read(QString key) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(80));
+        if (holdLastServer && key == SessionStore::kLastServerKey) co_await qCoro(&gate, &QTimer::timeout);
         if (values.contains(key)) co_return values.value(key);
         co_return std::nullopt;
     }
@@ -43,7 +45,10 @@ public:
         values.remove(key);
         co_return;
     }
+    void release() { gate.start(0); }
     QHash<QString, QString> values;
+    bool holdLastServer = false;
+    QTimer gate;
 };
 
 class ConnectScreenTest : public ::testing::Test {
@@ -103,7 +108,7 @@ protected:
 
     TempDir dir;
     TestServer server;
-    SlowSecretStore secrets;
+    GatedSecretStore secrets;
     SessionStore sessions{secrets};
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppController> controller;
@@ -141,14 +146,19 @@ TEST_F(ConnectScreenTest, AFailedServerKeepsTheAddressAndShowsTheServersText) {
 
 TEST_F(ConnectScreenTest, LastServerFillsTheFieldUnlessTheUserTypedFirst) {
     secrets.values.insert(SessionStore::kLastServerKey, QStringLiteral("https://huerto.ejemplo.com"));
+    secrets.holdLastServer = true;
     showScreen();
     typeText(field(keys::connectAddress()), QStringLiteral("mi-servidor"));
-    processFor(250);
+    secrets.release();
+    processFor(100);
     EXPECT_EQ(field(keys::connectAddress())->text(), QStringLiteral("mi-servidor"));
 
+    // Untouched, the field takes the address once it arrives.
     screen->deleteLater();
     flushEvents();
     showScreen();
+    EXPECT_TRUE(field(keys::connectAddress())->text().isEmpty());
+    secrets.release();
     ASSERT_TRUE(waitUntil([&] { return !field(keys::connectAddress())->text().isEmpty(); }));
     EXPECT_EQ(field(keys::connectAddress())->text(), QStringLiteral("https://huerto.ejemplo.com"));
 }
