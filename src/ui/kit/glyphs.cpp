@@ -43,26 +43,28 @@ void roundedFill(QPainter& p, const QRectF& r, double radius, const QColor& fill
 }
 
 // The emoji centred in `rect` by its ink line (ascent plus descent), without extra leading.
-void paintEmoji(QPainter& p, const QRectF& rect, const QString& emoji, double size) {
+// Colour emoji ignore the pen; it only shows where a monochrome fallback font draws them.
+void paintEmoji(QPainter& p, const QRectF& rect, const QString& emoji, double size, const QColor& ink) {
     const TextStyle style = TolvaType::emoji(0.68 * size);
     const QFontMetricsF fm(style.font);
     const double w = fm.horizontalAdvance(emoji);
     const double baseline = rect.center().y() + (fm.ascent() - fm.descent()) / 2;
     p.save();
     p.setFont(style.font);
-    p.setPen(Qt::black);
+    p.setPen(ink);
     p.drawText(QPointF(rect.center().x() - w / 2, baseline), emoji);
     p.restore();
 }
 
-void paintMutedEmoji(QPainter& p, const QRectF& rect, const QString& emoji, double size, double opacity) {
+void paintMutedEmoji(QPainter& p, const QRectF& rect, const QString& emoji, double size, const QColor& ink,
+                     double opacity) {
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     QImage img((rect.size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     img.fill(Qt::transparent);
     {
         QPainter ip(&img);
-        paintEmoji(ip, QRectF(QPointF(0, 0), rect.size()), emoji, size);
+        paintEmoji(ip, QRectF(QPointF(0, 0), rect.size()), emoji, size, ink);
     }
     p.save();
     p.setOpacity(p.opacity() * opacity);
@@ -158,8 +160,8 @@ void paintGlyph(QPainter& p, const QRectF& rect, const GlyphChoice& c, double si
     case GlyphKind::inbox: TolvaIcons::paint(p, rect, c.icon, std::round(0.82 * size), iconColor); return;
     case GlyphKind::icon: TolvaIcons::paint(p, rect, c.icon, 0.8 * size, iconColor); return;
     case GlyphKind::emoji:
-        if (c.muted) paintMutedEmoji(p, rect, c.emoji, size, mutedEmojiOpacity(brightness));
-        else paintEmoji(p, rect, c.emoji, size);
+        if (c.muted) paintMutedEmoji(p, rect, c.emoji, size, t.ink, mutedEmojiOpacity(brightness));
+        else paintEmoji(p, rect, c.emoji, size, t.ink);
         return;
     }
 }

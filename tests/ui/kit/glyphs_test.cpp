@@ -196,3 +196,24 @@ TEST(DioramaChip, TapsOnlyWithACallback) {
     EXPECT_EQ(still->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(chip->focusPolicy(), Qt::StrongFocus);
 }
+
+TEST(DioramaSwitch, TheSegmentSlidesToTheNewItemWithMotion) {
+    TolvaMotion::setOverride(false);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* sw = new DioramaSwitch({{std::nullopt, {}, QStringLiteral("Uno"), 1}, {std::nullopt, {}, QStringLiteral("Dos"), 2}},
+                                 1, {});
+    row->addWidget(sw);
+    window.show();
+    flushEvents();
+    const QRectF from = sw->segmentRect();
+    const QRectF to = sw->itemWidgets()[1]->geometry();
+    sw->setValue(2);
+    QList<double> lefts;
+    EXPECT_TRUE(test::waitUntil([&] {
+        lefts << sw->segmentRect().left();
+        return sw->segmentRect() == to;
+    }, 1000));
+    TolvaMotion::setOverride(true);
+    EXPECT_TRUE(std::any_of(lefts.begin(), lefts.end(), [&](double x) { return x > from.left() && x < to.left(); }));
+}
