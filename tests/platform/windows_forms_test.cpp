@@ -84,8 +84,9 @@ TEST(WindowsForms, StartUpHelpersRunUnderWine) {
     QProcess run;
     run.setProcessEnvironment(env);
     run.start(loader, QStringList{exe} + arguments);
-    // A new prefix takes wine some 20 s to set up; later runs a few seconds.
-    ASSERT_TRUE(run.waitForFinished(100000)) << "wine did not finish";
+    // A new prefix takes wine some 20 s to set up, later runs some 10 s; much longer on a loaded
+    // machine (the test has a time limit of its own).
+    ASSERT_TRUE(run.waitForFinished(500000)) << "wine did not finish";
     const QString output = QString::fromUtf8(run.readAllStandardOutput()).remove(u'\r');
     if (!output.startsWith(QStringLiteral("ready\n")))
         GTEST_SKIP() << "wine cannot run programs here: " << run.readAllStandardError().toStdString();
