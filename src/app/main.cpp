@@ -1,20 +1,26 @@
-// The entry point: builds the long-lived services in a fixed order, creates the one controller,
-// puts the application view on screen and then starts the controller.
+// The entry point. A start first hands its link to the running instance and ends there; otherwise
+// it becomes the running instance, builds the long-lived services in a fixed order, creates the one
+// controller, puts the application window on screen, starts the controller and runs the event loop
+// until the window is closed. Afterwards everything goes again, in the reverse order.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
 #include "platform/data_folder.h"
 #include "platform/desktop.h"
+#include "platform/dialogs/qt_file_dialogs.h"
 #include "platform/single_instance.h"
 #include "platform/system_platform.h"
 #include "services/deep_links.h"
+#include "services/files.h"
 #include "services/notification_service.h"
 #include "services/session_store.h"
 #include "state/app_controller.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "verdanel_version.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -24,26 +30,52 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include "platform/windows/win_runner.h"
+
+#include <QAbstractNativeEventFilter>
+#include <optional>
+#endif
+
 using namespace verdanel;
 
 namespace {
 
-// Everything the entry point builds; it lives until the process ends.
+// Everything the entry point builds, declared in the order it is built: the members are destroyed
+// in the reverse order.
 struct Application {
-    ThemeManager theme;
     std::unique_ptr<SingleInstance> instance;
+#ifdef Q_OS_WIN
+    std::optional<win::ComApartment> com;
+#endif
+    ThemeManager theme;
     std::unique_ptr<LocalStore> store;
-    std::unique_ptr<NotificationFacility> facility;
-    std::unique_ptr<NotificationService> notifications;
+    // The desktop services, in the order they are built.
     std::unique_ptr<SchemeRegistrar> registrar;
     std::unique_ptr<DeepLinks> links;
+    std::unique_ptr<FileDialogs> fileDialogs;
+    std::unique_ptr<FileLauncher> fileLauncher;
+    std::unique_ptr<Files> files;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<SessionStore> sessions;
+    std::unique_ptr<NotificationFacility> facility;
+    std::unique_ptr<NotificationService> notifications;
     DesktopUrlOpener urlOpener;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<VerdanelApp> view;
     std::unique_ptr<QWidget> failure;
 };
+
+#ifdef Q_OS_WIN
+// Turns the title bar dark or light again when the desktop's colours change.
+class SystemThemeFilter final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type == "windows_generic_MSG") win::followSystemTheme(*static_cast<const MSG*>(message));
+        return false;
+    }
+};
+#endif
 
 // A start-up step that failed, named on screen instead of the application.
 void showStartupFailure(Application& app, const QString& step, const QString& detail) {
@@ -61,23 +93,35 @@ void showStartupFailure(Application& app, const QString& step, const QString& de
     app.failure = std::move(window);
 }
 
-// Steps 7 to 12 of the start-up, each awaited before the next.
+// Steps 6 to 8: the services, the controller and the window, each awaited before the next.
 QCoro::Task<> startUpSteps(Application& app, QString folder) {
-    // 7. Notifications: the system's time zone and the tap that launched the application.
-    app.facility = createNotificationFacility();
-    app.notifications = std::make_unique<NotificationService>(*app.facility);
-    co_await app.notifications->init();
-
-    // 8. Deep links: the verdanel: scheme for this user; links wait until the controller is ready.
+    // 6. The desktop services the application talks to, one each, in this order.
+    //    Deep links: the verdanel: scheme for this user and the links of later starts, held back
+    //    until the controller is ready. First, so that no link handed over meanwhile is missed.
     app.registrar = createSchemeRegistrar();
     app.links = std::make_unique<DeepLinks>(*app.registrar, *app.instance);
     app.links->init(QCoreApplication::applicationFilePath());
-
-    // 9. The saved session, in the secure storage.
+    //    Emoji picker: the design kit's own, inside the window; nothing to build.
+    //    File dialogs: Qt's, over the application window, and the desktop's file opener.
+    app.fileDialogs = std::make_unique<QtFileDialogs>([&app]() -> QWidget* { return app.view.get(); });
+    app.fileLauncher = createFileLauncher();
+    app.files = std::make_unique<Files>(*app.fileDialogs, *app.fileLauncher);
+    //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);
     app.sessions = std::make_unique<SessionStore>(*app.secrets);
+    //    Time zone: the system's, read by the notification service together with the tap that
+    //    launched the application.
+    app.facility = createNotificationFacility();
+    app.notifications = std::make_unique<NotificationService>(*app.facility);
+    co_await app.notifications->init();
+    //    Share: the clipboard, used in place by the screens; nothing to build.
+    //    URL opener: the desktop's browser (app.urlOpener).
 
-    // 10. The controller, in its loading phase.
+    // 7. The controller, in its loading phase, and the window: shown once its theme and first
+    //    page (the loading page) exist. Qt's window brings its window class, the scaling to the
+    //    screen's DPI, the resizing of its content and the focus; on Linux the desktop draws the
+    //    title bar in its own theme (Qt 6.4 has no call for it), on Windows the title bar follows
+    //    the user's app mode.
     ControllerServices services;
     services.links = app.links.get();
     services.notifications = app.notifications.get();
@@ -85,9 +129,12 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     services.store = app.store.get();
     services.urlOpener = &app.urlOpener;
     app.controller = std::make_unique<AppController>(services);
-
-    // 11. The application view: the loading page is on screen from now on.
     app.view = std::make_unique<VerdanelApp>(app.controller.get(), &app.theme);
+#ifdef Q_OS_WIN
+    win::applySystemTheme(reinterpret_cast<HWND>(app.view->winId()));
+#endif
+    // 8. Closing the window ends the application, whatever other window is open.
+    app.view->setQuitWhenClosed(true);
     app.view->show();
     QPointer<VerdanelApp> view = app.view.get();
     QObject::connect(app.links.get(), &DeepLinks::activationRequested, view, [view] {
@@ -97,7 +144,7 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
         view->activateWindow();
     });
 
-    // 12. Restores the session or turns signed out, then releases the held-back links.
+    // Restores the session or turns signed out, then releases the held-back links.
     co_await app.controller->start();
 }
 
@@ -113,17 +160,43 @@ QCoro::Task<> startUp(Application& app, QString folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // 1. The UI layer, before any other platform call.
+    // 1. A second start hands its link (or only itself, to bring the window forward) to the
+    //    running instance and ends with 0, before the application object, a display connection,
+    //    a font, the store or a window exist. The arguments are read as Qt reads them.
+    QStringList startArguments;
+    for (int i = 1; i < argc; ++i) startArguments << QString::fromLocal8Bit(argv[i]);
+    if (SingleInstance::handOverBeforeStart(SingleInstance::defaultSocketPath(),
+                                            SingleInstance::linkFromArguments(startArguments)))
+        return 0;
+
+    //    Nobody took it: the application object, then the full hand-over under a lock (two starts
+    //    at the same moment, a socket left behind by a dead instance), which may still find a
+    //    running instance, or else makes this process the running one.
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verdanel"));
     QApplication::setOrganizationName(QStringLiteral("Verdanel"));
+    QApplication::setApplicationVersion(QStringLiteral(VERDANEL_VERSION_TEXT));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/verdanel/marca/icono.svg")));
+    // 5. (read here, as step 1 needs them) The entry arguments: the command line in order, without
+    //    the program path. The start link is the first of them that is a verdanel: link.
+    const QStringList entryArguments = QCoreApplication::arguments().mid(1);
 
     Application app;
-    // A second start hands its link (if any) to the running instance and ends here.
     app.instance = std::make_unique<SingleInstance>();
-    if (app.instance->handOverOrListen(SingleInstance::linkFromArguments(QCoreApplication::arguments()))) return 0;
+    if (app.instance->handOverOrListen(SingleInstance::linkFromArguments(entryArguments))) return 0;
 
-    // 2-3. Spanish formatting, and Qt's own texts (dialogs, standard buttons) in Spanish.
+#ifdef Q_OS_WIN
+    // 2. Output for a start from a console (or under a debugger).
+    win::prepareConsole();
+    // 3. COM for this thread, as a single-threaded apartment.
+    app.com.emplace();
+    SystemThemeFilter themeFilter;
+    qapp.installNativeEventFilter(&themeFilter);
+#endif
+
+    // 4. What the application runs on: its assets (fonts, icon fonts, the logo) from the binary's
+    //    resources, Spanish formatting and Qt's own texts in Spanish, the desktop's motion setting,
+    //    the theme, this user's data folder and the database in it (migrated by the store).
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -140,22 +213,28 @@ int main(int argc, char** argv) {
         prepareDataFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &folderError);
     if (folder.isEmpty()) {
         showStartupFailure(app, QStringLiteral("No se pudo crear la carpeta de datos de Verdanel."), folderError);
-        return qapp.exec();
+        qapp.exec();
+        return 1;
     }
-
-    // 5-6. The database, migrated by the store.
     const QString dbPath = QDir(folder).filePath(QStringLiteral("verdanel.db"));
     try {
         app.store = LocalStore::open(dbPath);
     } catch (const std::exception& e) {
         showStartupFailure(app, QStringLiteral("No se pudo abrir la base de datos de Verdanel."),
                            dbPath + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
-        return qapp.exec();
+        qapp.exec();
+        return 1;
     }
 
+    // 6-8. The services, the controller and the window (startUpSteps).
     auto started = startUp(app, folder);
+
+    // 9. The event loop, until the window is closed.
     const int code = qapp.exec();
+
+    // 10. Everything in the reverse order: the controller stops its work first (sync, timers,
+    //     requests), then the window goes, then the rest as `app` is destroyed.
     if (app.controller) app.controller->dispose();
     app.view.reset();
-    return code;
+    return app.failure ? 1 : code;
 }

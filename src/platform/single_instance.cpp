@@ -2,14 +2,21 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
-#ifdef Q_OS_LINUX
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -36,8 +43,11 @@ bool peerIsUs(QLocalSocket* socket) {
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : LinkSource(parent), m_path(std::move(socketPath)) {
-    if (m_path.isEmpty())
-        m_path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/verdanel.sock");
+    if (m_path.isEmpty()) m_path = defaultSocketPath();
+}
+
+QString SingleInstance::defaultSocketPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/verdanel.sock");
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -52,8 +62,91 @@ std::optional<QString> SingleInstance::acceptLink(const QString& text) {
     return trimmed;
 }
 
-QString SingleInstance::linkFromArguments(const QStringList& arguments) {
-    return arguments.size() > 1 ? arguments.at(1) : QString();
+QString SingleInstance::linkFromArguments(const QStringList& entryArguments) {
+    for (const QString& argument : entryArguments)
+        if (const std::optional<QString> link = acceptLink(argument)) return *link;
+    return {};
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// A descriptor closed when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Waits for `events` on `fd` until `deadline`; false on timeout or error.
+bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, int(left.count()));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+#endif
+
+bool SingleInstance::handOverBeforeStart(const QString& socketPath, const QString& link) {
+#ifdef Q_OS_UNIX
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kConnectMs);
+
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path)) return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+    const Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0) return false;
+    // Non-blocking: a dead instance's socket refuses at once, and a swamped one (full backlog)
+    // does not hold this start; both go on to the full hand-over.
+    if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS || !waitFor(socket.fd, POLLOUT, deadline)) return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(socket.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+    }
+
+    // Only what the running instance would accept travels: one bounded verdanel: line, or nothing.
+    const QByteArray line = acceptLink(link).value_or(QString()).toUtf8() + '\n';
+    qsizetype sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = ::send(socket.fd, line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!waitFor(socket.fd, POLLOUT, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+
+    char reply[8];
+    qsizetype received = 0;
+    while (received < 2) {
+        // Unanswered in time: the instance is alive (it accepted the connection) and keeps the line.
+        if (!waitFor(socket.fd, POLLIN, deadline)) return true;
+        const ssize_t n = ::recv(socket.fd, reply + received, size_t(qsizetype(sizeof reply) - received), 0);
+        if (n > 0) received += n;
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) return false;  // hung up without taking it
+    }
+    return reply[0] == 'o' && reply[1] == 'k';
+#else
+    Q_UNUSED(socketPath);
+    Q_UNUSED(link);
+    return false;
+#endif
 }
 
 bool SingleInstance::isListening() const {

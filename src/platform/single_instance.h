@@ -39,8 +39,21 @@ public:
 
     // The text as a link worth passing on (a verdanel: URL of bounded size), or nullopt.
     static std::optional<QString> acceptLink(const QString& text);
-    // The link among a start's arguments (the first argument after the program), or empty.
-    static QString linkFromArguments(const QStringList& arguments);
+    // The start link among a start's entry arguments (without the program path): the first one
+    // that acceptLink takes, or empty.
+    static QString linkFromArguments(const QStringList& entryArguments);
+    // "verdanel.sock" in the user's runtime folder; needs no application object.
+    static QString defaultSocketPath();
+
+    // The hand-over of a start before anything else of the program exists: a plain Unix socket
+    // client that sends `link` (when acceptLink takes it, else an empty line that only brings the
+    // running window forward) and waits at most 1.5 s for the instance's "ok". True when the line
+    // was handed over: the instance answered, or it holds the line unanswered (it is still busy
+    // starting and reads it once its event loop runs). False when nobody listens, the socket
+    // belongs to a dead instance or the instance hung up without taking the line; the caller then
+    // builds the application and runs handOverOrListen. Always false where there are no Unix
+    // sockets.
+    static bool handOverBeforeStart(const QString& socketPath, const QString& link);
 
 private:
     void onNewConnection();

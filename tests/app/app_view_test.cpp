@@ -8,7 +8,9 @@
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -65,12 +67,38 @@ TEST_F(AppViewTest, WindowStartsOnTheLoadingPageWithItsTitleSizeAndPlace) {
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Verdanel"));
     EXPECT_EQ(v.size(), QSize(1200, 780));
     EXPECT_EQ(v.pos(), QPoint(10, 10));
+    EXPECT_FALSE(v.windowIcon().isNull());
+    EXPECT_FALSE(v.quitWhenClosed());
     EXPECT_EQ(page(), QStringLiteral("loading"));
 
     v.resize(840, 600);
     EXPECT_TRUE(v.compactDensity());
     v.resize(839, 600);
     EXPECT_FALSE(v.compactDensity());
+}
+
+// The application lives as long as its window: closing it ends the event loop with 0 even while
+// another top-level window is open; without quitWhenClosed the loop goes on.
+TEST_F(AppViewTest, ClosingTheWindowEndsTheEventLoopWithZero) {
+    VerdanelApp& v = show();
+    QWidget other;
+    other.show();
+    auto runLoop = [&] {
+        QTimer wentOn;
+        wentOn.setSingleShot(true);
+        QObject::connect(&wentOn, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        wentOn.start(300);
+        QTimer::singleShot(0, &v, [&] { v.close(); });
+        return QApplication::exec();
+    };
+    EXPECT_EQ(runLoop(), 7);
+    EXPECT_FALSE(v.isVisible());
+
+    v.show();
+    v.setQuitWhenClosed(true);
+    EXPECT_EQ(runLoop(), 0);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(other.isVisible());
 }
 
 // Every change of phase cross-fades: both pages are there while it runs, the old one goes after it.

@@ -3,12 +3,18 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace verdanel;
 using verdanel::test::TempDir;
@@ -131,4 +137,85 @@ TEST(SingleInstance, AcceptsOnlyVerdanelLinks) {
     for (const Case& c : cases)
         EXPECT_EQ(SingleInstance::acceptLink(QString::fromUtf8(c.text)).has_value(), c.accepted) << c.text;
     EXPECT_FALSE(SingleInstance::acceptLink(QStringLiteral("verdanel://") + QString(5000, u'a')));
+}
+
+TEST(SingleInstance, StartLinkIsTheFirstEntryArgumentThatIsAVerdanelLink) {
+    struct Case {
+        QStringList arguments;
+        QString link;
+    } cases[] = {
+        {{}, {}},
+        {{QStringLiteral("dos palabras"), QStringLiteral("ñandú")}, {}},
+        {{QStringLiteral("dos palabras"), QStringLiteral("verdanel://abrir?nombre=ñandú"),
+          QStringLiteral("verdanel://join?token=2")},
+         QStringLiteral("verdanel://abrir?nombre=ñandú")},
+        {{QStringLiteral("https://evil.example/"), QStringLiteral("verdanel://join?token=1\nx"),
+          QStringLiteral("verdanel://") + QString(5000, u'a'), QStringLiteral(" verdanel://join?token=3 ")},
+         QStringLiteral("verdanel://join?token=3")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SingleInstance::linkFromArguments(c.arguments), c.link) << c.arguments.join(u'|').toStdString();
+}
+
+// The hand-over before the application exists is a blocking client: it runs on a thread here while
+// this thread's event loop plays the running instance.
+TEST(SingleInstance, HandOverBeforeStartCountsOnlyALineTheInstanceTook) {
+    enum class Instance { none, dead, answers, hangsUp, silent };
+    struct Case {
+        const char* name;
+        Instance instance;
+        QString link;
+        bool handedOver;
+        QByteArray line;  // what the instance read ("-" when it read nothing)
+    } cases[] = {
+        {"nobody listens", Instance::none, QStringLiteral("verdanel://join?token=1"), false, "-"},
+        {"socket of a dead instance", Instance::dead, QStringLiteral("verdanel://join?token=1"), false, "-"},
+        {"the instance answers ok", Instance::answers, QStringLiteral("verdanel://join?token=ñ"), true,
+         "verdanel://join?token=ñ"},
+        {"a link of another scheme travels as an empty line", Instance::answers,
+         QStringLiteral("https://evil.example/"), true, ""},
+        {"a plain start sends an empty line", Instance::answers, QString(), true, ""},
+        {"the instance hangs up without ok", Instance::hangsUp, QStringLiteral("verdanel://join?token=1"), false,
+         "verdanel://join?token=1"},
+        {"a busy instance keeps the line", Instance::silent, QStringLiteral("verdanel://join?token=1"), true, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.path(QStringLiteral("verdanel.sock"));
+        QLocalServer server;
+        QByteArray line = "-";
+        int deadFd = -1;
+        if (c.instance == Instance::dead) {
+            // A socket file that nobody listens on any more.
+            deadFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray bytes = QFile::encodeName(path);
+            std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+            ASSERT_EQ(::bind(deadFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        } else if (c.instance != Instance::none) {
+            ASSERT_TRUE(server.listen(path));
+            if (c.instance != Instance::silent) {
+                QObject::connect(&server, &QLocalServer::newConnection, [&] {
+                    QLocalSocket* peer = server.nextPendingConnection();
+                    QObject::connect(peer, &QLocalSocket::readyRead, peer, [&, peer] {
+                        if (!peer->canReadLine()) return;
+                        line = peer->readLine().chopped(1);
+                        if (c.instance == Instance::answers) {
+                            peer->write("ok\n");
+                            peer->flush();
+                        }
+                        peer->disconnectFromServer();
+                    });
+                });
+            }
+        }
+        auto handedOver = std::async(std::launch::async, [&] { return SingleInstance::handOverBeforeStart(path, c.link); });
+        ASSERT_TRUE(waitUntil([&] { return handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        EXPECT_EQ(handedOver.get(), c.handedOver);
+        test::processFor(20);
+        EXPECT_EQ(QString::fromUtf8(line), QString::fromUtf8(c.line));
+        if (deadFd >= 0) ::close(deadFd);
+    }
 }

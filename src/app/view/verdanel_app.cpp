@@ -9,6 +9,9 @@
 #include "ui/kit/theme.h"
 #include "ui/shell/connect_screen.h"
 
+#include <QCloseEvent>
+#include <QGraphicsOpacityEffect>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -203,6 +206,7 @@ void RootSwitch::resizeEvent(QResizeEvent* event) {
 VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_theme(theme) {
     setWindowTitle(QStringLiteral("Verdanel"));
+    setWindowIcon(QIcon(QStringLiteral(":/verdanel/marca/icono.svg")));
     resize(1200, 780);
     move(10, 10);
 
@@ -252,6 +256,13 @@ void VerdanelApp::onApplicationState(Qt::ApplicationState state) {
 void VerdanelApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     setProperty("densidad", compactDensity() ? QStringLiteral("compacta") : QStringLiteral("estandar"));
+}
+
+void VerdanelApp::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // exit() rather than quit(): quitting asks every other window to close first and stops when
+    // one of them refuses, while the application lives exactly as long as this window.
+    if (m_quitWhenClosed && event->isAccepted()) QCoreApplication::exit(0);
 }
 
 }  // namespace verdanel

@@ -59,7 +59,8 @@ private:
 // The application window: hands the controller to every screen through AppScope, keeps the light
 // and dark themes (the light one tinted by the season) and the theme mode, shows the controller's
 // messages as snackbars and forwards the application's lifecycle to the controller. Titled
-// "Verdanel", 1200 x 780 at (10, 10).
+// "Verdanel" with the logo as icon, 1200 x 780 at (10, 10) (logical pixels: Qt scales them to the
+// screen's DPI).
 class VerdanelApp : public QWidget {
     Q_OBJECT
 public:
@@ -80,8 +81,14 @@ public:
     // states are ignored.
     void onApplicationState(Qt::ApplicationState state);
 
+    // Closing the window then ends the application's event loop with 0, even while another
+    // top-level window is open. Off at first.
+    void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
+    bool quitWhenClosed() const { return m_quitWhenClosed; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void applyTheme();
@@ -92,6 +99,7 @@ private:
     AppScope* m_scope = nullptr;
     Navigator* m_navigator = nullptr;
     RootSwitch* m_root = nullptr;
+    bool m_quitWhenClosed = false;
 };
 
 }  // namespace verdanel
