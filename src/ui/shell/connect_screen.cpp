@@ -1,6 +1,6 @@
 #include "ui/shell/connect_screen.h"
 
-#include "data/api_exception.h"
+#include "data/wire/api_exception.h"
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/controls.h"
