@@ -157,6 +157,23 @@ void BM_GardenRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_GardenRefresh)->Unit(benchmark::kMillisecond);
 
+// Each store read of a refresh alone: 0 garden items, 1 lists, 2 rewards, 3 plain tasks.
+void BM_GardenReads(benchmark::State& state) {
+    LocalStore& store = *seeded().store;
+    qsizetype n = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: n = store.gardenItems().size(); break;
+        case 1: n = store.lists(kUser).size(); break;
+        case 2: n = store.rewards().size(); break;
+        default: n = store.plainTasks().size(); break;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_GardenReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) { return verdanel::bench::runBenchmarks(argc, argv); }

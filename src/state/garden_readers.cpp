@@ -21,9 +21,14 @@ GardenAmbience gardenAmbience(AppController& controller) {
 }
 
 Isla gardenIsland(AppController& controller) {
+    if (!controller.user()) return Isla({}, {}, {}, controller.clock().nowUtc());
+    return gardenIsland(controller, controller.lists());
+}
+
+Isla gardenIsland(AppController& controller, const QList<TaskList>& lists) {
     const std::optional<CurrentUser>& user = controller.user();
     if (!user) return Isla({}, {}, {}, controller.clock().nowUtc());
-    return Isla::of(controller.gardenItems(), controller.lists(), user->id, controller.rewards(), controller.clock());
+    return Isla::of(controller.gardenItems(), lists, user->id, controller.rewards(), controller.clock());
 }
 
 }  // namespace verdanel

@@ -15,5 +15,8 @@ bool gardenSouth(AppController& controller);
 GardenAmbience gardenAmbience(AppController& controller);
 // The island of the signed-in user at the controller's current time; empty without a user.
 Isla gardenIsland(AppController& controller);
+// The same from the user's lists already read for this refresh (reading them with their counts is
+// the dearest part of a garden refresh).
+Isla gardenIsland(AppController& controller, const QList<TaskList>& lists);
 
 }  // namespace verdanel

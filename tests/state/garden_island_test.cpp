@@ -43,6 +43,8 @@ TEST_F(GardenIslandTest, BuildObraRefusesEveryStepTheIslandDoesNotOffer) {
     EXPECT_EQ(before.saldo().spendable(), 273);
     EXPECT_EQ(before.llaves().weeks, 12);
     EXPECT_EQ(before.llaves().harvests, 5);
+    EXPECT_EQ(gardenIsland(c, c.lists()).llaves().harvests, 5);
+    EXPECT_EQ(gardenIsland(c, {}).llaves().harvests, 0);
 
     QSet<ObraEstado> seen;
     for (int pass = 0; pass < 2; ++pass) {
