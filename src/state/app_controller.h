@@ -40,6 +40,7 @@
 namespace verdanel {
 
 class Clock;
+class Isla;
 class LocalStore;
 
 enum class AppPhase { loading, signedOut, signedIn };
@@ -109,6 +110,8 @@ public:
     AppPhase phase() const { return _phase; }
     const std::optional<ServerInfo>& serverInfo() const { return _serverInfo; }
     const std::optional<CurrentUser>& user() const { return _user; }
+    // The clock every "now" of the controller comes from.
+    const Clock& clock() const { return _clock; }
     ApiClient* api() const { return _api; }
     SyncEngine* syncEngine() const { return _syncEngine; }
     const std::optional<PendingInvite>& pendingInvite() const { return _pendingInvite; }
@@ -526,10 +529,8 @@ private:
     QList<Task> _recentlyCompleted();
 
     // ---- lists, habits, garden and import ----
-    // The first stored garden item of the kind (oldest first).
-    std::optional<GardenItem> _gardenItem(const QString& kind);
-    // Shells that can still be spent: every reward minus what the garden items cost.
-    qint64 _spendableShells(const QList<GardenItem>& items);
+    // The island of these items and the stored rewards at `now`, without keys.
+    Isla _island(const QList<GardenItem>& items, const QDateTime& now);
     // Creates one imported task (its reminder too) with the given key; returns its id.
     QString _createImported(const ImportedTask& task, const QString& listId, const QString& key,
                             const std::optional<QString>& parentId = std::nullopt);

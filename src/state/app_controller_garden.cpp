@@ -6,6 +6,7 @@
 #include "core/leading_emoji.h"
 #include "core/task_filter.h"
 #include "data/local_store.h"
+#include "garden/model/obras.h"
 #include "records/clock.h"
 #include "records/ids.h"
 #include "records/row.h"
@@ -30,39 +31,6 @@ constexpr qint64 kExpeditionSecs = 5 * 24 * 3600;
 constexpr int kMaxTitle = 500;
 constexpr int kMaxLabels = 20;
 
-// A time kept in an item's data, when it reads as one.
-std::optional<QDateTime> dataTime(const GardenItem& item, const QString& key) {
-    const QJsonValue v = item.data.value(key);
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    return parseIsoInstant(v.isString() ? v.toString() : jsonText(v));
-}
-
-// What the island shows of one kind: the first item of the kind, its reached level and whether
-// its next step is still being built.
-struct WorkState {
-    const GardenItem* item = nullptr;
-    int level = 0;      // the step under construction does not count yet
-    int target = 0;     // the level bought
-    bool building = false;
-};
-
-WorkState workState(const QList<GardenItem>& items, const QString& kind, const QDateTime& now) {
-    // The cabin and the pier stand from the start.
-    const int base = kind == u"casa"_s || kind == u"muelle"_s ? 1 : 0;
-    WorkState s;
-    s.level = s.target = base;
-    for (const GardenItem& item : items) {
-        if (item.kind != kind) continue;
-        s.item = &item;
-        s.target = item.level;
-        const std::optional<QDateTime> ready = dataTime(item, u"ready_at"_s);
-        s.building = ready && *ready > now;
-        s.level = s.building ? std::clamp(item.level - 1, base, 99) : item.level;
-        break;
-    }
-    return s;
-}
-
 }  // namespace
 
 // ---- garden ----
@@ -79,34 +47,27 @@ QList<Achievement> AppController::achievements() {
     return _store ? _store->achievements() : QList<Achievement>();
 }
 
-std::optional<GardenItem> AppController::_gardenItem(const QString& kind) {
-    for (const GardenItem& item : gardenItems())
-        if (item.kind == kind) return item;
-    return std::nullopt;
-}
-
-qint64 AppController::_spendableShells(const QList<GardenItem>& items) {
-    qint64 shells = 0;
-    for (const Reward& r : rewards()) shells += r.amount;
-    for (const GardenItem& item : items) shells -= item.spent;
-    return std::max<qint64>(shells, 0);
+Isla AppController::_island(const QList<GardenItem>& items, const QDateTime& now) {
+    // Keys are left out: the market offers only steps whose keys are there.
+    return Isla(items, Saldo::of(rewards(), items, now), Llaves{}, now);
 }
 
 bool AppController::buildObra(int cost, int hours, const QString& kind, int level) {
     if (!_signedIn()) return false;
     const QDateTime now = _clock.nowUtc();
-    const QList<GardenItem> items = gardenItems();
-    const WorkState work = workState(items, kind, now);
-    // Read afresh: a second press of the same offer finds the step bought (or being built).
-    if (work.building || level != work.target + 1) return false;
-    if (_spendableShells(items) < cost) return false;
+    // Read afresh: a second press of the same offer finds the step bought (or being built). The
+    // island's own reading of the step decides, so the market and this check never disagree.
+    const Isla isla = _island(gardenItems(), now);
+    const Obra step{.kind = kind, .level = level, .cost = cost};
+    if (isla.isBuilding(kind) || isla.estado(step) != ObraEstado::disponible) return false;
 
     QJsonObject fields{{u"kind"_s, kind}, {u"level"_s, level}, {u"cost"_s, cost}};
     if (hours > 0)
         fields.insert(u"data"_s, QJsonObject{{u"started_at"_s, isoUtc(now)},
                                              {u"ready_at"_s, isoUtc(now.addSecs(qint64(hours) * 3600))}});
     // One item per kind, raised in place.
-    _mutate(kGardenItem, work.item ? work.item->id : uuid7(), kUpsert, fields);
+    const std::optional<GardenItem> item = isla.item(kind);
+    _mutate(kGardenItem, item ? item->id : uuid7(), kUpsert, fields);
     _checkCompletedObras();
     return true;
 }
@@ -114,16 +75,11 @@ bool AppController::buildObra(int cost, int hours, const QString& kind, int leve
 bool AppController::sendExpedition(const QString& item, const QString& season) {
     if (!_signedIn() || item.isEmpty()) return false;
     const QDateTime now = _clock.nowUtc();
-    const QList<GardenItem> items = gardenItems();
+    const Isla isla = _island(gardenItems(), now);
     // The boat sails from a built pier, one expedition at a time, never twice for one decoration.
-    if (workState(items, u"muelle"_s, now).level <= 1 || workState(items, u"velero"_s, now).level <= 0) return false;
-    for (const GardenItem& sent : items) {
-        if (sent.kind != kExpedition) continue;
-        const std::optional<QDateTime> back = dataTime(sent, u"returns_at"_s);
-        if (back && *back > now) return false;
-        if (sent.data.value(u"item"_s) == QJsonValue(item)) return false;
-    }
-    if (_spendableShells(items) < kExpeditionCost) return false;
+    if (!isla.muelleListo() || !isla.tieneVelero() || isla.expedicionEnCurso() || isla.adornoEnviado(item))
+        return false;
+    if (isla.saldo().spendable() < kExpeditionCost) return false;
 
     _mutate(kGardenItem, uuid7(), kUpsert,
             {{u"kind"_s, kExpedition},
