@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace verdanel::island {
+
+// Value noise in [0, 1]: smooth-stepped bilinear blend of hashed lattice corners at the given
+// scale; the hash works modulo 2^32, so any coordinate (negative ones too) is fine.
+double _vnoise(double x, double y, int seed, double scale);
+
+// The hashed corner value of lattice point (a, b) for a seed, in [0, 1].
+double latticeValue(int64_t a, int64_t b, int seed);
+
+// 0 below edge0, 1 beyond edge1, smooth-stepped between (falls when edge0 > edge1).
+double _smooth(double edge0, double edge1, double v);
+
+// The same noise as `_vnoise` with a fixed scale and seed, keeping the corner values of the last
+// cell asked about: neighbouring pixels mostly share a cell, so a terrain sample rarely hashes.
+class CellNoise {
+public:
+    CellNoise(double scale, int seed) : scale_(scale), seed_(seed) {}
+    double at(double x, double y);
+
+private:
+    double scale_;
+    int seed_;
+    int64_t ix_ = int64_t{1} << 40;  // a cell no point falls in
+    int64_t iy_ = int64_t{1} << 40;
+    double c00_ = 0, c10_ = 0, c01_ = 0, c11_ = 0;
+};
+
+}  // namespace verdanel::island
