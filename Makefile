@@ -5,7 +5,7 @@ RELEASE_DIR  ?= build-release
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup configure build test run bench release clean gallery
+.PHONY: all setup configure build test run bench release clean gallery island
 
 all: build
 
@@ -47,6 +47,12 @@ bench: release
 gallery: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kit_gallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/kit_gallery/kit_gallery $(BUILD_DIR)/gallery
+
+# The island fixtures in every light, their layout views and the palette swatches, as PNG files in
+# $(BUILD_DIR)/island; prints the digests the golden tests pin.
+island: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target island
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/island/island $(BUILD_DIR)/island
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

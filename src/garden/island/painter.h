@@ -17,6 +17,9 @@
 
 namespace verdanel::island {
 
+struct DioramaWorld;
+class DioramaLayout;
+
 // A stamp legend: character to colour key, in the order the keys enter the palette.
 using Legend = std::vector<std::pair<QChar, QString>>;
 
@@ -53,9 +56,13 @@ public:
     // A canvas of the given size with the season's palette and a generator of the given seed;
     // `clear` for portraits (index 0 transparent).
     Painter(int width, int height, Season season, uint64_t seed, bool clear);
+    // The island painter of a world: the layout's canvas, the season's palette, seed 7.
+    explicit Painter(const DioramaWorld& world);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
+    const DioramaWorld* world = nullptr;    // absent for portraits
+    const DioramaLayout* layout = nullptr;  // absent for portraits
     int width = 0;
     int height = 0;
     IslandRandom random;
@@ -114,6 +121,30 @@ public:
     uint8_t ownerKeyAt(int cell) const { return ownerKey_.empty() ? 0 : ownerKey_[static_cast<size_t>(cell)]; }
     bool hasOwners() const { return !owner_.empty(); }
 
+    // The island paint pass (the steps built so far); returns the art.
+    DioramaArt paint();
+    // The island's masks and terrain buffers, the sea and the ground colours (background drawing).
+    void _island();
+    void _sea();
+    void _terrain();
+    // The palette index of a land pixel's ground colour.
+    int _ground(int x, int y);
+    int _sandKey(int x, int y, bool wet, double E, double S);
+    int _cliffKey(int x, int y, int r, int L, double side, double cliff, bool rockyWest);
+    int _talusKey(int x, int y, bool foot, double side);
+
+    // Terrain window and per-cell grids (cell (gx, gy) at gx + gy * _gw).
+    int _gx0 = 0, _gy0 = 0, _gw = 0, _gh = 0;
+    std::vector<float> _ge, _gbeach, _gcliff, _gdrop;
+    std::vector<uint8_t> _gout, _gshadow;
+    // Per-pixel terrain buffers.
+    std::vector<int32_t> _cell;
+    std::vector<float> _pe, _pslope, _pdex;
+    std::vector<uint8_t> _wall;
+    std::vector<int16_t> _wallRow, _wallLen;
+    // Four-neighbour steps to the nearest land pixel (0 on land).
+    std::vector<int32_t> _dist;
+
     int cell(int x, int y) const { return y * width + x; }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
@@ -128,6 +159,15 @@ private:
     QStringList ownerNames_;
     QHash<QString, int> ownerSlots_;
     bool draining_ = false;
+    // Palette indices of the ground families, resolved once per painting.
+    struct GroundKeys {
+        std::array<int, 6> g{};
+        std::array<int, 4> sa{}, st{};
+        std::array<int, 5> e{};
+        int fw = 0, sea6 = 0;
+    };
+    GroundKeys gk_;
+    double ge(int gx, int gy) const;
 };
 
 }  // namespace verdanel::island
