@@ -1,8 +1,12 @@
 // The island raster's costs. Budgets (Release): the night picture of a 744 x 483 island with 40
-// glows in at most 8 ms.
+// glows in at most 8 ms; a layout of 0, 12 or 80 plants in at most 5 ms; the empty island painted in
+// at most 40 ms. The typical and largest islands are measured (their budgets apply once trees and
+// works are painted).
 
 #include "bench_main.h"
 #include "garden/island/painter.h"
+#include "garden/island_fixture.h"
+#include "garden/model/species.h"
 
 using namespace verdanel;
 using namespace verdanel::island;
@@ -20,6 +24,34 @@ void BM_PixelsNight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PixelsNight)->Unit(benchmark::kMillisecond);
+
+void BM_Layout(benchmark::State& state) {
+    QList<GardenPlant> plants;
+    for (int i = 0; i < state.range(0); ++i) {
+        GardenPlant p;
+        p.id = QStringLiteral("proyecto-%1").arg(i);
+        p.stage = PlantStage(i % 8);
+        p.species = speciesByKey("roble");
+        plants.append(p);
+    }
+    OrderedMap<QString, int> spots;
+    for (auto _ : state) {
+        DioramaLayout layout(plants, 3, spots);
+        benchmark::DoNotOptimize(layout.plants.data());
+    }
+}
+BENCHMARK(BM_Layout)->Arg(0)->Arg(12)->Arg(80)->Unit(benchmark::kMillisecond);
+
+void BM_Paint(benchmark::State& state, const char* fixture) {
+    const auto world = fixtures::loadWorld(QString::fromLatin1(fixture));
+    for (auto _ : state) {
+        DioramaArt art = paintDiorama(*world);
+        benchmark::DoNotOptimize(art.indices.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Paint, empty, "empty")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, typical, "typical")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, max, "max")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "garden/island/conventions.h"
 #include "garden/island/dither.h"
 #include "garden/island/island_random.h"
 #include "garden/island/noise.h"
@@ -328,4 +329,21 @@ TEST(IslandRandom, SeedSevenIsPinned) {
         ASSERT_LT(d, 1.0);
     }
     EXPECT_EQ(t.nextInt(0), 0);
+}
+
+TEST(IslandConventions, RoundingAndRemainders) {
+    for (double v : {0.5, -0.5, 1.5, -1.5, 162.5, -17.5, 2.4999999999999996, 0.49999999999999994,
+                     -0.49999999999999994, 4503599627370497.0, -4503599627370497.0, 1e300, 0.0, -0.0, 7.0}) {
+        EXPECT_EQ(roundHalfAway(v), std::round(v)) << v;
+    }
+    EXPECT_EQ(iround(-0.5), -1);
+    EXPECT_EQ(mod(-1, 4), 3);
+    EXPECT_EQ(mod(-3, 2), 1);
+    EXPECT_EQ(mod(5, 4), 1);
+    EXPECT_DOUBLE_EQ(mod(-0.5, 2.0), 1.5);
+    OrderedMap<QString, int> m;
+    m.insert("b", 1);
+    m.insert("a", 2);
+    m.insert("b", 3);
+    EXPECT_EQ(m.entries(), (std::vector<std::pair<QString, int>>{{"b", 3}, {"a", 2}}));
 }

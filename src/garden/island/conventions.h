@@ -14,9 +14,13 @@
 
 namespace verdanel::island {
 
-// Rounds halves away from zero (162.5 -> 163, -0.5 -> -1), as std::round does.
-inline double roundHalfAway(double v) { return std::round(v); }
-inline int iround(double v) { return static_cast<int>(std::round(v)); }
+// Rounds halves away from zero (162.5 -> 163, -0.5 -> -1), exactly as std::round does, but inline
+// (the library call costs more than the terrain arithmetic around it). v - trunc(v) is exact.
+inline double roundHalfAway(double v) {
+    const double t = std::trunc(v);
+    return std::fabs(v - t) >= 0.5 ? t + std::copysign(1.0, v) : t;
+}
+inline int iround(double v) { return static_cast<int>(roundHalfAway(v)); }
 
 // Non-negative remainder: mod(-1, 4) is 3 (C++ % would give -1).
 inline int mod(int a, int n) {

@@ -421,8 +421,20 @@ void DioramaLayout::_point(double x, double y) const {
         return;
     }
     const double vp = v + ((edgeBroad_.at(x, 2 * y) - 0.5) * 5 + (edgeFine_.at(x, 2 * y) - 0.5) * 1.6) * 1.25;
-    const double C = _cliffProfile(x, y, vp, l);
     const double D = beta + (1 - beta) * (1 - kappa);
+    if (D >= 0.02) {
+        // Far enough out both the slope and the rocky foot are at -26, and so is their blend: the
+        // seaward width w1 is at most 2.5 + max(0, bb (2.6 E + 15) + 35 ss - 2.5) whatever its
+        // noise, and the foot at most 15.25 wide.
+        const double bb = beta / D, ss = (1 - beta) * (1 - kappa) / D;
+        const double w1max = 2.5 + std::max(0.0, bb * (2.6 * _beachAt(iround(x)) + 15) + 35 * ss - 2.5);
+        if (vp < -std::max(w1max, 15.25) - 1e-9) {
+            _ptElevation = -26;
+            _ptUnderwater = true;
+            return;
+        }
+    }
+    const double C = _cliffProfile(x, y, vp, l);
     double elev;
     if (D < 0.02) {
         elev = C;

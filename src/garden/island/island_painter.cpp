@@ -11,6 +11,14 @@
 
 namespace verdanel::island {
 
+namespace {
+
+// The per-pixel noises n(seed, scale) at (x, y), one sampler each.
+enum PixelNoise { N3_11_25, N13_27_5, N57_6_25, N11_3, N43_1_6, N41_4, N46_7, N92_1_5, N45_1_6, N21_2, N63_3, N67_2, N66_3_5, N140_8_75, N44_3_125, N133_5_625, N29_15, N19_6_25, N125_11_25, N129_3_25, N120_13_75, N121_20, N126_3_25, N127_1_7, N1_22_5, N2_8_75, kPixelNoiseCount };
+const std::pair<int, double> kPixelNoise[kPixelNoiseCount] = {{3, 11.25}, {13, 27.5}, {57, 6.25}, {11, 3}, {43, 1.6}, {41, 4}, {46, 7}, {92, 1.5}, {45, 1.6}, {21, 2}, {63, 3}, {67, 2}, {66, 3.5}, {140, 8.75}, {44, 3.125}, {133, 5.625}, {29, 15}, {19, 6.25}, {125, 11.25}, {129, 3.25}, {120, 13.75}, {121, 20}, {126, 3.25}, {127, 1.7}, {1, 22.5}, {2, 8.75}};
+
+}  // namespace
+
 int DioramaWorld::level(const QString& kind) const {
     if (const int* v = obraLevels.find(kind)) return *v;
     return (kind == u"casa" || kind == u"muelle") ? 1 : 0;
@@ -24,13 +32,9 @@ DioramaArt paintDiorama(const DioramaWorld& world) {
 Painter::Painter(const DioramaWorld& w) : Painter(w.layout.width, w.layout.height, w.season, kIslandSeed, false) {
     world = &w;
     layout = &w.layout;
+    for (const auto& [seed, scale] : kPixelNoise) pixelNoise_.emplace_back(scale, seed);
 }
 
-namespace {
-
-inline double nz(int x, int y, int seed, double scale) { return _vnoise(x, y, seed, scale); }
-
-}  // namespace
 
 DioramaArt Painter::paint() {
     // 1. Keys the live scene takes its overlay colours by (all base colours: the palette keeps its size).
@@ -78,11 +82,6 @@ DioramaArt Painter::paint() {
 }
 
 // ---- terrain projection ----
-
-double Painter::ge(int gx, int gy) const {
-    if (gx < 0 || gy < 0 || gx >= _gw || gy >= _gh) return -26;
-    return _ge[size_t(gx + gy * _gw)];
-}
 
 void Painter::_island() {
     const DioramaLayout& L = *layout;
@@ -222,22 +221,24 @@ void Painter::_sea() {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const size_t p = size_t(cell(x, y));
-            if (land[p]) continue;
+            // 41 steps out the ripple (at most 8.75) cannot bring v below 32.2: band 1, which is
+            // "sea1", entry 0, already there; no shallows reach that far either.
+            if (land[p] || _dist[p] >= 41) continue;
             const double b = bayer(x, y);
             double v = _dist[p];
             if (v >= 2) {
-                v += ((nz(x, y, 3, 11.25) - 0.5) * 4 + (nz(x, y, 13, 27.5) - 0.5) * std::min(v * 0.6 / 1.25, 10.0)) * 1.25;
+                v += ((pn(N3_11_25, x, y) - 0.5) * 4 + (pn(N13_27_5, x, y) - 0.5) * std::min(v * 0.6 / 1.25, 10.0)) * 1.25;
             }
             double a = 6;
             if (!(v < 2.2)) {
                 const double t = clampD((v - 2.2) / 30, 0, 1);
-                a = 5.9 - 4.4 * (1 - std::pow(1 - t, 1.6));
+                a = 5.9 - 4.4 * (1 - (t < 1 ? std::pow(1 - t, 1.6) : 0.0));
             }
             int band = std::clamp(int(std::floor(a + (b - 0.5) * 0.9)), 1, 6);
             const double s = sandy(x, y);
             int key;
             if (s > 0 && v < s) {
-                const double w = std::sin(std::sin(x * 0.15 / 1.25) * 2 + y * 1.4 / 1.25 + nz(x, y, 57, 6.25) * 3);
+                const double w = std::sin(std::sin(x * 0.15 / 1.25) * 2 + y * 1.4 / 1.25 + pn(N57_6_25, x, y) * 3);
                 const double c = w > 0.82 ? 0.5 : 0;
                 const int e = int(std::floor((1 - v / s) * 3.1 + c + (b - 0.5) * 0.9));
                 key = e > 0 ? sh[std::min(e - 1, 2)] : sea[4];
@@ -254,7 +255,7 @@ void Painter::_sea() {
         for (int x = 0; x < width; ++x) {
             const int d = _dist[size_t(cell(x, y))];
             if (d != 2 && d != 3) continue;
-            const double m = nz(x, y, 11, 3);
+            const double m = pn(N11_3, x, y);
             if (d == 2 && m > 0.62) put(x, y, foam);
             if (d == 3 && m > 0.8) put(x, y, sea[6]);
         }
@@ -269,20 +270,20 @@ void Painter::_sea() {
 
 int Painter::_sandKey(int x, int y, bool wet, double E, double S) {
     const double b = bayer(x, y);
-    const double m = nz(x, y, 43, 1.6);
+    const double m = pn(N43_1_6, x, y);
     if (E < 0.3) return gk_.sa[0];
     if (E < (wet ? 1.3 : 1.0)) return m > 0.84 ? gk_.sea6 : (b >= 0.8 ? gk_.sa[1] : gk_.sa[0]);
     if (wet && E < 1.8 && m > 0.72) return m > 0.9 ? gk_.fw : (m > 0.8 ? gk_.st[2] : gk_.e[2]);
-    const double q = nz(x, y, 41, 4);
+    const double q = pn(N41_4, x, y);
     const double level = E / S * 1.5 + (q - 0.5) * 0.9 + (b - 0.5) * 0.35;
     const int base = level > 0.75 ? 2 : 1;
-    const double ripple = std::sin(1.5 * y + 2.2 * std::sin(0.12 * x) + 3 * q) * (nz(x, y, 46, 7) + 0.5);
+    const double ripple = std::sin(1.5 * y + 2.2 * std::sin(0.12 * x) + 3 * q) * (pn(N46_7, x, y) + 0.5);
     const int step = ripple > 0.95 ? 1 : (ripple < -1.2 ? -1 : 0);
     return gk_.sa[size_t(std::clamp(base + step, 0, 3))];
 }
 
 int Painter::_talusKey(int x, int y, bool foot, double side) {
-    if (foot && nz(x, y, 92, 1.5) > 0.8) return gk_.sea6;
+    if (foot && pn(N92_1_5, x, y) > 0.8) return gk_.sea6;
     const double k1 = _vnoise(x, 1.3 * y, 90, 2.2);
     const double k2 = _vnoise(x + 1, 1.3 * y + 1.3, 90, 2.2);
     double T = (k1 - k2) * 4 + side * 0.4 + 1.7;
@@ -296,7 +297,7 @@ int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bo
     const bool east = x > lay.cx + 0.92 * lay.rx + (_vnoise(x, y - r, 29, 8.75) - 0.5) * 14 * 1.25;
     if (L <= 4 && !east && !rockyWest) {
         if (r == 1) return gk_.g[1];
-        const double m = nz(x, y, 45, 1.6);
+        const double m = pn(N45_1_6, x, y);
         if (m > 0.55) return b >= 0.5 ? gk_.st[3] : gk_.st[2];
         return r == L ? gk_.sa[0] : gk_.sa[1];
     }
@@ -311,7 +312,7 @@ int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bo
     double T = side * 0.7 + 2 +
                ((_vnoise(x - 1, 0.45 * y, 91, 3.2) + 0.6 * _vnoise(x - 1, 0.8 * y, 93, 7)) -
                 (_vnoise(x + 1, 0.45 * y, 91, 3.2) + 0.6 * _vnoise(x + 1, 0.8 * y, 93, 7))) * 2.2 +
-               w + (nz(x, y, 21, 2) - 0.5) * 0.8;
+               w + (pn(N21_2, x, y) - 0.5) * 0.8;
     if (r <= o + 2) T -= 1.2;
     if (crackLeft) T -= 1.3;
     if (crackRight) T += 0.9;
@@ -321,10 +322,10 @@ int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bo
         if (r == p) T += 1.2;
         if (r == p + 1) T -= 1;
     }
-    const bool stone = east || v > (_vnoise(x, 0, 52, 9) - 0.5) * 0.36 + 0.32 - (1 - cliff) * 0.15 + (nz(x, y, 63, 3) - 0.5) * 0.25;
+    const bool stone = east || v > (_vnoise(x, 0, 52, 9) - 0.5) * 0.36 + 0.32 - (1 - cliff) * 0.15 + (pn(N63_3, x, y) - 0.5) * 0.25;
     const int level = std::clamp(int(std::floor(T + (b - 0.5) * 0.6)), 0, stone ? 3 : 4);
-    if (ledge && r == p && v <= 0.82 && nz(x, y, 67, 2) > 0.45) return b >= 0.5 ? gk_.g[0] : gk_.g[1];
-    if (stone && nz(x, y, 66, 3.5) > 0.78 && v < 0.8) return gk_.e[size_t(std::min(level + 1, 3))];
+    if (ledge && r == p && v <= 0.82 && pn(N67_2, x, y) > 0.45) return b >= 0.5 ? gk_.g[0] : gk_.g[1];
+    if (stone && pn(N66_3_5, x, y) > 0.78 && v < 0.8) return gk_.e[size_t(std::min(level + 1, 3))];
     return stone ? gk_.st[size_t(level)] : gk_.e[size_t(level)];
 }
 
@@ -337,7 +338,7 @@ int Painter::_ground(int x, int y) {
     const double E = double(_pe[p]) + 25;
     const bool out = _gout[ci] == 1;
     const double cliff = _gcliff[ci];
-    const double bw = clampD(_gbeach[ci] + (nz(x, y, 140, 8.75) - 0.5) * 0.4, 0, 1);
+    const double bw = clampD(_gbeach[ci] + (pn(N140_8_75, x, y) - 0.5) * 0.4, 0, 1);
     const double bf = clampD((bw - 0.1) / 0.6, 0, 1);
     const int gy = c / _gw + _gy0;
     const double hx = -double(_pdex[p]) / 0.87, ly = double(_pslope[p]) / 2 / 0.87;
@@ -361,7 +362,7 @@ int Painter::_ground(int x, int y) {
         if (out) return _talusKey(x, y, r == L, side);
         const bool lowStep = L <= 3 && y > lay.cy && x > westEdge && x < b1 + 162.5;
         if (_gbeach[ci] <= 0.55 && !lowStep) return _cliffKey(x, y, r, L, side, cliff, rockyWest);
-        const double m = nz(x, y, 44, 3.125);
+        const double m = pn(N44_3_125, x, y);
         if (r == 1 && m > 0.7) return gk_.g[1];
         return m + (b - 0.5) * 0.4 > 0.5 ? gk_.sa[2] : gk_.sa[1];
     }
@@ -370,20 +371,20 @@ int Painter::_ground(int x, int y) {
         const double H = x >= (b0 + b1) / 2.0 ? b1 + 162.5 - x : (x - (b0 - 37.5)) * 90 / 30;
         if (y > lay.cy && H > 0) {
             const double limit = (clampD(H / 112.5, 0, 1) * 5.5 + (_vnoise(x, 0, 132, 13.75) - 0.5) * 2.2) * 1.25;
-            if (E < limit && nz(x, y, 133, 5.625) <= 0.74) return _sandKey(x, y, true, E, 6.0);
+            if (E < limit && pn(N133_5_625, x, y) <= 0.74) return _sandKey(x, y, true, E, 6.0);
         }
         return _talusKey(x, y, E < 1.2, side);
     }
     // 3. Cape rock.
-    if (cape && (x - lay.cx) / double(lay.rx) + (nz(x, y, 29, 15) - 0.5) * 0.18 + (b - 0.5) * 0.05 > 0.97 && E > 3.75) {
-        return gk_.st[size_t(std::clamp(int(std::floor(lit * 0.6 + 2.2 + shade * 0.6 + (nz(x, y, 19, 6.25) - 0.5) * 1.8)), 1, 3))];
+    if (cape && (x - lay.cx) / double(lay.rx) + (pn(N29_15, x, y) - 0.5) * 0.18 + (b - 0.5) * 0.05 > 0.97 && E > 3.75) {
+        return gk_.st[size_t(std::clamp(int(std::floor(lit * 0.6 + 2.2 + shade * 0.6 + (pn(N19_6_25, x, y) - 0.5) * 1.8)), 1, 3))];
     }
     // 4. Beaches below the sand line.
-    const double S = ((nz(x, y, 125, 11.25) * 3.5 + 7 + (nz(x, y, 129, 3.25) - 0.5) * 1.6) * bf +
-                      (nz(x, y, 120, 13.75) * 2.4 + 1.6) * (1 - bf)) * 1.25;
+    const double S = ((pn(N125_11_25, x, y) * 3.5 + 7 + (pn(N129_3_25, x, y) - 0.5) * 1.6) * bf +
+                      (pn(N120_13_75, x, y) * 2.4 + 1.6) * (1 - bf)) * 1.25;
     if (E < S && lowered) {
         if (bw > 0.4) return _sandKey(x, y, true, E, S);
-        if (!cape && !rockyWest && nz(x, y, 121, 20) <= 0.64) return _sandKey(x, y, false, E, S);
+        if (!cape && !rockyWest && pn(N121_20, x, y) <= 0.64) return _sandKey(x, y, false, E, S);
         if (E < 0.8) return b >= 0.5 ? gk_.st[0] : gk_.st[1];
         const double k1 = _vnoise(x, 1.3 * y, 122, 3), k2 = _vnoise(x + 1, 1.3 * y + 1.3, 122, 3);
         return gk_.st[size_t(std::clamp(int(std::floor((k1 - k2) * 4 + 2 + lit * 0.5 + (b - 0.5) * 0.5)), 1, 3))];
@@ -391,8 +392,8 @@ int Painter::_ground(int x, int y) {
     // 5. Dunes, then grass.
     const double band = (bf * 3.3 + 1.2) * 1.25;
     if (E < S + band && lowered && !rockyWest) {
-        const double t = (E - S) / band + (nz(x, y, 126, 3.25) - 0.5) * 0.7 + (b - 0.5) * 0.25;
-        if (t < 0.45) return nz(x, y, 127, 1.7) > 0.7 ? gk_.sa[3] : gk_.sa[2];
+        const double t = (E - S) / band + (pn(N126_3_25, x, y) - 0.5) * 0.7 + (b - 0.5) * 0.25;
+        if (t < 0.45) return pn(N127_1_7, x, y) > 0.7 ? gk_.sa[3] : gk_.sa[2];
         if (t < 0.62) return gk_.g[4];
     }
     bool lip = false;
@@ -401,12 +402,17 @@ int Painter::_ground(int x, int y) {
         const int bc = _cell[below];
         lip = _wall[below] == 1 && bc >= 0 && !_gout[size_t(bc)] && _gdrop[size_t(bc)] > 0.6;
     }
-    double G = (nz(x, y, 1, 22.5) * 0.6 + nz(x, y, 2, 8.75) * 0.4 - 0.5) * 1.4 + 2.45 + lit + shade;
+    double G = (pn(N1_22_5, x, y) * 0.6 + pn(N2_8_75, x, y) * 0.4 - 0.5) * 1.4 + 2.45 + lit + shade;
     if (lip) G += 1.2;
     return gk_.g[size_t(std::clamp(int(std::floor(G + (b - 0.5) * 0.5)), 0, 5))];
 }
 
 void Painter::_terrain() {
+    _groundColours();
+    _grassTufts();
+}
+
+void Painter::_groundColours() {
     const DioramaLayout& L = *layout;
     for (int i = 0; i < 6; ++i) gk_.g[size_t(i)] = k(QStringLiteral("g%1").arg(i));
     for (int i = 0; i < 4; ++i) gk_.sa[size_t(i)] = k(QStringLiteral("sa%1").arg(i));
@@ -430,7 +436,11 @@ void Painter::_terrain() {
             break;
         }
     }
-    // 3. Grass tufts: the painting's first draws from its generator.
+}
+
+void Painter::_grassTufts() {
+    const DioramaLayout& L = *layout;
+    // The painting's first draws from its generator: x and y per try, a real only on suitable grass.
     const int tries = (L.rx * L.ry) / 9;
     for (int i = 0; i < tries; ++i) {
         const int x = random.nextInt(width);

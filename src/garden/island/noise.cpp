@@ -6,13 +6,6 @@
 
 namespace verdanel::island {
 
-double latticeValue(int64_t a, int64_t b, int seed) {
-    uint32_t k = u32(a) * 374761393u + u32(b) * 668265263u + u32(seed) * 982451653u;
-    k &= 0x7FFFFFFFu;
-    k = ((k ^ (k >> 13)) * 1274126177u) & 0x7FFFFFFFu;
-    return static_cast<double>((k ^ (k >> 16)) & 0xFFFFu) / 65535.0;
-}
-
 namespace {
 
 double blend(double c00, double c10, double c01, double c11, double fx, double fy) {
@@ -31,11 +24,6 @@ double _vnoise(double x, double y, int seed, double scale) {
     const auto i = static_cast<int64_t>(fi), j = static_cast<int64_t>(fj);
     return blend(latticeValue(i, j, seed), latticeValue(i + 1, j, seed), latticeValue(i, j + 1, seed),
                  latticeValue(i + 1, j + 1, seed), u - fi, v - fj);
-}
-
-double _smooth(double edge0, double edge1, double v) {
-    const double t = clampD((v - edge0) / (edge1 - edge0), 0, 1);
-    return t * t * (3 - 2 * t);
 }
 
 double CellNoise::at(double x, double y) {

@@ -8,11 +8,21 @@ namespace verdanel::island {
 // scale; the hash works modulo 2^32, so any coordinate (negative ones too) is fine.
 double _vnoise(double x, double y, int seed, double scale);
 
-// The hashed corner value of lattice point (a, b) for a seed, in [0, 1].
-double latticeValue(int64_t a, int64_t b, int seed);
+// The hashed corner value of lattice point (a, b) for a seed, in [0, 1] (32-bit wrap-around).
+inline double latticeValue(int64_t a, int64_t b, int seed) {
+    uint32_t k = static_cast<uint32_t>(a) * 374761393u + static_cast<uint32_t>(b) * 668265263u +
+                 static_cast<uint32_t>(seed) * 982451653u;
+    k &= 0x7FFFFFFFu;
+    k = ((k ^ (k >> 13)) * 1274126177u) & 0x7FFFFFFFu;
+    return static_cast<double>((k ^ (k >> 16)) & 0xFFFFu) / 65535.0;
+}
 
 // 0 below edge0, 1 beyond edge1, smooth-stepped between (falls when edge0 > edge1).
-double _smooth(double edge0, double edge1, double v);
+inline double _smooth(double edge0, double edge1, double v) {
+    double t = (v - edge0) / (edge1 - edge0);
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return t * t * (3 - 2 * t);
+}
 
 // The same noise as `_vnoise` with a fixed scale and seed, keeping the corner values of the last
 // cell asked about: neighbouring pixels mostly share a cell, so a terrain sample rarely hashes.

@@ -3,6 +3,7 @@
 #include "garden/island/conventions.h"
 #include "garden/island/diorama_art.h"
 #include "garden/island/island_random.h"
+#include "garden/island/noise.h"
 #include "garden/island/palette.h"
 
 #include <QString>
@@ -126,7 +127,9 @@ public:
     // The island's masks and terrain buffers, the sea and the ground colours (background drawing).
     void _island();
     void _sea();
-    void _terrain();
+    void _terrain();  // = _groundColours() then _grassTufts()
+    void _groundColours();
+    void _grassTufts();
     // The palette index of a land pixel's ground colour.
     int _ground(int x, int y);
     int _sandKey(int x, int y, bool wet, double E, double S);
@@ -167,7 +170,15 @@ private:
         int fw = 0, sea6 = 0;
     };
     GroundKeys gk_;
-    double ge(int gx, int gy) const;
+    // Samplers of the noises the sea and ground read at each pixel (x, y): row scans mostly stay in
+    // one cell, so the corner hashes are reused. Same values as `_vnoise`.
+    std::vector<CellNoise> pixelNoise_;
+    double pn(int slot, int x, int y) { return pixelNoise_[size_t(slot)].at(x, y); }
+    // The height of terrain cell (gx, gy), -26 outside the window.
+    double ge(int gx, int gy) const {
+        if (gx < 0 || gy < 0 || gx >= _gw || gy >= _gh) return -26;
+        return _ge[size_t(gx + gy * _gw)];
+    }
 };
 
 }  // namespace verdanel::island
