@@ -194,14 +194,15 @@ void Painter::_sea() {
             fifo.push_back(int32_t(p));
         }
     }
+    const int W = width;
     for (size_t head = 0; head < fifo.size(); ++head) {
         const int p = fifo[head];
-        const int x = p % width, y = p / width;
+        const int x = p % W;
         const int next = _dist[size_t(p)] + 1;
-        const int around[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
-        for (const auto& nb : around) {
-            if (!inside(nb[0], nb[1])) continue;
-            const int q = cell(nb[0], nb[1]);
+        // Right, left, below, above.
+        const int around[4] = {x + 1 < W ? p + 1 : -1, x > 0 ? p - 1 : -1, p + W < int(pixels) ? p + W : -1, p - W};
+        for (const int q : around) {
+            if (q < 0) continue;
             if (_dist[size_t(q)] > next) {
                 _dist[size_t(q)] = next;
                 fifo.push_back(q);

@@ -26,19 +26,13 @@ double _vnoise(double x, double y, int seed, double scale) {
                  latticeValue(i + 1, j + 1, seed), u - fi, v - fj);
 }
 
-double CellNoise::at(double x, double y) {
-    const double u = x / scale_, v = y / scale_;
-    const double fi = std::floor(u), fj = std::floor(v);
-    const auto i = static_cast<int64_t>(fi), j = static_cast<int64_t>(fj);
-    if (i != ix_ || j != iy_) {
-        ix_ = i;
-        iy_ = j;
-        c00_ = latticeValue(i, j, seed_);
-        c10_ = latticeValue(i + 1, j, seed_);
-        c01_ = latticeValue(i, j + 1, seed_);
-        c11_ = latticeValue(i + 1, j + 1, seed_);
-    }
-    return blend(c00_, c10_, c01_, c11_, u - fi, v - fj);
+void CellNoise::refill(int64_t i, int64_t j) {
+    ix_ = i;
+    iy_ = j;
+    c00_ = latticeValue(i, j, seed_);
+    c10_ = latticeValue(i + 1, j, seed_);
+    c01_ = latticeValue(i, j + 1, seed_);
+    c11_ = latticeValue(i + 1, j + 1, seed_);
 }
 
 }  // namespace verdanel::island

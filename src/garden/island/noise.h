@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace verdanel::island {
@@ -29,9 +30,22 @@ inline double _smooth(double edge0, double edge1, double v) {
 class CellNoise {
 public:
     CellNoise(double scale, int seed) : scale_(scale), seed_(seed) {}
-    double at(double x, double y);
+    double at(double x, double y) {
+        const double u = x / scale_, v = y / scale_;
+        const double fi = std::floor(u), fj = std::floor(v);
+        const auto i = static_cast<int64_t>(fi), j = static_cast<int64_t>(fj);
+        if (i != ix_ || j != iy_) refill(i, j);
+        const double fx = u - fi, fy = v - fj;
+        const double sx = fx * fx * (3 - 2 * fx);
+        const double sy = fy * fy * (3 - 2 * fy);
+        const double topRow = c00_ + (c10_ - c00_) * sx;
+        const double bottomRow = c01_ + (c11_ - c01_) * sx;
+        return topRow + (bottomRow - topRow) * sy;
+    }
 
 private:
+    void refill(int64_t i, int64_t j);
+
     double scale_;
     int seed_;
     int64_t ix_ = int64_t{1} << 40;  // a cell no point falls in
