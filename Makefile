@@ -5,7 +5,7 @@ RELEASE_DIR  ?= build-release
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup configure build test run bench release clean gallery screens demo
+.PHONY: all setup configure build test run bench release clean gallery screens demo island
 
 all: build
 
@@ -58,6 +58,12 @@ demo: configure
 	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target verdanel verdanel-demo
 	$(BUILD_DIR)/tools/demo/verdanel-demo $(BUILD_DIR)/src/app/verdanel
+
+# The island fixtures in every light, their layout views and the palette swatches, as PNG files in
+# $(BUILD_DIR)/island; prints the digests the golden tests pin.
+island: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target island
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/island/island $(BUILD_DIR)/island
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

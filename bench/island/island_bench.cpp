@@ -1,0 +1,58 @@
+// The island raster's costs. Budgets (Release): the night picture of a 744 x 483 island with 40
+// glows in at most 8 ms; a layout of 0, 12 or 80 plants in at most 5 ms; the empty island painted in
+// at most 40 ms. The typical and largest islands are measured (their budgets apply once trees and
+// works are painted).
+
+#include "bench_main.h"
+#include "garden/island/painter.h"
+#include "garden/island_fixture.h"
+#include "garden/model/species.h"
+
+using namespace verdanel;
+using namespace verdanel::island;
+
+namespace {
+
+void BM_PixelsNight(benchmark::State& state) {
+    Painter painter(744, 483, Season::autumn, kIslandSeed, false);
+    // A varied picture: every base colour somewhere, 40 lights of several sizes.
+    for (size_t i = 0; i < painter.art.indices.size(); ++i) painter.art.indices[i] = uint8_t((i * 7 + i / 744) % 111);
+    for (int g = 0; g < 40; ++g) painter.art.glows.push_back({30 + (g * 97) % 690, 20 + (g * 53) % 440, 4 + g % 9});
+    for (auto _ : state) {
+        auto px = painter.art.pixels(DioramaLight::noche);
+        benchmark::DoNotOptimize(px.data());
+    }
+}
+BENCHMARK(BM_PixelsNight)->Unit(benchmark::kMillisecond);
+
+void BM_Layout(benchmark::State& state) {
+    QList<GardenPlant> plants;
+    for (int i = 0; i < state.range(0); ++i) {
+        GardenPlant p;
+        p.id = QStringLiteral("proyecto-%1").arg(i);
+        p.stage = PlantStage(i % 8);
+        p.species = speciesByKey("roble");
+        plants.append(p);
+    }
+    OrderedMap<QString, int> spots;
+    for (auto _ : state) {
+        DioramaLayout layout(plants, 3, spots);
+        benchmark::DoNotOptimize(layout.plants.data());
+    }
+}
+BENCHMARK(BM_Layout)->Arg(0)->Arg(12)->Arg(80)->Unit(benchmark::kMillisecond);
+
+void BM_Paint(benchmark::State& state, const char* fixture) {
+    const auto world = fixtures::loadWorld(QString::fromLatin1(fixture));
+    for (auto _ : state) {
+        DioramaArt art = paintDiorama(*world);
+        benchmark::DoNotOptimize(art.indices.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Paint, empty, "empty")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, typical, "typical")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, max, "max")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return verdanel::bench::runBenchmarks(argc, argv); }

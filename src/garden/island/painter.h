@@ -1,0 +1,184 @@
+#pragma once
+
+#include "garden/island/conventions.h"
+#include "garden/island/diorama_art.h"
+#include "garden/island/island_random.h"
+#include "garden/island/noise.h"
+#include "garden/island/palette.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace verdanel::island {
+
+struct DioramaWorld;
+class DioramaLayout;
+
+// A stamp legend: character to colour key, in the order the keys enter the palette.
+using Legend = std::vector<std::pair<QChar, QString>>;
+
+// The rectangle around a tree's crown and the copies of it taken before and after the tree drew.
+struct Crown {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int cut = 0;
+    double phase = 0;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+};
+
+// The seeds of the painters' generators, one per kind of painting.
+inline constexpr uint64_t kIslandSeed = 7;
+inline constexpr uint64_t kTreePortraitSeed = 3;
+inline constexpr uint64_t kObraPortraitSeed = 5;
+
+// The state of one painting: canvas, palette, generator, masks, shade table, depth queue and the
+// raster primitives every painter writes through. Lives only while the painting runs; its art is
+// what survives.
+class Painter {
+public:
+    using Action = std::function<void()>;
+    struct QueueEntry {
+        int depth = 0;
+        Action action;
+    };
+    // Box [left, top, right, bottom) of the pixels a work key owns; empty as [width, height, -1, -1].
+    using Box = std::array<int, 4>;
+
+    // A canvas of the given size with the season's palette and a generator of the given seed;
+    // `clear` for portraits (index 0 transparent).
+    Painter(int width, int height, Season season, uint64_t seed, bool clear);
+    // The island painter of a world: the layout's canvas, the season's palette, seed 7.
+    explicit Painter(const DioramaWorld& world);
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    const DioramaWorld* world = nullptr;    // absent for portraits
+    const DioramaLayout* layout = nullptr;  // absent for portraits
+    int width = 0;
+    int height = 0;
+    IslandRandom random;
+    DioramaArt art;
+    std::vector<uint8_t> top;
+    std::vector<uint8_t> land;
+    std::array<int, 256> darker{};
+    std::vector<QueueEntry> queue;
+    double scale = 1.25;
+    int spriteDepth = -32768;
+    int spriteId = 0;
+    int spriteCount = 0;
+    // Open only while a tracked work draws: each touched cell's index before its first write.
+    std::optional<OrderedMap<int, uint8_t>> capture;
+    OrderedMap<QString, Box> boxes;
+
+    Palette& palette() { return art.palette; }
+    const Palette& palette() const { return art.palette; }
+
+    // A length in design units as pixels: L x 1.25, rounded half away from zero.
+    int scaled(double length) const { return iround(length * scale); }
+
+    // The palette index of a key: its base colour, or magenta for a key without one.
+    int k(const QString& key);
+
+    void _shadowStep();
+    static double _bayer(int x, int y);
+
+    // Raster primitives (every write goes through `_write`).
+    void put(int x, int y, int index);
+    void stamp(int x, int y, const QStringList& rows, const Legend& legend);
+    void _write(int cell, int index);
+    void shade(int x, int y);
+    void groundShadow(int x, int y, int r);
+
+    // The queue: `sprite` wraps a draw step so its pixels take part in depth ordering; `enqueue`
+    // appends it at its depth; `drainQueue` sorts by depth alone (ties keep their order) and runs
+    // every entry once.
+    Action sprite(int depth, Action draw);
+    void enqueue(int depth, Action draw);
+    void drainQueue();
+
+    // Ownership of the pixels a tree changed inside its crown box.
+    void _claim(const QString& owner, const Crown& crown, const std::vector<uint8_t>& before,
+                const std::vector<uint8_t>& after);
+    // The crown box's rows of indices.
+    std::vector<uint8_t> grab(const Crown& crown) const;
+    // A message bottle floating at (x, y).
+    Action _bottle(int x, int y);
+
+    // Side buffers, made on first use.
+    std::vector<int32_t>& zid();
+    bool hasZid() const { return !zid_.empty(); }
+    // The owner key of a pixel, or an empty string.
+    QString ownerAt(int cell) const;
+    uint8_t ownerKeyAt(int cell) const { return ownerKey_.empty() ? 0 : ownerKey_[static_cast<size_t>(cell)]; }
+    bool hasOwners() const { return !owner_.empty(); }
+
+    // The island paint pass (the steps built so far); returns the art.
+    DioramaArt paint();
+    // The island's masks and terrain buffers, the sea and the ground colours (background drawing).
+    void _island();
+    void _sea();
+    void _terrain();  // = _groundColours() then _grassTufts()
+    void _groundColours();
+    void _grassTufts();
+    // The palette index of a land pixel's ground colour.
+    int _ground(int x, int y);
+    int _sandKey(int x, int y, bool wet, double E, double S);
+    int _cliffKey(int x, int y, int r, int L, double side, double cliff, bool rockyWest);
+    int _talusKey(int x, int y, bool foot, double side);
+
+    // Terrain window and per-cell grids (cell (gx, gy) at gx + gy * _gw).
+    int _gx0 = 0, _gy0 = 0, _gw = 0, _gh = 0;
+    std::vector<float> _ge, _gbeach, _gcliff, _gdrop;
+    std::vector<uint8_t> _gout, _gshadow;
+    // Per-pixel terrain buffers.
+    std::vector<int32_t> _cell;
+    std::vector<float> _pe, _pslope, _pdex;
+    std::vector<uint8_t> _wall;
+    std::vector<int16_t> _wallRow, _wallLen;
+    // Four-neighbour steps to the nearest land pixel (0 on land).
+    std::vector<int32_t> _dist;
+
+    int cell(int x, int y) const { return y * width + x; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+
+private:
+    // A shade that respects the sprite's depth (shared by `shade` and `groundShadow`).
+    void darken(int x, int y);
+    int ownerSlot(const QString& owner);
+
+    std::vector<int32_t> zid_;
+    std::vector<int32_t> owner_;  // index into ownerNames_, -1 for none
+    std::vector<uint8_t> ownerKey_;
+    QStringList ownerNames_;
+    QHash<QString, int> ownerSlots_;
+    bool draining_ = false;
+    // Palette indices of the ground families, resolved once per painting.
+    struct GroundKeys {
+        std::array<int, 6> g{};
+        std::array<int, 4> sa{}, st{};
+        std::array<int, 5> e{};
+        int fw = 0, sea6 = 0;
+    };
+    GroundKeys gk_;
+    // Samplers of the noises the sea and ground read at each pixel (x, y): row scans mostly stay in
+    // one cell, so the corner hashes are reused. Same values as `_vnoise`.
+    std::vector<CellNoise> pixelNoise_;
+    double pn(int slot, int x, int y) { return pixelNoise_[size_t(slot)].at(x, y); }
+    // The height of terrain cell (gx, gy), -26 outside the window.
+    double ge(int gx, int gy) const {
+        if (gx < 0 || gy < 0 || gx >= _gw || gy >= _gh) return -26;
+        return _ge[size_t(gx + gy * _gw)];
+    }
+};
+
+}  // namespace verdanel::island

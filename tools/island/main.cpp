@@ -1,0 +1,102 @@
+// island <out dir> [fixture ...]: writes, for each fixture (default: empty, typical, max), its island
+// in the six lights, a layout view and the palette swatches of every light as PNG files, and prints
+// the digests that the golden tests pin.
+
+#include "garden/island_fixture.h"
+#include "garden/island/diorama_world.h"
+#include "garden/island/palette.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+using namespace verdanel;
+using namespace verdanel::island;
+
+namespace {
+
+const char* kLightNames[] = {"amanecer", "manana", "dia", "tarde", "atardecer", "noche"};
+
+QImage toImage(const std::vector<uint32_t>& px, int w, int h, int zoom) {
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) line[x] = px[size_t(y * w + x)];
+    }
+    return zoom == 1 ? img : img.scaled(w * zoom, h * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Heights as grey (sea level dark blue), with the placed things marked on top.
+QImage layoutView(const DioramaLayout& L) {
+    QImage img(L.width, L.height, QImage::Format_ARGB32);
+    for (int y = 0; y < L.height; ++y) {
+        for (int x = 0; x < L.width; ++x) {
+            const double e = L.elevation(x, y);
+            if (e <= -25) {
+                img.setPixel(x, y, qRgb(20, 40, 90));
+            } else {
+                const int g = std::clamp(int((e + 25) * 5), 0, 255);
+                img.setPixel(x, y, qRgb(g, std::min(255, g + 30), g));
+            }
+        }
+    }
+    QPainter p(&img);
+    p.setPen(QColor(0, 160, 255));
+    for (const QPoint& c : L.path()) p.drawRect(c.x() - 1, c.y() - 1, 2, 2);
+    p.setPen(Qt::blue);
+    p.drawEllipse(QPointF(L.pond), 38.75, 18.125);
+    p.setPen(Qt::red);
+    for (const DioramaPlant& pl : L.plants) p.drawEllipse(QPoint(pl.x, pl.y), 2, 2);
+    p.setPen(Qt::yellow);
+    for (const auto& [kind, a] : L.anchors) {
+        p.drawRect(a.x() - 3, a.y() - 3, 6, 6);
+        p.drawText(a + QPoint(5, -4), kind);
+    }
+    p.setPen(Qt::magenta);
+    for (const QPoint& b : L.bottles) p.drawEllipse(b, 3, 3);
+    return img;
+}
+
+QImage swatches(Season season) {
+    const Palette pal(season);
+    const int cell = 14;
+    QImage img(pal.size() * cell, kLightCount * cell, QImage::Format_ARGB32);
+    for (int l = 0; l < kLightCount; ++l) {
+        const auto& table = pal.graded(DioramaLight(l));
+        for (int i = 0; i < pal.size(); ++i) {
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x) img.setPixel(i * cell + x, l * cell + y, table[size_t(i)]);
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString out = args.size() > 1 ? args[1] : QStringLiteral("build/island");
+    QStringList names = args.mid(2);
+    if (names.isEmpty()) names = {"empty", "typical", "max"};
+    QDir().mkpath(out);
+    for (Season s : {Season::winter, Season::spring, Season::summer, Season::autumn}) {
+        swatches(s).save(out + QStringLiteral("/palette-%1.png").arg(int(s)));
+    }
+    for (const QString& name : names) {
+        const auto world = fixtures::loadWorld(name);
+        const DioramaArt art = paintDiorama(*world);
+        for (int l = 0; l < kLightCount; ++l) {
+            toImage(art.pixels(DioramaLight(l)), art.width, art.height, 2)
+                .save(out + "/" + name + "-" + kLightNames[l] + ".png");
+        }
+        layoutView(world->layout).save(out + "/" + name + "-layout.png");
+        const auto d = fixtures::digests(art);
+        std::printf("%s %dx%d\n  indices %s\n  depth   %s\n  lists   %s\n", qPrintable(name), art.width, art.height,
+                    qPrintable(d.indices), qPrintable(d.depth), qPrintable(d.lists));
+    }
+    return 0;
+}
