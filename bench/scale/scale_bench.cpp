@@ -4,7 +4,8 @@
 //     with a fixed column list, values already decoded, one transaction) and the ratio of the two;
 //   - the page refresh after one change: the edit, its notice, the list's view, the smart counts
 //     and the sidebar lists;
-//   - the upcoming reminders, opening a database, and the first screen of the "all" view.
+//   - the upcoming reminders, opening a database, and the first screen of the "all" view (its
+//     ordered ids, then the rows of the first 50).
 // Answers and seeded databases are generated once and kept in the build folder.
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -80,7 +81,7 @@ QString seededFile(int tasks) {
     if (QFile::exists(path)) return path;
     {
         auto store = LocalStore::open(path + QStringLiteral(".part"), benchClock());
-        store->applyPull(QJsonDocument::fromJson(answerBytes(tasks)).object(), kUser);
+        store->applyPull(answerBytes(tasks), kUser);
         store->dispose();
     }
     QFile::rename(path + QStringLiteral(".part"), path);
@@ -231,7 +232,7 @@ void BM_FullPull(benchmark::State& state) {
     for (auto _ : state) {
         // Each round replaces what the previous one wrote, as a full pull over a filled store does.
         const auto start = Clock::now();
-        store->applyPull(QJsonDocument::fromJson(bytes).object(), kUser);
+        store->applyPull(bytes, kUser);
         QCoreApplication::processEvents();  // the one notice
         pulls.push_back(msSince(start));
     }
@@ -299,11 +300,15 @@ void BM_AllViewFirstWindow(benchmark::State& state) {
     SeededCopy copy(int(state.range(0)));
     auto store = copy.open();
     int rows = 0;
+    int ids = 0;
     for (auto _ : state) {
-        const QList<Task> all = store->tasksFor(SmartViewRef{SmartView::all}, kUser, kToday);
-        rows = int(std::min<qsizetype>(all.size(), 50));
-        benchmark::DoNotOptimize(all);
+        // The view's order first, then the rows of its first screen.
+        const QStringList order = store->taskIdsFor(SmartViewRef{SmartView::all}, kUser, kToday);
+        const QList<Task> window = store->tasksByIds(order.mid(0, 50), kToday);
+        ids = int(order.size());
+        rows = int(window.size());
     }
+    state.counters["ids"] = ids;
     state.counters["rows"] = rows;
     budget(state, 16, 16);
 }
