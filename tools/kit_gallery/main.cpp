@@ -1,7 +1,8 @@
 // kit_gallery <output folder>: one PNG per brightness and season (kit-light-winter.png, ...)
 // showing the kit's type, tokens, buttons, stock widgets, cards, icons, logo and sky; and one per
 // brightness (kit-dialogs-light.png, kit-dialogs-dark.png) with the shared dialogs, the
-// snackbar, a bottom sheet and the shared controls.
+// snackbar, a bottom sheet and the shared controls; and one per brightness (kit-glyphs-light.png,
+// kit-glyphs-dark.png) with the marks, pixel art, glyphs, switches, chips and the theme's forms.
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -29,6 +30,7 @@
 #include "ui/kit/tolva_card.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "marks_and_glyphs.h"
 
 using namespace verdanel;
 
@@ -410,6 +412,14 @@ int main(int argc, char** argv) {
     for (auto [b, bname] : {std::pair{Brightness::light, "light"}, std::pair{Brightness::dark, "dark"}}) {
         const QString file = out.filePath(QStringLiteral("kit-dialogs-%1.png").arg(bname));
         if (!renderDialogs(tm, b).save(file)) {
+            std::fprintf(stderr, "kit_gallery: no se pudo escribir %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    for (auto [b, bname] : {std::pair{Brightness::light, "light"}, std::pair{Brightness::dark, "dark"}}) {
+        const QString file = out.filePath(QStringLiteral("kit-glyphs-%1.png").arg(bname));
+        if (!gallery::renderMarksAndGlyphs(tm, b).save(file)) {
             std::fprintf(stderr, "kit_gallery: no se pudo escribir %s\n", qPrintable(file));
             return 1;
         }

@@ -18,6 +18,7 @@
 #include "core/hashtags.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/pixel_art.h"
 #include "ui/kit/theme.h"
 
 namespace verdanel {
@@ -260,46 +261,7 @@ void PasswordField::setObscured(bool obscured) {
     m_toggle->setToolTip(tip);
 }
 
-// --- Pixel tile and empty state ----------------------------------------------------------------
-
-namespace {
-
-// A square with its four corners cut as two-step stairs of `s`.
-QPolygonF steppedCorners(const QRectF& r, double s) {
-    const double x = r.left(), y = r.top(), w = r.width(), h = r.height();
-    const QList<QPointF> pts = {
-        {0, 2 * s}, {s, 2 * s}, {s, s}, {2 * s, s}, {2 * s, 0}, {w - 2 * s, 0}, {w - 2 * s, s}, {w - s, s},
-        {w - s, 2 * s}, {w, 2 * s}, {w, h - 2 * s}, {w - s, h - 2 * s}, {w - s, h - s}, {w - 2 * s, h - s},
-        {w - 2 * s, h}, {2 * s, h}, {2 * s, h - s}, {s, h - s}, {s, h - 2 * s}, {0, h - 2 * s}};
-    QPolygonF poly;
-    for (const QPointF& p : pts) poly << QPointF(x + p.x(), y + p.y());
-    return poly;
-}
-
-}  // namespace
-
-PixelTileFrame::PixelTileFrame(int size, QWidget* child, std::optional<QColor> color,
-                               std::optional<QColor> borderColor, QWidget* parent)
-    : QWidget(parent), m_size(size), m_color(color), m_borderColor(borderColor) {
-    setFixedSize(size, size);
-    if (child) {
-        auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(1, 1, 1, 2);
-        v->addWidget(child, 0, Qt::AlignCenter);
-    }
-}
-
-void PixelTileFrame::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const TolvaTokens t = TolvaTokens::of(this);
-    const double step = m_size >= 24 ? 2 : 1;
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_borderColor.value_or(t.borderStrong));
-    p.drawPolygon(steppedCorners(QRectF(0, 0, m_size, m_size), step));
-    p.setBrush(m_color.value_or(t.panel));
-    p.drawPolygon(steppedCorners(QRectF(1, 1, m_size - 2, m_size - 3), step));
-}
+// --- Empty state ------------------------------------------------------------------------------
 
 EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* parent) : QWidget(parent) {
     const Theme& th = activeTheme();
@@ -324,7 +286,7 @@ EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* par
         emoji->setAlignment(Qt::AlignCenter);
         inner = emoji;
     }
-    auto* tile = new PixelTileFrame(60, inner);
+    auto* tile = new PixelTile(60, inner);
     tile->setObjectName(keys::emptyStateTile());
     v->addWidget(tile, 0, Qt::AlignHCenter);
     v->addSpacing(16);

@@ -134,22 +134,6 @@ public:
     explicit EmptyState(const EmptyStateSpec& spec, QWidget* action = nullptr, QWidget* parent = nullptr);
 };
 
-// A pixel tile: `size` square, a 1 px frame with a 2 px lower edge and stair-cut corners (two-
-// pixel steps from 24 up), the child centred.
-class PixelTileFrame : public QWidget {
-    Q_OBJECT
-public:
-    PixelTileFrame(int size, QWidget* child = nullptr, std::optional<QColor> color = std::nullopt,
-                   std::optional<QColor> borderColor = std::nullopt, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    int m_size;
-    std::optional<QColor> m_color, m_borderColor;
-};
-
 // Rebuilds its child with `builder(context, hovered)` when the pointer enters and leaves.
 class HoverBuilder : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "ui/kit/dialogs.h"
 
+#include "ui/kit/kit_forms.h"
+
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -382,13 +384,20 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
     field->setAccessibleName(QStringLiteral("Enlace de invitación"));
     field->setTabChangesFocus(true);
     field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    // One to two lines.
+    // One to two lines, measured with the kit's padding in place.
+    field->ensurePolished();
     const int line = QFontMetrics(field->font()).lineSpacing();
     field->setFixedHeight(2 * line + 2 * int(field->document()->documentMargin()) + 2 * field->frameWidth() + 4);
     field->moveCursor(QTextCursor::End);
     v->addWidget(field);
     QLabel* error = plainLabel(QString(), TextStyle{makeFont({kFigtreeFamily}, 12, 400), th.tokens.danger});
     error->setObjectName(QStringLiteral("error"));
+    // The dialog is sized once, when it opens: the error's line is kept free from the start so
+    // that showing it later does not draw it over the field.
+    error->setMinimumHeight(QFontMetrics(error->font()).lineSpacing());
+    QSizePolicy keep = error->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    error->setSizePolicy(keep);
     error->hide();
     v->addWidget(error);
 
@@ -403,6 +412,7 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
         }
         error->setText(QStringLiteral("No parece un enlace de invitación válido"));
         error->show();
+        setFieldError(field, true);
     });
     OverlayOptions o;
     o.barrier = scrimOf(context);

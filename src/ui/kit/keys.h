@@ -28,6 +28,7 @@ inline QString snackbarClose() { return QStringLiteral("snackbar-cerrar"); }
 inline QString anchoredPanel() { return QStringLiteral("panel-desplegable"); }
 inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
 inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
+inline QString effectsLayer() { return QStringLiteral("capa-efectos"); }
 
 // The application root's three pages.
 inline QString rootLoading() { return QStringLiteral("loading"); }

@@ -3,6 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/kit_forms.h"
 #include "ui/kit/theme.h"
 
 namespace verdanel {
@@ -31,6 +35,30 @@ QRegion roundedRegion(const QRect& r, int radius) {
     QPainterPath path;
     path.addRoundedRect(QRectF(r), radius, radius);
     return QRegion(path.toFillPolygon().toPolygon());
+}
+
+// A multi-line edit used as a field: framed, and not a text browser (those show documents).
+bool isTextArea(const QWidget* w) {
+    if (!qobject_cast<const QPlainTextEdit*>(w) && !qobject_cast<const QTextEdit*>(w)) return false;
+    if (qobject_cast<const QTextBrowser*>(w)) return false;
+    return static_cast<const QFrame*>(w)->frameShape() != QFrame::NoFrame;
+}
+
+// Single- and multi-line fields share one panel: `panel` fill, radius 10, the outline by state.
+void paintFieldPanel(QPainter& p, const QRect& rect, const TolvaTokens& t, QStyle::State state, bool error) {
+    const bool enabled = state & QStyle::State_Enabled;
+    const bool focused = state & QStyle::State_HasFocus;
+    BorderSide side{1, t.control};
+    if (!enabled) side = {1, t.border};
+    else if (error) side = {focused ? 2.0 : 1.5, t.danger};
+    else if (focused) side = {2, t.focus};
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), 10, 10);
+    p.fillPath(path, t.panel);
+    p.restore();
+    RoundedRectBorder{10, side}.paint(p, rect);
 }
 
 }  // namespace
@@ -63,18 +91,7 @@ void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
             p->fillRect(opt->rect, t.panel);
             return;
         }
-        const bool enabled = opt->state & State_Enabled;
-        const bool focused = opt->state & State_HasFocus;
-        BorderSide side{1, t.control};
-        if (!enabled) side = {1, t.border};
-        else if (focused) side = {2, t.focus};
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(opt->rect), 10, 10);
-        p->fillPath(path, t.panel);
-        p->restore();
-        RoundedRectBorder{10, side}.paint(*p, opt->rect);
+        paintFieldPanel(*p, opt->rect, t, opt->state, hasFieldError(w));
         return;
     }
     case PE_PanelTipLabel: {
@@ -144,6 +161,13 @@ void KitStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter*
             QProxyStyle::drawControl(ce, &copy, p, w);
             return;
         }
+    }
+    if (ce == CE_ShapedFrame && isTextArea(w)) {
+        QStyle::State state = opt->state;
+        if (w->hasFocus()) state |= State_HasFocus;
+        if (!w->isEnabled()) state &= ~State_Enabled;
+        paintFieldPanel(*p, opt->rect, t, state, hasFieldError(w));
+        return;
     }
     if (ce == CE_MenuEmptyArea || ce == CE_MenuVMargin || ce == CE_MenuHMargin) return;
     QProxyStyle::drawControl(ce, opt, p, w);
@@ -263,8 +287,27 @@ void KitStyle::polish(QWidget* w) {
     QProxyStyle::polish(w);
     if (qobject_cast<QPushButton*>(w) || qobject_cast<QScrollBar*>(w)) w->setAttribute(Qt::WA_Hover);
     if (qobject_cast<QMenu*>(w)) w->setAttribute(Qt::WA_TranslucentBackground);
+    if (isTextArea(w)) {
+        // Drawn like a line edit: the frame paints the rounded panel under a see-through
+        // viewport, the text sits 12 from the outline, and focus changes repaint the outline.
+        auto* area = static_cast<QAbstractScrollArea*>(w);
+        area->viewport()->setAutoFillBackground(false);
+        const int frame = area->frameWidth();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->document()->setDocumentMargin(12 - frame);
+        else if (auto* rich = qobject_cast<QTextEdit*>(w)) rich->document()->setDocumentMargin(12 - frame);
+        w->installEventFilter(this);
+    }
 }
 
-void KitStyle::unpolish(QWidget* w) { QProxyStyle::unpolish(w); }
+void KitStyle::unpolish(QWidget* w) {
+    w->removeEventFilter(this);
+    QProxyStyle::unpolish(w);
+}
+
+bool KitStyle::eventFilter(QObject* watched, QEvent* e) {
+    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && watched->isWidgetType())
+        static_cast<QWidget*>(watched)->update();
+    return QProxyStyle::eventFilter(watched, e);
+}
 
 }  // namespace verdanel

@@ -28,6 +28,9 @@ public:
                   QStyleHintReturn* ret = nullptr) const override;
     void polish(QWidget* w) override;
     void unpolish(QWidget* w) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace verdanel

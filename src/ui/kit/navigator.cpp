@@ -1,9 +1,27 @@
 #include "ui/kit/navigator.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QStackedLayout>
 
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/kit_forms.h"
+
 namespace verdanel {
+
+namespace {
+
+// A picture of a page at the navigator's size for the page transition; none when no
+// transition would play (reduced motion, hidden navigator).
+QPixmap transitionShot(QWidget* page) {
+    if (!page || TolvaMotion::reduced()) return {};
+    QWidget* nav = page->parentWidget();
+    if (!nav || !nav->isVisible() || nav->width() <= 0 || nav->height() <= 0) return {};
+    if (page->size() != nav->size()) page->setGeometry(nav->rect());
+    return page->grab();
+}
+
+}  // namespace
 
 Navigator::Navigator(QWidget* root, QWidget* parent) : QWidget(parent) {
     m_stack = new QStackedLayout(this);
@@ -36,8 +54,11 @@ Route* Navigator::push(QWidget* page, RouteDone done) {
     QPointer<Navigator> self(this);
     auto* route = new Route(page, [self](Route* r) { if (self) self->remove(r); }, std::move(done), this);
     m_routes.append(route);
+    QWidget* before = m_stack->currentWidget();
+    const QPixmap from = transitionShot(before);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (!from.isNull()) playPageTransition(this, from, transitionShot(page), false);
     page->setFocus(Qt::OtherFocusReason);
     emit pagesChanged();
     return route;
@@ -55,7 +76,9 @@ void Navigator::remove(Route* route) {
     const qsizetype i = m_routes.indexOf(route);
     if (i < 0) return;
     m_routes.removeAt(i);
-    if (QWidget* page = route->content()) {
+    QWidget* page = route->content();
+    const QPixmap from = page == m_stack->currentWidget() ? transitionShot(page) : QPixmap();
+    if (page) {
         m_stack->removeWidget(page);
         page->hide();
         page->deleteLater();
@@ -63,6 +86,7 @@ void Navigator::remove(Route* route) {
     QWidget* below = m_routes.isEmpty() ? m_root.data() : (m_routes.last() ? m_routes.last()->content() : nullptr);
     if (below) {
         m_stack->setCurrentWidget(below);
+        if (!from.isNull()) playPageTransition(this, from, transitionShot(below), true);
         below->setFocus(Qt::OtherFocusReason);
     }
     emit pagesChanged();
