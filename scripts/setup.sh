@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n
-  qcoro-qt6-dev libsqlite3-dev libqrencode-dev qtkeychain-qt6-dev
+  qcoro-qt6-dev libsqlite3-dev libsimdjson-dev libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-color-emoji unicode-data unicode-cldr-core
   # Tools some tests need, so that they run instead of skipping: a private D-Bus for the

@@ -262,9 +262,12 @@ QCoro::Task<ServerInfo> ApiClient::serverInfo() {
     co_return ServerInfo::fromJson(server, v.toObject());
 }
 
-QCoro::Task<QJsonObject> ApiClient::pull(qint64 revision) {
-    return sendForObject("GET", QStringLiteral("/sync"), {{QStringLiteral("since"), QString::number(revision)}},
-                         {});
+QCoro::Task<QByteArray> ApiClient::pull(qint64 revision) {
+    ApiQuery query{{QStringLiteral("since"), QString::number(revision)}};
+    QString path = QStringLiteral("/sync");
+    const Raw raw = co_await send("GET", std::move(path), std::move(query), {}, {}, {}, m_limits.requestMs);
+    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decodeBody(raw.body));
+    co_return raw.body;
 }
 
 QCoro::Task<QJsonObject> ApiClient::push(QJsonArray mutations) {

@@ -76,8 +76,9 @@ public:
 
     // GET /server/info; fails with `not_tolva` unless the answer is an object whose "app" is "verdanel".
     QCoro::Task<ServerInfo> serverInfo();
-    // GET /sync?since=<revision>: the pull answer.
-    QCoro::Task<QJsonObject> pull(qint64 revision);
+    // GET /sync?since=<revision>: the pull answer as the bytes of its body, for the store to read
+    // straight from them (a full answer can be tens of megabytes).
+    QCoro::Task<QByteArray> pull(qint64 revision);
     // POST /sync/push {"mutations": [...]}: the answer holding "results".
     QCoro::Task<QJsonObject> push(QJsonArray mutations);
     // Sign-in calls; `device` ("device_name", "platform") is copied into the body after the own keys.

@@ -116,12 +116,46 @@ const char* const kSteps[LocalStore::kSchemaVersion] = {
 };
 
 // Indexes that only speed up reads, made at every open and never in a step, so that a file of any
-// version gets them without a migration:
+// version gets them without a migration; one whose definition changed is made again.
 //   tasks_open_position: a list's open tasks by ordering key (a list's first key, a task's
-//   neighbours in its run). Partial, so it stays small, and the list views, which are not
-//   restricted to open tasks, keep reaching tasks through tasks_list.
-const char* const kReadIndexes =
-    "CREATE INDEX IF NOT EXISTS tasks_open_position ON tasks (list_id, position) WHERE completed_at IS NULL;";
+//   neighbours in its run), carrying what the smart counts read, so that they come from the
+//   index alone. Partial, so it stays small, and the list views, which are not restricted to
+//   open tasks, keep reaching tasks through tasks_list.
+//   tasks_list_counts: the sidebar's per-list counts and last activity from the index alone.
+//   tasks_parent_done: the subtask counts of the extras gather from the index alone.
+//   tasks_all_order: the "all" view's order, for reading its ids without sorting rows.
+//   reminders_remind_at: the upcoming reminders in time order.
+struct ReadIndex {
+    const char* name;
+    const char* sql;
+};
+const ReadIndex kReadIndexes[] = {
+    {"tasks_open_position",
+     "CREATE INDEX tasks_open_position ON tasks (list_id, position, is_important, due_date, assignee_id, parent_id,"
+     " completed_at) WHERE completed_at IS NULL"},
+    {"tasks_list_counts",
+     "CREATE INDEX tasks_list_counts ON tasks (list_id, parent_id, completed_at, updated_at, created_at)"},
+    {"tasks_parent_done", "CREATE INDEX tasks_parent_done ON tasks (parent_id, completed_at)"},
+    {"tasks_all_order",
+     "CREATE INDEX tasks_all_order ON tasks (due_date IS NULL, due_date, due_time IS NULL, due_time, created_at DESC,"
+     " archived_at, list_id, id, parent_id) WHERE parent_id IS NULL"},
+    {"reminders_remind_at", "CREATE INDEX reminders_remind_at ON reminders (remind_at)"},
+};
+
+void transaction(sql::Database& db, const std::function<void()>& body);
+
+void makeReadIndexes(sql::Database& db) {
+    for (const ReadIndex& index : kReadIndexes) {
+        const auto stored = db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                      QString::fromLatin1(index.name));
+        const QString wanted = QString::fromLatin1(index.sql);
+        if (stored && stored->toString() == wanted) continue;
+        transaction(db, [&] {
+            if (stored) db.execScript(QStringLiteral("DROP INDEX ") + QLatin1String(index.name));
+            db.execScript(wanted);
+        });
+    }
+}
 
 // Steps 2 to 13 change what a pull carries, so the next pull must ask for everything.
 bool stepClearsRev(int step) { return step >= 2 && step <= 13; }
@@ -167,7 +201,8 @@ void watchHashtagRows(sql::Database& db) {
         " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;"));
 }
 
-void runSteps(sql::Database& db, int target) {
+// Brings the file to `target`; returns the version it had.
+int runSteps(sql::Database& db, int target) {
     const int version = static_cast<int>(db.scalar(QStringLiteral("PRAGMA user_version"))->toInteger());
     for (int step = 1; step <= target; ++step) {
         if (version >= step) continue;
@@ -176,6 +211,7 @@ void runSteps(sql::Database& db, int target) {
         script += QStringLiteral("PRAGMA user_version = %1;").arg(step);
         transaction(db, [&] { db.execScript(script); });
     }
+    return version;
 }
 
 }  // namespace
@@ -236,15 +272,17 @@ void LocalStore::migrateFileTo(const QString& path, int version) {
 LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : _db(std::move(db)), _clock(clock) {
     _migrate();
     watchHashtagRows(*_db);
-    _hashtagsAsLabels(true);
+    // Every writer derives the labels of the titles it writes, so a file only needs a pass over
+    // every title when the step that made the labels column ran; not at every start.
+    if (_labelsStepRan) _hashtagsAsLabels(true);
 }
 
 LocalStore::~LocalStore() = default;
 
 void LocalStore::_migrate() {
     setPragmas(*_db);
-    runSteps(*_db, kSchemaVersion);
-    _db->execScript(QString::fromUtf8(kReadIndexes));
+    _labelsStepRan = runSteps(*_db, kSchemaVersion) < 2;
+    makeReadIndexes(*_db);
 }
 
 void LocalStore::_tx(const std::function<void()>& body) { transaction(*_db, body); }

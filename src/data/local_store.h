@@ -52,8 +52,8 @@ class LocalStore : public QObject {
 public:
     static constexpr int kSchemaVersion = 14;
 
-    // Opens (creating when missing) the database file, migrates it to the current schema and
-    // re-derives hashtag labels. Throws sql::SqlError; no store exists with a partial schema.
+    // Opens (creating when missing) the database file and migrates it to the current schema
+    // (deriving hashtag labels of every title when the labels column is new to it). Throws sql::SqlError; no store exists with a partial schema.
     // The clock is kept by reference and must outlive the store.
     static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::real());
 
@@ -86,12 +86,19 @@ public:
     static bool appliesLocally(const QString& entity, const QString& op);
 
     // ---- pulls (local_store_pull.cpp) ----
-    // Applies one pull answer of the server in one transaction: the rows and removals it
-    // carries (after emptying the synchronised tables when it is a full answer), then the
-    // waiting mutations once more over them as `userId`, its revision and the labels implied by
-    // hashtags; then queues the change notice. On any failure (sql::SqlError, or
-    // std::invalid_argument for a malformed answer) nothing of it stays written.
-    void applyPull(const QJsonObject& answer, const QString& userId);
+    // Applies one pull answer of the server, given as the UTF-8 bytes of its JSON object, in one
+    // transaction: the rows and removals it carries (after emptying the synchronised tables when
+    // it is a full answer), then the waiting mutations once more over them as `userId`, its
+    // revision and the labels implied by hashtags; then queues the change notice.
+    // `since` is the stored revision the request was made from: when the stored one is another by
+    // the time the answer is applied (another connection pulled meanwhile), the answer is late and
+    // nothing of it is written; false is returned and no notice queued. The stored revision never
+    // goes down: an answer whose "rev" is behind it, negative or not an integer is malformed.
+    // On any failure (sql::SqlError, or std::invalid_argument for a malformed answer) nothing of
+    // it stays written.
+    bool applyPull(const QByteArray& answer, const QString& userId, std::optional<qint64> since = std::nullopt);
+    // The same for an answer already decoded (tests, tools).
+    bool applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since = std::nullopt);
 
     // Stores the description of an attachment the server accepted (no mutation).
     void putAttachment(const QJsonObject& attachment);
@@ -119,6 +126,14 @@ public:
     // uses `search` (all words must match; "#x" matches labels starting with x).
     QList<Task> tasksFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                          const QString& search = {});
+    // The ids of the tasks `tasksFor` gives for the view, in the same order, without building
+    // their rows: a large view reads these first and then only the rows of the range it shows
+    // with `tasksByIds`.
+    QStringList taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
+                           const QString& search = {});
+    // The tasks with these ids (those that exist and whose list exists), in the order given, with
+    // the same values `tasksFor` gives them.
+    QList<Task> tasksByIds(const QStringList& ids, const QString& todayIso);
     // Open tasks per smart view (archived ones counted), in the order of kSmartViews.
     QMap<SmartView, int> smartCounts(const QString& userId, const QString& todayIso);
     // A task's subtasks, archived and completed ones included, in ordering-key order.
@@ -138,6 +153,8 @@ public:
     FilterContext filterContext(const QString& userId, const QString& todayIso);
     // Badge count of a saved filter (the empty definition when it does not exist).
     int filterCount(const QString& filterId, const QString& userId, const QString& todayIso);
+    // Badge counts of several saved filters, with one read of the lists for all of them.
+    QMap<QString, int> filterCounts(const QStringList& filterIds, const QString& userId, const QString& todayIso);
     // Ordering keys to place new rows against; empty keys are ignored, nullopt when none.
     std::optional<QString> firstPosition(const QString& listId);
     std::optional<QString> lastSubtaskPosition(const QString& parentId);
@@ -301,6 +318,7 @@ private:
     bool _notifyPending = false;
     bool _disposed = false;
     bool _inBatch = false;  // mutate() joins the batch's transaction
+    bool _labelsStepRan = false;  // this open gave the file its labels column
 };
 
 }  // namespace verdanel

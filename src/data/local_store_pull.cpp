@@ -1,16 +1,31 @@
 // Applying a pull of the server: its rows and removals, then the waiting mutations once more
 // over them, its revision and the labels implied by hashtags, all in one transaction.
+//
+// A full answer of a large account is tens of megabytes, so the answer is read straight from its
+// UTF-8 bytes (simdjson's on-demand parser) into one prepared statement per table and column set:
+// no JSON tree, no UTF-16 text, no SQL built per row. Texts are bound as the bytes the parser
+// unescaped, arrays and objects as their compact JSON text.
 #include "data/local_store.h"
 
-#include "records/row.h"
+#include <QJsonDocument>
+#include <simdjson.h>
+#include <sqlite3.h>
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace verdanel {
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+namespace od = simdjson::ondemand;
 
 // How a row marked deleted (`deleted_at` not null) leaves the store.
 enum class Removal {
@@ -19,55 +34,57 @@ enum class Removal {
     Task,     // with its subtree and everything hanging on it
     List,     // with its tasks, memberships and activity
     Habit,    // with its logs
+    Member,   // DELETE FROM members WHERE list_id = ? AND user_id = ?
 };
 
+constexpr int kMaxColumns = 32;
+
 struct PulledTable {
-    QString array;  // key of the answer
-    QString table;
-    QString key;    // key column: its value must be text
-    QStringList columns;
+    const char* array;  // key of the answer
+    const char* table;
+    const char* key;    // key column: its value must be text (none for members)
+    std::vector<const char*> columns;  // written when the row carries them, in this order
     Removal removal;
 };
 
-// The arrays with a text key, in the order they are applied ("members" and "users" are
-// written by their own routines at their place in that order).
+// The arrays in the order they are applied.
 const std::vector<PulledTable>& pulledTables() {
     static const std::vector<PulledTable> tables = {
-        {u"lists"_s, u"lists"_s, u"id"_s,
-         {u"name"_s, u"emoji"_s, u"color"_s, u"owner_id"_s, u"is_inbox"_s, u"created_at"_s, u"updated_at"_s,
-          u"kind"_s, u"group_id"_s, u"columns"_s, u"status"_s, u"notes"_s, u"start_date"_s, u"target_date"_s,
-          u"kpi_current"_s, u"kpi_target"_s, u"kpi_unit"_s, u"merged_into"_s, u"merge_name"_s, u"harvested_at"_s,
-          u"no_shells"_s},
+        {"lists", "lists", "id",
+         {"name", "emoji", "color", "owner_id", "is_inbox", "created_at", "updated_at", "kind", "group_id", "columns",
+          "status", "notes", "start_date", "target_date", "kpi_current", "kpi_target", "kpi_unit", "merged_into",
+          "merge_name", "harvested_at", "no_shells"},
          Removal::List},
-        {u"members"_s, u"members"_s, {}, {}, Removal::Row},
-        {u"tasks"_s, u"tasks"_s, u"id"_s, {}, Removal::Task},  // columns: LocalStore::_taskColumns()
-        {u"reminders"_s, u"reminders"_s, u"id"_s, {u"task_id"_s, u"remind_at"_s, u"offset_minutes"_s}, Removal::Row},
-        {u"my_day"_s, u"my_day"_s, u"task_id"_s, {u"day"_s, u"position"_s}, Removal::Row},
-        {u"comments"_s, u"comments"_s, u"id"_s,
-         {u"task_id"_s, u"list_id"_s, u"user_id"_s, u"body"_s, u"created_at"_s, u"updated_at"_s}, Removal::Row},
-        {u"attachments"_s, u"attachments"_s, u"id"_s,
-         {u"task_id"_s, u"list_id"_s, u"user_id"_s, u"name"_s, u"size"_s, u"mime"_s, u"created_at"_s}, Removal::Row},
-        {u"activity"_s, u"activity"_s, u"id"_s,
-         {u"list_id"_s, u"task_id"_s, u"actor_id"_s, u"kind"_s, u"data"_s, u"at"_s, u"rev"_s}, Removal::Ignored},
-        {u"filters"_s, u"filters"_s, u"id"_s, {u"name"_s, u"emoji"_s, u"definition"_s, u"position"_s}, Removal::Row},
-        {u"rewards"_s, u"rewards"_s, u"id"_s,
-         {u"reason"_s, u"subject"_s, u"detail"_s, u"amount"_s, u"day"_s, u"week"_s, u"at"_s}, Removal::Row},
-        {u"garden_items"_s, u"garden_items"_s, u"id"_s,
-         {u"kind"_s, u"level"_s, u"spot"_s, u"spent"_s, u"data"_s, u"created_at"_s}, Removal::Row},
-        {u"habits"_s, u"habits"_s, u"id"_s,
-         {u"name"_s, u"icon"_s, u"color"_s, u"kind"_s, u"period"_s, u"days_of_week"_s, u"target"_s, u"unit"_s,
-          u"checklist"_s, u"reminder_time"_s, u"started_at"_s, u"initial_started_at"_s, u"position"_s,
-          u"archived_at"_s, u"area_id"_s, u"moments"_s, u"description"_s, u"end_date"_s, u"end_streak"_s,
-          u"created_at"_s, u"updated_at"_s},
-         Removal::Habit},
-        {u"habit_logs"_s, u"habit_logs"_s, u"id"_s,
-         {u"habit_id"_s, u"period_key"_s, u"status"_s, u"value"_s, u"checked_items"_s, u"note"_s, u"relapsed_at"_s,
-          u"updated_at"_s},
+        {"members", "members", nullptr, {"list_id", "user_id", "role", "position", "via_group"}, Removal::Member},
+        {"tasks", "tasks", "id",
+         {"list_id", "parent_id", "title", "notes", "start_date", "due_date", "due_time", "recurrence", "recur_from",
+          "is_important", "assignee_id", "position", "completed_at", "completed_by", "created_by", "created_at",
+          "updated_at", "updated_by", "labels", "bucket", "series_id", "archived_at", "postponed"},
+         Removal::Task},
+        {"reminders", "reminders", "id", {"task_id", "remind_at", "offset_minutes"}, Removal::Row},
+        {"my_day", "my_day", "task_id", {"day", "position"}, Removal::Row},
+        {"comments", "comments", "id", {"task_id", "list_id", "user_id", "body", "created_at", "updated_at"},
          Removal::Row},
-        {u"habit_moments"_s, u"habit_moments"_s, u"id"_s,
-         {u"name"_s, u"icon"_s, u"start_time"_s, u"end_time"_s, u"position"_s, u"deleted_at"_s}, Removal::Ignored},
-        {u"achievements"_s, u"achievements"_s, u"id"_s, {u"code"_s, u"unlocked_at"_s}, Removal::Ignored},
-        {u"users"_s, u"users"_s, u"id"_s, {u"display_name"_s, u"avatar_url"_s, u"kind"_s}, Removal::Ignored},
+        {"attachments", "attachments", "id",
+         {"task_id", "list_id", "user_id", "name", "size", "mime", "created_at"}, Removal::Row},
+        {"activity", "activity", "id", {"list_id", "task_id", "actor_id", "kind", "data", "at", "rev"},
+         Removal::Ignored},
+        {"filters", "filters", "id", {"name", "emoji", "definition", "position"}, Removal::Row},
+        {"rewards", "rewards", "id", {"reason", "subject", "detail", "amount", "day", "week", "at"}, Removal::Row},
+        {"garden_items", "garden_items", "id", {"kind", "level", "spot", "spent", "data", "created_at"},
+         Removal::Row},
+        {"habits", "habits", "id",
+         {"name", "icon", "color", "kind", "period", "days_of_week", "target", "unit", "checklist", "reminder_time",
+          "started_at", "initial_started_at", "position", "archived_at", "area_id", "moments", "description",
+          "end_date", "end_streak", "created_at", "updated_at"},
+         Removal::Habit},
+        {"habit_logs", "habit_logs", "id",
+         {"habit_id", "period_key", "status", "value", "checked_items", "note", "relapsed_at", "updated_at"},
+         Removal::Row},
+        {"habit_moments", "habit_moments", "id",
+         {"name", "icon", "start_time", "end_time", "position", "deleted_at"}, Removal::Ignored},
+        {"achievements", "achievements", "id", {"code", "unlocked_at"}, Removal::Ignored},
+        {"users", "users", "id", {"display_name", "avatar_url", "kind"}, Removal::Ignored},
     };
     return tables;
 }
@@ -77,100 +94,495 @@ const char* const kFullPullTables[] = {"lists",       "members",  "tasks",      
                                        "filters",     "comments", "activity",     "attachments",  "rewards",
                                        "garden_items", "habits",  "habit_logs",   "habit_moments", "achievements"};
 
-// The array under `key`; empty when the key is missing or null. Anything else is a malformed
+[[noreturn]] void malformed(const std::string& what) { throw std::invalid_argument("pull: " + what); }
+
+void check(simdjson::error_code error, const char* what) {
+    if (error) malformed(std::string(what) + " (" + simdjson::error_message(error) + ")");
+}
+
+// One value of a row as it is bound: absent (the row does not carry the column), null, an
+// integer, a real or UTF-8 text.
+struct Cell {
+    enum Kind : uint8_t { Absent, Null, Int, Real, Text };
+    Kind kind = Absent;
+    qint64 i = 0;
+    double d = 0;
+    std::string_view text;
+
+    bool present() const { return kind != Absent; }
+    bool holds() const { return kind != Absent && kind != Null; }
+};
+
+// A JSON number bound as the store binds numbers: integral values below 9e15 as integers,
+// others as reals.
+Cell numberCell(double d) {
+    Cell c;
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15) {
+        c.kind = Cell::Int;
+        c.i = static_cast<qint64>(d);
+    } else {
+        c.kind = Cell::Real;
+        c.d = d;
+    }
+    return c;
+}
+
+// Reads the value into a cell; arrays and objects become their compact text in `scratch`, which
+// must stay untouched while the cell is used.
+Cell readCell(od::value value, std::string& scratch) {
+    od::json_type type;
+    check(value.type().get(type), "unreadable value");
+    Cell c;
+    switch (type) {
+    case od::json_type::null: {
+        bool isNull = false;
+        check(value.is_null().get(isNull), "unreadable null");
+        if (!isNull) malformed("unreadable null");
+        c.kind = Cell::Null;
+        return c;
+    }
+    case od::json_type::boolean: {
+        bool b = false;
+        check(value.get_bool().get(b), "unreadable boolean");
+        c.kind = Cell::Int;
+        c.i = b ? 1 : 0;
+        return c;
+    }
+    case od::json_type::number: {
+        od::number_type numberType;
+        check(value.get_number_type().get(numberType), "unreadable number");
+        if (numberType == od::number_type::signed_integer) {
+            int64_t i = 0;
+            check(value.get_int64().get(i), "unreadable number");
+            if (i > -9000000000000000LL && i < 9000000000000000LL) {
+                c.kind = Cell::Int;
+                c.i = i;
+                return c;
+            }
+            return numberCell(static_cast<double>(i));
+        }
+        if (numberType == od::number_type::unsigned_integer) {
+            uint64_t u = 0;
+            check(value.get_uint64().get(u), "unreadable number");
+            return numberCell(static_cast<double>(u));
+        }
+        double d = 0;
+        check(value.get_double().get(d), "unreadable number");
+        return numberCell(d);
+    }
+    case od::json_type::string: {
+        check(value.get_string().get(c.text), "unreadable text");
+        c.kind = Cell::Text;
+        return c;
+    }
+    case od::json_type::array:
+    case od::json_type::object: {
+        std::string_view raw;
+        if (type == od::json_type::array) {
+            od::array a;
+            check(value.get_array().get(a), "unreadable array");
+            check(a.raw_json().get(raw), "unreadable array");
+        } else {
+            od::object o;
+            check(value.get_object().get(o), "unreadable object");
+            check(o.raw_json().get(raw), "unreadable object");
+        }
+        scratch.resize(raw.size());
+        size_t length = 0;
+        check(simdjson::minify(raw.data(), raw.size(), scratch.data(), length), "unreadable JSON value");
+        scratch.resize(length);
+        c.kind = Cell::Text;
+        c.text = scratch;
+        return c;
+    }
+    }
+    malformed("unreadable value");
+}
+
+// Prepared statements of one pull, finalized with it.
+class Statements {
+public:
+    explicit Statements(sql::Database& db) : m_db(db) {}
+    ~Statements() {
+        for (auto& [key, s] : m_cache) sqlite3_finalize(s);
+    }
+    Statements(const Statements&) = delete;
+    Statements& operator=(const Statements&) = delete;
+
+    // The statement for `key`, prepared from `sql()` the first time.
+    template <typename MakeSql>
+    sqlite3_stmt* get(quint64 key, MakeSql sql) {
+        auto it = m_cache.find(key);
+        if (it != m_cache.end()) {
+            sqlite3_reset(it->second);
+            return it->second;
+        }
+        const std::string text = sql();
+        sqlite3_stmt* s = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db.handle(), text.c_str(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &s, nullptr);
+        if (rc != SQLITE_OK) m_db.fail(rc);
+        m_cache.emplace(key, s);
+        return s;
+    }
+
+    void bind(sqlite3_stmt* s, int index, const Cell& c) {
+        int rc = SQLITE_OK;
+        switch (c.kind) {
+        case Cell::Absent:
+        case Cell::Null: rc = sqlite3_bind_null(s, index); break;
+        case Cell::Int: rc = sqlite3_bind_int64(s, index, c.i); break;
+        case Cell::Real: rc = sqlite3_bind_double(s, index, c.d); break;
+        case Cell::Text:
+            // A null pointer would bind NULL: an empty text must stay a text.
+            rc = sqlite3_bind_text(s, index, c.text.data() ? c.text.data() : "", int(c.text.size()), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK) m_db.fail(rc);
+    }
+
+    // Steps to the end; the engine's result code on failure (0 when done).
+    int run(sqlite3_stmt* s) {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE ? 0 : rc;
+    }
+    void runOrFail(sqlite3_stmt* s) {
+        if (const int rc = run(s)) m_db.fail(rc);
+    }
+
+private:
+    sql::Database& m_db;
+    std::unordered_map<quint64, sqlite3_stmt*> m_cache;
+};
+
+// Statement keys: table index, the set of columns carried and the form.
+enum Form : quint64 { Upsert = 0, Plain = 1, UpdateOnly = 2, Other = 3 };
+quint64 statementKey(size_t table, quint32 mask, quint64 form) {
+    return (quint64(table) << 40) | (form << 36) | mask;
+}
+
+// The answer's bytes as simdjson wants them: with padding readable after the end, copied only when
+// the buffer has no room for it.
+struct PaddedAnswer {
+    explicit PaddedAnswer(const QByteArray& bytes) {
+        if (size_t(bytes.capacity() - bytes.size()) >= simdjson::SIMDJSON_PADDING && !bytes.isNull()) {
+            view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()), size_t(bytes.capacity()));
+        } else {
+            copy = simdjson::padded_string(bytes.constData(), size_t(bytes.size()));
+            view = copy;
+        }
+    }
+    simdjson::padded_string copy;
+    simdjson::padded_string_view view;
+};
+
+// The value under `key`, or false when the answer lacks it.
+bool findField(od::object& answer, const char* key, od::value& out) {
+    auto found = answer.find_field_unordered(key);
+    if (found.error() == simdjson::NO_SUCH_FIELD) return false;
+    check(found.get(out), "unreadable answer");
+    return true;
+}
+
+// The array under `key`; false when the key is missing or null. Anything else is a malformed
 // answer, which must not be half applied.
-QJsonArray arrayOf(const QJsonObject& answer, const QString& key) {
-    const QJsonValue v = answer.value(key);
-    if (v.isUndefined() || v.isNull()) return {};
-    if (!v.isArray()) throw std::invalid_argument("pull: \"" + key.toStdString() + "\" is not an array");
-    return v.toArray();
+bool findArray(od::object& answer, const char* key, od::array& out) {
+    od::value v;
+    if (!findField(answer, key, v)) return false;
+    od::json_type type;
+    check(v.type().get(type), "unreadable answer");
+    if (type == od::json_type::null) return false;
+    if (type != od::json_type::array) malformed(std::string("\"") + key + "\" is not an array");
+    check(v.get_array().get(out), "unreadable array");
+    return true;
 }
 
-QJsonObject rowObject(const QJsonValue& element, const QString& array) {
-    if (!element.isObject())
-        throw std::invalid_argument("pull: an element of \"" + array.toStdString() + "\" is not an object");
-    return element.toObject();
-}
-
-QString textKey(const QJsonObject& row, const QString& key, const QString& array) {
-    const QJsonValue v = row.value(key);
-    if (!v.isString())
-        throw std::invalid_argument("pull: a row of \"" + array.toStdString() + "\" has no text " + key.toStdString());
-    return v.toString();
-}
-
-bool markedDeleted(const QJsonObject& row) {
-    const QJsonValue v = row.value(u"deleted_at"_s);
-    return !v.isUndefined() && !v.isNull();
-}
+QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
-void LocalStore::applyPull(const QJsonObject& answer, const QString& userId) {
-    _tx([&] {
-        if (answer.value(u"full"_s) == QJsonValue(true)) {
-            for (const char* table : kFullPullTables) _db->exec(u"DELETE FROM "_s + QLatin1String(table));
-        }
+bool LocalStore::applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since) {
+    return applyPull(QJsonDocument(answer).toJson(QJsonDocument::Compact), userId, since);
+}
 
-        for (const PulledTable& t : pulledTables()) {
-            const QJsonArray rows = arrayOf(answer, t.array);
-            if (t.array == u"members"_s) {
-                for (const QJsonValue& element : rows) {
-                    const QJsonObject row = rowObject(element, t.array);
-                    if (markedDeleted(row)) {
-                        _db->exec(u"DELETE FROM members WHERE list_id = ? AND user_id = ?"_s,
-                                  row.value(u"list_id"_s), row.value(u"user_id"_s));
+bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::optional<qint64> since) {
+    const PaddedAnswer padded(body);
+    od::parser parser;
+    od::document doc;
+    check(parser.iterate(padded.view).get(doc), "the answer is not JSON");
+    od::object answer;
+    check(doc.get_object().get(answer), "the answer is not a JSON object");
+
+    // Read before anything is written: a bad revision refuses the whole answer.
+    std::optional<qint64> rev;  // nullopt: the answer has none
+    {
+        od::value v;
+        if (findField(answer, "rev", v)) {
+            std::string scratch;
+            const Cell c = readCell(v, scratch);
+            if (c.kind == Cell::Int) {
+                if (c.i < 0) malformed("the revision is negative");
+                rev = c.i;
+            } else if (c.kind != Cell::Null) {
+                malformed("the revision is not an integer");
+            }
+        }
+    }
+    bool full = false;
+    {
+        od::value v;
+        if (findField(answer, "full", v)) {
+            od::json_type type;
+            check(v.type().get(type), "unreadable answer");
+            if (type == od::json_type::boolean) check(v.get_bool().get(full), "unreadable answer");
+        }
+    }
+
+    bool applied = false;
+    _tx([&] {
+        // An answer to a request made from another revision arrives late: another connection (the
+        // application, or its background pull) stored newer rows meanwhile.
+        const qint64 stored = this->rev();
+        if (since && *since != stored) return;
+        if (rev && *rev < stored) malformed("the revision is behind the stored one");
+
+        Statements statements(*_db);
+        const auto& tables = pulledTables();
+
+        // A full answer fills emptied tables: plain inserts, and the secondary indexes built once
+        // at the end instead of row by row.
+        std::vector<std::pair<QString, QString>> dropped;  // index name, its SQL
+        auto restoreIndexes = [&] {
+            for (const auto& [name, sql] : dropped) _db->execScript(sql);
+            dropped.clear();
+        };
+        bool plain = false;
+        if (full) {
+            {
+                auto s = _db->prepare(
+                    u"SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name IN"
+                    u" ('lists', 'members', 'tasks', 'reminders', 'comments', 'attachments', 'activity', 'habit_logs')"_s);
+                while (s.step()) dropped.emplace_back(s.text(0), s.text(1));
+            }
+            for (const auto& [name, sql] : dropped) _db->execScript(u"DROP INDEX "_s + name);
+            for (const char* table : kFullPullTables) _db->exec(u"DELETE FROM "_s + QLatin1String(table));
+            plain = true;
+        }
+        // Removals walk subtrees and lists through the indexes.
+        auto leavePlain = [&] {
+            if (!plain) return;
+            restoreIndexes();
+            plain = false;
+        };
+
+        std::array<Cell, kMaxColumns> cells;
+        std::array<std::string, kMaxColumns> scratch;
+        Cell key;
+        std::string keyScratch;
+        for (size_t ti = 0; ti < tables.size(); ++ti) {
+            const PulledTable& t = tables[ti];
+            od::array rows;
+            const bool carried = findArray(answer, t.array, rows);
+            // The users table is replaced whole, but only by an answer that carries it.
+            if (std::strcmp(t.table, "users") == 0 && carried) _db->exec(u"DELETE FROM users"_s);
+            if (!carried) continue;
+
+            const int n = int(t.columns.size());
+            for (auto element : rows) {
+                od::object row;
+                if (element.get_object().get(row))
+                    malformed(std::string("an element of \"") + t.array + "\" is not an object");
+                for (int c = 0; c < n; ++c) cells[size_t(c)] = Cell();
+                key = Cell();
+                bool deletedMark = false;
+                int hint = 0;  // rows of one answer carry their keys in the same order
+                for (auto field : row) {
+                    std::string_view name;
+                    check(field.unescaped_key().get(name), "unreadable key");
+                    int column = -1;
+                    if (hint < n && name == t.columns[size_t(hint)]) {
+                        column = hint;
+                    } else {
+                        for (int c = 0; c < n; ++c)
+                            if (name == t.columns[size_t(c)]) {
+                                column = c;
+                                break;
+                            }
+                    }
+                    if (column >= 0) {
+                        hint = column + 1;
+                        cells[size_t(column)] = readCell(field.value(), scratch[size_t(column)]);
+                        if (name == "deleted_at") deletedMark = cells[size_t(column)].holds();
+                    } else if (t.key && name == t.key) {
+                        key = readCell(field.value(), keyScratch);
+                    } else if (name == "deleted_at") {
+                        deletedMark = readCell(field.value(), keyScratch).holds();
+                    }
+                }
+
+                if (t.removal == Removal::Member) {
+                    if (deletedMark) {
+                        leavePlain();
+                        sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
+                            return std::string("DELETE FROM members WHERE list_id = ? AND user_id = ?");
+                        });
+                        statements.bind(s, 1, cells[0]);
+                        statements.bind(s, 2, cells[1]);
+                        statements.runOrFail(s);
                         continue;
                     }
-                    const QJsonValue position = row.value(u"position"_s);
-                    _db->exec(u"INSERT OR REPLACE INTO members (list_id, user_id, role, position, via_group)"
-                              " VALUES (?, ?, ?, ?, ?)"_s,
-                              row.value(u"list_id"_s), row.value(u"user_id"_s), row.value(u"role"_s),
-                              position.isUndefined() || position.isNull() ? QJsonValue(u""_s) : position,
-                              row.value(u"via_group"_s));
+                    sqlite3_stmt* s = statements.get(statementKey(ti, 1, Other), [] {
+                        return std::string("INSERT OR REPLACE INTO members (list_id, user_id, role, position, via_group)"
+                                           " VALUES (?, ?, ?, ?, ?)");
+                    });
+                    if (!cells[3].holds()) {
+                        cells[3].kind = Cell::Text;
+                        cells[3].text = std::string_view("", 0);
+                    }
+                    for (int c = 0; c < 5; ++c) statements.bind(s, c + 1, cells[size_t(c)]);
+                    statements.runOrFail(s);
+                    continue;
                 }
-                continue;
-            }
-            // The users table is replaced whole, but only by an answer that carries it.
-            if (t.array == u"users"_s && answer.value(t.array).isArray()) _db->exec(u"DELETE FROM users"_s);
 
-            const QStringList& columns = t.table == u"tasks"_s ? _taskColumns() : t.columns;
-            for (const QJsonValue& element : rows) {
-                QJsonObject row = rowObject(element, t.array);
-                const QString key = textKey(row, t.key, t.array);
-                if (t.removal != Removal::Ignored && markedDeleted(row)) {
+                if (key.kind != Cell::Text)
+                    malformed(std::string("a row of \"") + t.array + "\" has no text " + t.key);
+                if (t.removal != Removal::Ignored && deletedMark) {
+                    leavePlain();
+                    const QString id = qtext(key.text);
                     switch (t.removal) {
-                    case Removal::Task: _deleteTask(key); break;
-                    case Removal::List: _deleteList(key); break;
+                    case Removal::Task: _deleteTask(id); break;
+                    case Removal::List: _deleteList(id); break;
                     case Removal::Habit:
-                        _db->exec(u"DELETE FROM habit_logs WHERE habit_id = ?"_s, key);
-                        _db->exec(u"DELETE FROM habits WHERE id = ?"_s, key);
+                        _db->exec(u"DELETE FROM habit_logs WHERE habit_id = ?"_s, id);
+                        _db->exec(u"DELETE FROM habits WHERE id = ?"_s, id);
                         break;
                     default:
-                        _db->exec(u"DELETE FROM "_s + t.table + u" WHERE "_s + t.key + u" = ?"_s, key);
+                        _db->exec(u"DELETE FROM "_s + QLatin1String(t.table) + u" WHERE "_s + QLatin1String(t.key) +
+                                      u" = ?"_s,
+                                  id);
                     }
                     continue;
                 }
+
                 // One row per (habit, period) and per achievement code: another id gives way.
-                if (t.table == u"habit_logs"_s)
-                    _db->exec(u"DELETE FROM habit_logs WHERE habit_id = ? AND period_key = ? AND id <> ?"_s,
-                              row.value(u"habit_id"_s), row.value(u"period_key"_s), key);
-                else if (t.table == u"achievements"_s)
-                    _db->exec(u"DELETE FROM achievements WHERE code = ? AND id <> ?"_s, row.value(u"code"_s), key);
-                else if (t.table == u"garden_items"_s &&
-                         (row.value(u"data"_s).isNull() || row.value(u"data"_s).isUndefined()))
-                    row.insert(u"data"_s, QJsonObject());  // always written, "{}" when there is none
-                _upsertRow(t.table, t.key, key, columns, row);
+                if (std::strcmp(t.table, "habit_logs") == 0) {
+                    sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
+                        return std::string("DELETE FROM habit_logs WHERE habit_id = ? AND period_key = ? AND id <> ?");
+                    });
+                    statements.bind(s, 1, cells[0]);
+                    statements.bind(s, 2, cells[1]);
+                    statements.bind(s, 3, key);
+                    statements.runOrFail(s);
+                } else if (std::strcmp(t.table, "achievements") == 0) {
+                    sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
+                        return std::string("DELETE FROM achievements WHERE code = ? AND id <> ?");
+                    });
+                    statements.bind(s, 1, cells[0]);
+                    statements.bind(s, 2, key);
+                    statements.runOrFail(s);
+                } else if (std::strcmp(t.table, "garden_items") == 0 && !cells[4].holds()) {
+                    cells[4].kind = Cell::Text;  // always written, "{}" when there is none
+                    cells[4].text = "{}";
+                }
+
+                // Only the columns the row carries are written.
+                quint32 mask = 0;
+                for (int c = 0; c < n; ++c)
+                    if (cells[size_t(c)].present()) mask |= 1u << c;
+                auto columnsSql = [&](std::string& sql) {
+                    sql += "INSERT INTO ";
+                    sql += t.table;
+                    sql += " (";
+                    sql += t.key;
+                    for (int c = 0; c < n; ++c)
+                        if (mask & (1u << c)) (sql += ", ") += t.columns[size_t(c)];
+                    sql += ") VALUES (?";
+                    for (int c = 0; c < n; ++c)
+                        if (mask & (1u << c)) sql += ", ?";
+                    sql += ")";
+                };
+                auto bindRow = [&](sqlite3_stmt* s, bool keyFirst) {
+                    int index = 1;
+                    if (keyFirst) statements.bind(s, index++, key);
+                    for (int c = 0; c < n; ++c)
+                        if (mask & (1u << c)) statements.bind(s, index++, cells[size_t(c)]);
+                    if (!keyFirst) statements.bind(s, index, key);
+                };
+                auto upsert = [&]() -> int {
+                    sqlite3_stmt* s = statements.get(statementKey(ti, mask, Upsert), [&] {
+                        std::string sql;
+                        columnsSql(sql);
+                        sql += " ON CONFLICT (";
+                        sql += t.key;
+                        sql += ") DO ";
+                        if (!mask) return sql + "NOTHING";
+                        sql += "UPDATE SET ";
+                        bool first = true;
+                        for (int c = 0; c < n; ++c) {
+                            if (!(mask & (1u << c))) continue;
+                            if (!first) sql += ", ";
+                            first = false;
+                            ((sql += t.columns[size_t(c)]) += " = excluded.") += t.columns[size_t(c)];
+                        }
+                        return sql;
+                    });
+                    bindRow(s, true);
+                    return statements.run(s);
+                };
+
+                int rc = 0;
+                if (plain) {
+                    sqlite3_stmt* s = statements.get(statementKey(ti, mask, Plain), [&] {
+                        std::string sql;
+                        columnsSql(sql);
+                        return sql;
+                    });
+                    bindRow(s, true);
+                    rc = statements.run(s);
+                    // The same key twice in one answer: the later row updates the earlier one.
+                    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY || rc == SQLITE_CONSTRAINT_UNIQUE) rc = upsert();
+                } else {
+                    rc = upsert();
+                }
+                if (rc == SQLITE_CONSTRAINT_NOTNULL && mask) {
+                    // The INSERT half checks NOT NULL columns before it meets the conflict, so a row
+                    // that carries only some columns fails here even when it exists. Such a row
+                    // updates just what it carries; a new one stays refused.
+                    sqlite3_stmt* s = statements.get(statementKey(ti, mask, UpdateOnly), [&] {
+                        std::string sql = std::string("UPDATE ") + t.table + " SET ";
+                        bool first = true;
+                        for (int c = 0; c < n; ++c) {
+                            if (!(mask & (1u << c))) continue;
+                            if (!first) sql += ", ";
+                            first = false;
+                            (sql += t.columns[size_t(c)]) += " = ?";
+                        }
+                        return ((sql += " WHERE ") += t.key) += " = ?";
+                    });
+                    bindRow(s, false);
+                    statements.runOrFail(s);
+                    if (_db->changes() == 0) _db->fail(rc);
+                } else if (rc) {
+                    _db->fail(rc);
+                }
             }
         }
+        leavePlain();
 
-        for (const QJsonValue& id : arrayOf(answer, u"removed_lists"_s)) {
-            if (!id.isString()) throw std::invalid_argument("pull: a removed list id is not text");
-            _deleteList(id.toString());
-        }
-        for (const QJsonValue& id : arrayOf(answer, u"removed_task_ids"_s)) {
-            if (!id.isString()) throw std::invalid_argument("pull: a removed task id is not text");
-            _deleteTask(id.toString());
+        for (const char* key : {"removed_lists", "removed_task_ids"}) {
+            od::array ids;
+            if (!findArray(answer, key, ids)) continue;
+            const bool lists = std::strcmp(key, "removed_lists") == 0;
+            for (auto element : ids) {
+                std::string_view id;
+                if (element.get_string().get(id))
+                    malformed(lists ? "a removed list id is not text" : "a removed task id is not text");
+                if (lists) _deleteList(qtext(id));
+                else _deleteTask(qtext(id));
+            }
         }
 
         // Waiting mutations go over the server's rows again, every one of them, page by page.
@@ -184,12 +596,13 @@ void LocalStore::applyPull(const QJsonObject& answer, const QString& userId) {
         }
 
         // An answer without a revision stores a value that reads as revision 0.
-        const QJsonValue rev = answer.value(u"rev"_s);
-        setMeta(u"rev"_s, rev.isUndefined() ? u"null"_s : jsonText(rev));
+        setMeta(u"rev"_s, rev ? QString::number(*rev) : u"null"_s);
 
         _hashtagsAsLabels();
+        applied = true;
     });
-    _changed();
+    if (applied) _changed();
+    return applied;
 }
 
 }  // namespace verdanel

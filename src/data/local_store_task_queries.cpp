@@ -5,6 +5,11 @@
 #include "data/statement_row.h"
 
 #include "core/task_filter.h"
+#include "records/json_read.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <algorithm>
 
 #include <QRegularExpression>
 
@@ -311,23 +316,111 @@ FilterContext LocalStore::filterContext(const QString& userId, const QString& to
     return FilterContext::withLists(userId, todayIso, lists(userId), _clock);
 }
 
+namespace {
+
+// The badge of one saved filter: only completed or only open tasks, decided here so that the
+// statement reads one kind alone.
+struct Badge {
+    FilterDef def;
+    bool countsCompleted = false;
+    int count = 0;
+};
+
+}  // namespace
+
 int LocalStore::filterCount(const QString& filterId, const QString& userId, const QString& todayIso) {
-    const auto saved = filter(filterId);
-    const FilterDef& def = saved ? saved->definition : FilterDef::empty();
-    const FilterContext ctx = filterContext(userId, todayIso);
-    // The badge counts only completed or only open tasks: decided here in SQL, so the other
-    // kind is never read. The rows carry what filter evaluation reads, nothing more.
+    return filterCounts({filterId}, userId, todayIso).value(filterId);
+}
+
+QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const QString& userId,
+                                            const QString& todayIso) {
+    std::vector<std::pair<QString, Badge>> badges;
     Task completed;
     completed.completedAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
-    const bool countsCompleted = countsForBadge(def, completed);
-    const QString where =
-        u"t.archived_at IS NULL AND t.completed_at "_s + (countsCompleted ? u"IS NOT NULL"_s : u"IS NULL"_s);
-    auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
-    int n = 0;
-    forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
-        if (filterMatches(def, t, ctx) && countsForBadge(def, t)) ++n;
-    });
-    return n;
+    for (const QString& id : filterIds) {
+        const auto saved = filter(id);
+        Badge b;
+        b.def = saved ? saved->definition : FilterDef::empty();
+        b.countsCompleted = countsForBadge(b.def, completed);
+        badges.emplace_back(id, std::move(b));
+    }
+    QMap<QString, int> out;
+    if (badges.empty()) return out;
+    // One read of the lists for every badge, one pass over each kind of task that is counted.
+    const FilterContext ctx = filterContext(userId, todayIso);
+    for (const bool done : {false, true}) {
+        const bool wanted = std::any_of(badges.begin(), badges.end(),
+                                        [&](const auto& b) { return b.second.countsCompleted == done; });
+        if (!wanted) continue;
+        const QString where =
+            u"t.archived_at IS NULL AND t.completed_at "_s + (done ? u"IS NOT NULL"_s : u"IS NULL"_s);
+        auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
+        forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
+            for (auto& [id, b] : badges)
+                if (b.countsCompleted == done && filterMatches(b.def, t, ctx) && countsForBadge(b.def, t)) ++b.count;
+        });
+    }
+    for (const auto& [id, b] : badges) out.insert(id, b.count);
+    return out;
+}
+
+// ---- windows of large views ----
+
+QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
+                                   const QString& search) {
+    auto idsOf = [](sql::Statement& s) {
+        QStringList out;
+        while (s.step()) {
+            const QByteArrayView id = s.utf8(0);
+            out.append(QString::fromUtf8(id));
+        }
+        return out;
+    };
+    const QString live = u"t.archived_at IS NULL"_s;
+    // The list's own row must exist, as in the views' join.
+    const QString listed = u" AND EXISTS (SELECT 1 FROM lists l WHERE l.id = t.list_id)"_s;
+    if (view.kind() == ViewRef::Kind::list) {
+        auto s = _db->prepare(u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id"
+                              u" WHERE (l.id = ?1 OR l.group_id = ?1) AND +t.parent_id IS NULL AND "_s +
+                              live + u" ORDER BY "_s + kOrderList);
+        s.bindAll(view.listId());
+        return idsOf(s);
+    }
+    if (view.kind() == ViewRef::Kind::smart && *view.smartView() == SmartView::all) {
+        // In the order of tasks_all_order, which holds every value read here: no row is visited.
+        auto s = _db->prepare(u"SELECT t.id FROM tasks t INDEXED BY tasks_all_order WHERE t.parent_id IS NULL AND "_s +
+                              live + listed +
+                              u" ORDER BY "_s + kOrderAll);
+        return idsOf(s);
+    }
+    if (view.kind() == ViewRef::Kind::smart && *view.smartView() == SmartView::planned) {
+        auto s = _db->prepare(u"SELECT t.id FROM tasks t WHERE t.due_date IS NOT NULL AND "_s + live + listed +
+                              u" ORDER BY t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s);
+        return idsOf(s);
+    }
+    // The other views are small or need whole rows to choose theirs.
+    QStringList out;
+    for (const Task& t : tasksFor(view, userId, todayIso, search)) out.append(t.id);
+    return out;
+}
+
+QList<Task> LocalStore::tasksByIds(const QStringList& ids, const QString& todayIso) {
+    if (ids.isEmpty()) return {};
+    auto s = _db->prepare(taskQuery(u"t.id IN (SELECT value FROM json_each(?2))"_s));
+    s.bindAll(todayIso, json::compact(QJsonArray::fromStringList(ids)));
+    QHash<QString, Task> byId;
+    byId.reserve(ids.size());
+    for (Task& t : readAll<Task>(s)) {
+        const QString id = t.id;
+        byId.insert(id, std::move(t));
+    }
+    QList<Task> out;
+    out.reserve(byId.size());
+    for (const QString& id : ids) {
+        auto it = byId.find(id);
+        if (it != byId.end()) out.append(*it);
+    }
+    return out;
 }
 
 // ---- ordering keys ----

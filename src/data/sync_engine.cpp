@@ -137,9 +137,14 @@ QCoro::Task<> SyncEngine::run() {
         const qint64 revision = storeRevision();
         fullPending = m_fullNext || revision == 0;
         m_fullNext = false;
-        const QJsonObject answer = co_await m_client->pull(fullPending ? 0 : revision);
+        const QByteArray answer = co_await m_client->pull(fullPending ? 0 : revision);
         if (!self || m_disposed) co_return;
-        m_store.applyPull(answer, m_userId);
+        if (!m_store.applyPull(answer, m_userId, revision)) {
+            // Late: another connection pulled meanwhile. The next run asks from the newer revision
+            // (and for everything again when this one was to bring everything).
+            m_again = true;
+            m_fullNext = fullPending;
+        }
         fullPending = false;
         m_lastSync = m_store.clock().nowLocal();
         m_attempts = 0;

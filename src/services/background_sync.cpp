@@ -35,8 +35,10 @@ QCoro::Task<bool> runBackgroundSync(BackgroundSyncSetup setup) {
         // works while the application holds its connection open.
         store = LocalStore::open(setup.databasePath, *setup.clock);
         api = std::make_unique<ApiClient>(session->server, session->token);
-        const QJsonObject answer = co_await api->pull(store->rev());
-        store->applyPull(answer, session->user.id);
+        const qint64 since = store->rev();
+        const QByteArray answer = co_await api->pull(since);
+        // A late answer (the application pulled meanwhile) is left out: it is older than the store.
+        if (!store->applyPull(answer, session->user.id, since)) report(QStringLiteral("respuesta tardía descartada"));
 
         NotificationService notifications(*setup.facility, *setup.clock);
         co_await notifications.init();

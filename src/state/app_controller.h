@@ -297,6 +297,9 @@ public:
     QStringList labelsInUse();
     std::optional<SavedFilter> filterById(const QString& filterId);
     int filterCount(const QString& filterId);
+    // The badges of several saved filters at once (one read of the lists for all of them): what a
+    // refresh of the sidebar asks for.
+    QMap<QString, int> filterCounts(const QStringList& filterIds);
     // Saves a smart list under `id`, or a new one; returns its id.
     QString saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
                        const std::optional<QString>& id = std::nullopt);

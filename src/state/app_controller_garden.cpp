@@ -115,6 +115,11 @@ int AppController::filterCount(const QString& filterId) {
     return _store->filterCount(filterId, _userId(), _todayIso());
 }
 
+QMap<QString, int> AppController::filterCounts(const QStringList& filterIds) {
+    if (!_store) return {};
+    return _store->filterCounts(filterIds, _userId(), _todayIso());
+}
+
 QString AppController::saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
                                   const std::optional<QString>& id) {
     const QString filterId = id && !id->isEmpty() ? *id : uuid7();

@@ -452,10 +452,16 @@ TEST_F(ApiClientTest, SignInCallsSendTheirFieldsAndDevice) {
 }
 
 TEST_F(ApiClientTest, ObjectRepliesMustBeObjects) {
-    failWith(server, QStringLiteral("/sync"), 200, "[1]");
-    const auto a = awaitTask(api->pull(3));
+    failWith(server, QStringLiteral("/auth/login"), 200, "[1]");
+    const auto a = awaitTask(api->login(QStringLiteral("ana@verdanel.test"), QStringLiteral("x"), {}));
     ASSERT_TRUE(a.error);
     EXPECT_THROW(std::rethrow_exception(a.error), std::runtime_error);
+
+    // A pull hands over its body as it came: the store reads (and refuses) it.
+    failWith(server, QStringLiteral("/sync"), 200, "[1]");
+    const auto p = awaitTask(api->pull(3));
+    ASSERT_FALSE(p.error);
+    EXPECT_EQ(*p.value, QByteArray("[1]"));
     EXPECT_EQ(server.requests(QStringLiteral("/sync")).value(0).queryValue(QStringLiteral("since")), QStringLiteral("3"));
 }
 

@@ -294,3 +294,108 @@ TEST_F(PullTest, AGeneratedAnswerIsRepeatableAndAppliesWhole) {
     const QString changed = changes["tasks"].toArray().first()["id"].toString();
     EXPECT_TRUE(col("tasks", changed, "title").toString().endsWith("(cambiada en otro equipo)"));
 }
+
+TEST_F(PullTest, ABadRevisionOrUnreadableBytesWriteNothing) {
+    pull(PullBuilder().rev(5).add("lists", listRow("keep")).build());
+    flushEvents();
+    const QByteArray list = QJsonDocument(listRow("new")).toJson(QJsonDocument::Compact);
+    struct Case {
+        const char* name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"negative revision", R"({"rev":-5,"lists":[)" + list + "]}"},
+        {"fractional revision", R"({"rev":6.5,"lists":[)" + list + "]}"},
+        {"revision as text", R"({"rev":"6","lists":[)" + list + "]}"},
+        {"revision as object", R"({"rev":{},"lists":[)" + list + "]}"},
+        {"revision behind the stored one", R"({"rev":4,"lists":[)" + list + "]}"},
+        {"not JSON", "<html>"},
+        {"not an object", "[1]"},
+        {"cut short", R"({"rev":6,"lists":[)" + list.left(20)},
+        {"empty body", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy spy(store.get(), &LocalStore::changed);
+        EXPECT_THROW(store->applyPull(c.body, user), std::invalid_argument);
+        EXPECT_EQ(ids("lists"), QStringList{"keep"});
+        EXPECT_EQ(store->rev(), 5);
+        flushEvents();
+        EXPECT_EQ(spy.count(), 0);
+    }
+    // The same revision again, and a later one, are fine.
+    EXPECT_TRUE(store->applyPull(QByteArray(R"({"rev":5})"), user));
+    EXPECT_TRUE(store->applyPull(QByteArray(R"({"rev":6,"lists":[)" + list + "]}"), user, 5));
+    EXPECT_EQ(ids("lists"), QStringList({"keep", "new"}));
+    EXPECT_EQ(store->rev(), 6);
+}
+
+TEST_F(PullTest, AnAnswerToAnotherRevisionThanTheStoredOneIsLeftOut) {
+    pull(PullBuilder().rev(5).add("lists", listRow("l1", "Casa")).build());
+    flushEvents();
+    QSignalSpy spy(store.get(), &LocalStore::changed);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        const QJsonObject late = PullBuilder().full(full).rev(6).add("lists", listRow("l1", "Vieja")).build();
+        EXPECT_FALSE(store->applyPull(late, user, 4));
+        EXPECT_EQ(col("lists", "l1", "name"), "Casa");
+        EXPECT_EQ(store->rev(), 5);
+    }
+    flushEvents();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(store->applyPull(PullBuilder().rev(6).add("lists", listRow("l1", "Nueva")).build(), user, 5));
+    EXPECT_EQ(col("lists", "l1", "name"), "Nueva");
+}
+
+// A full answer fills the emptied tables with plain inserts and builds the indexes after them:
+// the same rows, the same indexes, and repeated keys or partial rows behave as in an incremental one.
+TEST_F(PullTest, AFullAnswerKeepsTheIndexesAndTheRulesOfAnIncrementalOne) {
+    auto indexes = [&] {
+        QStringList out;
+        auto s = store->database().prepare("SELECT name || ':' || sql FROM sqlite_master WHERE type = 'index'"
+                                           " AND sql IS NOT NULL ORDER BY name");
+        while (s.step()) out << s.text(0);
+        return out;
+    };
+    const QStringList before = indexes();
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        pull(PullBuilder()
+                 .full(full)
+                 .rev(full ? 1 : 2)
+                 .add("lists", listRow("l1"))
+                 .add("tasks", taskRow("t1", "l1", "Primera"))
+                 .add("tasks", taskRow("t1", "l1", "Segunda"))            // the same key twice: the later wins
+                 .add("tasks", QJsonObject{{"id", "t1"}, {"notes", "n"}})  // only some columns
+                 .add("tasks", deleted(taskRow("gone", "l1")))
+                 .add("tasks", with(taskRow("t2", "l1", "Con #etiqueta"), {{"labels", QJsonArray{"a"}}}))
+                 .build());
+        EXPECT_EQ(indexes(), before);
+        EXPECT_EQ(ids("tasks"), QStringList({"t1", "t2"}));
+        EXPECT_EQ(col("tasks", "t1", "title"), "Segunda");
+        EXPECT_EQ(col("tasks", "t1", "notes"), "n");
+        EXPECT_EQ(col("tasks", "t2", "labels"), "[\"a\",\"etiqueta\"]");
+        EXPECT_EQ(store->database().scalar("PRAGMA integrity_check")->toString(), "ok");
+    }
+}
+
+// Values as the store reads them from the bytes: texts in UTF-8 with their escapes resolved,
+// booleans and integral numbers as integers, arrays and objects as compact JSON text.
+TEST_F(PullTest, ValuesAreReadFromTheBytesAsTheyWereSent) {
+    const QByteArray body = QByteArray(R"({"rev":3,"lists":[{"id":"l1","name":"Caf\u00e9 \"ñ\" \ud83c\udf31","owner_id":"u1",)"
+                                       R"("is_inbox":true,"kpi_current":2.5,"kpi_target":4.0,"columns":[ "a" , 1 ],)"
+                                       R"("no_shells":false,"unknown":{"x":[1,2]}}],)"
+                                       R"("garden_items":[{"id":"g","kind":"tree","created_at":"x","data":null}],)"
+                                       R"("activity":[{"id":"a","list_id":"l1","actor_id":"u1","kind":"k",)"
+                                       R"("data":{ "b" : {"c":null} },"at":"x","rev":12345678901}]})");
+    ASSERT_TRUE(store->applyPull(body, user));
+    const QJsonObject l = row("lists", "l1");
+    EXPECT_EQ(l["name"], QString::fromUtf8("Café \"ñ\" 🌱"));
+    EXPECT_EQ(l["is_inbox"], 1);
+    EXPECT_EQ(l["no_shells"], 0);
+    EXPECT_EQ(l["kpi_current"], 2.5);
+    EXPECT_EQ(l["columns"], "[\"a\",1]");
+    EXPECT_EQ(col("garden_items", "g", "data"), "{}");
+    EXPECT_EQ(col("activity", "a", "data"), "{\"b\":{\"c\":null}}");
+    EXPECT_EQ(col("activity", "a", "rev").toInteger(), 12345678901LL);
+}

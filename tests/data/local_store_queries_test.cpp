@@ -833,6 +833,71 @@ TEST_F(QueryTest, KeyQueriesReachOpenTasksThroughTheirIndex) {
     }
 }
 
+// What a page reads again after every change, and the reminders, come from covering indexes
+// in the order they need: no row of tasks is fetched for a count, nothing is sorted.
+TEST_F(QueryTest, RefreshReadsAndRemindersUseTheirCoveringIndexes) {
+    list("L");
+    task("t", "L");
+    const QList<Plan> counts = taskPlans(store->database(), [&] { store->smartCounts(user, kToday); });
+    ASSERT_EQ(counts.size(), 1);
+    EXPECT_TRUE(counts[0].plan.contains("SCAN tasks USING COVERING INDEX tasks_open_position")) << counts[0].plan.toStdString();
+
+    const QList<Plan> lists = taskPlans(store->database(), [&] { store->lists(user); });
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_TRUE(lists[0].plan.contains("SEARCH t USING COVERING INDEX tasks_list_counts")) << lists[0].plan.toStdString();
+
+    const QList<Plan> reminders = taskPlans(store->database(), [&] { store->upcomingReminders(); });
+    ASSERT_EQ(reminders.size(), 1);
+    EXPECT_TRUE(reminders[0].plan.contains(QRegularExpression("SEARCH r USING INDEX reminders_remind_at")))
+        << reminders[0].plan.toStdString();
+    EXPECT_FALSE(reminders[0].plan.contains("TEMP B-TREE")) << reminders[0].plan.toStdString();
+
+    // The whole-store gather of the "all" view counts subtasks from the index alone, and the
+    // view's ids come in its order from an index that holds them.
+    const QList<Plan> all = taskPlans(store->database(), [&] {
+        store->tasksFor(SmartViewRef{SmartView::all}, user, kToday);
+        store->taskIdsFor(SmartViewRef{SmartView::all}, user, kToday);
+    });
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_TRUE(all[1].plan.contains(QRegularExpression("SEARCH x USING COVERING INDEX tasks_parent_done")))
+        << all[1].plan.toStdString();
+    EXPECT_TRUE(all[2].plan.contains("SCAN t USING COVERING INDEX tasks_all_order")) << all[2].plan.toStdString();
+    EXPECT_FALSE(all[2].plan.contains("TEMP B-TREE")) << all[2].plan.toStdString();
+}
+
+// A window of a large view: its ids in the view's order, then the rows of a range of them, the
+// same rows the whole view gives.
+TEST_F(QueryTest, AViewReadByWindowsGivesTheSameRowsInTheSameOrder) {
+    list("L");
+    list("M");
+    task("a", "L", {{"due_date", "2025-03-12"}});
+    task("b", "L");
+    task("c", "M", {{"due_date", "2025-03-11"}, {"due_time", "10:00"}});
+    task("d", "M", {{"due_date", "2025-03-11"}});
+    task("s", "L", {{"parent_id", "a"}, {"due_date", "2025-03-01"}});
+    task("z", "L", {{"archived_at", "2025-03-01T00:00:00.000Z"}});
+    store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at) VALUES"
+                           " ('orphan', 'gone', 'x', 'u1', 'x')");
+    for (const ViewRef& view : {ViewRef(SmartViewRef{SmartView::all}), ViewRef(SmartViewRef{SmartView::planned}),
+                                ViewRef(ListViewRef{"L"}), ViewRef(SmartViewRef{SmartView::important})}) {
+        const QList<Task> whole = store->tasksFor(view, user, kToday);
+        QStringList wholeIds;
+        for (const Task& t : whole) wholeIds << t.id;
+        const QStringList ids = store->taskIdsFor(view, user, kToday);
+        EXPECT_EQ(ids, wholeIds);
+        const QList<Task> window = store->tasksByIds(ids.mid(1, 2), kToday);
+        ASSERT_EQ(window.size(), std::min<qsizetype>(2, std::max<qsizetype>(0, ids.size() - 1)));
+        for (int i = 0; i < window.size(); ++i) {
+            EXPECT_EQ(window[i].id, whole[i + 1].id);
+            EXPECT_EQ(window[i].title, whole[i + 1].title);
+            EXPECT_EQ(window[i].subtaskCount, whole[i + 1].subtaskCount);
+            EXPECT_EQ(window[i].listName, whole[i + 1].listName);
+        }
+    }
+    EXPECT_EQ(store->taskIdsFor(SmartViewRef{SmartView::all}, user, kToday), QStringList({"c", "d", "a", "b"}));
+    EXPECT_TRUE(store->tasksByIds({"orphan", "nada"}, kToday).isEmpty());
+}
+
 // ---- the row adapter ----
 
 TEST_F(QueryTest, StatementRowsReadColumnsByNameWithTheirStoredTypes) {

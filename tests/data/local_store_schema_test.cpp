@@ -55,10 +55,11 @@ TEST_F(StoreTest, FreshFileHasTheCurrentSchema) {
     auto& db = store->database();
     EXPECT_EQ(userVersion(db), 14);
     EXPECT_EQ(names(db, "table"), kTables);
-    // The nine indexes of the schema steps, plus the open tasks' order index that every open adds.
+    // The nine indexes of the schema steps, plus the five read indexes that every open adds.
     EXPECT_EQ(names(db, "index"),
               QStringList({"activity_list", "activity_task", "attachments_task", "comments_task", "habit_logs_habit",
-                           "lists_group", "reminders_task", "tasks_list", "tasks_open_position", "tasks_parent"}));
+                           "lists_group", "reminders_remind_at", "reminders_task", "tasks_all_order", "tasks_list",
+                           "tasks_list_counts", "tasks_open_position", "tasks_parent", "tasks_parent_done"}));
     {
         TempDir stepsOnly;
         const QString path = stepsOnly.path("steps.db");
@@ -193,22 +194,37 @@ TEST_F(StoreTest, WipeEmptiesEveryTableButNeverReusesOutboxSequenceNumbers) {
     EXPECT_GT(store->pendingOps(1).first().seq, lastSeq);
 }
 
-TEST_F(StoreTest, HashtagsOfTitlesBecomeLabelsAtOpeningWithoutMutationOrNotice) {
-    auto& db = store->database();
-    db.exec("INSERT INTO tasks (id, list_id, title, labels, created_by, created_at) VALUES"
-            " ('a', 'l', 'Comprar #Pan y #fruta', '[\"urgente\"]', 'u1', 'x'),"
-            " ('b', 'l', 'C# sin etiqueta #2024', '[]', 'u1', 'x'),"
-            " ('c', 'l', 'Nada que ver', 'roto', 'u1', 'x'),"
-            " ('d', 'l', 'Ya está #pan', '[\"pan\"]', 'u1', 'x')");
-    reopen();
-    QSignalSpy spy(store.get(), &LocalStore::changed);
+TEST_F(StoreTest, HashtagsOfTitlesBecomeLabelsWhenTheLabelsColumnIsMadeNotAtEveryOpening) {
+    // A file from before labels existed: the step that adds them derives them from every title.
+    TempDir other;
+    const QString path = other.path("v1.db");
+    LocalStore::migrateFileTo(path, 1);
+    {
+        auto db = sql::Database::open(path);
+        db->exec("INSERT INTO tasks (id, list_id, title, created_by, created_at) VALUES"
+                 " ('a', 'l', 'Comprar #Pan y #fruta', 'u1', 'x'),"
+                 " ('b', 'l', 'C# sin etiqueta #2024', 'u1', 'x'),"
+                 " ('c', 'l', 'Nada que ver', 'u1', 'x')");
+    }
+    auto migrated = LocalStore::open(path, clock);
+    QSignalSpy spy(migrated.get(), &LocalStore::changed);
     flushEvents();
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(col("tasks", "a", "labels"), "[\"urgente\",\"pan\",\"fruta\"]");
-    EXPECT_EQ(col("tasks", "b", "labels"), "[]");
-    EXPECT_EQ(col("tasks", "c", "labels"), "roto");  // no "#": not touched
-    EXPECT_EQ(col("tasks", "d", "labels"), "[\"pan\"]");
-    EXPECT_EQ(store->pendingCount(), 0);
+    auto labels = [&](const char* id) {
+        return migrated->database().scalar("SELECT labels FROM tasks WHERE id = ?", QString(id))->toString();
+    };
+    EXPECT_EQ(labels("a"), "[\"pan\",\"fruta\"]");
+    EXPECT_EQ(labels("b"), "[]");
+    EXPECT_EQ(labels("c"), "[]");
+    EXPECT_EQ(migrated->pendingCount(), 0);
+
+    // A current file is not scanned again at opening: every writer derives the labels of what it writes.
+    migrated->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at) VALUES"
+                              " ('d', 'l', 'Escrita a mano #pan', 'u1', 'x')");
+    migrated->dispose();
+    migrated = LocalStore::open(path, clock);
+    EXPECT_EQ(migrated->database().scalar("SELECT labels FROM tasks WHERE id = 'd'")->toString(), "[]");
+    migrated->dispose();
 }
 
 TEST(StoreFiles, DatabaseAndItsWalAndShmAreUserOnlyWhateverTheUmask) {

@@ -3,6 +3,7 @@
 #include "data/api_client.h"
 #include "support/test_server.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace verdanel;
@@ -14,6 +15,16 @@ QJsonObject mutation(const QString& opId, const QString& entity, const QString& 
                      const QJsonObject& fields = {}) {
     return {{QStringLiteral("op_id"), opId}, {QStringLiteral("entity"), entity}, {QStringLiteral("id"), id},
             {QStringLiteral("op"), op}, {QStringLiteral("fields"), fields}};
+}
+
+// A pull answer decoded (the client hands over the bytes of its body).
+Awaited<QJsonObject> pulled(ApiClient& api, qint64 since) {
+    const Awaited<QByteArray> raw = awaitTask(api.pull(since));
+    Awaited<QJsonObject> out;
+    out.error = raw.error;
+    out.done = raw.done;
+    if (raw.value) out.value = QJsonDocument::fromJson(*raw.value).object();
+    return out;
 }
 
 QStringList ids(const QJsonObject& pull, const QString& table, const QString& key = QStringLiteral("id")) {
@@ -28,7 +39,7 @@ using SyncContractTest = ServerFixture;
 
 TEST_F(SyncContractTest, PushesRaiseTheRevisionAndPullsBringWhatChangedSince) {
     const QString inbox = server.inboxId(server.anaId());
-    const auto first = awaitTask(api->pull(0));
+    const auto first = pulled(*api, 0);
     ASSERT_FALSE(first.error);
     EXPECT_TRUE(first.value->value(QStringLiteral("full")).toBool());
     EXPECT_EQ(ids(*first.value, QStringLiteral("lists")), QStringList{inbox});
@@ -58,7 +69,7 @@ TEST_F(SyncContractTest, PushesRaiseTheRevisionAndPullsBringWhatChangedSince) {
                      .error);
 
     // Incremental: only rows changed after `since`, deletions as rows carrying deleted_at.
-    const auto inc = awaitTask(api->pull(base + 1));
+    const auto inc = pulled(*api, base + 1);
     ASSERT_FALSE(inc.error);
     EXPECT_FALSE(inc.value->value(QStringLiteral("full")).toBool());
     EXPECT_EQ(inc.value->value(QStringLiteral("rev")).toInteger(), server.revision());
@@ -67,7 +78,7 @@ TEST_F(SyncContractTest, PushesRaiseTheRevisionAndPullsBringWhatChangedSince) {
     EXPECT_TRUE(ids(*inc.value, QStringLiteral("lists")).isEmpty());
 
     // Full: the whole live state; a deleted day moment stays as a marked row.
-    const auto full = awaitTask(api->pull(0));
+    const auto full = pulled(*api, 0);
     ASSERT_FALSE(full.error);
     EXPECT_EQ(ids(*full.value, QStringLiteral("tasks")), QStringList{QStringLiteral("t1")});
     const QJsonArray moments = full.value->value(QStringLiteral("habit_moments")).toArray();
@@ -118,7 +129,7 @@ TEST_F(SyncContractTest, ExpiredTokensAndOtherAccountsStayApart) {
     const QString bruno = server.userId(QStringLiteral("bruno@verdanel.test"));
     server.injectChange(bruno, QStringLiteral("task"), QStringLiteral("tb"), QStringLiteral("upsert"),
                         {{QStringLiteral("list_id"), server.inboxId(bruno)}, {QStringLiteral("title"), QStringLiteral("De Bruno")}});
-    const auto pull = awaitTask(api->pull(0));
+    const auto pull = pulled(*api, 0);
     ASSERT_FALSE(pull.error);
     EXPECT_TRUE(ids(*pull.value, QStringLiteral("tasks")).isEmpty());
 

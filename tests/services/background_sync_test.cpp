@@ -1,5 +1,6 @@
 #include "services/background_sync.h"
 
+#include "data/api_client.h"
 #include "data/local_store.h"
 #include "services/activity_notices.h"
 #include "services/notification_service.h"
@@ -9,6 +10,7 @@
 #include "support/pull_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "support/wait.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -122,6 +124,50 @@ TEST_F(BackgroundSyncTest, PullsIntoASecondConnectionWhileTheApplicationKeepsIts
     const qint64 rev = app->rev();
     EXPECT_TRUE(run());
     EXPECT_EQ(pullSinces(), (QList<qint64>{0, rev}));
+}
+
+// The background pull's answer is held back while the application pushes an edit and pulls;
+// applied after that it would bring back the older title and revision.
+TEST_F(BackgroundSyncTest, ALateAnswerNeverOverwritesWhatTheApplicationPulledMeanwhile) {
+    server.injectChange(ana, QStringLiteral("task"), QStringLiteral("t"), QStringLiteral("upsert"),
+                        {{QStringLiteral("list_id"), inbox}, {QStringLiteral("title"), QStringLiteral("A")}});
+    ApiClient api(server.url(), token);
+    ASSERT_TRUE(app->applyPull(*awaitTask(api.pull(0)).value, ana, 0));
+    const qint64 before = app->rev();
+    ASSERT_EQ(before, server.revision());
+
+    server.addFault({.kind = ServerFault::Kind::HoldAnswer, .method = "GET", .path = kPull});
+    BackgroundSyncSetup setup{&sessions, dbPath, &facility, &clock};
+    const auto background = startTask(runBackgroundSync(setup));
+    ASSERT_TRUE(waitUntil([&] { return server.heldRequests() == 1; }));
+
+    // The application edits, pushes and pulls while that answer (title "A") waits.
+    app->mutate(QStringLiteral("task"), QStringLiteral("t"), QStringLiteral("upsert"),
+                {{QStringLiteral("title"), QStringLiteral("B")}}, ana);
+    QJsonArray mutations;
+    QList<qint64> seqs;
+    for (const PendingOp& op : app->pendingOps(10)) {
+        mutations.append(op.toJson());
+        seqs.append(op.seq);
+    }
+    ASSERT_FALSE(awaitTask(api.push(mutations)).error);
+    app->removeOps(seqs);
+    ASSERT_TRUE(app->applyPull(*awaitTask(api.pull(before)).value, ana, before));
+    const qint64 after = app->rev();
+    ASSERT_GT(after, before);
+
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return background->done; }));
+    EXPECT_EQ(app->task(QStringLiteral("t"), today())->title, QStringLiteral("B"));
+    EXPECT_EQ(app->rev(), after);
+
+    // Applied directly, the same late answer is refused as well, and so is one going back in revision.
+    PullBuilder late;
+    late.rev(before).add("tasks", with(taskRow("t", inbox), {{"title", "A"}}));
+    EXPECT_FALSE(app->applyPull(late.build(), ana, before));
+    EXPECT_THROW(app->applyPull(late.build(), ana, after), std::invalid_argument);
+    EXPECT_EQ(app->task(QStringLiteral("t"), today())->title, QStringLiteral("B"));
+    EXPECT_EQ(app->rev(), after);
 }
 
 TEST_F(BackgroundSyncTest, DoesNothingWithoutASessionOrADatabase) {

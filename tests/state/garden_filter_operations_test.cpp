@@ -130,6 +130,9 @@ TEST_F(FilterOperationsTest, PreviewCountsOpenMatchesAndApplyKeepsTheOrder) {
 
     const QString id = c.saveFilter(important, "", "Importantes");
     EXPECT_EQ(c.filterCount(id), 1);
+    const QMap<QString, int> badges = c.filterCounts({id, QStringLiteral("gone")});
+    EXPECT_EQ(badges.value(id), 1);
+    EXPECT_EQ(badges.value(QStringLiteral("gone")), 2);  // the empty definition: open tasks
 
     QList<Task> tasks;
     for (const QString t : {"c", "b", "a"}) tasks.append(*c.task(t));

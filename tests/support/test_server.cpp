@@ -424,6 +424,9 @@ void TestServer::releaseHeld() {
     const auto held = std::exchange(m_held, {});
     for (const auto& [socket, request] : held)
         if (socket && m_connections.contains(socket)) dispatch(socket, request, true);
+    const auto answers = std::exchange(m_heldAnswers, {});
+    for (const auto& [socket, response] : answers)
+        if (socket && m_connections.contains(socket)) write(socket, response);
 }
 
 void TestServer::closeEventStreams() {
@@ -559,6 +562,10 @@ void TestServer::handle(QTcpSocket* socket, const ServerRequest& request) {
         socket->disconnectFromHost();
         return;
     }
+    case ServerFault::Kind::HoldAnswer:
+        if (const std::optional<ServerResponse> response = answer(socket, request))
+            m_heldAnswers.append({QPointer<QTcpSocket>(socket), *response});
+        return;
     case ServerFault::Kind::Redirect: {
         ServerResponse r;
         r.status = 302;

@@ -65,6 +65,7 @@ struct ServerFault {
         Hold,               // keep the request unanswered until releaseHeld()
         Trickle,            // handle the request, send the head, then `chunkBytes` of the body every `delayMs`
         Unsized,            // handle the request and answer without Content-Length (the body ends at the close)
+        HoldAnswer,         // answer now (a push is saved), but send that answer only at releaseHeld()
     };
     Kind kind = Kind::Fail;
     QByteArray method;
@@ -146,7 +147,7 @@ public:
     int openEventStreams() const;
     // Requests caught by a Hold fault and not yet released; releaseHeld() handles them normally
     // (those whose client hung up meanwhile are dropped).
-    int heldRequests() const { return static_cast<int>(m_held.size()); }
+    int heldRequests() const { return static_cast<int>(m_held.size() + m_heldAnswers.size()); }
     void releaseHeld();
     // Connections open from the client side, event streams included.
     int openConnections() const { return static_cast<int>(m_connections.size()); }
@@ -216,6 +217,7 @@ private:
     QList<Rejection> m_rejections;
     QList<ServerFault> m_faults;
     QList<std::pair<QPointer<QTcpSocket>, ServerRequest>> m_held;
+    QList<std::pair<QPointer<QTcpSocket>, ServerResponse>> m_heldAnswers;
     QMap<std::pair<QByteArray, QString>, Handler> m_routes;
     QMap<std::pair<QByteArray, QString>, Handler> m_publicRoutes;
     QList<ServerRequest> m_log;
