@@ -266,7 +266,7 @@ QCoro::Task<QByteArray> ApiClient::pull(qint64 revision) {
     ApiQuery query{{QStringLiteral("since"), QString::number(revision)}};
     QString path = QStringLiteral("/sync");
     const Raw raw = co_await send("GET", std::move(path), std::move(query), {}, {}, {}, m_limits.requestMs);
-    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decodeBody(raw.body));
+    if (raw.status < 200 || raw.status > 299) raiseForStatus(raw.status, decodeAnswer(raw.body));
     co_return raw.body;
 }
 
