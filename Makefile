@@ -5,7 +5,7 @@ RELEASE_DIR  ?= build-release
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup configure build test run bench release clean gallery
+.PHONY: all setup configure build test run bench release clean gallery screens demo
 
 all: build
 
@@ -33,12 +33,11 @@ release: setup $(RELEASE_DIR)/build.ninja
 	@cmake -S . -B $(RELEASE_DIR) >/dev/null
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-run: release
-	@if [ -x $(RELEASE_DIR)/src/app/verdanel ]; then \
-	  exec $(RELEASE_DIR)/src/app/verdanel; \
-	else \
-	  echo "La aplicación todavía no se construye: falta su punto de entrada (src/app)."; \
-	fi
+# Builds the application alone (no tests, tools or benchmarks) in Release and starts it.
+run: setup $(RELEASE_DIR)/build.ninja
+	@cmake -S . -B $(RELEASE_DIR) >/dev/null
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target verdanel
+	exec $(RELEASE_DIR)/src/app/verdanel
 
 bench: release
 	cd $(RELEASE_DIR) && ctest -L bench -V
@@ -47,6 +46,18 @@ bench: release
 gallery: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kit_gallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/kit_gallery/kit_gallery $(BUILD_DIR)/gallery
+
+# Every built screen at 1200 x 780 in light and dark, as PNG files in $(BUILD_DIR)/screens.
+screens: configure
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screens
+	QT_QPA_PLATFORM=offscreen TZ=Europe/Madrid $(BUILD_DIR)/tools/screens/screens $(BUILD_DIR)/screens
+
+# The application against the test server with the demo account (see the README).
+demo: configure
+	@cmake -S . -B $(BUILD_DIR) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target verdanel verdanel-demo
+	$(BUILD_DIR)/tools/demo/verdanel-demo $(BUILD_DIR)/src/app/verdanel
 
 clean:
 	rm -rf $(BUILD_DIR) $(RELEASE_DIR)

@@ -113,6 +113,8 @@ public:
     SyncEngine* syncEngine() const { return _syncEngine; }
     const std::optional<PendingInvite>& pendingInvite() const { return _pendingInvite; }
     bool updateDismissed() const { return _updateDismissed; }
+    // The clock every "now" and "today" of the controller comes from.
+    const Clock& clock() const { return _clock; }
 
     // ---- small readers ----
     // The signed-in user's own profile for their id, else the store's profile of that id.

@@ -6,6 +6,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/connect_screen.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -145,8 +146,7 @@ QWidget* RootSwitch::buildPage(AppPhase phase) {
         page->setObjectName(keys::rootLoading());
         break;
     case AppPhase::signedOut:
-        page = placeholderPage(QStringLiteral("Sin sesión"),
-                               QStringLiteral("Aquí irá la pantalla para elegir el servidor e iniciar sesión."), this);
+        page = new ConnectScreen(this);
         page->setObjectName(keys::rootConnect());
         break;
     case AppPhase::signedIn:
@@ -240,7 +240,7 @@ void VerdanelApp::applyTheme() {
     if (!m_theme || !m_controller) return;
     // Qt 6.4 cannot read the desktop's colour scheme: the system mode shows the light theme.
     const Brightness brightness = appBrightness(m_controller->themeMode(), false);
-    m_theme->set(brightness, appSeason(*m_controller, Clock::real().today()));
+    m_theme->set(brightness, appSeason(*m_controller, m_controller->clock().today()));
 }
 
 void VerdanelApp::showMessage(const QString& text) {

@@ -35,6 +35,26 @@ inline QString rootLoading() { return QStringLiteral("loading"); }
 inline QString rootConnect() { return QStringLiteral("connect"); }
 inline QString rootHome() { return QStringLiteral("home"); }
 
+// The connect screen: its two steps and their fields and buttons.
+inline QString connectServerStep() { return QStringLiteral("paso-servidor"); }
+inline QString connectLoginStep() { return QStringLiteral("paso-entrar"); }
+inline QString connectHeader() { return QStringLiteral("conectar-cabecera"); }
+inline QString connectAddress() { return QStringLiteral("conectar-direccion"); }
+inline QString connectAddressError() { return QStringLiteral("conectar-error"); }
+inline QString connectButton() { return QStringLiteral("conectar-boton"); }
+inline QString connectJoinLink() { return QStringLiteral("conectar-invitacion"); }
+inline QString loginInvitePreview() { return QStringLiteral("entrar-invitacion"); }
+inline QString loginProvider(QStringView id) { return withId(u"entrar-con", id); }
+inline QString loginSeparator() { return QStringLiteral("entrar-separador"); }
+inline QString loginName() { return QStringLiteral("entrar-nombre"); }
+inline QString loginEmail() { return QStringLiteral("entrar-email"); }
+inline QString loginPassword() { return QStringLiteral("entrar-contrasena"); }
+inline QString loginInviteLink() { return QStringLiteral("entrar-enlace"); }
+inline QString loginError() { return QStringLiteral("entrar-error"); }
+inline QString loginSubmit() { return QStringLiteral("entrar-boton"); }
+inline QString loginModeSwitch() { return QStringLiteral("entrar-modo"); }
+inline QString loginServerButton() { return QStringLiteral("entrar-servidor"); }
+
 // The camera dialog.
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }

@@ -1,0 +1,57 @@
+#include "ui/kit/keyed_column.h"
+
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace verdanel {
+
+KeyedColumn::KeyedColumn(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+}
+
+void KeyedColumn::setEntries(const QList<Entry>& entries) {
+    QStringList order;
+    QSet<QString> wanted;
+    QList<const Entry*> kept;
+    for (const Entry& e : entries) {
+        if (wanted.contains(e.key)) continue;
+        wanted.insert(e.key);
+        order.append(e.key);
+        kept.append(&e);
+    }
+
+    // Keys that are no longer wanted go (deleted later: one may be the sender of the current event).
+    for (const QString& key : std::as_const(m_order)) {
+        if (wanted.contains(key)) continue;
+        if (QWidget* w = m_widgets.take(key)) {
+            m_layout->removeWidget(w);
+            w->hide();
+            w->deleteLater();
+        }
+    }
+
+    // The layout is laid again in the wanted order; taking items out does not touch the widgets,
+    // so their text, focus and state stay as they are.
+    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
+
+    bool first = true;
+    for (const Entry* e : kept) {
+        QPointer<QWidget>& slot = m_widgets[e->key];
+        if (!slot) {
+            QWidget* w = e->create ? e->create() : new QWidget;
+            w->setParent(this);
+            if (w->objectName().isEmpty()) w->setObjectName(e->key);
+            slot = w;
+            ++m_created;
+        }
+        if (e->update) e->update(slot);
+        if (!first && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
+        m_layout->addWidget(slot, 0, e->alignment);
+        slot->show();
+        first = false;
+    }
+    m_order = order;
+}
+
+}  // namespace verdanel

@@ -1,0 +1,59 @@
+// KeyedColumn: children created, updated, reordered and removed by key, reused in between.
+#include "support/wait.h"
+#include "ui/kit/keyed_column.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+QList<KeyedColumn::Entry> entries(const QStringList& keys, QStringList* updated = nullptr) {
+    QList<KeyedColumn::Entry> out;
+    for (const QString& key : keys)
+        out.append({key, [] { return new QLineEdit; },
+                    [updated, key](QWidget*) {
+                        if (updated) updated->append(key);
+                    }});
+    return out;
+}
+
+}  // namespace
+
+TEST(KeyedColumn, ReusesWidgetsByKeyAcrossReorderAndRemovesWhatIsNoLongerWanted) {
+    KeyedColumn column;
+    column.setEntries(entries({"a", "b", "c"}));
+    EXPECT_EQ(column.keys(), (QStringList{"a", "b", "c"}));
+    auto* a = column.widgetAs<QLineEdit>("a");
+    auto* c = column.widgetAs<QLineEdit>("c");
+    ASSERT_TRUE(a && c);
+    EXPECT_EQ(a->objectName(), QStringLiteral("a"));
+    a->setText(QStringLiteral("escrito"));
+
+    QStringList updated;
+    column.setEntries(entries({"c", "d", "a", "c"}, &updated));
+    EXPECT_EQ(column.keys(), (QStringList{"c", "d", "a"}));
+    EXPECT_EQ(updated, (QStringList{"c", "d", "a"}));  // a repeated key keeps its first entry
+    EXPECT_EQ(column.widget("a"), a);
+    EXPECT_EQ(column.widget("c"), c);
+    EXPECT_EQ(a->text(), QStringLiteral("escrito"));
+    EXPECT_EQ(column.createdCount(), 4);
+    EXPECT_EQ(column.widget("b"), nullptr);
+
+    // The layout shows them in the new order.
+    column.resize(200, 400);
+    column.show();
+    flushEvents();
+    EXPECT_LT(column.widget("c")->y(), column.widget("d")->y());
+    EXPECT_LT(column.widget("d")->y(), column.widget("a")->y());
+
+    // Removed widgets are gone after the turn; one key that comes back is a new widget.
+    QPointer<QWidget> gone = column.widget("d");
+    column.setEntries(entries({"a"}));
+    flushEvents();
+    EXPECT_TRUE(gone.isNull());
+    column.setEntries(entries({"a", "d"}));
+    EXPECT_EQ(column.createdCount(), 5);
+}

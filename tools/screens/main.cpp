@@ -1,0 +1,168 @@
+// screens <output folder> [screen ...]: renders every built screen of the application at
+// 1200 x 780, light and dark, to <folder>/<screen>-<light|dark>.png. Each screen is reached by a
+// real controller, through its own operations, against the in-process test server holding the
+// small demo account; the clock is fixed on a summer day.
+// screens --check: the same into a temporary folder, failing when a screen misses its state.
+#include "app/view/verdanel_app.h"
+#include "data/local_store.h"
+#include "records/clock.h"
+#include "state/app_controller.h"
+#include "support/await_task.h"
+#include "support/demo_account.h"
+#include "support/test_server.h"
+#include "support/wait.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+// A summer morning in Madrid.
+const QDate kToday(2025, 7, 15);
+const QTime kNow(10, 0);
+
+// Everything one picture needs: its own database, controller and window.
+struct Rig {
+    QTemporaryDir dir;
+    FakeClock clock;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<VerdanelApp> view;
+
+    ~Rig() {
+        view.reset();
+        if (controller) controller->dispose();
+        controller.reset();
+        flushEvents();
+        if (store) store->dispose();
+    }
+};
+
+// One screen: how the controller gets there and the key of an element that shows once it has.
+struct Screen {
+    QString name;
+    std::function<bool(Rig&, TestServer&)> reach;
+    QString readyKey;
+};
+
+bool ok(const Awaited<void>& result) { return result.done && !result.error; }
+template <typename T>
+bool ok(const Awaited<T>& result) {
+    return result.done && !result.error;
+}
+
+QList<Screen> screens() {
+    return {
+        {QStringLiteral("connect"), [](Rig&, TestServer&) { return true; }, keys::connectServerStep()},
+        {QStringLiteral("connect-login"),
+         [](Rig& rig, TestServer& server) { return ok(awaitTask(rig.controller->connect(server.url()))); },
+         keys::connectLoginStep()},
+        // An invitation link opened while signed out, on a server with two browser providers.
+        {QStringLiteral("connect-invite"),
+         [](Rig& rig, TestServer& server) {
+             const QString token = QStringLiteral("invitacion-demo");
+             server.routePublic("GET", QStringLiteral("/invitations/") + token, [](const ServerRequest&, const QString&) {
+                 return ServerResponse::json(200, QJsonObject{{"valid", true},
+                                                              {"invited_by", "Bruno"},
+                                                              {"list_name", "Compra compartida"},
+                                                              {"list_emoji", ""}});
+             });
+             const QJsonObject info = server.serverInfo();
+             server.serverInfo().insert("providers",
+                                        QJsonArray{QJsonObject{{"id", "google"}, {"name", "Google"}},
+                                                   QJsonObject{{"id", "gitea"}, {"name", "Gitea"}}});
+             const bool done = ok(awaitTask(rig.controller->openInvite(PendingInvite{server.url(), token})));
+             server.serverInfo() = info;
+             return done && rig.controller->serverInfo().has_value();
+         },
+         keys::loginInvitePreview()},
+    };
+}
+
+bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out) {
+    Rig rig;
+    rig.clock.setLocal(kToday, kNow);
+    rig.store = LocalStore::open(rig.dir.filePath(QStringLiteral("verdanel.db")));
+    ControllerServices services;
+    services.store = rig.store.get();
+    services.clock = &rig.clock;
+    services.hostName = [] { return QStringLiteral("pantallas"); };
+    rig.controller = std::make_unique<AppController>(services);
+    rig.view = std::make_unique<VerdanelApp>(rig.controller.get(), &theme);
+    rig.view->show();
+    if (!ok(awaitTask(rig.controller->start()))) return false;
+    rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
+    if (!screen.reach(rig, server)) return false;
+    const bool ready = waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(screen.readyKey);
+        return w && w->isVisible();
+    });
+    if (!ready) return false;
+    processFor(100);
+    flushEvents();
+    const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(
+        screen.name, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    return rig.view->grab().save(file) && QFileInfo(file).size() > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("TZ", "Europe/Madrid");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    QTemporaryDir temp;
+    QString folder = check ? temp.path() : args.value(0);
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "uso: screens <carpeta> [pantalla ...] | screens --check\n");
+        return 2;
+    }
+    const QStringList only = check ? QStringList() : args.mid(1);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "No se pudo crear %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    registerBundledFonts();
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    TolvaMotion::setOverride(true);
+    ThemeManager theme;
+    theme.install();
+
+    TestServer server;
+    if (!server.listen()) {
+        std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
+        return 1;
+    }
+    seedDemoAccount(server, kToday);
+
+    int failures = 0;
+    const QDir out(folder);
+    for (const Screen& screen : screens()) {
+        if (!only.isEmpty() && !only.contains(screen.name)) continue;
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const bool done = render(screen, b, server, theme, out);
+            std::printf("%s %s-%s\n", done ? "ok  " : "FALLO", qPrintable(screen.name),
+                        b == Brightness::dark ? "dark" : "light");
+            if (!done) ++failures;
+        }
+    }
+    if (!check) std::printf("Imágenes en %s\n", qPrintable(QDir(folder).absolutePath()));
+    return failures == 0 ? 0 : 1;
+}
