@@ -2,13 +2,13 @@
 
 #include "records/clock.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/fade_snapshot.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/connect_screen.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -87,16 +87,6 @@ QWidget* placeholderPage(const QString& title, const QString& body, QWidget* par
     return page;
 }
 
-void setOpacity(QWidget* page, double opacity) {
-    if (!page) return;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(page->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(page);
-        page->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
-}
-
 }  // namespace
 
 Season appSeason(const AppController& controller, const QDate& today) {
@@ -124,9 +114,7 @@ RootSwitch::RootSwitch(AppController* controller, QWidget* parent) : QWidget(par
     m_fade->setEndValue(1.0);
     m_fade->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble();
-        setOpacity(m_current, t);
-        setOpacity(m_leaving, 1.0 - t);
+        if (m_snapshot) m_snapshot->setOpacity(1.0 - v.toDouble());
     });
     connect(m_fade, &QVariantAnimation::finished, this, &RootSwitch::finishFade);
     // Registered with the scope: refreshed after every notice of the controller.
@@ -180,10 +168,11 @@ void RootSwitch::refresh() {
         finishFade();
         return;
     }
-    setOpacity(m_current, 0.0);
-    setOpacity(m_leaving, 1.0);
-    m_leaving->raise();
-    m_current->raise();
+    // The old page fades out as a picture above the new one (pages hold effects of their own,
+    // which an opacity effect around them could not paint).
+    m_snapshot = new FadeSnapshot(m_leaving, TolvaTokens::of(this).bg, this);
+    m_leaving->hide();
+    m_snapshot->setOpacity(1.0);
     m_fade->setDuration(duration);
     m_fade->start();
 }
@@ -194,14 +183,18 @@ void RootSwitch::finishFade() {
         m_leaving->deleteLater();
         m_leaving = nullptr;
     }
-    // The effect only served the fade: pages paint directly afterwards.
-    if (m_current) m_current->setGraphicsEffect(nullptr);
+    if (m_snapshot) {
+        m_snapshot->hide();
+        m_snapshot->deleteLater();
+        m_snapshot = nullptr;
+    }
 }
 
 void RootSwitch::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_current) m_current->setGeometry(rect());
     if (m_leaving) m_leaving->setGeometry(rect());
+    if (m_snapshot) m_snapshot->setGeometry(rect());
 }
 
 // ---------------------------------------------------------------------------------------------

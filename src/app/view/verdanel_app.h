@@ -3,6 +3,7 @@
 #include "core/seasons.h"
 #include "state/app_controller.h"
 #include "ui/kit/design_tokens.h"
+#include "ui/kit/fade_snapshot.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -14,6 +15,7 @@ class QVariantAnimation;
 namespace verdanel {
 
 class AppScope;
+
 class Navigator;
 class ThemeManager;
 
@@ -50,6 +52,7 @@ private:
     std::optional<AppPhase> m_shown;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_leaving;
+    QPointer<FadeSnapshot> m_snapshot;
     QVariantAnimation* m_fade = nullptr;
 };
 

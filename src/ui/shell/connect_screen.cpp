@@ -5,6 +5,7 @@
 #include "ui/kit/app_scope.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/fade_snapshot.h"
 #include "ui/kit/keyed_column.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
@@ -16,7 +17,6 @@
 #include "ui/shell/shell_widgets.h"
 
 #include <QDebug>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -36,16 +36,6 @@ constexpr int kGap = 12;
 QString genericFailure(const char* what) {
     qDebug().noquote() << QStringLiteral("error: ") + QString::fromLocal8Bit(what);
     return connect_text::kGenericFailure;
-}
-
-void setOpacity(QWidget* w, double opacity) {
-    if (!w) return;
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(w);
-        w->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
 }
 
 // The step's column inside the step widget.
@@ -96,8 +86,7 @@ ConnectScreen::ConnectScreen(QWidget* parent) : QWidget(parent) {
     m_fade->setEndValue(1.0);
     m_fade->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        setOpacity(m_current, v.toDouble());
-        setOpacity(m_leaving, 1.0 - v.toDouble());
+        if (m_snapshot) m_snapshot->setOpacity(1.0 - v.toDouble());
     });
     connect(m_fade, &QVariantAnimation::finished, this, &ConnectScreen::finishFade);
 
@@ -170,8 +159,14 @@ void ConnectScreen::refresh() {
         finishFade();
         return;
     }
-    setOpacity(m_current, 0.0);
-    setOpacity(m_leaving, 1.0);
+    // The old step fades out as a picture above the new one; it keeps its room until the end.
+    const TolvaTokens tokens = TolvaTokens::of(this);
+    m_snapshot = new FadeSnapshot(m_leaving, m_wide ? tokens.card : tokens.bg, m_switcher);
+    QSizePolicy policy = m_leaving->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_leaving->setSizePolicy(policy);
+    m_leaving->hide();
+    m_snapshot->setOpacity(1.0);
     m_fade->setDuration(duration);
     m_fade->start();
 }
@@ -183,7 +178,11 @@ void ConnectScreen::finishFade() {
         m_leaving->deleteLater();
         m_leaving = nullptr;
     }
-    if (m_current) m_current->setGraphicsEffect(nullptr);
+    if (m_snapshot) {
+        m_snapshot->hide();
+        m_snapshot->deleteLater();
+        m_snapshot = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

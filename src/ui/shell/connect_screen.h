@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "records/pending_invite.h"
+#include "ui/kit/fade_snapshot.h"
 #include "ui/shell/connect_model.h"
 
 class QGridLayout;
@@ -17,6 +18,7 @@ class QVariantAnimation;
 namespace verdanel {
 
 class AppController;
+
 class KeyedColumn;
 class TolvaCard;
 
@@ -59,6 +61,7 @@ private:
     QGridLayout* m_stack = nullptr;
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_leaving;
+    QPointer<FadeSnapshot> m_snapshot;
     QString m_currentKey;
     QVariantAnimation* m_fade = nullptr;
     bool m_wide = true;

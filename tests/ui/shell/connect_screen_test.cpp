@@ -17,6 +17,8 @@
 
 #include <QCoro/QCoroSignal>
 #include <QTimer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -298,4 +300,28 @@ TEST_F(ConnectScreenTest, StepsCrossFadeAndTheOldStepGoesAfterwards) {
     flushEvents();
     EXPECT_FALSE(findByKey(screen, keys::connectServerStep()));
     EXPECT_EQ(step()->objectName(), keys::connectLoginStep());
+}
+
+TEST_F(ConnectScreenTest, AnInvitationLinkOpensItsServerInCreateAccountModeWithThePreviewCard) {
+    server.routePublic("GET", QStringLiteral("/invitations/ficha-7"), [](const ServerRequest&, const QString&) {
+        return ServerResponse::json(200, QJsonObject{{"valid", true}, {"invited_by", "<b>Bruno</b>"},
+                                                     {"list_name", "Compra"}, {"list_emoji", "🛒"}});
+    });
+    showScreen();
+    QGuiApplication::clipboard()->setText(server.url() + QStringLiteral("/i/ficha-7"));
+    click(button(keys::connectJoinLink()));
+    QAbstractButton* proceed = nullptr;
+    for (QAbstractButton* b : host->window()->findChildren<QAbstractButton*>())
+        if (b->text() == QStringLiteral("Continuar") && b->isVisible()) proceed = b;
+    ASSERT_TRUE(proceed);
+    click(proceed);
+
+    ASSERT_TRUE(waitUntil([&] { return step()->objectName() == keys::connectLoginStep(); }));
+    ASSERT_TRUE(controller->pendingInvite().has_value());
+    EXPECT_EQ(controller->pendingInvite()->token, QStringLiteral("ficha-7"));
+    EXPECT_EQ(button(keys::loginSubmit())->text(), QStringLiteral("Crear cuenta"));
+    EXPECT_FALSE(findByKey(step(), keys::loginInviteLink()));
+    ASSERT_TRUE(waitUntil([&] { return findByKey<InviteCard>(step(), keys::loginInvitePreview()); }));
+    EXPECT_EQ(findByKey<InviteCard>(step(), keys::loginInvitePreview())->text(),
+              QStringLiteral("<b>Bruno</b> te invita a «Compra». Entra o crea tu cuenta para unirte."));
 }
