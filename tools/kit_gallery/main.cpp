@@ -30,6 +30,7 @@
 #include "ui/kit/tolva_card.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "interactions.h"
 #include "marks_and_glyphs.h"
 
 using namespace verdanel;
@@ -420,6 +421,14 @@ int main(int argc, char** argv) {
     for (auto [b, bname] : {std::pair{Brightness::light, "light"}, std::pair{Brightness::dark, "dark"}}) {
         const QString file = out.filePath(QStringLiteral("kit-glyphs-%1.png").arg(bname));
         if (!gallery::renderMarksAndGlyphs(tm, b).save(file)) {
+            std::fprintf(stderr, "kit_gallery: no se pudo escribir %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    for (auto [b, bname] : {std::pair{Brightness::light, "light"}, std::pair{Brightness::dark, "dark"}}) {
+        const QString file = out.filePath(QStringLiteral("kit-interactions-%1.png").arg(bname));
+        if (!gallery::renderInteractions(tm, b).save(file)) {
             std::fprintf(stderr, "kit_gallery: no se pudo escribir %s\n", qPrintable(file));
             return 1;
         }

@@ -30,6 +30,30 @@ inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
 inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
 inline QString effectsLayer() { return QStringLiteral("capa-efectos"); }
 
+// The quick-add popover.
+inline QString quickAddPopover() { return QStringLiteral("popover-anadir"); }
+inline QString quickAddPopoverField() { return QStringLiteral("popover-anadir-campo"); }
+inline QString quickAddPopoverClose() { return QStringLiteral("popover-anadir-cerrar"); }
+inline QString quickAddPopoverCount() { return QStringLiteral("popover-anadir-cuenta"); }
+
+// The emoji dialog.
+inline QString emojiDialog() { return QStringLiteral("emoji-dialogo"); }
+inline QString emojiSearch() { return QStringLiteral("emoji-buscar"); }
+inline QString emojiSearchClear() { return QStringLiteral("emoji-buscar-borrar"); }
+inline QString emojiNone() { return QStringLiteral("emoji-sin"); }
+inline QString emojiClose() { return QStringLiteral("emoji-cerrar"); }
+inline QString emojiCategoryBar() { return QStringLiteral("emoji-categorias"); }
+inline QString emojiCategory(int index) { return withId(u"emoji-categoria", QString::number(index)); }
+inline QString emojiGrid() { return QStringLiteral("emoji-rejilla"); }
+inline QString emojiNoMatch() { return QStringLiteral("emoji-ninguno"); }
+
+// The notes block of projects and areas.
+inline QString notebookField() { return QStringLiteral("cuaderno-campo"); }
+inline QString notebookEdit() { return QStringLiteral("cuaderno-editar"); }
+inline QString notebookEmpty() { return QStringLiteral("cuaderno-vacio"); }
+inline QString notebookBody() { return QStringLiteral("cuaderno-cuerpo"); }
+inline QString notebookExpand() { return QStringLiteral("cuaderno-mostrar-todo"); }
+
 // The application root's three pages.
 inline QString rootLoading() { return QStringLiteral("loading"); }
 inline QString rootConnect() { return QStringLiteral("connect"); }
