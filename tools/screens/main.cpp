@@ -90,6 +90,13 @@ QList<Screen> screens() {
              return done && rig.controller->serverInfo().has_value();
          },
          keys::loginInvitePreview()},
+        // Signed in as Ana: the home screen with its pinned sidebar and My Day.
+        {QStringLiteral("home"),
+         [](Rig& rig, TestServer& server) {
+             return ok(awaitTask(rig.controller->connect(server.url()))) &&
+                    ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+         },
+         keys::homePage()},
     };
 }
 
