@@ -90,6 +90,13 @@ QList<Screen> screens() {
              return done && rig.controller->serverInfo().has_value();
          },
          keys::loginInvitePreview()},
+        // Signed in as Ana: the home screen with its pinned sidebar and My Day.
+        {QStringLiteral("home"),
+         [](Rig& rig, TestServer& server) {
+             return ok(awaitTask(rig.controller->connect(server.url()))) &&
+                    ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+         },
+         keys::homePage()},
     };
 }
 
@@ -107,6 +114,8 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (!ok(awaitTask(rig.controller->start()))) return false;
     rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
     if (!screen.reach(rig, server)) return false;
+    // Signing in brings the account's own theme preference: the picture's brightness wins.
+    rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
     const bool ready = waitUntil([&] {
         QWidget* w = rig.view->findChild<QWidget*>(screen.readyKey);
         return w && w->isVisible();

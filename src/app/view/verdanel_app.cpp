@@ -8,6 +8,7 @@
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/connect_screen.h"
+#include "ui/shell/home_screen.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -67,29 +68,6 @@ QWidget* loadingPage(QWidget* parent) {
     return page;
 }
 
-// Stands in for a screen that is not built yet and says which one it is.
-QWidget* placeholderPage(const QString& title, const QString& body, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->addStretch();
-    auto* heading = new QLabel(title, page);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    QFont font = heading->font();
-    font.setPixelSize(24);
-    font.setWeight(QFont::Bold);
-    heading->setFont(font);
-    auto* text = new QLabel(body, page);
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    layout->addWidget(heading);
-    layout->addSpacing(8);
-    layout->addWidget(text);
-    layout->addStretch();
-    return page;
-}
-
 }  // namespace
 
 Season appSeason(const AppController& controller, const QDate& today) {
@@ -141,9 +119,7 @@ QWidget* RootSwitch::buildPage(AppPhase phase) {
         page->setObjectName(keys::rootConnect());
         break;
     case AppPhase::signedIn:
-        page = placeholderPage(QStringLiteral("Sesión iniciada"),
-                               QStringLiteral("Aquí irá la pantalla principal con tus listas y tareas."), this);
-        page->setObjectName(keys::rootHome());
+        page = new HomeScreen(this);
         break;
     }
     page->setGeometry(rect());

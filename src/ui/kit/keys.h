@@ -80,6 +80,19 @@ inline QString loginModeSwitch() { return QStringLiteral("entrar-modo"); }
 inline QString loginServerButton() { return QStringLiteral("entrar-servidor"); }
 
 // The camera dialog.
+// The home screen.
+inline QString homeSidebar() { return QStringLiteral("barra-lateral"); }
+inline QString homePane() { return QStringLiteral("panel-tarea"); }
+inline QString homePage() { return QStringLiteral("pagina"); }
+inline QString hoverStrip() { return QStringLiteral("borde-menu"); }
+inline QString floatingMenu() { return QStringLiteral("menu-flotante"); }
+inline QString showMenu() { return QStringLiteral("menu-mostrar"); }
+inline QString serverOutdated() { return QStringLiteral("server-outdated"); }
+inline QString newVersion() { return QStringLiteral("nueva-version"); }
+inline QString newVersionUpdate() { return QStringLiteral("nueva-version-actualizar"); }
+inline QString newVersionClose() { return QStringLiteral("nueva-version-cerrar"); }
+inline QString notBuilt() { return QStringLiteral("sin-construir"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }

@@ -1,0 +1,690 @@
+#include "ui/shell/home_screen.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "state/app_controller.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/kit_forms.h"
+#include "ui/kit/quick_add_requests.h"
+#include "ui/kit/kit_button.h"
+#include "ui/kit/shortcut_bindings.h"
+#include "ui/kit/tolva_icons.h"
+#include "ui/shell/home_slots.h"
+
+namespace verdanel {
+
+namespace {
+
+using namespace home_layout;
+
+constexpr int kSlideMs = 240;
+constexpr int kFloatMs = 180;
+constexpr IconGlyph kMenuGlyph{0xE2F1};
+constexpr IconGlyph kOutdatedGlyph{0xE2A1};
+constexpr IconGlyph kNewVersionGlyph{0xE20D};
+
+// A box painted in `bgAlt` with optional 1 px borders in `border`; its children are clipped to it.
+class ShellBox : public QWidget {
+public:
+    explicit ShellBox(QWidget* parent) : QWidget(parent) {}
+    bool borderLeft = false;
+    bool borderRight = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const TolvaTokens t = TolvaTokens::of(this);
+        p.fillRect(rect(), t.bgAlt);
+        if (borderRight) p.fillRect(QRect(width() - 1, 0, 1, height()), t.border);
+        if (borderLeft) p.fillRect(QRect(0, 0, 1, height()), t.border);
+    }
+};
+
+// The floating card of the unpinned sidebar: `bgAlt`, radius 16, a 1 px border and a solid shadow
+// below in the colour of the last `raised` shadow.
+class FloatingCard : public QWidget {
+public:
+    explicit FloatingCard(QWidget* parent) : QWidget(parent) { setContentsMargins(1, 1, 1, 4); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const TolvaTokens t = TolvaTokens::of(this);
+        const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -3.5);
+        const QColor shadow = t.raised.isEmpty() ? t.edge : t.raised.last().color;
+        QPainterPath under;
+        under.addRoundedRect(face.translated(0, 3), 16, 16);
+        p.fillPath(under, shadow);
+        QPainterPath path;
+        path.addRoundedRect(face, 16, 16);
+        p.fillPath(path, t.bgAlt);
+        p.setPen(QPen(t.border, 1));
+        p.drawPath(path);
+    }
+};
+
+// A full-width bar of the banner column.
+class BannerBar : public QWidget {
+public:
+    BannerBar(QColor (*bg)(const TolvaTokens&), QWidget* parent) : QWidget(parent), m_bg(bg) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const TolvaTokens t = TolvaTokens::of(this);
+        p.fillRect(rect(), m_bg(t));
+        p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+    }
+
+private:
+    QColor (*m_bg)(const TolvaTokens&);
+};
+
+void setOpacity(QWidget* w, double opacity) {
+    if (!w) return;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(w);
+        w->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+QLabel* bannerText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, TolvaTokens::of(parent).ink);
+    label->setPalette(pal);
+    return label;
+}
+
+// Removes a child at once from view; it is deleted once the current event is done with it.
+void dropLater(QWidget* w) {
+    if (!w) return;
+    w->hide();
+    w->deleteLater();
+}
+
+bool inside(const QWidget* outer, const QObject* obj) {
+    auto* w = qobject_cast<const QWidget*>(obj);
+    return outer && w && (w == outer || outer->isAncestorOf(w));
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(parent) {
+    setObjectName(keys::rootHome());
+    setFocusPolicy(Qt::StrongFocus);
+    m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
+
+    HomeEnv env;
+    QPointer<HomeScreen> self(this);
+    env.width = [this] { return width(); };
+    env.sidebarPinned = [this] { return m_controller ? m_controller->sidebarPinned() : true; };
+    env.setSidebarPinned = [this](bool pinned) {
+        if (m_controller) m_controller->setSidebarPinned(pinned);
+    };
+    env.listKind = [this](const QString& id) -> std::optional<QString> {
+        if (!m_controller) return std::nullopt;
+        const auto list = m_controller->listById(id);
+        if (!list) return std::nullopt;
+        return list->kind;
+    };
+    env.filterExists = [this](const QString& id) { return m_controller && m_controller->filterById(id).has_value(); };
+    env.taskExists = [this](const QString& id) { return m_controller && m_controller->task(id).has_value(); };
+    env.openListSettings = [this](const QString& listId) {
+        auto& slot = homeSlots().listSettingsPage;
+        if (slot) openPage(this, [slot, listId](QWidget* ctx) { return slot(listId, ctx); });
+        else openNotBuilt(this, QStringLiteral("Ajustes de la lista"));
+    };
+    env.openMobileView = [this](const ViewRef&) {
+        // The mobile shell opens views itself; until it exists there is nothing to push onto.
+        if (!homeSlots().mobileShell) openNotBuilt(this, QStringLiteral("Vista móvil"));
+    };
+    env.pushTaskDetail = [this](const QString& taskId) {
+        auto& slot = homeSlots().taskDetailPage;
+        if (slot) openPage(this, [slot, taskId](QWidget* ctx) { return slot(taskId, false, {}, ctx); });
+        else openNotBuilt(this, QStringLiteral("Detalle de la tarea"));
+    };
+    env.changed = [self] {
+        if (self) self->refresh();
+    };
+    m_model = std::make_unique<HomeModel>(env, timers ? timers : OneShotTimerFactory(makeQtOneShotTimer));
+
+    m_banners = new QWidget(this);
+    auto* bannerLayout = new QVBoxLayout(m_banners);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    bannerLayout->setSpacing(0);
+    m_banners->hide();
+
+    m_body = new QWidget(this);
+    m_sidebar = new ShellBox(m_body);
+    m_sidebar->setObjectName(keys::homeSidebar());
+    m_pageHost = new QWidget(m_body);
+    m_pageHost->setObjectName(keys::homePage());
+    m_pane = new ShellBox(m_body);
+    m_pane->setObjectName(keys::homePane());
+    static_cast<ShellBox*>(m_pane)->borderLeft = true;
+    m_hoverStrip = new QWidget(m_body);
+    m_hoverStrip->setObjectName(keys::hoverStrip());
+    m_hoverStrip->setAttribute(Qt::WA_Hover);
+    m_hoverStrip->installEventFilter(this);
+    m_floating = new FloatingCard(m_body);
+    m_floating->setObjectName(keys::floatingMenu());
+    m_floating->installEventFilter(this);
+    auto* floatLayout = new QVBoxLayout(m_floating);
+    floatLayout->setContentsMargins(1, 1, 1, 4);
+
+    auto makeAnim = [this](double* value) {
+        auto* a = new QVariantAnimation(this);
+        a->setEasingCurve(QEasingCurve::OutCubic);
+        connect(a, &QVariantAnimation::valueChanged, this, [this, value](const QVariant& v) {
+            *value = v.toDouble();
+            layoutParts();
+        });
+        return a;
+    };
+    m_sidebarAnim = makeAnim(&m_sidebarW);
+    m_paneAnim = makeAnim(&m_paneW);
+    m_floatAnim = makeAnim(&m_floatT);
+    connect(m_paneAnim, &QVariantAnimation::finished, this, [this] { m_model->paneAnimationEnded(); });
+
+    qApp->installEventFilter(this);
+    bindShortcuts();
+
+    if (m_controller) {
+        connect(m_controller, &AppController::navigation, this, [this](const NavigationRequest& request) {
+            m_model->apply(request);
+        });
+    }
+    refresh();
+}
+
+HomeScreen::~HomeScreen() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void HomeScreen::bindShortcuts() {
+    m_shortcuts = new ShortcutBindings(this);
+    auto quickAdd = [] { QuickAddRequests::instance().request(); };
+    auto pin = [this] { m_model->togglePinned(); };
+    for (Qt::KeyboardModifier mod : {Qt::ControlModifier, Qt::MetaModifier}) {
+        m_shortcuts->bind(QKeyCombination(mod, Qt::Key_N), quickAdd);
+        m_shortcuts->bind(QKeyCombination(mod, Qt::Key_Backslash), pin);
+        m_shortcuts->bind(QKeyCombination(mod, Qt::Key_K), [this] { openCommandPalette(); });
+    }
+    m_shortcuts->bind(QKeyCombination(Qt::NoModifier, Qt::Key_Escape), [this] { m_model->escape(); });
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+    for (int i = 0; i < 4; ++i)
+        m_shortcuts->bind(QKeyCombination(Qt::ControlModifier, digits[i]), [this, i] {
+            if (m_model->wide()) m_model->selectShortcut(i + 1);
+        });
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget())) setFocus(Qt::OtherFocusReason);
+}
+
+void HomeScreen::select(const ViewRef& ref, std::optional<ViewRef> backTo) { m_model->select(ref, std::move(backTo)); }
+void HomeScreen::openTask(const QString& taskId) { m_model->openTask(taskId); }
+
+void HomeScreen::openSettings() {
+    auto& slot = homeSlots().settingsScreen;
+    if (slot) openPage(this, slot);
+    else openNotBuilt(this, QStringLiteral("Ajustes"));
+}
+
+void HomeScreen::openCommandPalette() {
+    auto& slot = homeSlots().commandPalette;
+    if (slot) slot(this);
+}
+
+void HomeScreen::newMore() {
+    struct Tile {
+        const char* value;
+        QString title;
+        QString subtitle;
+        char32_t glyph;
+    };
+    static const QList<Tile> tiles = {
+        {"project", QStringLiteral("Proyecto"), QStringLiteral("Tiene un final · crece en la Isla"), 0xEBAF},
+        {"habit", QStringLiteral("Hábito"), QStringLiteral("Rutina diaria, semanal o algo que quieres dejar"), 0xE7B5},
+        {"list", QStringLiteral("Lista"), QStringLiteral("Para lo que no se acaba: compra, recados, ideas"), 0xE2F3},
+        {"area", QStringLiteral("Área"), QStringLiteral("Agrupa listas y proyectos de una parte de tu vida"), 0xE467},
+        {"filter", QStringLiteral("Lista inteligente"), QStringLiteral("Reúne tareas por etiquetas, fechas o personas"),
+         0xE267},
+    };
+    QPointer<HomeScreen> self(this);
+    showChoices(
+        this,
+        [](QWidget*) {
+            QList<QWidget*> out;
+            for (int i = 0; i < tiles.size(); ++i) {
+                const Tile& t = tiles[i];
+                if (i == tiles.size() - 1) {
+                    auto* gap = new QWidget;
+                    gap->setFixedHeight(12);
+                    out << gap;
+                }
+                auto* row = new KitListTile(t.title, t.subtitle, IconGlyph{t.glyph});
+                row->setObjectName(keys::withId(u"crear", QString::fromLatin1(t.value)));
+                const QString value = QString::fromLatin1(t.value);
+                QObject::connect(row, &QAbstractButton::clicked, row, [row, value] { closeRoute(row, QVariant(value)); });
+                out << row;
+            }
+            return out;
+        },
+        [self](RouteResult result) {
+            if (!self || !result) return;
+            self->create(result->toString());
+        },
+        ChoicesOptions{QStringLiteral("Crear")});
+}
+
+void HomeScreen::create(const QString& kind) {
+    HomeSlots& s = homeSlots();
+    QPointer<HomeScreen> self(this);
+    if (kind == QLatin1String("project")) {
+        if (s.plantProject)
+            s.plantProject(this, [self](const ViewRef& ref) {
+                if (self) self->select(ref);
+            });
+        else openNotBuilt(this, QStringLiteral("Nuevo proyecto"));
+    } else if (kind == QLatin1String("habit")) {
+        if (s.showHabitEditor) s.showHabitEditor(this);
+        else openNotBuilt(this, QStringLiteral("Nuevo hábito"));
+    } else if (kind == QLatin1String("list")) {
+        newList();
+    } else if (kind == QLatin1String("area")) {
+        if (s.createAreaFlow) s.createAreaFlow(this);
+        else openNotBuilt(this, QStringLiteral("Nueva área"));
+    } else if (kind == QLatin1String("filter")) {
+        newFilter();
+    }
+}
+
+void HomeScreen::newList() {
+    auto& slot = homeSlots().showListComposer;
+    if (!slot) {
+        openNotBuilt(this, QStringLiteral("Nueva lista"));
+        return;
+    }
+    QPointer<HomeScreen> self(this);
+    slot(this, [self](std::optional<NewListResult> result) {
+        if (!self || !result || !self->m_controller) return;
+        const QString id = self->m_controller->createList(result->name, result->emoji);
+        if (!id.isEmpty()) self->select(ListViewRef{id});
+    });
+}
+
+void HomeScreen::newFilter() {
+    auto& slot = homeSlots().editFilter;
+    if (!slot) {
+        openNotBuilt(this, QStringLiteral("Nueva lista inteligente"));
+        return;
+    }
+    QPointer<HomeScreen> self(this);
+    slot(this, [self](std::optional<QString> filterId) {
+        if (self && filterId) self->select(FilterViewRef{*filterId});
+    });
+}
+
+QWidget* HomeScreen::menuButton() {
+    auto* button = new KitButton(ButtonVariant::icon);
+    button->setObjectName(keys::showMenu());
+    button->setGlyph(kMenuGlyph);
+    button->setToolTip(home_text::kPinMenu.toHtmlEscaped());
+    button->installEventFilter(this);
+    connect(button, &QAbstractButton::clicked, this, [this] { m_model->togglePinned(); });
+    return button;
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave: {
+        const bool hoverable = watched == m_hoverStrip || watched == m_floating ||
+                               watched->objectName() == keys::showMenu();
+        if (hoverable && inside(this, watched)) m_model->hoverMenu(event->type() == QEvent::Enter);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        if (m_model->floatingOpen() && inside(m_pageHost, watched)) m_model->dismissPeek();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void HomeScreen::animateTo(QVariantAnimation* anim, double target, int ms) {
+    double* value = anim == m_sidebarAnim ? &m_sidebarW : anim == m_paneAnim ? &m_paneW : &m_floatT;
+    const bool running = anim->state() == QAbstractAnimation::Running;
+    if (running && anim->endValue().toDouble() == target) return;
+    if (!running && *value == target) return;
+    anim->stop();
+    const int duration = TolvaMotion::ofMs(ms);
+    if (!m_animsKnown || duration <= 0) {
+        *value = target;
+        if (anim == m_paneAnim) m_model->paneAnimationEnded();
+        return;
+    }
+    anim->setDuration(duration);
+    anim->setStartValue(*value);
+    anim->setEndValue(target);
+    anim->start();
+}
+
+void HomeScreen::refresh() {
+    // A change made while refreshing (an animation ending at once) is applied by one more round.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        refreshOnce();
+    } while (m_refreshAgain);
+    m_refreshing = false;
+}
+
+void HomeScreen::refreshOnce() {
+    m_model->prepareBuild();
+    rebuildBanners();
+    if (m_model->wide()) {
+        if (m_mobile) m_mobile->hide();
+        for (QWidget* w : {m_sidebar, m_pageHost, m_pane}) w->show();
+        const bool pinned = m_model->pinned();
+        static_cast<ShellBox*>(m_sidebar)->borderRight = pinned;
+        animateTo(m_sidebarAnim, pinned ? kSidebarWidth : 0, kSlideMs);
+        animateTo(m_paneAnim, m_model->paneOpen() ? kDetailWidth : 0, kSlideMs);
+        m_hoverStrip->setVisible(!pinned);
+        m_floating->setVisible(!pinned);
+        const bool peeking = m_model->floatingOpen();
+        animateTo(m_floatAnim, peeking ? 1.0 : 0.0, kFloatMs);
+        m_floating->setAttribute(Qt::WA_TransparentForMouseEvents, !peeking);
+        rebuildSidebar();
+        rebuildPage();
+        rebuildPane();
+        rebuildFloating();
+    } else {
+        for (QWidget* w : {m_sidebar, m_pageHost, m_pane, m_hoverStrip, m_floating}) w->hide();
+        if (!m_mobile) {
+            auto& slot = homeSlots().mobileShell;
+            m_mobile = slot ? slot(m_body) : notBuiltPage(QStringLiteral("Vista para pantallas estrechas"), m_body);
+        }
+        m_mobile->show();
+    }
+    m_animsKnown = isVisible();
+    layoutParts();
+    update();
+}
+
+void HomeScreen::rebuildBanners() {
+    HomeBanners wanted = m_controller ? homeBanners(m_controller->serverInfo(), m_controller->updateDismissed())
+                                      : HomeBanners{};
+#ifndef Q_OS_WIN
+    // The release announces a Windows download only: other builds have nothing to offer.
+    wanted.update.reset();
+#endif
+    if (m_bannersBuilt && wanted == m_bannerState) return;
+    m_bannersBuilt = true;
+    m_bannerState = wanted;
+    auto* layout = static_cast<QVBoxLayout*>(m_banners->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    const TolvaTokens t = TolvaTokens::of(this);
+    auto bar = [&](QColor (*bg)(const TolvaTokens&), IconGlyph glyph, QColor ink, const QString& text) {
+        auto* b = new BannerBar(bg, m_banners);
+        auto* row = new QHBoxLayout(b);
+        row->setContentsMargins(16, 10, 12, 11);
+        row->setSpacing(12);
+        row->addWidget(new TolvaIcon(glyph, 20, ink, {}, b));
+        row->addWidget(bannerText(text, b), 1);
+        layout->addWidget(b);
+        return std::pair{b, row};
+    };
+    if (wanted.serverOutdated) {
+        auto [b, row] = bar([](const TolvaTokens& t) { return t.warnSoft; }, kOutdatedGlyph, t.warn,
+                            home_text::kServerOutdated);
+        b->setObjectName(keys::serverOutdated());
+    }
+    if (wanted.update) {
+        auto [b, row] = bar([](const TolvaTokens& t) { return t.accentSoft; }, kNewVersionGlyph, t.accent,
+                            home_text::newVersion(wanted.update->version));
+        b->setObjectName(keys::newVersion());
+        auto* update = new KitButton(ButtonVariant::text, home_text::kUpdate, b);
+        update->setObjectName(keys::newVersionUpdate());
+        const QString url = wanted.update->url;
+        connect(update, &QAbstractButton::clicked, this, [url] {
+            if (const auto address = updateAddress(url)) QDesktopServices::openUrl(QUrl(*address));
+        });
+        auto* close = new KitButton(ButtonVariant::icon, {}, b);
+        close->setObjectName(keys::newVersionClose());
+        close->setGlyph(glyph::kClose);
+        close->setToolTip(home_text::kCloseNotice.toHtmlEscaped());
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            if (m_controller) m_controller->dismissUpdate();
+        });
+        row->addWidget(update);
+        row->addWidget(close);
+    }
+    m_banners->setVisible(wanted.serverOutdated || wanted.update);
+}
+
+void HomeScreen::rebuildSidebar() {
+    const bool pinned = m_model->pinned();
+    if (!pinned) {
+        dropLater(m_sidebarPanel);
+        m_sidebarPanelFor.reset();
+        return;
+    }
+    if (m_sidebarPanel && m_sidebarPanelFor == m_model->view()) return;
+    dropLater(m_sidebarPanel);
+    auto& slot = homeSlots().navigationPanel;
+    if (!slot) {
+        m_sidebarPanel = notBuiltPage(QStringLiteral("Panel de navegación"), m_sidebar);
+    } else {
+        NavigationPanelArgs args;
+        args.current = m_model->view();
+        args.onSelect = [this](const ViewRef& r) { select(r); };
+        args.onSettings = [this] { openSettings(); };
+        args.onNewMore = [this] { newMore(); };
+        args.onCreate = [this](const QString& kind) { create(kind); };
+        args.onPalette = [this] { openCommandPalette(); };
+        args.onTogglePin = [this] { m_model->togglePinned(); };
+        m_sidebarPanel = slot(args, m_sidebar);
+    }
+    m_sidebarPanelFor = m_model->view();
+    m_sidebarPanel->show();
+}
+
+void HomeScreen::rebuildFloating() {
+    const bool holds = !m_model->pinned() && m_model->floatingHoldsPanel();
+    if (!holds) {
+        dropLater(m_floatingPanel);
+        m_floatingPanelFor.reset();
+        return;
+    }
+    if (m_floatingPanel && m_floatingPanelFor == m_model->view()) return;
+    dropLater(m_floatingPanel);
+    auto& slot = homeSlots().navigationPanel;
+    if (!slot) {
+        m_floatingPanel = notBuiltPage(QStringLiteral("Panel de navegación"), m_floating);
+    } else {
+        NavigationPanelArgs args;
+        args.current = m_model->view();
+        args.floating = true;
+        args.onSelect = [this](const ViewRef& r) {
+            m_model->dismissPeek();
+            select(r);
+        };
+        args.onSettings = [this] {
+            m_model->dismissPeek();
+            openSettings();
+        };
+        args.onNewMore = [this] {
+            m_model->dismissPeek();
+            newMore();
+        };
+        args.onCreate = [this](const QString& kind) {
+            m_model->dismissPeek();
+            create(kind);
+        };
+        args.onPalette = [this] {
+            m_model->dismissPeek();
+            openCommandPalette();
+        };
+        args.onTogglePin = [this] { m_model->togglePinned(); };
+        m_floatingPanel = slot(args, m_floating);
+    }
+    m_floating->layout()->addWidget(m_floatingPanel);
+    m_floatingPanelFor = m_model->view();
+    m_floatingPanel->show();
+}
+
+void HomeScreen::rebuildPage() {
+    const ViewRef& view = m_model->view();
+    const bool pinned = m_model->pinned();
+    const QString key = viewKey(view) + (pinned ? QStringLiteral("|p") : QStringLiteral("|u")) +
+                        (m_model->backTo() ? QStringLiteral("|b") + viewKey(*m_model->backTo()) : QString());
+    if (m_page && key == m_pageKey) return;
+    dropLater(m_page);
+    m_pageKey = key;
+    QWidget* leading = pinned ? nullptr : menuButton();
+    const HomeSlots& s = homeSlots();
+    QPointer<HomeScreen> self(this);
+    auto openView = [self](std::optional<ViewRef> back) {
+        return [self, back](const ViewRef& r) {
+            if (self) self->select(r, back);
+        };
+    };
+    auto openTaskFn = [self](const QString& id) {
+        if (self) self->openTask(id);
+    };
+    QWidget* page = nullptr;
+    if (isTaskView(view)) {
+        if (s.taskListPage) {
+            TaskPageArgs args;
+            args.ref = view;
+            args.onOpenTask = openTaskFn;
+            args.onOpenView = openView(std::nullopt);
+            args.leading = leading;
+            args.openTaskId = m_model->openTaskId();
+            if (m_model->backTo()) {
+                const ViewRef back = *m_model->backTo();
+                args.onBack = [self, back] {
+                    if (self) self->select(back);
+                };
+                args.backLabel = m_model->backLabel(m_controller ? m_controller->islandName() : QString());
+            }
+            page = s.taskListPage(args, m_pageHost);
+        } else {
+            page = notBuiltPage(QStringLiteral("Lista de tareas"), m_pageHost);
+        }
+    } else {
+        SectionPageArgs args;
+        args.leading = leading;
+        std::function<QWidget*(const SectionPageArgs&, QWidget*)> slot;
+        QString what;
+        if (view.is<HabitsViewRef>()) {
+            args.initialHabitId = m_model->focusHabitId();
+            slot = s.habitsPage;
+            what = QStringLiteral("Hábitos");
+        } else if (view.is<GardenViewRef>()) {
+            args.onOpenView = openView(ViewRef(GardenViewRef{}));
+            slot = s.gardenView;
+            what = QStringLiteral("Isla");
+        } else {
+            args.onOpenTask = openTaskFn;
+            args.onOpenView = openView(ViewRef(HistoryViewRef{}));
+            slot = s.progressPage;
+            what = QStringLiteral("Evolución");
+        }
+        page = slot ? slot(args, m_pageHost) : notBuiltPage(what, m_pageHost);
+    }
+    // A page that has no place for the menu button still lets the sidebar be shown.
+    if (leading && !leading->parent()) {
+        leading->setParent(page);
+        leading->move(12, 12);
+    }
+    m_page = page;
+    m_page->show();
+}
+
+void HomeScreen::rebuildPane() {
+    const std::optional<QString> want = m_model->paneHasContent() ? m_model->paneTaskId() : std::nullopt;
+    if (want == m_paneContentFor && (m_paneContent || !want)) {
+        setOpacity(m_paneContent, m_model->paneOpen() ? 1.0 : 0.0);
+        return;
+    }
+    dropLater(m_paneContent);
+    m_paneContentFor = want;
+    if (!want) return;
+    auto& slot = homeSlots().taskDetailPage;
+    QPointer<HomeScreen> self(this);
+    m_paneContent = slot ? slot(*want, true, [self] { if (self) self->m_model->closeTask(); }, m_pane)
+                         : notBuiltPage(QStringLiteral("Detalle de la tarea"), m_pane);
+    setOpacity(m_paneContent, m_model->paneOpen() ? 1.0 : 0.0);
+    m_paneContent->show();
+}
+
+void HomeScreen::layoutParts() {
+    int top = 0;
+    if (m_banners->isVisible()) {
+        const int h = m_banners->sizeHint().height();
+        m_banners->setGeometry(0, 0, width(), h);
+        top = h;
+    }
+    m_body->setGeometry(0, top, width(), height() - top);
+    const int h = m_body->height();
+    if (m_mobile && m_mobile->isVisible()) m_mobile->setGeometry(m_body->rect());
+    const int sw = int(m_sidebarW + 0.5);
+    const int pw = int(m_paneW + 0.5);
+    m_sidebar->setGeometry(0, 0, sw, h);
+    if (m_sidebarPanel) m_sidebarPanel->setGeometry(0, 0, kSidebarWidth - (m_model->pinned() ? 1 : 0), h);
+    m_pane->setGeometry(width() - pw, 0, pw, h);
+    if (m_paneContent) m_paneContent->setGeometry(1, 0, kDetailWidth - 1, h);
+    m_pageHost->setGeometry(sw, 0, std::max(0, width() - sw - pw), h);
+    if (m_page) m_page->setGeometry(m_pageHost->rect());
+    m_hoverStrip->setGeometry(0, 0, kHoverStripWidth, h);
+    const int fx = 8 - int(1.1 * kSidebarWidth * (1.0 - m_floatT));
+    m_floating->setGeometry(fx, 8, kSidebarWidth, std::max(0, h - 16));
+    setOpacity(m_floating, m_floatT);
+    m_hoverStrip->raise();
+    m_floating->raise();
+}
+
+}  // namespace verdanel

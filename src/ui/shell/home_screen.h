@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "ui/shell/home_model.h"
+
+class QVariantAnimation;
+
+namespace verdanel {
+
+class AppController;
+class ShortcutBindings;
+class KitButton;
+
+// What the root shows while signed in. From the desktop width: the navigation panel on the left
+// (pinned, or floating from the left edge while unpinned), the page of the current view, and from
+// the pane width the task detail pane on the right; below the desktop width, the mobile shell.
+// The banners span the whole window above either shell. All navigation rules live in HomeModel;
+// the pages and panels come from the slot table (home_slots.h).
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `timers` replaces the hover timers (tests); the real ones by default.
+    explicit HomeScreen(QWidget* parent = nullptr, OneShotTimerFactory timers = {});
+    ~HomeScreen() override;
+
+    HomeModel& model() { return *m_model; }
+
+    // Operations the pages and panels receive.
+    void select(const ViewRef& ref, std::optional<ViewRef> backTo = std::nullopt);
+    void openTask(const QString& taskId);
+    void openSettings();
+    void newMore();
+    void create(const QString& kind);
+    void openCommandPalette();
+
+    // The page currently shown for the view (null below the desktop width).
+    QWidget* page() const { return m_page; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void refreshOnce();
+    void layoutParts();
+    void rebuildBanners();
+    void rebuildPage();
+    void rebuildSidebar();
+    void rebuildPane();
+    void rebuildFloating();
+    void animateTo(QVariantAnimation* anim, double target, int ms);
+    QWidget* menuButton();
+    void bindShortcuts();
+    void newList();
+    void newFilter();
+
+    QPointer<AppController> m_controller;
+    std::unique_ptr<HomeModel> m_model;
+    ShortcutBindings* m_shortcuts = nullptr;
+
+    QWidget* m_banners = nullptr;  // the column of bars (hidden when empty)
+    HomeBanners m_bannerState;
+    bool m_bannersBuilt = false;
+
+    QWidget* m_body = nullptr;     // below the banners: the desktop parts, or the mobile shell
+    QWidget* m_sidebar = nullptr;
+    QPointer<QWidget> m_sidebarPanel;
+    std::optional<ViewRef> m_sidebarPanelFor;
+    QPointer<QWidget> m_page;
+    QString m_pageKey;
+    QWidget* m_pageHost = nullptr;
+    QWidget* m_pane = nullptr;
+    QPointer<QWidget> m_paneContent;
+    std::optional<QString> m_paneContentFor;
+    QWidget* m_hoverStrip = nullptr;
+    QWidget* m_floating = nullptr;
+    QPointer<QWidget> m_floatingPanel;
+    std::optional<ViewRef> m_floatingPanelFor;
+    QPointer<QWidget> m_mobile;
+
+    QVariantAnimation* m_sidebarAnim = nullptr;
+    QVariantAnimation* m_paneAnim = nullptr;
+    QVariantAnimation* m_floatAnim = nullptr;
+    double m_sidebarW = 0;
+    double m_paneW = 0;
+    double m_floatT = 0;  // 0 hidden, 1 in place
+    bool m_animsKnown = false;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+};
+
+}  // namespace verdanel

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "records/view_ref.h"
+
+namespace verdanel {
+
+// The pages, panels and flows the home screen shows but that are built elsewhere. The screen asks
+// this one table for each of them; an empty slot gives a plain page saying that screen is not built
+// yet (see `notBuiltPage`), so the shell runs whole while its pages arrive one by one. Tests fill
+// slots with fakes and reset the table afterwards.
+
+// What the task list page of a view receives.
+struct TaskPageArgs {
+    ViewRef ref;
+    std::function<void(const QString& taskId)> onOpenTask;
+    std::function<void(const ViewRef&)> onOpenView;
+    QWidget* leading = nullptr;  // the menu button while the sidebar is unpinned
+    std::optional<QString> openTaskId;
+    std::function<void()> onBack;  // only while the view was opened from a section view
+    std::optional<QString> backLabel;
+};
+
+// What the habits page, the garden and the progress page receive.
+struct SectionPageArgs {
+    QWidget* leading = nullptr;
+    std::optional<QString> initialHabitId;  // habits page
+    std::function<void(const QString& taskId)> onOpenTask;  // progress page
+    std::function<void(const ViewRef&)> onOpenView;  // garden, progress page
+};
+
+// What the navigation panel receives, pinned or floating.
+struct NavigationPanelArgs {
+    ViewRef current;
+    bool floating = false;
+    std::function<void(const ViewRef&)> onSelect;
+    std::function<void()> onSettings;
+    std::function<void()> onNewMore;
+    std::function<void(const QString& kind)> onCreate;
+    std::function<void()> onPalette;
+    std::function<void()> onTogglePin;
+};
+
+struct NewListResult {
+    QString name;
+    std::optional<QString> emoji;
+};
+
+struct HomeSlots {
+    // ---- panels and pages
+    std::function<QWidget*(const NavigationPanelArgs&, QWidget* parent)> navigationPanel;
+    std::function<QWidget*(QWidget* parent)> mobileShell;  // the whole shell below the desktop width
+    std::function<QWidget*(const TaskPageArgs&, QWidget* parent)> taskListPage;
+    // `pane`: beside the page (with `onClose`), else a pushed page.
+    std::function<QWidget*(const QString& taskId, bool pane, std::function<void()> onClose, QWidget* parent)>
+        taskDetailPage;
+    std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> habitsPage;
+    std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> gardenView;
+    std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> progressPage;
+    // Pages opened through openPage.
+    std::function<QWidget*(QWidget* context)> settingsScreen;
+    std::function<QWidget*(const QString& listId, QWidget* context)> listSettingsPage;
+
+    // ---- flows; each answers through its callback (nothing when dismissed)
+    std::function<void(QWidget* context)> showHabitEditor;  // a new habit
+    std::function<void(QWidget* context, std::function<void(std::optional<NewListResult>)>)> showListComposer;
+    std::function<void(QWidget* context, std::function<void(std::optional<QString> filterId)>)> editFilter;
+    std::function<void(QWidget* context)> createAreaFlow;
+    std::function<void(QWidget* context, std::function<void(const ViewRef&)> onOpen)> plantProject;
+    // The command palette.
+    std::function<void(QWidget* context)> commandPalette;
+};
+
+// The application's one table.
+HomeSlots& homeSlots();
+
+// A plain page: "<what>" and "Esta pantalla aún no está construida.".
+QWidget* notBuiltPage(const QString& what, QWidget* parent = nullptr);
+// Opens `notBuiltPage(what)` through openPage, for a flow whose slot is empty.
+void openNotBuilt(QWidget* context, const QString& what);
+
+}  // namespace verdanel
