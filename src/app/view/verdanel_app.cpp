@@ -90,13 +90,7 @@ Brightness appBrightness(ThemeMode mode, bool systemDark) {
 // RootSwitch
 
 RootSwitch::RootSwitch(AppController* controller, QWidget* parent) : QWidget(parent), m_controller(controller) {
-    m_fade = new QVariantAnimation(this);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    m_fade->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (m_snapshot) m_snapshot->setOpacity(1.0 - v.toDouble());
-    });
+    m_fade = makeSnapshotFade(this, m_snapshot);
     connect(m_fade, &QVariantAnimation::finished, this, &RootSwitch::finishFade);
     // Registered with the scope: refreshed after every notice of the controller.
     AppScope::of<AppController>(this, [this] { refresh(); });

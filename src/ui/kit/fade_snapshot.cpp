@@ -1,6 +1,8 @@
 #include "ui/kit/fade_snapshot.h"
 
+#include <QEasingCurve>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace verdanel {
 
@@ -25,6 +27,17 @@ void FadeSnapshot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setOpacity(m_opacity);
     p.drawPixmap(0, 0, m_picture);
+}
+
+QVariantAnimation* makeSnapshotFade(QObject* owner, const QPointer<FadeSnapshot>& snapshot) {
+    auto* fade = new QVariantAnimation(owner);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, owner, [&snapshot](const QVariant& v) {
+        if (snapshot) snapshot->setOpacity(1.0 - v.toDouble());
+    });
+    return fade;
 }
 
 }  // namespace verdanel

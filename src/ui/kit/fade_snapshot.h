@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+
+class QVariantAnimation;
 
 namespace verdanel {
 
@@ -26,5 +29,9 @@ private:
     QPixmap m_picture;
     double m_opacity = 1.0;
 };
+
+// The 0..1 in-out animation of a cross-fade, owned by `owner`: each step fades `snapshot` (when one
+// is up) to 1 - value. The caller sets the duration and starts it, and handles `finished`.
+QVariantAnimation* makeSnapshotFade(QObject* owner, const QPointer<FadeSnapshot>& snapshot);
 
 }  // namespace verdanel

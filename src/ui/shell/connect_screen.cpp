@@ -81,13 +81,7 @@ ConnectScreen::ConnectScreen(QWidget* parent) : QWidget(parent) {
     auto* boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_fade = new QVariantAnimation(this);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    m_fade->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (m_snapshot) m_snapshot->setOpacity(1.0 - v.toDouble());
-    });
+    m_fade = makeSnapshotFade(this, m_snapshot);
     connect(m_fade, &QVariantAnimation::finished, this, &ConnectScreen::finishFade);
 
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
