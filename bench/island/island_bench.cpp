@@ -6,7 +6,7 @@
 #include "bench_main.h"
 #include "garden/island/painter.h"
 #include "garden/island_fixture.h"
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 
 using namespace verdanel;
 using namespace verdanel::island;

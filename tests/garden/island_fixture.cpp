@@ -1,6 +1,6 @@
 #include "garden/island_fixture.h"
 
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,5 +1,5 @@
 #include "garden/island/diorama_layout.h"
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 
 #include "core/stable_hash.h"
 

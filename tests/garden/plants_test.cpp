@@ -1,7 +1,7 @@
 // Projects as trees: stages, levels, thresholds, labels, captions, the summary, the next task and
 // the species table.
 #include "garden/model/projection.h"
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 #include "garden_fixtures.h"
 
 #include <gtest/gtest.h>

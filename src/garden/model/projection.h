@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/dates.h"
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 #include "records/task.h"
 #include "records/task_list.h"
 

@@ -1,4 +1,4 @@
-#include "garden/model/species.h"
+#include "garden/model/tree_species.h"
 
 namespace verdanel {
 
