@@ -90,13 +90,26 @@ QList<Screen> screens() {
              return done && rig.controller->serverInfo().has_value();
          },
          keys::loginInvitePreview()},
-        // Signed in as Ana: the home screen with its pinned sidebar and My Day.
+        // Signed in as Ana: the home screen with its pinned sidebar (grouped by type) and My Day.
         {QStringLiteral("home"),
          [](Rig& rig, TestServer& server) {
-             return ok(awaitTask(rig.controller->connect(server.url()))) &&
-                    ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+             const bool in =
+                 ok(awaitTask(rig.controller->connect(server.url()))) &&
+                 ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+             if (in) rig.controller->setSidebarGroupMode(QStringLiteral("type"));
+             return in;
          },
-         keys::homePage()},
+         QStringLiteral("seccion-smart")},
+        // The same sidebar grouped by area.
+        {QStringLiteral("home-areas"),
+         [](Rig& rig, TestServer& server) {
+             const bool in =
+                 ok(awaitTask(rig.controller->connect(server.url()))) &&
+                 ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+             if (in) rig.controller->setSidebarGroupMode(QStringLiteral("area"));
+             return in;
+         },
+         QStringLiteral("seccion-noarea")},
     };
 }
 

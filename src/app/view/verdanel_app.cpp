@@ -9,6 +9,8 @@
 #include "ui/kit/theme.h"
 #include "ui/shell/connect_screen.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/home_slots.h"
+#include "ui/shell/nav_panel.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -69,6 +71,14 @@ QWidget* loadingPage(QWidget* parent) {
 }
 
 }  // namespace
+
+void fillHomeSlots() {
+    HomeSlots& table = homeSlots();
+    if (!table.navigationPanel)
+        table.navigationPanel = [](const NavigationPanelArgs& args, QWidget* parent) -> QWidget* {
+            return new NavPanel(args, parent);
+        };
+}
 
 Season appSeason(const AppController& controller, const QDate& today) {
     const QString zone = controller.user() ? controller.user()->timezone : kDefaultZone;
@@ -181,6 +191,7 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     move(10, 10);
 
     m_scope = new AppScope(controller, this);
+    fillHomeSlots();
 
     // The page stack (every page and dialog), with the root switch as its home page. The shell's
     // reward overlay goes above it once the shell exists.

@@ -23,6 +23,10 @@ class ThemeManager;
 // zone ("Europe/Madrid" when nobody is signed in), by astronomical dates.
 Season appSeason(const AppController& controller, const QDate& today);
 
+// Puts the application's built pages and panels in the home screen's slot table (slots already
+// filled, by tests for instance, are kept).
+void fillHomeSlots();
+
 // The brightness for a theme mode; `systemDark` is what the desktop asks for in system mode.
 Brightness appBrightness(ThemeMode mode, bool systemDark);
 

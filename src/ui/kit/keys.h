@@ -93,6 +93,25 @@ inline QString newVersionUpdate() { return QStringLiteral("nueva-version-actuali
 inline QString newVersionClose() { return QStringLiteral("nueva-version-cerrar"); }
 inline QString notBuilt() { return QStringLiteral("sin-construir"); }
 
+// The navigation panel (sidebar).
+inline QString navPanel() { return QStringLiteral("panel-navegacion"); }
+inline QString navSearch() { return QStringLiteral("buscar"); }
+inline QString navPin() { return QStringLiteral("menu-fijar"); }
+inline QString navGroupMenu() { return QStringLiteral("menu-agrupar"); }
+inline QString navCreate() { return QStringLiteral("menu-crear"); }
+inline QString navProfile() { return QStringLiteral("menu-perfil"); }
+inline QString navSelectionBar() { return QStringLiteral("seleccion-espacios"); }
+inline QString navGarden() { return QStringLiteral("menu-jardin"); }
+inline QString navHistory() { return QStringLiteral("menu-historico"); }
+inline QString navHabits() { return QStringLiteral("menu-habitos"); }
+inline QString navSection(QStringView key) { return withId(u"seccion", key); }
+inline QString navSectionHeader(QStringView key) { return withId(u"cabecera", key); }
+inline QString navListRow(QStringView id) { return withId(u"lista", id); }
+inline QString navFilterRow(QStringView id) { return withId(u"lista-inteligente", id); }
+inline QString seasonChip() { return QStringLiteral("ficha-estacion"); }
+inline QString islandBand() { return QStringLiteral("isla-tarjeta-banda"); }
+inline QString syncIndicator() { return QStringLiteral("sincronizacion"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }

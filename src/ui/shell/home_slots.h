@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "records/task_list.h"
 #include "records/view_ref.h"
 
 namespace verdanel {
@@ -73,6 +76,15 @@ struct HomeSlots {
     std::function<void(QWidget* context, std::function<void(const ViewRef&)> onOpen)> plantProject;
     // The command palette.
     std::function<void(QWidget* context)> commandPalette;
+
+    // ---- menus of spaces (lists, projects, areas), opened at a global point
+    std::function<void(QWidget* context, const TaskList& list, QPoint at, std::function<void(const ViewRef&)> open)>
+        showSpaceActions;
+    // `done` runs when the menu completes, whatever was chosen.
+    std::function<void(QWidget* context, const QList<TaskList>& lists, QPoint at, std::function<void()> done)>
+        showSpacesBulkActions;
+    std::function<void(QWidget* context, const TaskList& area, QPoint at, std::function<void(const ViewRef&)> open)>
+        showAreaActions;
 };
 
 // The application's one table.

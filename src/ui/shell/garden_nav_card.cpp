@@ -1,0 +1,235 @@
+#include "ui/shell/garden_nav_card.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "state/app_controller.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/pixel_art.h"
+#include "ui/kit/shadows.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tolva_type.h"
+#include "ui/shell/nav_widgets.h"
+
+namespace verdanel {
+
+QString gardenSummary(const QList<TaskList>& projects) {
+    if (projects.isEmpty()) return QStringLiteral("Planta tu primer proyecto");
+    int growing = 0, onIsland = 0;
+    for (const TaskList& p : projects) {
+        if (p.stage() == ProjectStatus::growing) ++growing;
+        if (p.stage() != ProjectStatus::harvested) ++onIsland;
+    }
+    if (growing > 0) return QStringLiteral("%1 creciendo").arg(growing);
+    if (onIsland == 0) return QStringLiteral("Planta el siguiente proyecto");
+    return QStringLiteral("%1 en la isla").arg(onIsland);
+}
+
+SeasonChipColours seasonChipColours(Season season, bool dark) {
+    switch (season) {
+    case Season::winter: return dark ? SeasonChipColours{QColor(0x8EC3DD), QColor(0x173544)}
+                                     : SeasonChipColours{QColor(0x2B6886), QColor(0xDCE8EE)};
+    case Season::spring: return dark ? SeasonChipColours{QColor(0xE79BBA), QColor(0x3A2430)}
+                                     : SeasonChipColours{QColor(0x9E4068), QColor(0xF7DDE8)};
+    case Season::summer: return dark ? SeasonChipColours{QColor(0x9CCB6A), QColor(0x23331B)}
+                                     : SeasonChipColours{QColor(0x44701E), QColor(0xE3EDCB)};
+    case Season::autumn: return dark ? SeasonChipColours{QColor(0xE6A06A), QColor(0x3A2A1C)}
+                                     : SeasonChipColours{QColor(0x9C4E1C), QColor(0xF5DEC8)};
+    }
+    return {};
+}
+
+Season navSeason(const AppController& controller, const QDate& today) {
+    const QString zone = controller.user() ? controller.user()->timezone : QStringLiteral("Europe/Madrid");
+    SeasonOptions options;
+    options.south = isSouthernHemisphere(zone);
+    return seasonOf(today, options);
+}
+
+namespace {
+
+bool isDark(const QWidget* w) {
+    if (ThemeManager* m = ThemeManager::instance()) return m->brightness() == Brightness::dark;
+    return TolvaTokens::of(w) == TolvaTokens::dark();
+}
+
+// The season's name in pixel type on a chip.
+class SeasonLabel : public QWidget {
+public:
+    explicit SeasonLabel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void set(const QString& text, const QColor& colour) {
+        m_text = text;
+        m_colour = colour;
+        updateGeometry();
+        update();
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override {
+        const QSizeF s = measureText(m_text, TolvaType::pixel(m_colour, 11), -1, {.maxLines = 1, .wrap = false});
+        return {int(std::ceil(s.width())) + 1, int(std::ceil(s.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawText(p, QRectF(rect()), m_text, TolvaType::pixel(m_colour, 11),
+                 {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false});
+    }
+
+private:
+    QString m_text;
+    QColor m_colour;
+};
+
+}  // namespace
+
+GardenNavCard::GardenNavCard(int height, QWidget* parent) : QAbstractButton(parent), m_height(height) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    auto* label = new SeasonLabel(nullptr);
+    auto* chip = new PixelChip(Qt::transparent, label, this);
+    chip->setObjectName(keys::seasonChip());
+    chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_chip = chip;
+    m_band = new QWidget(this);
+    m_band->setObjectName(keys::islandBand());
+    m_band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AppScope::of(this, [this] { refresh(); });
+    refresh();
+}
+
+void GardenNavCard::setSelected(bool selected) {
+    if (m_selected == selected) return;
+    m_selected = selected;
+    update();
+}
+
+void GardenNavCard::refresh() {
+    auto* c = AppScope::read<AppController>(this);
+    if (c) {
+        m_name = c->islandName();
+        m_summary = gardenSummary(c->projects());
+        m_season = navSeason(*c, c->clock().today());
+    } else {
+        m_name = QStringLiteral("Isla");
+        m_summary = gardenSummary({});
+    }
+    setAccessibleName(m_name + QStringLiteral(". ") + m_summary);
+    const SeasonChipColours colours = seasonChipColours(m_season, isDark(this));
+    auto* chip = static_cast<PixelChip*>(m_chip);
+    // The chip's colour is fixed at construction: rebuild it when the season or brightness moves.
+    auto* label = chip->findChild<QWidget*>();
+    const QString text = seasonLabel(m_season).toUpper();
+    if (chip->property("chipColour").value<QColor>() != colours.chip) {
+        auto* fresh = new PixelChip(colours.chip, new SeasonLabel(nullptr), this);
+        fresh->setObjectName(keys::seasonChip());
+        fresh->setAttribute(Qt::WA_TransparentForMouseEvents);
+        fresh->setProperty("chipColour", colours.chip);
+        chip->deleteLater();
+        chip->setObjectName(QString());
+        m_chip = fresh;
+        label = fresh->findChild<QWidget*>();
+        fresh->show();
+    }
+    if (auto* l = dynamic_cast<SeasonLabel*>(label)) l->set(text, colours.text);
+    m_chip->setProperty("chipText", text);
+    m_chip->setProperty("textColour", colours.text);
+    m_chip->adjustSize();
+    resizeEvent(nullptr);
+    update();
+}
+
+QRectF GardenNavCard::bandRect() const { return QRectF(1, height() - 48, width() - 2, 46); }
+
+void GardenNavCard::resizeEvent(QResizeEvent*) {
+    if (m_chip) {
+        m_chip->adjustSize();
+        m_chip->move(width() - 8 - m_chip->width(), 8);
+    }
+    if (m_band) m_band->setGeometry(bandRect().toRect());
+}
+
+void GardenNavCard::paintEvent(QPaintEvent*) {
+    const TolvaTokens t = TolvaTokens::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
+    paintShadows(p, card, 10, t.small);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 10, 10);
+    const auto sky = TolvaBrand::gardenSky(m_season, isDark(this));
+    QLinearGradient g(card.topLeft(), card.bottomLeft());
+    g.setColorAt(0, sky[0]);
+    g.setColorAt(1, sky[1]);
+    p.fillPath(shape, g);
+    // The band: card colour below a 1 px border line.
+    p.save();
+    p.setClipPath(shape);
+    const QRectF band(card.left(), card.bottom() - 46, card.width(), 46);
+    p.fillRect(band, t.card);
+    p.fillRect(QRectF(band.left(), band.top(), band.width(), 1), t.border);
+    p.restore();
+    const double x = band.left() + 12;
+    const double w = band.width() - 24;
+    const QFont nameFont = makeFont({kFigtreeFamily}, 14, 600);
+    const double nameW = std::min(w * 0.6, std::ceil(QFontMetricsF(nameFont).horizontalAdvance(m_name)));
+    drawNavText(p, QRectF(x, band.top() + 6, nameW, 18), m_name, 14, 600, m_selected ? t.accent : t.ink);
+    drawNavText(p, QRectF(x + nameW + 8, band.top() + 7, w - nameW - 8, 18), m_summary, 12, 400, t.inkMuted);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(m_selected ? QPen(t.accent, 1.5) : QPen(m_hovered ? t.borderStrong : t.border, 1));
+    p.drawRoundedRect(card, 10, 10);
+}
+
+void GardenNavCard::enterEvent(QEnterEvent*) {
+    m_hovered = true;
+    update();
+}
+void GardenNavCard::leaveEvent(QEvent*) {
+    m_hovered = false;
+    update();
+}
+
+void GardenNavCard::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        e->accept();  // the release opens the card's own menu
+        return;
+    }
+    QAbstractButton::mousePressEvent(e);
+}
+
+void GardenNavCard::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton && rect().contains(e->position().toPoint())) {
+        if (!m_menu) return;
+        QPointer<GardenNavCard> self(this);
+        m_menu(this, e->globalPosition().toPoint(), [self](const QString& value) {
+            if (self && value == QLatin1String("rename")) self->rename();
+        });
+        return;
+    }
+    QAbstractButton::mouseReleaseEvent(e);
+}
+
+void GardenNavCard::rename() {
+    auto* c = AppScope::read<AppController>(this);
+    if (!c) return;
+    QPointer<AppController> controller(c);
+    PromptOptions options;
+    options.label = QStringLiteral("Nombre de la isla");
+    options.initial = c->customIslandName().value_or(c->islandName());
+    promptText(
+        this, QStringLiteral("Renombrar tu isla"),
+        [controller](std::optional<QString> text) {
+            if (controller && text) controller->setIslandName(*text);
+        },
+        options);
+}
+
+}  // namespace verdanel

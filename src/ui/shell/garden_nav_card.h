@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QList>
+#include <functional>
+#include <utility>
+
+#include "core/seasons.h"
+#include "records/task_list.h"
+
+class QDate;
+
+namespace verdanel {
+
+class AppController;
+
+// The one-line summary of the island under its name, from every project (harvested included).
+QString gardenSummary(const QList<TaskList>& projects);
+
+// The season chip's text and fill colours for the season and the theme's brightness.
+struct SeasonChipColours {
+    QColor text, chip;
+};
+SeasonChipColours seasonChipColours(Season season, bool dark);
+
+// Today's season in the signed-in user's hemisphere (by their time zone, "Europe/Madrid" when
+// there is none).
+Season navSeason(const AppController& controller, const QDate& today);
+
+// The island card at the top of the navigation panel: the sky of the season with its chip, and a
+// band with the island's name and summary. A tap opens the garden; a secondary click offers to
+// rename the island. The still island and the score row take their places once they exist.
+class GardenNavCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    // `showMenu` opens the card's menu at a global point and calls back with the choice.
+    using MenuHook = std::function<void(QWidget* context, QPoint at, std::function<void(const QString&)> chosen)>;
+
+    explicit GardenNavCard(int height = 168, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setMenuHook(MenuHook hook) { m_menu = std::move(hook); }
+    // Asks for the new name (what the menu's "Renombrar isla" does).
+    void rename();
+
+    QString islandName() const { return m_name; }
+    QString summary() const { return m_summary; }
+    Season season() const { return m_season; }
+    QWidget* chip() const { return m_chip; }
+
+    QSize sizeHint() const override { return {240, m_height}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void refresh();
+    QRectF bandRect() const;
+
+    int m_height;
+    bool m_selected = false;
+    bool m_hovered = false;
+    QString m_name, m_summary;
+    Season m_season = Season::summer;
+    QWidget* m_chip = nullptr;
+    QWidget* m_band = nullptr;
+    MenuHook m_menu;
+};
+
+}  // namespace verdanel

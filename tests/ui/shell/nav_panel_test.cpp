@@ -1,0 +1,354 @@
+// The navigation panel with a real controller signed in to the test server: rows, picking,
+// menus through their hooks, and drops driven through the drag controller.
+#include "data/local_store.h"
+#include "state/app_controller.h"
+#include "support/await_task.h"
+#include "support/demo_account.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/ui_driver.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/drag_controller.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/overlay_host.h"
+#include "ui/shell/garden_nav_card.h"
+#include "ui/shell/home_slots.h"
+#include "ui/shell/nav_panel.h"
+#include "ui/shell/nav_widgets.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class NavPanelTest : public ::testing::Test {
+protected:
+    NavPanelTest() {
+        EXPECT_TRUE(server.listen());
+        const QString ana = seedDemoAccount(server, QDate::currentDate());
+        // A list Ana only edits, and one more of her own.
+        shared = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        server.injectChange(ana, "list", shared, "upsert", {{"name", "Compartida"}, {"kind", "list"}, {"position", "a4"}});
+        server.injectChange(ana, "membership", shared, "upsert", {{"role", "editor"}});
+        own = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        server.injectChange(ana, "list", own, "upsert", {{"name", "Lecturas"}, {"kind", "list"}, {"position", "a5"}});
+
+        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
+        ControllerServices services;
+        services.store = store.get();
+        controller = std::make_unique<AppController>(services);
+        EXPECT_FALSE(awaitTask(controller->start()).error);
+        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
+        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+        EXPECT_TRUE(waitUntil([&] { return controller->listById(own).has_value() && controller->listById(shared); }));
+        controller->syncEngine()->stop();
+
+        navMenuHooks().showMenu = [this](QWidget*, QPoint, const QList<NavMenuEntry>& entries,
+                                         std::function<void(const QString&)> chosen) {
+            menuShown.clear();
+            for (const NavMenuEntry& e : entries)
+                menuShown << (e.divider ? QStringLiteral("—") : (e.checked ? QStringLiteral("✓") : QString()) + e.label);
+            menuChoice = chosen;
+        };
+        homeSlots().showSpacesBulkActions = [this](QWidget*, const QList<TaskList>& lists, QPoint,
+                                                  std::function<void()> done) {
+            bulkTargets.clear();
+            for (const TaskList& l : lists) bulkTargets << l.name;
+            bulkDone = done;
+        };
+        build(QStringLiteral("type"));
+    }
+    ~NavPanelTest() override {
+        host.reset();
+        homeSlots() = HomeSlots{};
+        navMenuHooks() = NavMenuHooks{};
+        controller->dispose();
+        controller.reset();
+        flushEvents();
+        store->dispose();
+    }
+
+    void build(const QString& mode, ViewRef current = SmartViewRef{SmartView::myDay}) {
+        host.reset();
+        controller->setSidebarGroupMode(mode);
+        host = std::make_unique<QWidget>();
+        new AppScope(controller.get(), host.get());
+        auto* layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        NavigationPanelArgs args;
+        args.current = current;
+        args.onSelect = [this](const ViewRef& r) { opened << viewKey(r); };
+        args.onCreate = [this](const QString& kind) { created << kind; };
+        args.onPalette = [this] { ++palettes; };
+        panel = new NavPanel(args, host.get());
+        layout->addWidget(panel);
+        host->resize(272, 1400);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        flushEvents();
+    }
+
+    QString listId(const QString& name) {
+        for (const TaskList& l : controller->lists())
+            if (l.name == name) return l.id;
+        return {};
+    }
+    NavItem* row(const QString& key) { return findByKey<NavItem>(panel, key); }
+    NavItem* listRow(const QString& name) { return row(QStringLiteral("lista-") + listId(name)); }
+    std::optional<Task> taskTitled(const QString& title) {
+        for (const Task& t : store->plainTasks())
+            if (t.title == title) return controller->task(t.id);
+        return std::nullopt;
+    }
+    void clickRow(QWidget* w, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::mouseClick(w, Qt::LeftButton, mods, w->rect().center());
+        flushEvents();
+    }
+
+    // Drops `payload` on `target` at its upper or lower half, through the drag controller.
+    void dropOn(const QVariant& payload, QWidget* target, bool lowerHalf = false) {
+        ASSERT_TRUE(target);
+        auto& drag = DragController::instance();
+        drag.start(panel, DragStart{payload, nullptr}, QPointF(1, 1));
+        const QPoint local(target->width() / 2, lowerHalf ? target->height() * 3 / 4 : target->height() / 4);
+        const QPointF at = target->mapTo(target->window(), local);
+        drag.moveTo(at);
+        drag.moveTo(at);
+        drag.dropAt(at);
+        flushEvents();
+    }
+    bool accepts(const QVariant& payload, QWidget* target) {
+        const QPointF at = target->mapTo(target->window(), target->rect().center());
+        QWidget* t = DragController::targetAt(target->window(), at, payload);
+        return t && (t == target || t->isAncestorOf(target));
+    }
+
+    TempDir dir;
+    TestServer server;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<QWidget> host;
+    NavPanel* panel = nullptr;
+    QString shared, own;
+    QStringList opened, created, menuShown, bulkTargets;
+    std::function<void(const QString&)> menuChoice;
+    std::function<void()> bulkDone;
+    int palettes = 0;
+};
+
+}  // namespace
+
+TEST_F(NavPanelTest, ShowsTheTypeSectionsWithCountsAndOpensViews) {
+    ASSERT_TRUE(findByKey<QWidget>(panel, "seccion-smart"));
+    EXPECT_TRUE(findByKey<QWidget>(panel, "tipo-projects"));
+    EXPECT_TRUE(findByKey<QWidget>(panel, "tipo-lists"));
+    ASSERT_TRUE(row("menu-mi-dia"));
+    EXPECT_EQ(row("menu-mi-dia")->state().count, 1);
+    EXPECT_TRUE(row("menu-mi-dia")->state().selected);
+    EXPECT_EQ(row("menu-habitos")->state().count, 1);
+    EXPECT_FALSE(row("menu-asignadas")) << "no list is shared";
+    EXPECT_EQ(listRow("Compra")->state().badge, "Casa");
+    clickRow(row("menu-planeado"));
+    clickRow(row("menu-habitos"));
+    clickRow(findByKey<QWidget>(panel, "menu-historico"));
+    clickRow(findByKey<QWidget>(panel, "menu-jardin"));
+    EXPECT_EQ(opened, (QStringList{"smart:planned", "habits", "history", "garden"}));
+    clickRow(findByKey<QWidget>(panel, "buscar"));
+    EXPECT_EQ(palettes, 1);
+
+    // The group menu checks the mode and stores a choice.
+    clickRow(findByKey<QWidget>(panel, "menu-agrupar"));
+    EXPECT_EQ(menuShown, (QStringList{"✓Por tipo", "Por área", "Por título (A–Z)"}));
+    menuChoice("area");
+    flushEvents();
+    EXPECT_EQ(controller->sidebarGroupMode(), "area");
+    EXPECT_TRUE(findByKey<QWidget>(panel, "seccion-noarea"));
+    EXPECT_TRUE(findByKey<QWidget>(panel, "seccion-" + listId("Casa")));
+}
+
+TEST_F(NavPanelTest, PickingRowsShowsTheSelectionBarAndEscClearsIt) {
+    clickRow(listRow("Compra"), Qt::ControlModifier);
+    EXPECT_EQ(panel->pick().picked.size(), 1);
+    EXPECT_TRUE(findVisibleByKey<QWidget>("menu-perfil")) << "one picked row keeps the profile row";
+    EXPECT_FALSE(findVisibleByKey<QWidget>("seleccion-espacios"));
+    clickRow(listRow("Lecturas"), Qt::ShiftModifier);
+    EXPECT_GE(panel->pick().picked.size(), 2);
+    EXPECT_TRUE(findVisibleByKey<QWidget>("seleccion-espacios"));
+    EXPECT_TRUE(opened.isEmpty()) << "picking opens nothing";
+
+    // Esc waits while a dialog is open above the panel.
+    promptText(panel, "Algo", [](std::optional<QString>) {});
+    flushEvents();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
+    flushEvents();
+    EXPECT_GE(panel->pick().picked.size(), 2);
+    panel->setFocus();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    flushEvents();
+    EXPECT_TRUE(panel->pick().picked.isEmpty());
+    EXPECT_TRUE(findVisibleByKey<QWidget>("menu-perfil"));
+
+    // A plain click opens the list.
+    clickRow(listRow("Trabajo"));
+    EXPECT_EQ(opened.last(), "list:" + listId("Trabajo"));
+}
+
+TEST_F(NavPanelTest, TasksDroppedOnSmartItemsAndLists) {
+    const auto meeting = taskTitled("Tomates y albahaca");
+    ASSERT_TRUE(meeting);
+    dropOn(QVariant::fromValue(*meeting), row("menu-planeado"));
+    auto after = taskTitled("Tomates y albahaca");
+    EXPECT_EQ(after->dueDate, controller->clock().today());
+    EXPECT_EQ(snackbarText(keys::snackbar()), "Programada para hoy");
+    EXPECT_FALSE(accepts(QVariant::fromValue(*after), row("menu-planeado"))) << "it has a due date now";
+
+    // A task with a time but no date keeps its time when planned.
+    Task timed = *taskTitled("Montar las jardineras");
+    timed.dueTime = QStringLiteral("09:30");
+    dropOn(QVariant::fromValue(timed), row("menu-planeado"));
+    EXPECT_EQ(taskTitled("Montar las jardineras")->dueDate, controller->clock().today());
+    EXPECT_EQ(taskTitled("Montar las jardineras")->dueTime, std::optional<QString>("09:30"));
+
+    dropOn(QVariant::fromValue(*after), row("menu-importante"));
+    EXPECT_TRUE(taskTitled("Tomates y albahaca")->isImportant);
+    EXPECT_EQ(snackbarText(keys::snackbar()), "Marcada como importante");
+    EXPECT_FALSE(accepts(QVariant::fromValue(*after), row("menu-todas")));
+    EXPECT_FALSE(accepts(QVariant::fromValue(*after), row("menu-habitos")));
+
+    // Onto a list: not onto its own list at the top level; a subtask of that list is taken.
+    const Task t = *taskTitled("Tomates y albahaca");
+    EXPECT_FALSE(accepts(QVariant::fromValue(t), listRow("Compra")));
+    Task sub = t;
+    sub.parentId = QStringLiteral("otra");
+    EXPECT_TRUE(accepts(QVariant::fromValue(sub), listRow("Compra")));
+    dropOn(QVariant::fromValue(t), listRow("Trabajo"));
+    EXPECT_EQ(taskTitled("Tomates y albahaca")->listId, listId("Trabajo"));
+    EXPECT_EQ(snackbarText(keys::snackbar()), "Movida a «Trabajo»");
+}
+
+TEST_F(NavPanelTest, TopItemsReorderWithHiddenViewsKeepingTheirPlace) {
+    controller->setViewHidden("planned", true);
+    flushEvents();
+    dropOn(QVariant::fromValue(NavTopDrag{"habits"}), row("lista-" + controller->inbox()->id), true);
+    QStringList order = controller->sidebarTopOrder();
+    EXPECT_EQ(order.indexOf("habits"), order.indexOf("inbox") + 1);
+    EXPECT_TRUE(order.contains("planned"));
+    dropOn(QVariant::fromValue(NavTopDrag{"myDay"}), row("menu-todas"), true);
+    order = controller->sidebarTopOrder();
+    EXPECT_EQ(order.mid(0, 2), (QStringList{"planned", "important"}));
+    EXPECT_EQ(order.indexOf("myDay"), order.indexOf("all") + 1);
+    EXPECT_FALSE(accepts(QVariant::fromValue(NavTopDrag{"myDay"}), row("menu-mi-dia")));
+}
+
+TEST_F(NavPanelTest, ListsDroppedInAreaModeChangeAreaForOwnersOnly) {
+    build(QStringLiteral("area"));
+    const QString casa = listId("Casa");
+    // Beside a row of the area: into the area and placed there.
+    const TaskList lecturas = *controller->listById(own);
+    dropOn(QVariant::fromValue(lecturas), listRow("Compra"), false);
+    EXPECT_EQ(controller->listById(own)->groupId, std::optional<QString>(casa));
+    EXPECT_EQ(snackbarText(keys::snackbar()), "«Lecturas» → Casa");
+
+    // Someone else's list: the owner-only notice and nothing moves.
+    const TaskList sharedList = *controller->listById(shared);
+    const QString positionBefore = sharedList.position;
+    dropOn(QVariant::fromValue(sharedList), findByKey<QWidget>(panel, "cabecera-" + casa));
+    EXPECT_EQ(snackbarText(keys::snackbar()), "Solo quien es dueño de «Compartida» puede cambiarla de área");
+    EXPECT_EQ(controller->listById(shared)->groupId, std::nullopt);
+    EXPECT_EQ(controller->listById(shared)->position, positionBefore);
+
+    // Out of the area through "Sin área".
+    dropOn(QVariant::fromValue(*controller->listById(own)), findByKey<QWidget>(panel, "cabecera-noarea"));
+    EXPECT_EQ(controller->listById(own)->groupId, std::nullopt);
+    EXPECT_EQ(snackbarText(keys::snackbar()), "«Lecturas» sin área");
+    EXPECT_EQ(controller->lists().last().id, own) << "the list also goes last";
+
+    // In type mode the same drop only moves it.
+    build(QStringLiteral("type"));
+    dropOn(QVariant::fromValue(*controller->listById(own)), listRow("Compra"), false);
+    EXPECT_EQ(controller->listById(own)->groupId, std::nullopt);
+}
+
+TEST_F(NavPanelTest, PickedListsDroppedOnAnAreaMoveOnlyOwnOnes) {
+    build(QStringLiteral("area"));
+    const QString casa = listId("Casa");
+    clickRow(listRow("Trabajo"), Qt::ControlModifier);
+    clickRow(listRow("Compartida"), Qt::ControlModifier);
+    clickRow(listRow("Lecturas"), Qt::ControlModifier);
+    ASSERT_EQ(panel->pick().picked.size(), 3);
+    EXPECT_FALSE(accepts(QVariant::fromValue(*controller->listById(own)), listRow("Trabajo")))
+        << "picked lists onto a picked row";
+    dropOn(QVariant::fromValue(*controller->listById(own)), findByKey<QWidget>(panel, "cabecera-" + casa));
+    EXPECT_EQ(snackbarText(keys::snackbar()), "2 → Casa · 1 no son tuyos");
+    EXPECT_EQ(controller->listById(own)->groupId, std::optional<QString>(casa));
+    EXPECT_EQ(controller->listById(listId("Trabajo"))->groupId, std::optional<QString>(casa));
+    EXPECT_EQ(controller->listById(shared)->groupId, std::nullopt);
+    flushEvents();
+    EXPECT_TRUE(panel->pick().picked.isEmpty());
+}
+
+TEST_F(NavPanelTest, AnEmptyAreaShowsOnlyWhileAListRowIsDragged) {
+    const QString empty = controller->createArea(QStringLiteral("Vacaciones"), std::nullopt);
+    build(QStringLiteral("area"));
+    EXPECT_FALSE(findByKey<QWidget>(panel, "seccion-" + empty));
+    NavItem* source = listRow("Trabajo");
+    QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, QPoint(40, 10));
+    QTest::mouseMove(source, QPoint(60, 30));
+    flushEvents();
+    ASSERT_TRUE(DragController::instance().isActive());
+    EXPECT_TRUE(panel->draggingList());
+    EXPECT_TRUE(findVisibleByKey<QWidget>("seccion-" + empty));
+    DragController::instance().cancel();
+    flushEvents();
+    EXPECT_FALSE(panel->draggingList());
+    EXPECT_FALSE(findByKey<QWidget>(panel, "seccion-" + empty));
+}
+
+TEST_F(NavPanelTest, MenusOfListsCreationAndBulk) {
+    auto* column = findByKey<QWidget>(panel, "tipo-lists")->parentWidget()->parentWidget();
+    QTest::mouseClick(column, Qt::RightButton, Qt::NoModifier, QPoint(10, column->height() - 4));
+    flushEvents();
+    EXPECT_EQ(menuShown, (QStringList{"Nuevo proyecto", "Nueva lista", "Nueva área", "—", "Nueva lista inteligente"}));
+    menuChoice("filter");
+    EXPECT_EQ(created, QStringList{"filter"});
+
+    clickRow(listRow("Trabajo"), Qt::ControlModifier);
+    clickRow(listRow("Lecturas"), Qt::ControlModifier);
+    QTest::mouseClick(listRow("Lecturas"), Qt::RightButton);
+    flushEvents();
+    EXPECT_EQ(bulkTargets, (QStringList{"Trabajo", "Lecturas"}));
+    bulkDone();
+    flushEvents();
+    EXPECT_TRUE(panel->pick().picked.isEmpty());
+}
+
+TEST_F(NavPanelTest, ClearingTheIslandNameBringsBackTheDefault) {
+    controller->setIslandName(QStringLiteral("Mi atolón"));
+    flushEvents();
+    auto* card = findByKey<GardenNavCard>(panel, "menu-jardin");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->islandName(), "Mi atolón");
+    QTest::mouseClick(card, Qt::RightButton);
+    flushEvents();
+    EXPECT_EQ(menuShown, QStringList{"Renombrar isla"});
+    menuChoice("rename");
+    flushEvents();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* e : host->findChildren<QLineEdit*>())
+        if (e->isVisible()) field = e;
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "Mi atolón");
+    field->clear();
+    QTest::keyClick(field, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(controller->customIslandName(), std::nullopt);
+    EXPECT_EQ(card->islandName(), "Isla de Ana");
+}
