@@ -19,10 +19,12 @@
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keyed_column.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/menus.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/garden_nav_card.h"
+#include "ui/shell/nav_menus.h"
 #include "ui/shell/nav_widgets.h"
 #include "ui/shell/sync_indicator.h"
 
@@ -31,6 +33,21 @@ namespace verdanel {
 NavMenuHooks& navMenuHooks() {
     static NavMenuHooks hooks;
     return hooks;
+}
+
+void showNavMenu(QWidget* context, QPoint at, const QList<NavMenuEntry>& entries,
+                 std::function<void(const QString&)> chosen) {
+    if (auto& hook = navMenuHooks().showMenu) {
+        hook(context, at, entries, std::move(chosen));
+        return;
+    }
+    // The check mark of a choice takes the place of the entry's icon.
+    constexpr IconGlyph kCheck{0xE182};
+    QList<MenuEntry> items;
+    for (const NavMenuEntry& e : entries)
+        items << (e.divider ? menuDivider()
+                            : menuItem(e.value, e.checked ? kCheck : e.icon.value_or(IconGlyph{}), e.label));
+    showMenuAt(context, at, items, std::move(chosen));
 }
 
 namespace {
@@ -193,9 +210,11 @@ private:
         } else if (m_row.list) {
             if (auto& slot = homeSlots().showSpaceActions) slot(m_panel, *m_row.list, at, open);
         } else if (m_row.filter) {
-            if (auto& hook = navMenuHooks().smartListMenu) hook(m_panel, *m_row.filter, at, open);
-        } else if (smartViewFromName(m_row.topKey)) {
-            if (auto& hook = navMenuHooks().smartViewMenu) hook(m_panel, m_row.topKey, at);
+            const ViewRef ref = FilterViewRef{m_row.filter->id};
+            showSmartListMenu(m_panel, *m_row.filter, at, [open, ref] { open(ref); });
+        } else if (const auto view = smartViewFromName(m_row.topKey)) {
+            const ViewRef ref = SmartViewRef{*view};
+            showSmartViewMenu(m_panel, m_row.topKey, at, [open, ref] { open(ref); });
         }
     }
 
@@ -505,6 +524,7 @@ NavPanel::NavPanel(const NavigationPanelArgs& args, QWidget* parent) : QWidget(p
     areaBox->addWidget(m_column);
     areaBox->addStretch();
     m_scroll->setWidget(area);
+    area->setAutoFillBackground(false);  // setWidget turns it on: the panel's own colour shows through
     box->addWidget(m_scroll, 1);
 
     auto* footer = new QVBoxLayout;
@@ -626,9 +646,9 @@ void NavPanel::refresh() {
             auto* card = new GardenNavCard(168, frame);
             card->setObjectName(keys::navGarden());
             card->setMenuHook([](QWidget* ctx, QPoint at, std::function<void(const QString&)> chosen) {
-                if (auto& hook = navMenuHooks().showMenu)
-                    hook(ctx, at, {NavMenuEntry{QStringLiteral("rename"), QStringLiteral("Renombrar isla"), IconGlyph{0xE3B5}}},
-                         std::move(chosen));
+                showNavMenu(ctx, at,
+                            {NavMenuEntry{QStringLiteral("rename"), QStringLiteral("Renombrar isla"), IconGlyph{0xE3B5}}},
+                            std::move(chosen));
             });
             connect(card, &QAbstractButton::clicked, this, [this] {
                 if (m_args.onSelect) m_args.onSelect(GardenViewRef{});
@@ -800,8 +820,6 @@ void NavPanel::notifyDrop(const QString& text) {
 }
 
 void NavPanel::openGroupMenu(QPoint at) {
-    auto& hook = navMenuHooks().showMenu;
-    if (!hook) return;
     const std::optional<QString> checked = m_model.checkedMode;
     auto entry = [&](const QString& value, const QString& label) {
         NavMenuEntry e{value, label};
@@ -809,7 +827,7 @@ void NavPanel::openGroupMenu(QPoint at) {
         return e;
     };
     QPointer<NavPanel> self(this);
-    hook(this, at,
+    showNavMenu(this, at,
          {entry(QStringLiteral("type"), QStringLiteral("Por tipo")), entry(QStringLiteral("area"), QStringLiteral("Por área")),
           entry(QStringLiteral("alpha"), QStringLiteral("Por título (A–Z)"))},
          [self](const QString& value) {
@@ -818,12 +836,10 @@ void NavPanel::openGroupMenu(QPoint at) {
 }
 
 void NavPanel::openCreateMenu(QPoint at) {
-    auto& hook = navMenuHooks().showMenu;
-    if (!hook) return;
     QPointer<NavPanel> self(this);
     NavMenuEntry divider;
     divider.divider = true;
-    hook(this, at,
+    showNavMenu(this, at,
          {NavMenuEntry{QStringLiteral("project"), QStringLiteral("Nuevo proyecto"), IconGlyph{0xEBAF}},
           NavMenuEntry{QStringLiteral("list"), QStringLiteral("Nueva lista"), IconGlyph{0xE2F3}},
           NavMenuEntry{QStringLiteral("area"), QStringLiteral("Nueva área"), IconGlyph{0xE467}}, divider,

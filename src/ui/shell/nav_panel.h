@@ -43,16 +43,16 @@ struct NavMenuEntry {
     bool divider = false;  // a divider 16 high instead of an entry
 };
 
-// The menus the panel opens but does not own. Each opens at a global point and answers
-// through its callback; an empty hook opens nothing.
+// A plain menu of the panel (group modes, creation, island), opened at a global point through
+// the application's one popup routine; the choice comes back through `chosen`.
+void showNavMenu(QWidget* context, QPoint at, const QList<NavMenuEntry>& entries,
+                 std::function<void(const QString& value)> chosen);
+
+// Tests put a fake here to read and answer the panel's plain menus without a popup.
 struct NavMenuHooks {
     std::function<void(QWidget* context, QPoint at, const QList<NavMenuEntry>& entries,
                        std::function<void(const QString& value)> chosen)>
         showMenu;
-    std::function<void(QWidget* context, const QString& viewKey, QPoint at)> smartViewMenu;
-    std::function<void(QWidget* context, const SavedFilter& filter, QPoint at,
-                       std::function<void(const ViewRef&)> open)>
-        smartListMenu;
 };
 NavMenuHooks& navMenuHooks();
 

@@ -95,10 +95,15 @@ int AreaSectionHeader::titleWidth() const {
                              .width()));
 }
 
+int AreaSectionHeader::emojiWidth() const {
+    if (m_emoji.isEmpty()) return 0;
+    return int(std::ceil(measureText(m_emoji, TolvaType::emoji(12), -1, {.maxLines = 1, .wrap = false}).width())) + 1;
+}
+
 QRect AreaSectionHeader::chevronRect() const {
     if (!hasChevron()) return {};
     const QRect inner = rect().marginsRemoved(m_padding);
-    int x = inner.left() + (m_emoji.isEmpty() ? 0 : 12 + 8);
+    int x = inner.left() + (m_emoji.isEmpty() ? 0 : emojiWidth() + 8);
     const int menuW = m_onMenu ? 24 : 0;
     const int trailW = m_trailing ? m_trailing->sizeHint().width() : 0;
     const int maxTitle = std::max(0, inner.width() - (x - inner.left()) - 20 - menuW - trailW);
@@ -133,9 +138,10 @@ void AreaSectionHeader::paintEvent(QPaintEvent*) {
     const QRect inner = rect().marginsRemoved(m_padding);
     int x = inner.left();
     if (!m_emoji.isEmpty()) {
-        drawText(p, QRectF(x, inner.top(), 12, inner.height()), m_emoji, TolvaType::emoji(12),
+        const int w = emojiWidth();
+        drawText(p, QRectF(x, inner.top(), w, inner.height()), m_emoji, TolvaType::emoji(12),
                  {.align = Qt::AlignCenter, .maxLines = 1, .wrap = false});
-        x += 12 + 8;
+        x += w + 8;
     }
     const QRect chev = chevronRect();
     const int titleRight = chev.isValid() ? chev.left()

@@ -57,6 +57,7 @@ protected:
 private:
     int contentHeight() const { return m_trailing ? 28 : 22; }
     int titleWidth() const;
+    int emojiWidth() const;
 
     QString m_title;
     QString m_emoji;

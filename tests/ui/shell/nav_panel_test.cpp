@@ -190,6 +190,15 @@ TEST_F(NavPanelTest, PickingRowsShowsTheSelectionBarAndEscClearsIt) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel, Qt::Key_Escape);
     flushEvents();
     EXPECT_GE(panel->pick().picked.size(), 2);
+    // ...and while a menu is open: Esc closes the menu first.
+    navMenuHooks().showMenu = {};
+    panel->openGroupMenu(panel->mapToGlobal(QPoint(20, 20)));
+    flushEvents();
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    flushEvents();
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_GE(panel->pick().picked.size(), 2);
     panel->setFocus();
     QTest::keyClick(panel, Qt::Key_Escape);
     flushEvents();
