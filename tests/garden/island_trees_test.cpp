@@ -57,9 +57,7 @@ void paintTree(Painter& p, const GardenPlant& plant, double growth, bool dimmed 
 // The crown's pixel map as the tree itself draws it, on a painter of its own whose palette holds
 // the species' entries at the same places.
 PixelMap crownOf(const GardenPlant& plant, double growth, int x = 40, int y = 75) {
-    static std::vector<std::unique_ptr<Painter>> keep;
-    keep.push_back(std::make_unique<Painter>(80, 90, Season::spring, kTreePortraitSeed, true));
-    Painter& q = *keep.back();
+    Painter q(80, 90, Season::spring, kTreePortraitSeed, true);
     const auto own = q.palette().speciesRamp(plant.species);
     q.palette().accent(plant.species);
     const Ramp ramp(own.begin(), own.end());
