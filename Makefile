@@ -59,8 +59,9 @@ demo: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target verdanel verdanel-demo
 	$(BUILD_DIR)/tools/demo/verdanel-demo $(BUILD_DIR)/src/app/verdanel
 
-# The island fixtures in every light, their layout views and the palette swatches, as PNG files in
-# $(BUILD_DIR)/island; prints the digests the golden tests pin.
+# The island fixtures in every light, their layout views, the palette swatches and a tree sheet per
+# season (every species and level, plain, dormant and dimmed), as PNG files in $(BUILD_DIR)/island;
+# prints the digests the golden tests pin.
 island: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target island
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/island/island $(BUILD_DIR)/island

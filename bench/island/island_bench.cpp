@@ -1,10 +1,11 @@
 // The island raster's costs. Budgets (Release): the night picture of a 744 x 483 island with 40
 // glows in at most 8 ms; a layout of 0, 12 or 80 plants in at most 5 ms; the empty island painted in
-// at most 40 ms. The typical and largest islands are measured (their budgets apply once trees and
-// works are painted).
+// at most 40 ms; the largest island (80 trees) in at most 150 ms. The typical island and a whole tree
+// sheet (294 portraits: 14 species x 7 levels x plain, dormant, dimmed) are measured.
 
 #include "bench_main.h"
 #include "garden/island/painter.h"
+#include "garden/island/tree_portrait.h"
 #include "garden/island_fixture.h"
 #include "garden/model/tree_species.h"
 
@@ -52,6 +53,24 @@ void BM_Paint(benchmark::State& state, const char* fixture) {
 BENCHMARK_CAPTURE(BM_Paint, empty, "empty")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paint, typical, "typical")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paint, max, "max")->Unit(benchmark::kMillisecond);
+
+void BM_TreeSheet(benchmark::State& state) {
+    for (auto _ : state) {
+        auto cells = fixtures::paintTreeSheet(Season::winter);
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BM_TreeSheet)->Unit(benchmark::kMillisecond);
+
+// One finished portrait, as the garden's portrait cache asks for it.
+void BM_TreePortrait(benchmark::State& state) {
+    const TreeSpecies& species = speciesByKey("roble");
+    for (auto _ : state) {
+        DioramaArt art = paintTreePortrait(species, 5, false, true, Season::summer);
+        benchmark::DoNotOptimize(art.indices.data());
+    }
+}
+BENCHMARK(BM_TreePortrait)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "garden/island_fixture.h"
 
+#include "garden/island/painter.h"
+#include "garden/island/tree_portrait.h"
 #include "garden/model/tree_species.h"
 
 #include <QCryptographicHash>
@@ -74,6 +76,40 @@ std::unique_ptr<DioramaWorld> worldFromJson(const QByteArray& json) {
     world->expeditionAway = o.value("expeditionAway").toBool();
     for (const QJsonValue& v : o.value("hidden").toArray()) world->hidden.insert(v.toString());
     return world;
+}
+
+std::vector<TreeSheetCell> paintTreeSheet(Season season) {
+    std::vector<TreeSheetCell> cells;
+    for (const TreeSpecies& species : treeSpecies()) {
+        for (int level = -1; level <= 5; ++level) {
+            cells.push_back({species.key, level, TreeSheetCell::plain,
+                             paintTreePortrait(species, level, false, true, season)});
+            cells.push_back({species.key, level, TreeSheetCell::dormant,
+                             paintTreePortrait(species, level, true, true, season)});
+            // A portrait is never dimmed: the dimmed tree is painted the portrait's way by hand.
+            Painter p(80, 90, season, kTreePortraitSeed, true);
+            paintPortraitMound(p, true);
+            GardenPlant plant;
+            plant.id = species.key;
+            plant.stage = portraitStage(level);
+            plant.species = species;
+            p._tree(40, 75, plant, DioramaLayout::sizeOf(plant.stage), true);
+            p.drainQueue();
+            cells.push_back({species.key, level, TreeSheetCell::dimmed, std::move(p.art)});
+        }
+    }
+    return cells;
+}
+
+QString sheetDigest(const std::vector<TreeSheetCell>& cells) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const TreeSheetCell& c : cells) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(c.art.indices.data()), qsizetype(c.art.indices.size())));
+        for (const Glow& g : c.art.glows) hash.addData(QByteArray::number(g.x) + ',' + QByteArray::number(g.y) + ';');
+        hash.addData(c.art.palette.keys().join(',').toUtf8());
+        for (uint32_t colour : c.art.palette.colors()) hash.addData(QByteArray::number(colour) + ',');
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 ArtDigests digests(const DioramaArt& art) {

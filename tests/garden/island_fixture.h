@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace verdanel::island::fixtures {
 
@@ -24,6 +25,19 @@ struct ArtDigests {
     QString depth;
     QString lists;
 };
+// One portrait of a tree sheet: a species at a portrait level (-1 seed .. 5 complete), plain,
+// dormant or dimmed, on its mound.
+struct TreeSheetCell {
+    QString species;
+    int level = 0;
+    enum Variant { plain, dormant, dimmed } variant = plain;
+    DioramaArt art;
+};
+// Every species of the table (in its order) at every level, each level plain, dormant and dimmed.
+std::vector<TreeSheetCell> paintTreeSheet(Season season);
+// SHA-256 (hex) of the sheet's indices, glows and palettes, cell after cell.
+QString sheetDigest(const std::vector<TreeSheetCell>& cells);
+
 // SHA-256 (hex) of the indices, of the depth (empty when no depth was made) and of the art's lists
 // (palette keys and colours, glows, spots, shore, beach, open water).
 ArtDigests digests(const DioramaArt& art);

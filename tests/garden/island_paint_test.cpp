@@ -180,7 +180,7 @@ TEST(IslandPass, ShoreSpotsAndBottles) {
         const size_t ripple = size_t((b.y() + 2) * art.width + b.x() - 4);
         EXPECT_EQ(art.palette.keys()[art.indices[ripple]], "sea6");
     }
-    EXPECT_EQ(p.spriteCount, 3);
+    EXPECT_EQ(p.spriteCount, 3 + int(L.plants.size()));  // the bottles and one sprite per tree
 
     // A world without bottles makes no depth buffer; levels default for the house and the pier.
     const auto empty = fixtures::loadWorld("empty");
@@ -199,12 +199,13 @@ TEST(IslandGoldens, FixtureDigests) {
         // The bare island: ground, sea, tufts, bottles and the pass's lists (looked at in every light).
         {"empty", "25727df0813f7f1c7fd6490af703219e57ae3fb3727e559af6e2f982e4339395", "",
          "a9790d3d15d93543ee8e9f28c9f3af1eebe6c15c9b262c48fa2f7a0967bc9dc1"},
-        {"typical", "788067b76c45fa025353660e365a3bedff6366c1a5bd2aed746a31c646c33e97",
-         "743ae99020a11e6e2154854905c5ce249b539d3f5472fbdb04d4ac685e5f384f",
-         "a9b153f69d4232b9a8c4f0813c5a5ce834e7b89923ab5cc32600184f7a53c140"},
-        {"max", "acbe2158acb7651a681bb1de007f25016d6fbe286fccbe86dc5aaac4555c6c42",
-         "65447bda0516e68e11f2cd8624d321f8feb755b541b924e6fd14cccd4d57e56f",
-         "2a4e6b0c94a414e0bc043c2477ecd0e8040ab556b81be53d6ad903b1e7d28948"},
+        // With the trees (looked at in every light, with the tree sheets of `make island`).
+        {"typical", "49da31b6292b8106651c313ba88ec5dfccda25fa8b05873a86d03c962160fd29",
+         "be9035f2ecc9a49543ca14db58b927c74e562bc367764f99df39e38fa403c9cb",
+         "45685c444fe2a3c8b87f4d0dc2929586944f3668c46321bd8395ffd69fa7a3e6"},
+        {"max", "1c8557e5d4392f0c7836342dedc5f3e6fad84c8ded9f2ea86e03037f9c43cdf4",
+         "fec267c22411b92f00578a0c6d14b53dd5c6e0f41b6694a8613823ec9c18a1b2",
+         "28aab2bc67958925f098ad3651a72866b6269a333e9445dfe77868412726d7f1"},
     };
     for (const Golden& g : goldens) {
         const auto world = fixtures::loadWorld(g.name);
@@ -219,4 +220,12 @@ TEST(IslandGoldens, FixtureDigests) {
         EXPECT_EQ(d.depth, g.depth) << g.name;
         EXPECT_EQ(d.lists, g.lists) << g.name;
     }
+}
+
+// The tree sheets of `make island` (every species, level and state as portraits), pinned likewise.
+TEST(IslandGoldens, TreeSheetDigests) {
+    EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::winter)),
+              "a2a68351c1235501953361f4dc77acb86b70463f54ab32e66b7d26082d6969bd");
+    EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::autumn)),
+              "9170966afe628ff8bf330609d9574a91954434bd6d666801e7f527855e5a5be2");
 }

@@ -1,6 +1,7 @@
 // island <out dir> [fixture ...]: writes, for each fixture (default: empty, typical, max), its island
-// in the six lights, a layout view and the palette swatches of every light as PNG files, and prints
-// the digests that the golden tests pin.
+// in the six lights, a layout view and the palette swatches of every light as PNG files, and a tree
+// sheet per season (trees-<season>.png: a row per species, a column per level -1..5 and state:
+// plain, dormant, dimmed); prints the digests that the golden tests pin.
 
 #include "garden/island_fixture.h"
 #include "garden/island/diorama_world.h"
@@ -74,6 +75,27 @@ QImage swatches(Season season) {
     return img;
 }
 
+const char* kSeasonNames[] = {"winter", "spring", "summer", "autumn"};
+
+// The sheet's portraits side by side on a light grey ground (a darker square marks each cell).
+QImage treeSheet(const std::vector<fixtures::TreeSheetCell>& cells, int columns, int zoom) {
+    const int cw = 80, ch = 90;
+    const int rows = int(cells.size()) / columns;
+    QImage img(columns * cw, rows * ch, QImage::Format_ARGB32);
+    for (int i = 0; i < int(cells.size()); ++i) {
+        const auto px = cells[size_t(i)].art.pixels(DioramaLight::dia);
+        const int ox = (i % columns) * cw, oy = (i / columns) * ch;
+        for (int y = 0; y < ch; ++y) {
+            for (int x = 0; x < cw; ++x) {
+                const uint32_t v = px[size_t(y * cw + x)];
+                const bool edge = x == 0 || y == 0;
+                img.setPixel(ox + x, oy + y, v >> 24 ? v : (edge ? 0xFFB8BCC4u : 0xFFE4E7EBu));
+            }
+        }
+    }
+    return img.scaled(img.width() * zoom, img.height() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +107,11 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     for (Season s : {Season::winter, Season::spring, Season::summer, Season::autumn}) {
         swatches(s).save(out + QStringLiteral("/palette-%1.png").arg(int(s)));
+    }
+    for (Season s : {Season::winter, Season::spring, Season::summer, Season::autumn}) {
+        const auto cells = fixtures::paintTreeSheet(s);
+        treeSheet(cells, 21, 2).save(out + "/trees-" + kSeasonNames[int(s)] + ".png");
+        std::printf("trees-%s %s\n", kSeasonNames[int(s)], qPrintable(fixtures::sheetDigest(cells)));
     }
     for (const QString& name : names) {
         const auto world = fixtures::loadWorld(name);

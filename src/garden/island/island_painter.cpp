@@ -57,6 +57,8 @@ DioramaArt Painter::paint() {
     _island();
     _sea();
     _terrain();
+    // 4. Trees, in the layout's order.
+    _trees();
     // 6. Bottles.
     for (const QPoint& b : layout->bottles) enqueue(b.y(), _bottle(b.x(), b.y()));
     // 7. The depth queue, back to front.

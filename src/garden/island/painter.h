@@ -3,6 +3,7 @@
 #include "garden/island/conventions.h"
 #include "garden/island/diorama_art.h"
 #include "garden/island/island_random.h"
+#include "garden/island/modeller.h"
 #include "garden/island/noise.h"
 #include "garden/island/palette.h"
 
@@ -15,6 +16,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace verdanel {
+struct GardenPlant;
+}
 
 namespace verdanel::island {
 
@@ -113,6 +118,31 @@ public:
     std::vector<uint8_t> grab(const Crown& crown) const;
     // A message bottle floating at (x, y).
     Action _bottle(int x, int y);
+
+    // Trees (trees.cpp, tree_crowns.cpp). The pass's placed trees with their crown boxes, in the
+    // layout's order.
+    struct PlacedTree {
+        Crown crown;
+        QString id;
+        bool sways = false;
+    };
+    std::vector<PlacedTree> trees;
+    // Queues every placed plant's tree, each wrapped to claim what it changed in its crown box.
+    void _trees();
+    // The crown box of a tree standing at (x, y), clipped to the canvas.
+    Crown _crownOf(int x, int y, double growth, const QString& id) const;
+    // Queues one plant's tree at depth y; draws nothing yet.
+    void _tree(int x, int y, const GardenPlant& plant, double growth, bool dimmed = false);
+    // The crown painters: each draws a grown tree at once and returns its pixels.
+    void _trunk(Obj& obj, double height, double radius, const Ramp& ramp = {}, int sides = 6);
+    PixelMap _round(int x, int y, const Ramp& ramp, double g, bool blossom = false);
+    PixelMap _columnar(int x, int y, const Ramp& ramp, double g);
+    PixelMap _birch(int x, int y, const Ramp& ramp, double g);
+    PixelMap _weeping(int x, int y, const Ramp& ramp, double g);
+    PixelMap _palm(int x, int y, const Ramp& ramp, double g);
+    PixelMap _conifer(int x, int y, const Ramp& ramp, double g);
+    // Snow on the upper edges of what a model drew.
+    void _snowCap(const PixelMap& pixels);
 
     // Side buffers, made on first use.
     std::vector<int32_t>& zid();

@@ -1,6 +1,7 @@
 #include "garden/island/palette.h"
 
 #include "garden/island/conventions.h"
+#include "garden/model/tree_species.h"
 
 namespace verdanel::island {
 
@@ -189,5 +190,26 @@ const std::vector<uint32_t>& Palette::graded(DioramaLight light) const {
     }
     return *slot;
 }
+
+uint32_t _mix(uint32_t a, uint32_t b, double t) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) {
+        const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= static_cast<uint32_t>(clampD(roundHalfAway(ca * (1 - t) + cb * t), 0, 255)) << shift;
+    }
+    return out;
+}
+
+std::array<int, 6> Palette::speciesRamp(const TreeSpecies& species) {
+    constexpr uint32_t kShadow = 0x101810;
+    const uint32_t dark = species.dark & 0xFFFFFFu, mid = species.mid & 0xFFFFFFu, light = species.light & 0xFFFFFFu;
+    const uint32_t tones[6] = {_mix(dark, kShadow, 0.45), _mix(dark, kShadow, 0.2), dark, mid, light,
+                               _mix(light, 0xFFFFFF, 0.35)};
+    std::array<int, 6> ramp{};
+    for (int i = 0; i < 6; ++i) ramp[size_t(i)] = add(species.key + QString::number(i), tones[i]);
+    return ramp;
+}
+
+int Palette::accent(const TreeSpecies& species) { return add(species.key + u'a', species.accent & 0xFFFFFFu); }
 
 }  // namespace verdanel::island

@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace verdanel {
+struct TreeSpecies;
+}
+
 namespace verdanel::island {
 
 // The light moods of the island picture, in index order; `dia` is the ungraded light and the only
@@ -25,6 +29,9 @@ struct BaseColor {
     const char* key;
     uint32_t rgb;
 };
+
+// The channel-wise blend of two RGB colours, t = 0 giving a and 1 giving b.
+uint32_t _mix(uint32_t a, uint32_t b, double t);
 
 // The 111 named base colours in palette order (ramps numbered from dark 0 to light).
 const std::vector<BaseColor>& baseColors();
@@ -58,6 +65,11 @@ public:
     const std::vector<uint32_t>& graded(DioramaLight light) const;
     // The grading of one entry (RGB in, RGB out).
     static uint32_t grade(const QString& key, uint32_t rgb, DioramaLight light);
+
+    // A species' six foliage tones, darkest first, under the keys "<species>0".."<species>5"; and
+    // its fruit colour under "<species>a". Added on first use; later calls only look them up.
+    std::array<int, 6> speciesRamp(const TreeSpecies& species);
+    int accent(const TreeSpecies& species);
 
 private:
     QStringList keys_;
