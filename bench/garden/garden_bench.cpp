@@ -132,12 +132,25 @@ int refresh(const QList<GardenItem>& items, const QList<TaskList>& lists, const 
                week.line().size() + shells.tasks) + offered;
 }
 
+// The page's read of the tasks its bottles and tidy week look at, as state's gardenTasks makes it.
+QList<Task> gardenTasks(LocalStore& store, const QList<TaskList>& lists) {
+    const GardenTaskBounds bounds = gardenTaskBounds(kNow.toLocalTime());
+    GardenTaskScope scope;
+    scope.userId = kUser;
+    for (const TaskList& list : lists)
+        if (list.kind == QLatin1String("list")) scope.plainListIds.append(list.id);
+    scope.createdBefore = bounds.createdBefore;
+    scope.dueBefore = bounds.dueBefore;
+    scope.completedSince = bounds.completedSince;
+    return store.gardenTasks(scope);
+}
+
 void BM_GardenRules(benchmark::State& state) {
     LocalStore& store = *seeded().store;
     const QList<GardenItem> items = store.gardenItems();
     const QList<TaskList> lists = store.lists(kUser);
     const QList<Reward> rewards = store.rewards();
-    const QList<Task> tasks = store.plainTasks();
+    const QList<Task> tasks = gardenTasks(store, lists);
     int out = 0;
     for (auto _ : state) benchmark::DoNotOptimize(out = refresh(items, lists, rewards, tasks));
     state.counters["tasks"] = double(tasks.size());
@@ -150,29 +163,33 @@ BENCHMARK(BM_GardenRules)->Unit(benchmark::kMillisecond);
 void BM_GardenRefresh(benchmark::State& state) {
     LocalStore& store = *seeded().store;
     int out = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            out = refresh(store.gardenItems(), store.lists(kUser), store.rewards(), store.plainTasks()));
+    for (auto _ : state) {
+        const QList<TaskList> lists = store.lists(kUser);
+        benchmark::DoNotOptimize(out = refresh(store.gardenItems(), lists, store.rewards(), gardenTasks(store, lists)));
+    }
     state.counters["budget_ms"] = 16;
 }
 BENCHMARK(BM_GardenRefresh)->Unit(benchmark::kMillisecond);
 
-// Each store read of a refresh alone: 0 garden items, 1 lists, 2 rewards, 3 plain tasks.
+// Each store read of a refresh alone: 0 garden items, 1 lists, 2 rewards, 3 the garden's tasks,
+// and 4 every plain task (what the page read before the narrower read, for comparison).
 void BM_GardenReads(benchmark::State& state) {
     LocalStore& store = *seeded().store;
+    const QList<TaskList> lists = store.lists(kUser);
     qsizetype n = 0;
     for (auto _ : state) {
         switch (state.range(0)) {
         case 0: n = store.gardenItems().size(); break;
         case 1: n = store.lists(kUser).size(); break;
         case 2: n = store.rewards().size(); break;
+        case 3: n = gardenTasks(store, lists).size(); break;
         default: n = store.plainTasks().size(); break;
         }
         benchmark::DoNotOptimize(n);
     }
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_GardenReads)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GardenReads)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 //     with a fixed column list, values already decoded, one transaction) and the ratio of the two;
 //   - the page refresh after one change: the edit, its notice, the list's view, the smart counts
 //     and the sidebar lists;
-//   - the upcoming reminders, opening a database, and the first screen of the "all" view (its
-//     ordered ids, then the rows of the first 50).
+//   - the upcoming reminders, opening a database, and the first screen of the "all" view, of a
+//     saved filter and of a search (each view's ordered ids, then the rows of the first 50).
 // Answers and seeded databases are generated once and kept in the build folder.
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -313,6 +313,27 @@ void BM_AllViewFirstWindow(benchmark::State& state) {
     budget(state, 16, 16);
 }
 
+// The first screen of the views whose order needs more than an index: a saved filter every task
+// passes (the empty definition) and a search every task matches ("tarea" is in every title).
+void windowOf(benchmark::State& state, const ViewRef& view, const QString& search) {
+    SeededCopy copy(int(state.range(0)));
+    auto store = copy.open();
+    store->database().exec(QStringLiteral("INSERT OR REPLACE INTO filters (id, name, definition) VALUES ('f', 'Todo', '{}')"));
+    int rows = 0;
+    int ids = 0;
+    for (auto _ : state) {
+        const QStringList order = store->taskIdsFor(view, kUser, kToday, search);
+        const QList<Task> window = store->tasksByIds(order.mid(0, 50), kToday);
+        ids = int(order.size());
+        rows = int(window.size());
+    }
+    state.counters["ids"] = ids;
+    state.counters["rows"] = rows;
+    budget(state, 16, 16);
+}
+void BM_FilterViewFirstWindow(benchmark::State& state) { windowOf(state, FilterViewRef{QStringLiteral("f")}, {}); }
+void BM_SearchViewFirstWindow(benchmark::State& state) { windowOf(state, SearchViewRef{}, QStringLiteral("tarea")); }
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 10000, 50000, 200000}) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -323,6 +344,8 @@ BENCHMARK(BM_RefreshAfterChange)->Apply(sizes);
 BENCHMARK(BM_UpcomingReminders)->Apply(sizes);
 BENCHMARK(BM_OpenDatabase)->Apply(sizes);
 BENCHMARK(BM_AllViewFirstWindow)->Apply(sizes);
+BENCHMARK(BM_FilterViewFirstWindow)->Apply(sizes);
+BENCHMARK(BM_SearchViewFirstWindow)->Apply(sizes);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "data/local_store.h"
+#include "data/local_store_sql.h"
 
 #include "core/hashtags.h"
+#include "records/clock.h"
 #include "records/json_read.h"
 #include "records/row.h"
 
@@ -195,10 +197,47 @@ void setPragmas(sql::Database& db) {
 void watchHashtagRows(sql::Database& db) {
     db.execScript(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS hashtag_rows (id TEXT PRIMARY KEY);"
-        "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_insert AFTER INSERT ON main.tasks"
-        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;"
         "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_update AFTER UPDATE OF title, labels ON main.tasks"
-        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;"));
+        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;") +
+        store_sql::kHashtagInsertTrigger);
+}
+
+// Time and date readers for SQL, reading a value exactly as the task reader reads its column
+// (text or blob bytes through the same parsers; any other value reads as absent), so that a
+// query can select rows by the instants and days their records will hold:
+//   instant_ms(x): the instant in milliseconds since the epoch, or NULL;
+//   day_number(x): the day (its date part for a longer timestamp) as a Julian day, or NULL.
+std::optional<QByteArrayView> valueBytes(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QByteArrayView(text, sqlite3_value_bytes(value));
+    }
+    if (type == SQLITE_BLOB) {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+        return QByteArrayView(blob, sqlite3_value_bytes(value));
+    }
+    return std::nullopt;
+}
+
+void instantMs(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto bytes = valueBytes(argv[0]);
+    const auto instant = bytes ? parseIsoInstantUtf8(*bytes) : std::nullopt;
+    if (instant) sqlite3_result_int64(context, instant->toMSecsSinceEpoch());
+    else sqlite3_result_null(context);
+}
+
+void dayNumber(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto bytes = valueBytes(argv[0]);
+    const auto day = bytes ? parseDatePartUtf8(*bytes) : std::nullopt;
+    if (day) sqlite3_result_int64(context, day->toJulianDay());
+    else sqlite3_result_null(context);
+}
+
+void registerFunctions(sql::Database& db) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db.handle(), "instant_ms", 1, flags, nullptr, instantMs, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "day_number", 1, flags, nullptr, dayNumber, nullptr, nullptr, nullptr);
 }
 
 // Brings the file to `target`; returns the version it had.
@@ -272,6 +311,7 @@ void LocalStore::migrateFileTo(const QString& path, int version) {
 LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : _db(std::move(db)), _clock(clock) {
     _migrate();
     watchHashtagRows(*_db);
+    registerFunctions(*_db);
     // Every writer derives the labels of the titles it writes, so a file only needs a pass over
     // every title when the step that made the labels column ran; not at every start.
     if (_labelsStepRan) _hashtagsAsLabels(true);

@@ -144,6 +144,11 @@ public:
     QList<Task> listTasksIncludingArchived(const QString& listId, const QString& todayIso);
     // Every top-level row of `tasks` without joined values.
     QList<Task> plainTasks();
+    // The rows of plainTasks that the garden's bottles and tidy week can count for the scope,
+    // and only the columns those rules read (id, list, parent, due date, assignee, completion,
+    // creator, creation time, postponements): the same bottles and the same week as over
+    // plainTasks, without building every task.
+    QList<Task> gardenTasks(const GardenTaskScope& scope);
     // Completed top-level tasks (archived included), newest completion first; `since` is a UTC
     // ISO text compared as text.
     QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso);

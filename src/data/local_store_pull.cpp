@@ -6,6 +6,7 @@
 // no JSON tree, no UTF-16 text, no SQL built per row. Texts are bound as the bytes the parser
 // unescaped, arrays and objects as their compact JSON text.
 #include "data/local_store.h"
+#include "data/local_store_sql.h"
 
 #include <QJsonDocument>
 #include <simdjson.h>
@@ -279,26 +280,87 @@ struct PaddedAnswer {
     simdjson::padded_string_view view;
 };
 
-// The value under `key`, or false when the answer lacks it.
-bool findField(od::object& answer, const char* key, od::value& out) {
-    auto found = answer.find_field_unordered(key);
-    if (found.error() == simdjson::NO_SUCH_FIELD) return false;
-    check(found.get(out), "unreadable answer");
-    return true;
-}
+// The answer's top level, read in one pass in the answer's own order: the revision, the full
+// flag and where each array lies. The tables are applied in a fixed order that is not the
+// answer's, and looking each key up in turn made the parser skip over the largest arrays once for
+// every key that lay behind them (several times the whole task array); instead each array is
+// parsed again from its own bytes when its turn comes.
+class AnswerParts {
+public:
+    AnswerParts(od::parser& parser, const simdjson::padded_string_view& answer) : m_parser(parser), m_answer(answer) {
+        od::document doc;
+        check(parser.iterate(answer).get(doc), "the answer is not JSON");
+        od::object object;
+        check(doc.get_object().get(object), "the answer is not a JSON object");
+        for (auto field : object) {
+            std::string_view key;
+            check(field.unescaped_key().get(key), "unreadable key");
+            if (find(key)) continue;  // a repeated key: the first one holds
+            od::value value;
+            check(field.value().get(value), "unreadable answer");
+            od::json_type type{};
+            check(value.type().get(type), "unreadable answer");
+            Part part;
+            part.key = std::string(key);
+            if (key == "rev") {
+                std::string scratch;
+                const Cell c = readCell(value, scratch);
+                if (c.kind == Cell::Int) {
+                    if (c.i < 0) malformed("the revision is negative");
+                    rev = c.i;
+                } else if (c.kind != Cell::Null) {
+                    malformed("the revision is not an integer");
+                }
+            } else if (key == "full") {
+                if (type == od::json_type::boolean) check(value.get_bool().get(full), "unreadable answer");
+            } else if (type == od::json_type::array) {
+                od::array array;
+                check(value.get_array().get(array), "unreadable array");
+                check(array.raw_json().get(part.raw), "unreadable array");
+                part.kind = Part::Array;
+            } else if (type == od::json_type::null) {
+                part.kind = Part::Null;
+            }
+            m_parts.push_back(std::move(part));
+        }
+    }
 
-// The array under `key`; false when the key is missing or null. Anything else is a malformed
-// answer, which must not be half applied.
-bool findArray(od::object& answer, const char* key, od::array& out) {
-    od::value v;
-    if (!findField(answer, key, v)) return false;
-    od::json_type type;
-    check(v.type().get(type), "unreadable answer");
-    if (type == od::json_type::null) return false;
-    if (type != od::json_type::array) malformed(std::string("\"") + key + "\" is not an array");
-    check(v.get_array().get(out), "unreadable array");
-    return true;
-}
+    std::optional<qint64> rev;  // nullopt: the answer has none
+    bool full = false;
+
+    // The array under `key`, parsed from its bytes; false when the key is missing or null.
+    // Anything else is a malformed answer, which must not be half applied. The array is valid
+    // until the next call.
+    bool array(const char* key, od::array& out) {
+        const Part* part = find(key);
+        if (!part || part->kind == Part::Null) return false;
+        if (part->kind != Part::Array) malformed(std::string("\"") + key + "\" is not an array");
+        // The bytes after the array (the rest of the answer and its padding) are its padding.
+        const size_t offset = size_t(part->raw.data() - m_answer.data());
+        const simdjson::padded_string_view bytes(part->raw.data(), part->raw.size(), m_answer.capacity() - offset);
+        check(m_parser.iterate(bytes).get(m_current), "unreadable array");
+        check(m_current.get_array().get(out), "unreadable array");
+        return true;
+    }
+
+private:
+    struct Part {
+        enum Kind : uint8_t { Other, Null, Array };
+        std::string key;
+        Kind kind = Other;
+        std::string_view raw;
+    };
+    const Part* find(std::string_view key) const {
+        for (const Part& p : m_parts)
+            if (p.key == key) return &p;
+        return nullptr;
+    }
+
+    od::parser& m_parser;
+    simdjson::padded_string_view m_answer;
+    std::vector<Part> m_parts;
+    od::document m_current;
+};
 
 QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -311,35 +373,10 @@ bool LocalStore::applyPull(const QJsonObject& answer, const QString& userId, std
 bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::optional<qint64> since) {
     const PaddedAnswer padded(body);
     od::parser parser;
-    od::document doc;
-    check(parser.iterate(padded.view).get(doc), "the answer is not JSON");
-    od::object answer;
-    check(doc.get_object().get(answer), "the answer is not a JSON object");
-
     // Read before anything is written: a bad revision refuses the whole answer.
-    std::optional<qint64> rev;  // nullopt: the answer has none
-    {
-        od::value v;
-        if (findField(answer, "rev", v)) {
-            std::string scratch;
-            const Cell c = readCell(v, scratch);
-            if (c.kind == Cell::Int) {
-                if (c.i < 0) malformed("the revision is negative");
-                rev = c.i;
-            } else if (c.kind != Cell::Null) {
-                malformed("the revision is not an integer");
-            }
-        }
-    }
-    bool full = false;
-    {
-        od::value v;
-        if (findField(answer, "full", v)) {
-            od::json_type type;
-            check(v.type().get(type), "unreadable answer");
-            if (type == od::json_type::boolean) check(v.get_bool().get(full), "unreadable answer");
-        }
-    }
+    AnswerParts answer(parser, padded.view);
+    const std::optional<qint64> rev = answer.rev;
+    const bool full = answer.full;
 
     bool applied = false;
     _tx([&] {
@@ -370,7 +407,16 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             for (const auto& [name, sql] : dropped) _db->execScript(u"DROP INDEX "_s + name);
             for (const char* table : kFullPullTables) _db->exec(u"DELETE FROM "_s + QLatin1String(table));
             plain = true;
+            // Every task row is this answer's: marking them for the hashtag pass in one statement
+            // afterwards marks the same rows as the insert trigger would, without running it for
+            // each insert (which cost as much as the inserts themselves).
+            _db->execScript(u"DROP TRIGGER IF EXISTS temp.hashtag_rows_insert"_s);
         }
+        auto markHashtagRows = [&] {
+            if (!full) return;
+            _db->execScript(store_sql::kHashtagInsertTrigger);
+            _db->exec(u"INSERT OR IGNORE INTO temp.hashtag_rows (id) SELECT id FROM main.tasks WHERE instr(title, '#') > 0"_s);
+        };
         // Removals walk subtrees and lists through the indexes.
         auto leavePlain = [&] {
             if (!plain) return;
@@ -385,12 +431,19 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         for (size_t ti = 0; ti < tables.size(); ++ti) {
             const PulledTable& t = tables[ti];
             od::array rows;
-            const bool carried = findArray(answer, t.array, rows);
+            const bool carried = answer.array(t.array, rows);
             // The users table is replaced whole, but only by an answer that carries it.
             if (std::strcmp(t.table, "users") == 0 && carried) _db->exec(u"DELETE FROM users"_s);
             if (!carried) continue;
 
             const int n = int(t.columns.size());
+            // The names as views, measured once rather than at every comparison of every row.
+            std::array<std::string_view, kMaxColumns> names;
+            for (int c = 0; c < n; ++c) names[size_t(c)] = t.columns[size_t(c)];
+            const std::string_view keyName = t.key ? std::string_view(t.key) : std::string_view();
+            const bool habitLogs = std::strcmp(t.table, "habit_logs") == 0;
+            const bool achievements = std::strcmp(t.table, "achievements") == 0;
+            const bool gardenItems = std::strcmp(t.table, "garden_items") == 0;
             for (auto element : rows) {
                 od::object row;
                 if (element.get_object().get(row))
@@ -403,11 +456,11 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                     std::string_view name;
                     check(field.unescaped_key().get(name), "unreadable key");
                     int column = -1;
-                    if (hint < n && name == t.columns[size_t(hint)]) {
+                    if (hint < n && name == names[size_t(hint)]) {
                         column = hint;
                     } else {
                         for (int c = 0; c < n; ++c)
-                            if (name == t.columns[size_t(c)]) {
+                            if (name == names[size_t(c)]) {
                                 column = c;
                                 break;
                             }
@@ -416,7 +469,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                         hint = column + 1;
                         cells[size_t(column)] = readCell(field.value(), scratch[size_t(column)]);
                         if (name == "deleted_at") deletedMark = cells[size_t(column)].holds();
-                    } else if (t.key && name == t.key) {
+                    } else if (t.key && name == keyName) {
                         key = readCell(field.value(), keyScratch);
                     } else if (name == "deleted_at") {
                         deletedMark = readCell(field.value(), keyScratch).holds();
@@ -468,7 +521,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 }
 
                 // One row per (habit, period) and per achievement code: another id gives way.
-                if (std::strcmp(t.table, "habit_logs") == 0) {
+                if (habitLogs) {
                     sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
                         return std::string("DELETE FROM habit_logs WHERE habit_id = ? AND period_key = ? AND id <> ?");
                     });
@@ -476,14 +529,14 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                     statements.bind(s, 2, cells[1]);
                     statements.bind(s, 3, key);
                     statements.runOrFail(s);
-                } else if (std::strcmp(t.table, "achievements") == 0) {
+                } else if (achievements) {
                     sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
                         return std::string("DELETE FROM achievements WHERE code = ? AND id <> ?");
                     });
                     statements.bind(s, 1, cells[0]);
                     statements.bind(s, 2, key);
                     statements.runOrFail(s);
-                } else if (std::strcmp(t.table, "garden_items") == 0 && !cells[4].holds()) {
+                } else if (gardenItems && !cells[4].holds()) {
                     cells[4].kind = Cell::Text;  // always written, "{}" when there is none
                     cells[4].text = "{}";
                 }
@@ -570,11 +623,12 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 }
             }
         }
+        markHashtagRows();
         leavePlain();
 
         for (const char* key : {"removed_lists", "removed_task_ids"}) {
             od::array ids;
-            if (!findArray(answer, key, ids)) continue;
+            if (!answer.array(key, ids)) continue;
             const bool lists = std::strcmp(key, "removed_lists") == 0;
             for (auto element : ids) {
                 std::string_view id;

@@ -15,4 +15,11 @@ inline const QString kListName =
 inline const QString kLabelsArray =
     QStringLiteral("CASE WHEN json_valid(t.labels) AND json_type(t.labels) = 'array' THEN t.labels ELSE '[]' END");
 
+// Marks the tasks written with a "#" in their title for the hashtag pass (see LocalStore's
+// watchHashtagRows); a full pull sets it aside while it fills the emptied table, then marks
+// every such task at once.
+inline const QString kHashtagInsertTrigger = QStringLiteral(
+    "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_insert AFTER INSERT ON main.tasks"
+    " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;");
+
 }  // namespace verdanel::store_sql

@@ -10,6 +10,10 @@
 #include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include <QRegularExpression>
 
@@ -284,6 +288,28 @@ QList<Task> LocalStore::plainTasks() {
     return queryAll<Task>(*_db, u"SELECT * FROM tasks WHERE +parent_id IS NULL"_s);
 }
 
+QList<Task> LocalStore::gardenTasks(const GardenTaskScope& scope) {
+    // Each condition reads the columns as the task reader will (instant_ms, day_number, and the
+    // assignee taken when it is text or a blob, else the creator, else ""), so that the rows left
+    // out are exactly those no rule can count. In table order, as plainTasks reads them: the
+    // bottles' sort keeps that order between equal creation times.
+    static const QString sql = uR"(
+SELECT id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed
+FROM tasks WHERE +parent_id IS NULL AND (
+ (instant_ms(completed_at) IS NULL
+  AND CASE WHEN typeof(assignee_id) IN ('text', 'blob') THEN CAST(assignee_id AS TEXT)
+           WHEN typeof(created_by) IN ('text', 'blob') THEN CAST(created_by AS TEXT) ELSE '' END = ?1
+  AND ((typeof(postponed) <> 'integer' OR postponed >= 3)
+       OR day_number(due_date) < ?4
+       OR ((typeof(list_id) <> 'text' OR list_id IN (SELECT value FROM json_each(?2)))
+           AND instant_ms(created_at) <= ?3)))
+ OR ((completed_by = ?1 OR typeof(completed_by) = 'blob') AND instant_ms(completed_at) >= ?5))
+ORDER BY rowid)"_s;
+    return queryAll<Task>(*_db, sql, scope.userId, json::compact(QJsonArray::fromStringList(scope.plainListIds)),
+                          scope.createdBefore.toMSecsSinceEpoch(), scope.dueBefore.toJulianDay(),
+                          scope.completedSince.toMSecsSinceEpoch());
+}
+
 QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso) {
     QString where = u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s;
     if (since) where += u" AND t.completed_at >= ?2"_s;
@@ -366,6 +392,45 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 
 // ---- windows of large views ----
 
+namespace {
+
+// The ids of the lists table as SQL's `=` matches them (text to text, blob to blob; the column's
+// text affinity stores nothing else): the large views check each task's list here instead of
+// with a lookup into the lists table for every row, which took most of their time.
+class ListIds {
+public:
+    explicit ListIds(sql::Database& db) {
+        auto s = db.prepare(u"SELECT id FROM lists"_s);
+        while (s.step()) {
+            const int type = s.type(0);
+            if (type == SQLITE_TEXT) m_text.insert(toString(s.utf8(0)));
+            else if (type == SQLITE_BLOB) m_blob.insert(toString(s.variant(0).toByteArray()));
+        }
+    }
+    // Whether the statement's column holds the id of a list.
+    bool contains(const sql::Statement& s, int column) const {
+        const int type = s.type(column);
+        if (type == SQLITE_TEXT) {
+            const QByteArrayView id = s.utf8(column);
+            return m_text.find(std::string_view(id.data(), size_t(id.size()))) != m_text.end();
+        }
+        if (type == SQLITE_BLOB) return !m_blob.empty() && m_blob.count(toString(s.variant(column).toByteArray()));
+        return false;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using Set = std::unordered_set<std::string, Hash, std::equal_to<>>;
+    static std::string toString(QByteArrayView bytes) { return std::string(bytes.data(), size_t(bytes.size())); }
+    Set m_text;
+    Set m_blob;
+};
+
+}  // namespace
+
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                                    const QString& search) {
     auto idsOf = [](sql::Statement& s) {
@@ -376,9 +441,15 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
         }
         return out;
     };
+    // The ids of rows whose list (column 1) exists, as in the views' join.
+    auto listedIdsOf = [&](sql::Statement& s) {
+        const ListIds lists(*_db);
+        QStringList out;
+        while (s.step())
+            if (lists.contains(s, 1)) out.append(QString::fromUtf8(s.utf8(0)));
+        return out;
+    };
     const QString live = u"t.archived_at IS NULL"_s;
-    // The list's own row must exist, as in the views' join.
-    const QString listed = u" AND EXISTS (SELECT 1 FROM lists l WHERE l.id = t.list_id)"_s;
     if (view.kind() == ViewRef::Kind::list) {
         auto s = _db->prepare(u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id"
                               u" WHERE (l.id = ?1 OR l.group_id = ?1) AND +t.parent_id IS NULL AND "_s +
@@ -388,15 +459,36 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
     }
     if (view.kind() == ViewRef::Kind::smart && *view.smartView() == SmartView::all) {
         // In the order of tasks_all_order, which holds every value read here: no row is visited.
-        auto s = _db->prepare(u"SELECT t.id FROM tasks t INDEXED BY tasks_all_order WHERE t.parent_id IS NULL AND "_s +
-                              live + listed +
-                              u" ORDER BY "_s + kOrderAll);
-        return idsOf(s);
+        auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t INDEXED BY tasks_all_order"
+                              u" WHERE t.parent_id IS NULL AND "_s + live + u" ORDER BY "_s + kOrderAll);
+        return listedIdsOf(s);
     }
     if (view.kind() == ViewRef::Kind::smart && *view.smartView() == SmartView::planned) {
-        auto s = _db->prepare(u"SELECT t.id FROM tasks t WHERE t.due_date IS NOT NULL AND "_s + live + listed +
+        auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t WHERE t.due_date IS NOT NULL AND "_s + live +
                               u" ORDER BY t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s);
+        return listedIdsOf(s);
+    }
+    if (view.kind() == ViewRef::Kind::search) {
+        // The view's own statement without its joined values: the words choose the rows.
+        const SearchWhere sw = searchWhere(search, 2);
+        if (sw.where.isEmpty()) return {};
+        auto s = _db->prepare(u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id WHERE ("_s + sw.where +
+                              u") AND "_s + live + u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
+        for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
         return idsOf(s);
+    }
+    if (view.kind() == ViewRef::Kind::filter) {
+        // The rows are needed to choose, but only as filter evaluation reads them (as for the
+        // badges): no list names or parent titles.
+        const auto saved = filter(view.filterId());
+        const FilterDef& def = saved ? saved->definition : FilterDef::empty();
+        const FilterContext ctx = filterContext(userId, todayIso);
+        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::forFilter));
+        QStringList out;
+        forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
+            if (filterMatches(def, t, ctx)) out.append(t.id);
+        });
+        return out;
     }
     // The other views are small or need whole rows to choose theirs.
     QStringList out;

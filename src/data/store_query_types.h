@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QStringList>
 #include <optional>
 
 namespace verdanel {
@@ -23,6 +24,16 @@ class FilterContext;  // core/task_filter.h
 struct UpcomingReminder {
     Reminder reminder;
     Task task;
+};
+
+// Which tasks LocalStore::gardenTasks reads: those of `userId` that the garden's bottles and
+// tidy week can count at the bounds given (see GardenTaskBounds in the garden model).
+struct GardenTaskScope {
+    QString userId;
+    QStringList plainListIds;   // the user's lists of kind "list": the only ones bottles come from
+    QDateTime createdBefore;    // an open task created at this instant or earlier
+    QDate dueBefore;            // an open task due before this day
+    QDateTime completedSince;   // a task completed at this instant or later
 };
 
 // The completed occurrences of a repeating series.

@@ -1,6 +1,7 @@
 #include "state/garden_readers.h"
 
 #include "state/app_controller.h"
+#include "data/local_store.h"
 
 namespace verdanel {
 
@@ -29,6 +30,21 @@ Isla gardenIsland(AppController& controller, const QList<TaskList>& lists) {
     const std::optional<CurrentUser>& user = controller.user();
     if (!user) return Isla({}, {}, {}, controller.clock().nowUtc());
     return Isla::of(controller.gardenItems(), lists, user->id, controller.rewards(), controller.clock());
+}
+
+QList<Task> gardenTasks(AppController& controller, const QList<TaskList>& lists) {
+    const std::optional<CurrentUser>& user = controller.user();
+    LocalStore* store = controller.store();
+    if (!user || !store) return {};
+    const GardenTaskBounds bounds = gardenTaskBounds(controller.clock());
+    GardenTaskScope scope;
+    scope.userId = user->id;
+    for (const TaskList& list : lists)
+        if (list.kind == QLatin1String("list")) scope.plainListIds.append(list.id);
+    scope.createdBefore = bounds.createdBefore;
+    scope.dueBefore = bounds.dueBefore;
+    scope.completedSince = bounds.completedSince;
+    return store->gardenTasks(scope);
 }
 
 }  // namespace verdanel

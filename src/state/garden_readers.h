@@ -18,5 +18,10 @@ Isla gardenIsland(AppController& controller);
 // The same from the user's lists already read for this refresh (reading them with their counts is
 // the dearest part of a garden refresh).
 Isla gardenIsland(AppController& controller, const QList<TaskList>& lists);
+// The tasks the bottles and the tidy week read, for the signed-in user at the controller's
+// current time, with `lists` the user's lists already read for this refresh: those of the
+// plain tasks that can count (LocalStore::gardenTasks), giving the same `botellas` and
+// `SemanaEnOrden` as every plain task would. Empty without a user or a store.
+QList<Task> gardenTasks(AppController& controller, const QList<TaskList>& lists);
 
 }  // namespace verdanel

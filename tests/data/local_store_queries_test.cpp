@@ -878,12 +878,27 @@ TEST_F(QueryTest, AViewReadByWindowsGivesTheSameRowsInTheSameOrder) {
     task("z", "L", {{"archived_at", "2025-03-01T00:00:00.000Z"}});
     store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at) VALUES"
                            " ('orphan', 'gone', 'x', 'u1', 'x')");
-    for (const ViewRef& view : {ViewRef(SmartViewRef{SmartView::all}), ViewRef(SmartViewRef{SmartView::planned}),
-                                ViewRef(ListViewRef{"L"}), ViewRef(SmartViewRef{SmartView::important})}) {
-        const QList<Task> whole = store->tasksFor(view, user, kToday);
+    task("e", "L", created(3, {{"title", "Leche #casa"}, {"labels", R"(["casa"])"}, {"completed_at", "2025-03-01T00:00:00.000Z"}}));
+    task("f", "M", created(2, {{"notes", "leche"}, {"due_date", "2025-03-11"}}));
+    store->database().exec("INSERT INTO filters (id, name, definition) VALUES"
+                           " ('all', 'Todo', '{}'), ('casa', 'Casa', '{\"labels\":[\"casa\"]}'),"
+                           " ('soon', 'Pronto', '{\"due\":\"overdue\"}')");
+    struct Case {
+        ViewRef view;
+        QString search;
+    };
+    const Case cases[] = {{SmartViewRef{SmartView::all}, {}},    {SmartViewRef{SmartView::planned}, {}},
+                          {ListViewRef{"L"}, {}},                 {SmartViewRef{SmartView::important}, {}},
+                          {FilterViewRef{"all"}, {}},             {FilterViewRef{"casa"}, {}},
+                          {FilterViewRef{"soon"}, {}},            {FilterViewRef{"gone"}, {}},
+                          {SearchViewRef{}, "leche"},             {SearchViewRef{}, "#casa leche"},
+                          {SearchViewRef{}, "  "}};
+    for (const auto& [view, search] : cases) {
+        SCOPED_TRACE(search.toStdString());
+        const QList<Task> whole = store->tasksFor(view, user, kToday, search);
         QStringList wholeIds;
         for (const Task& t : whole) wholeIds << t.id;
-        const QStringList ids = store->taskIdsFor(view, user, kToday);
+        const QStringList ids = store->taskIdsFor(view, user, kToday, search);
         EXPECT_EQ(ids, wholeIds);
         const QList<Task> window = store->tasksByIds(ids.mid(1, 2), kToday);
         ASSERT_EQ(window.size(), std::min<qsizetype>(2, std::max<qsizetype>(0, ids.size() - 1)));
@@ -894,7 +909,10 @@ TEST_F(QueryTest, AViewReadByWindowsGivesTheSameRowsInTheSameOrder) {
             EXPECT_EQ(window[i].listName, whole[i + 1].listName);
         }
     }
-    EXPECT_EQ(store->taskIdsFor(SmartViewRef{SmartView::all}, user, kToday), QStringList({"c", "d", "a", "b"}));
+    EXPECT_EQ(store->taskIdsFor(SmartViewRef{SmartView::all}, user, kToday),
+              QStringList({"c", "f", "d", "a", "e", "b"}));
+    EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, "leche"), QStringList({"f", "e"}));
+    EXPECT_EQ(store->taskIdsFor(FilterViewRef{"casa"}, user, kToday).size(), 1);
     EXPECT_TRUE(store->tasksByIds({"orphan", "nada"}, kToday).isEmpty());
 }
 

@@ -7,6 +7,7 @@
 #include "state/garden_readers.h"
 
 #include <QSet>
+#include <algorithm>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -79,4 +80,96 @@ TEST_F(GardenIslandTest, ReadersFollowTheUsersZoneAndTheControllersClock) {
     clock.set(QDateTime(QDate(2025, 12, 24), QTime(12, 0), Qt::UTC));
     EXPECT_EQ(gardenAmbience(c), (GardenAmbience{Season::winter, true}));
     EXPECT_EQ(gardenIsland(c).now(), clock.nowLocal());
+}
+
+// The garden's narrower read of the tasks gives the bottles and the tidy week that every plain
+// task gives, across odd stored values (blob ids, foreign time forms, unreadable completions,
+// texts where numbers go) and the edges of both rules, and leaves out what cannot count.
+TEST_F(GardenIslandTest, GardenTasksGiveTheBottlesAndWeekOfEveryPlainTask) {
+    AppController& c = ready();
+    putList("plain", "Plain");
+    putList("proj", "Proj", "project");
+    auto& db = store->database();
+    db.exec("INSERT INTO lists (id, name, owner_id) VALUES ('ajena', 'Ajena', 'otra')");
+    // Wednesday 12 March 2025, 10:00 in Madrid; the game week started Monday 10 March at 03:00 UTC.
+    const QDateTime wednesday(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC);
+    const QString old = isoUtc(wednesday.addDays(-30));
+    const QString fresh = isoUtc(wednesday.addDays(-1));
+    struct Row {
+        const char* id;
+        const char* list;
+        const char* values;  // parent_id, assignee_id, created_by, created_at, completed_at, completed_by,
+                             // due_date, postponed; ?1 is Ana, ?2 an old time, ?3 a fresh one
+    };
+    const Row rows[] = {
+        {"old", "plain", "NULL, NULL, ?1, ?2, NULL, NULL, NULL, 0"},
+        {"fresh", "plain", "NULL, NULL, ?1, ?3, NULL, NULL, NULL, 0"},
+        {"oldProject", "proj", "NULL, NULL, ?1, ?2, NULL, NULL, NULL, 0"},
+        {"postponedProject", "proj", "NULL, NULL, ?1, ?3, NULL, NULL, NULL, 3"},
+        {"assignedAway", "plain", "NULL, 'otra', ?1, ?2, NULL, NULL, NULL, 0"},
+        {"blobAssignee", "plain", "NULL, CAST(?1 AS BLOB), 'otra', ?2, NULL, NULL, NULL, 0"},
+        {"offsetCreation", "plain", "NULL, NULL, ?1, '2025-02-01 10:00:00+02:00', NULL, NULL, NULL, 0"},
+        {"unreadableDone", "plain", "NULL, NULL, ?1, ?2, 'ayer', ?1, NULL, 0"},
+        {"doneOffset", "proj", "NULL, NULL, ?1, ?2, '2025-03-10T04:30:00+01:00', ?1, NULL, 0"},
+        {"doneBefore", "proj", "NULL, NULL, ?1, ?2, '2025-03-10T02:59:59.999Z', ?1, NULL, 0"},
+        {"doneAtStart", "proj", "NULL, NULL, ?1, ?2, '2025-03-10T03:00:00.000Z', ?1, NULL, 0"},
+        {"doneByOther", "proj", "NULL, NULL, ?1, ?2, ?3, 'otra', NULL, 0"},
+        {"doneBlob", "proj", "NULL, NULL, ?1, ?2, ?3, CAST(?1 AS BLOB), NULL, 0"},
+        {"dueLongForm", "proj", "NULL, NULL, ?1, ?3, NULL, NULL, '2025-03-09T12:00', 0"},
+        {"dueMonday", "proj", "NULL, NULL, ?1, ?3, NULL, NULL, '2025-03-10', 0"},
+        {"postponedText", "plain", "NULL, NULL, ?1, ?3, NULL, NULL, NULL, 'cinco'"},
+        {"postponedHuge", "plain", "NULL, NULL, ?1, ?3, NULL, NULL, NULL, 5000000000"},
+        {"subtask", "plain", "'old', NULL, ?1, ?2, NULL, NULL, '2025-01-01', 4"},
+        {"blobCreator", "plain", "NULL, NULL, CAST(?1 AS BLOB), ?2, NULL, NULL, NULL, 0"},
+        {"otherList", "ajena", "NULL, NULL, ?1, ?2, NULL, NULL, NULL, 0"},
+        {"oldDone", "plain", "NULL, NULL, ?1, ?2, ?2, ?1, NULL, 0"},
+        {"exactly21", "plain", "NULL, NULL, ?1, '2025-02-19T09:00:00.000Z', NULL, NULL, NULL, 0"},
+        {"almost21", "plain", "NULL, NULL, ?1, '2025-02-19T09:00:00.001Z', NULL, NULL, NULL, 0"},
+    };
+    for (const Row& r : rows)
+        db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, parent_id, assignee_id, created_by, created_at,"
+                               " completed_at, completed_by, due_date, postponed) SELECT '%1', '%2', '%1', %3"
+                               " WHERE ?1 || ?2 || ?3 IS NOT NULL")
+                    .arg(QLatin1String(r.id), QLatin1String(r.list), QLatin1String(r.values)),
+                ana, old, fresh);
+
+    auto ids = [](const QList<Task>& tasks) {
+        QStringList out;
+        for (const Task& t : tasks) out.append(t.id);
+        return out;
+    };
+    const QList<TaskList> lists = c.lists();
+    QHash<QString, QString> kinds;
+    for (const TaskList& l : lists) kinds.insert(l.id, l.kind);
+    const QDateTime mondayMorning(QDate(2025, 3, 10), QTime(2, 59), Qt::UTC);  // 03:59 in Madrid
+    for (const QDateTime& at : {wednesday, mondayMorning, mondayMorning.addSecs(60)}) {
+        clock.set(at);
+        const QList<Task> every = store->plainTasks();
+        const QList<Task> narrow = gardenTasks(c, lists);
+        EXPECT_LT(narrow.size(), every.size());
+        EXPECT_EQ(ids(botellas(narrow, ana, kinds, clock)), ids(botellas(every, ana, kinds, clock))) << at.toString().toStdString();
+        auto bottles = [&](const QList<Task>& tasks) {
+            return std::count_if(tasks.begin(), tasks.end(), [&](const Task& t) { return esBotella(t, ana, kinds, clock); });
+        };
+        EXPECT_EQ(bottles(narrow), bottles(every)) << at.toString().toStdString();
+        const SemanaEnOrden a = SemanaEnOrden::of(narrow, ana, clock), b = SemanaEnOrden::of(every, ana, clock);
+        EXPECT_EQ(a.done, b.done) << at.toString().toStdString();
+        EXPECT_EQ(a.clean, b.clean) << at.toString().toStdString();
+        if (at == wednesday) {
+            // The cases are live: what the rules make of this test's rows on Wednesday.
+            QList<Task> ours;
+            for (const Task& t : every)
+                if (std::any_of(std::begin(rows), std::end(rows), [&](const Row& r) { return t.id == r.id; }))
+                    ours.append(t);
+            EXPECT_EQ(ids(botellas(ours, ana, kinds, clock)),
+                      QStringList({"offsetCreation", "old", "blobAssignee", "unreadableDone", "blobCreator"}));
+            EXPECT_EQ(bottles(ours), 6);  // and exactly21
+            const SemanaEnOrden week = SemanaEnOrden::of(ours, ana, clock);
+            EXPECT_EQ(week.done, 3);  // doneOffset, doneAtStart, doneBlob
+            EXPECT_FALSE(week.clean);
+            for (const char* left : {"fresh", "oldDone", "almost21", "otherList", "oldProject", "assignedAway"})
+                EXPECT_FALSE(ids(narrow).contains(left)) << left;
+            EXPECT_TRUE(ids(narrow).contains("exactly21"));
+        }
+    }
 }

@@ -406,13 +406,26 @@ QString SemanaEnOrden::line() const {
 
 bool esMia(const Task& task, const QString& userId) { return task.assigneeId.value_or(task.createdBy) == userId; }
 
+namespace {
+constexpr qint64 kBottleSecs = 21LL * 86400;
+}  // namespace
+
 bool esBotella(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds, dates::Now now) {
     if (task.isCompleted() || task.isSubtask() || !esMia(task, userId)) return false;
     // Only plain lists wash up: not projects, areas or lists the user no longer sees.
     if (listKinds.value(task.listId) != u"list"_s) return false;
     if (task.postponed >= 3) return true;
-    constexpr qint64 kOldSecs = 21LL * 86400;
-    return task.createdAt.isValid() && task.createdAt.secsTo(now.local().toUTC()) >= kOldSecs;
+    return task.createdAt.isValid() && task.createdAt.secsTo(now.local().toUTC()) >= kBottleSecs;
+}
+
+GardenTaskBounds gardenTaskBounds(dates::Now now) {
+    GardenTaskBounds out;
+    // secsTo counts whole seconds of the difference in milliseconds, so "21 days or more" is
+    // exactly "at least 21 days of milliseconds before now".
+    out.createdBefore = now.local().toUTC().addMSecs(-kBottleSecs * 1000);
+    out.dueBefore = gameMonday(now);
+    out.completedSince = dates::localDateTime(out.dueBefore, 4, 0).toUTC();
+    return out;
 }
 
 QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHash<QString, QString>& listKinds,

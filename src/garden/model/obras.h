@@ -171,6 +171,18 @@ bool esBotella(const Task& task, const QString& userId, const QHash<QString, QSt
 QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHash<QString, QString>& listKinds,
                      dates::Now now = {});
 
+// Where the bottles and the tidy week stop looking at `now`, so that a store can read only the
+// tasks that can count (LocalStore::gardenTasks) instead of every task: a bottle is created at
+// `createdBefore` or earlier (21 days before now) unless it was postponed three times; the tidy
+// week counts completions from `completedSince` (Monday 04:00) and open tasks due before
+// `dueBefore` (that Monday).
+struct GardenTaskBounds {
+    QDateTime createdBefore;   // UTC
+    QDate dueBefore;
+    QDateTime completedSince;  // UTC
+};
+GardenTaskBounds gardenTaskBounds(dates::Now now = {});
+
 // "lista", "< 1 min", "59 min", "2 h", "2 h 5 min".
 QString formatBuildRemaining(std::chrono::milliseconds remaining);
 
