@@ -1,0 +1,10 @@
+#include "ui/tasks/task_hooks.h"
+
+namespace verdanel {
+
+TaskHooks& taskHooks() {
+    static TaskHooks hooks;
+    return hooks;
+}
+
+}  // namespace verdanel
