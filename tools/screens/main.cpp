@@ -14,23 +14,24 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
-#include "ui/kit/theme.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QLabel>
-#include <QPainter>
-#include <QVBoxLayout>
-#include <QEnterEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,16 +62,20 @@ struct Rig {
     }
 };
 
-// One screen: how the controller gets there and the key of an element that shows once it has.
+// One screen: how the controller gets there and the key of an element that shows once it has;
+// `then` runs once it shows (a popup menu opened then is painted into the picture where it stands).
 // A screen with a `picture` is drawn by it instead of grabbing the application's window.
 struct Screen {
     QString name;
     std::function<bool(Rig&, TestServer&)> reach;
     QString readyKey;
+    std::function<bool(Rig&)> then = {};
     std::function<QImage(Rig&)> picture = {};
 };
 
 bool signIn(Rig& rig, TestServer& server);
+std::optional<Task> dueTask(Rig& rig);
+QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
@@ -105,15 +110,36 @@ QList<Screen> screens() {
          },
          keys::loginInvitePreview()},
         // Signed in as Ana: the home screen with its pinned sidebar and My Day.
-        {QStringLiteral("home"),
-         [](Rig& rig, TestServer& server) {
-             return ok(awaitTask(rig.controller->connect(server.url()))) &&
-                    ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
-         },
-         keys::homePage()},
+        {QStringLiteral("home"), signIn, keys::homePage()},
+        // The task menu of a task with a due date, opened over the home screen.
+        {QStringLiteral("home-task-menu"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             showTaskContextMenu(homePage(rig), *task, rig.view->mapToGlobal(QPoint(520, 160)), [] {}, [] {});
+             return true;
+         }},
+        // "Mover a…" of that task: the lists it may go to, a check on its own.
+        {QStringLiteral("home-move"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             moveTasksTo(homePage(rig), {*task});
+             return true;
+         }},
+        // Deleting it once it repeats: skip this time or delete the series.
+        {QStringLiteral("home-delete-series"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             rig.controller->setRecurrence(*task, QStringLiteral("FREQ=WEEKLY"));
+             task = rig.controller->task(task->id);
+             if (!task) return false;
+             deleteTasksConfirmed(homePage(rig), {*task});
+             return true;
+         }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
-        {QStringLiteral("task-tiles"), [](Rig& rig, TestServer& server) { return signIn(rig, server); },
-         keys::homePage(), taskTiles},
+        {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
     };
 }
 
@@ -276,6 +302,29 @@ QImage taskTiles(Rig& rig) {
     return out;
 }
 
+// An open task of the demo account with a due date, once the first sync brought them.
+std::optional<Task> dueTask(Rig& rig) {
+    if (!waitUntil([&] { return !rig.controller->plainTasks().isEmpty(); })) return std::nullopt;
+    const QList<Task> tasks = rig.controller->plainTasks();
+    for (const Task& t : tasks)
+        if (t.dueDate && !t.isCompleted() && !t.isSubtask()) return t;
+    return tasks.first();
+}
+
+QWidget* homePage(Rig& rig) { return rig.view->findChild<QWidget*>(keys::homePage()); }
+
+// The window's picture with the open popup menus painted where they stand.
+QImage picture(QWidget* view) {
+    QImage img = view->grab().toImage();
+    QPainter p(&img);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        p.drawPixmap(menu->pos() - view->mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    return img;
+}
+
 bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out) {
     Rig rig;
     rig.clock.setLocal(kToday, kNow);
@@ -297,15 +346,16 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
         return w && w->isVisible();
     });
     if (!ready) return false;
+    if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     flushEvents();
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(
         screen.name, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
     if (screen.picture) {
-        const QImage picture = screen.picture(rig);
-        return !picture.isNull() && picture.save(file) && QFileInfo(file).size() > 0;
+        const QImage shot = screen.picture(rig);
+        return !shot.isNull() && shot.save(file) && QFileInfo(file).size() > 0;
     }
-    return rig.view->grab().save(file) && QFileInfo(file).size() > 0;
+    return picture(rig.view.get()).save(file) && QFileInfo(file).size() > 0;
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "ui/kit/controls.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/menus.h"
 #include "ui/kit/theme.h"
-#include "ui/tasks/task_hooks.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -41,7 +41,7 @@ void paintLabelPill(QPainter& p, const QRectF& rect, const QString& label, Brigh
 
 void openLabelMenu(QWidget* context, const QString& label, const QPoint& globalPos, std::function<void()> onTap,
                    std::function<void()> onRemove) {
-    if (auto& hook = taskHooks().labelMenu) hook(context, label, globalPos, std::move(onTap), std::move(onRemove));
+    showLabelMenu(context, label, globalPos, std::move(onTap), std::move(onRemove));
 }
 
 LabelPill::LabelPill(const QString& label, std::function<void()> onTap, std::function<void()> onRemove, QWidget* parent)

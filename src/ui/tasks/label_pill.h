@@ -25,6 +25,7 @@ QSizeF labelPillSize(const QString& label, Brightness brightness);
 void paintLabelPill(QPainter& p, const QRectF& rect, const QString& label, Brightness brightness);
 
 // The label menu at `globalPos`: filter (with `onTap`), copy, and remove (with `onRemove`).
+// Pills give the pointer's position for a right click and their bottom-left corner for a long press.
 void openLabelMenu(QWidget* context, const QString& label, const QPoint& globalPos, std::function<void()> onTap,
                    std::function<void()> onRemove);
 

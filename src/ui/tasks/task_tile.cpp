@@ -9,7 +9,7 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/tasks/label_pill.h"
 #include "ui/tasks/task_actions.h"
-#include "ui/tasks/task_hooks.h"
+#include "ui/tasks/task_menu.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -398,14 +398,12 @@ void TaskTile::secondaryTap(const QPoint& local, const QPoint& global) {
         return;
     }
     if (!m_model.wide) return;
-    if (auto& menu = taskHooks().taskMenu) {
-        QPointer<TaskTile> self(this);
-        menu(this, m_inputs.task, global, m_callbacks.onTap, [self] {
-            if (!self) return;
-            self->m_state->expanded = true;
-            self->openComposer();
-        });
-    }
+    QPointer<TaskTile> self(this);
+    showTaskContextMenu(this, m_inputs.task, global, m_callbacks.onTap, [self] {
+        if (!self) return;
+        self->m_state->expanded = true;
+        self->openComposer();
+    });
 }
 
 std::function<void()> TaskTile::pillTap(const QString& label) const {

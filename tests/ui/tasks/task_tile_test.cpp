@@ -11,10 +11,10 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/tasks/label_pill.h"
-#include "ui/tasks/task_hooks.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/tasks/task_tile.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QStyleHints>
@@ -58,7 +58,7 @@ protected:
     }
     ~TaskTileTest() override {
         host.reset();
-        taskHooks() = TaskHooks{};
+        dismissMenus();
         controller->dispose();
         controller.reset();
         flushEvents();
@@ -395,39 +395,27 @@ TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     EXPECT_EQ(rows->rowTop(QStringLiteral("r299")) + rows->tile(QStringLiteral("r299"))->height(), rows->height());
 }
 
-TEST_F(TaskTileTest, PillsOpenTheLabelMenuWithTheRowsCallbacks) {
-    struct Asked {
-        QString label;
-        QPoint at;
-        bool filter = false, remove = false;
-    };
-    QList<Asked> asked;
-    std::function<void()> lastRemove;
-    taskHooks().labelMenu = [&](QWidget*, const QString& label, const QPoint& at, std::function<void()> onTap,
-                                std::function<void()> onRemove) {
-        asked.append({label, at, bool(onTap), bool(onRemove)});
-        lastRemove = onRemove;
-    };
-
-    // A pill without callbacks: taps and long presses do nothing, a right click still asks.
+TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
     auto* pill = new LabelPill(QStringLiteral("café"), {}, {}, host.get());
     pill->move(20, 700);
     pill->show();
     flushEvents();
     EXPECT_EQ(pill->objectName(), keys::labelPill(u"café"));
+    // Taps and long presses do nothing.
     click(pill);
     press(pill);
     processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
     release(pill);
-    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(openMenuTexts().isEmpty());
+    // A right click still opens the menu, with its one entry.
     click(pill, Qt::RightButton, QPoint(3, 4));
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].label, QStringLiteral("café"));
-    EXPECT_EQ(asked[0].at, pill->mapToGlobal(QPoint(3, 4)));
-    EXPECT_FALSE(asked[0].filter);
-    EXPECT_FALSE(asked[0].remove);
+    EXPECT_EQ(openMenuTexts(), QStringList{QStringLiteral("Copiar #café")});
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("copy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#café"));
+}
 
-    // A row's pill: filter with onLabel, remove when the user may edit; the remove keeps the rest.
+TEST_F(TaskTileTest, ARowsPillFiltersAndRemovesAndTheRowOpensTheTaskMenu) {
     Task t = add(QStringLiteral("Comprar"));
     controller->setLabels(t.id, {QStringLiteral("café"), QStringLiteral("casa")});
     QStringList filtered;
@@ -435,10 +423,28 @@ TEST_F(TaskTileTest, PillsOpenTheLabelMenuWithTheRowsCallbacks) {
     tile->setCallbacks({.onLabel = [&](const QString& l) { filtered << l; }});
     ASSERT_TRUE(clickRegion(tile, keys::labelPill(u"casa")));
     EXPECT_EQ(filtered, QStringList{QStringLiteral("casa")});
+
     ASSERT_TRUE(clickRegion(tile, keys::labelPill(u"café"), Qt::RightButton));
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_TRUE(asked[1].filter);
-    EXPECT_TRUE(asked[1].remove);
-    lastRemove();
+    EXPECT_EQ(openMenuTexts(), (QStringList{QStringLiteral("Filtrar por #café"), QStringLiteral("Copiar #café"),
+                                            QStringLiteral("Quitar de esta tarea")}));
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("remove")));
     EXPECT_EQ(reread(t).labels, QStringList{QStringLiteral("casa")});
+
+    // A viewer's pill offers no removal.
+    const Task v = viewerTask();
+    store->database().exec(QStringLiteral("UPDATE tasks SET labels = '[\"pan\"]' WHERE id = 'vista'"));
+    TaskTile* tv = tileOf(reread(v), false);
+    ASSERT_TRUE(clickRegion(tv, keys::labelPill(u"pan"), Qt::RightButton));
+    EXPECT_EQ(openMenuTexts(), QStringList{QStringLiteral("Copiar #pan")});
+    dismissMenus();
+
+    // Right click elsewhere on a wide row: the task menu; with onSecondaryTap, that instead.
+    click(tile, Qt::RightButton, regionRect(tile, keys::taskCheck()).topRight() + QPoint(200, 10));
+    EXPECT_FALSE(openMenuTexts().isEmpty());
+    dismissMenus();
+    QList<QPoint> secondary;
+    tile->setCallbacks({.onSecondaryTap = [&](const QPoint& at) { secondary << at; }});
+    click(tile, Qt::RightButton, QPoint(300, 20));
+    EXPECT_EQ(secondary, QList<QPoint>{tile->mapToGlobal(QPoint(300, 20))});
+    EXPECT_TRUE(openMenuTexts().isEmpty());
 }
