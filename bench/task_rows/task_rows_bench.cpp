@@ -157,6 +157,22 @@ void BM_PageRefreshAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
 
+// The two parts of the page's refresh that are not rows: the change and the list query.
+void BM_ControllerChangeOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    int round = 0;
+    for (auto _ : state)
+        f.controller->updateTask(QStringLiteral("t0003"),
+                                 QJsonObject{{QStringLiteral("title"), QStringLiteral("Otra %1").arg(++round)}});
+}
+BENCHMARK(BM_ControllerChangeOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ListQueryOnly(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.controller->tasksFor(ListViewRef{kList}).size());
+}
+BENCHMARK(BM_ListQueryOnly)->Unit(benchmark::kMillisecond);
+
 // One frame of the window: a 1200 x 780 screenful of rows painted into an image.
 void BM_PaintScreenful(benchmark::State& state) {
     Fixture& f = fixture();
