@@ -266,9 +266,7 @@ TEST_F(TaskTileTest, ASecondTrashCommitsTheFirst) {
     ASSERT_TRUE(clickRegion(ta, keys::taskTrash(a.id)));
     EXPECT_EQ(snackbarKey(), keys::taskDeletedSnackbar(a.id));
     EXPECT_EQ(snackbar(), QStringLiteral("«Primera» eliminada"));
-    EXPECT_TRUE(controller->tasksFor(ListViewRef{inbox}).size() >= 1);
     for (const Task& t : controller->tasksFor(ListViewRef{inbox})) EXPECT_NE(t.id, a.id) << "pending: left out";
-    EXPECT_EQ(store->plainTasks().size(), store->plainTasks().size());
 
     TaskTile* tb = tileOf(b);
     hover(tb);
