@@ -126,6 +126,22 @@ inline QString snackbarText(const QString& key) {
     return text.isValid() ? text.toString() : w->accessibleName();
 }
 
+// The box of a painted part of `w` (a `{key, rect}` region it exposes through its invokable
+// `regionRect(QString)`), in `w`'s coordinates; empty when `w` does not show that part now.
+inline QRect regionRect(QWidget* w, const QString& key) {
+    QRect r;
+    if (w) QMetaObject::invokeMethod(w, "regionRect", Qt::DirectConnection, Q_RETURN_ARG(QRect, r), Q_ARG(QString, key));
+    return r;
+}
+
+// Clicks the centre of a painted part of `w`; false when `w` does not show it.
+inline bool clickRegion(QWidget* w, const QString& key, Qt::MouseButton button = Qt::LeftButton) {
+    const QRect r = regionRect(w, key);
+    if (r.isEmpty()) return false;
+    click(w, button, r.center());
+    return true;
+}
+
 // Renders `w` (and its children) into an image of its size.
 inline QImage grab(QWidget* w) {
     QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);

@@ -14,17 +14,24 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/app_scope.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tolva_type.h"
 #include "ui/tasks/task_menu.h"
+#include "ui/tasks/task_tile.h"
+#include "ui/tasks/task_tile_layout.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -57,16 +64,19 @@ struct Rig {
 
 // One screen: how the controller gets there and the key of an element that shows once it has;
 // `then` runs once it shows (a popup menu opened then is painted into the picture where it stands).
+// A screen with a `picture` is drawn by it instead of grabbing the application's window.
 struct Screen {
     QString name;
     std::function<bool(Rig&, TestServer&)> reach;
     QString readyKey;
     std::function<bool(Rig&)> then = {};
+    std::function<QImage(Rig&)> picture = {};
 };
 
 bool signIn(Rig& rig, TestServer& server);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
+QImage taskTiles(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -142,12 +152,168 @@ QList<Screen> screens() {
              deleteTasksConfirmed(homePage(rig), {*task});
              return true;
          }},
+        // Task rows in their states, wide (left) and narrow (right), outside any page.
+        {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
     };
 }
 
 bool signIn(Rig& rig, TestServer& server) {
     return ok(awaitTask(rig.controller->connect(server.url()))) &&
            ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+}
+
+// A column of rows on the page background, in a window of `width`.
+struct TileSheet {
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* column = nullptr;
+    TileSheet(AppController* controller, int width, int height) : window(std::make_unique<QWidget>()) {
+        new AppScope(controller, window.get());
+        window->setAutoFillBackground(true);
+        QPalette pal = window->palette();
+        pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
+        window->setPalette(pal);
+        window->resize(width, height);
+        column = new QVBoxLayout(window.get());
+        column->setContentsMargins(16, 8, 16, 8);
+        column->setSpacing(0);
+    }
+    void caption(const QString& text) {
+        auto* label = new QLabel(text);
+        label->setTextFormat(Qt::PlainText);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, TolvaTokens::of(window.get()).inkFaint);
+        label->setPalette(pal);
+        label->setContentsMargins(4, 6, 0, 2);
+        column->addWidget(label);
+    }
+    TaskTile* row(const TaskTileInputs& in, bool hovered = false) {
+        auto* tile = new TaskTile;
+        column->addWidget(tile);
+        tile->setInputs(in);
+        if (hovered) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(tile, &enter);
+        }
+        return tile;
+    }
+    QImage shot() {
+        column->addStretch(1);
+        window->show();
+        processFor(50);
+        flushEvents();
+        return window->grab().toImage();
+    }
+};
+
+QImage taskTiles(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString ana = c.user()->id;
+    const QString inbox = rig.store->inbox(ana)->id;
+    const auto add = [&](const QString& title) { return *c.addTask(ListViewRef{inbox}, title); };
+    const auto input = [&](const QString& id) {
+        TaskTileInputs in;
+        in.task = *c.task(id);
+        in.list = c.listById(in.task.listId);
+        in.canEdit = true;
+        return in;
+    };
+    const QDate today = rig.clock.nowLocal().date();
+
+    const QString plainId = add(QStringLiteral("Llamar al fontanero"));
+    const QString overdue = add(QStringLiteral("Pagar la factura de la luz #casa"));
+    c.setDue(overdue, today, QStringLiteral("09:00"));
+    c.setLabels(overdue, {QStringLiteral("casa"), QStringLiteral("urgente")});
+    const QString dueToday = add(QStringLiteral("Recoger el pedido"));
+    c.setDue(dueToday, today);
+    c.addToMyDay(dueToday);
+    c.toggleImportant(*c.task(dueToday));
+    const QString range = add(QStringLiteral("Preparar el viaje a Lisboa"));
+    c.setTaskDates(range, today.addDays(3), today.addDays(1));
+    const QString repeat = add(QStringLiteral("Regar las plantas"));
+    c.setRecurrence(*c.task(repeat), QStringLiteral("FREQ=DAILY"));
+    const QString done = add(QStringLiteral("Sacar la basura"));
+    c.setCompleted(*c.task(done), true);
+    const QString parent = add(QStringLiteral("Montar el huerto del balcón"));
+    c.addSubtask(*c.task(parent), QStringLiteral("Comprar sustrato"));
+    const QString second = *c.addSubtask(*c.task(parent), QStringLiteral("Elegir semillas #huerto"));
+    c.setDue(second, today.addDays(-1));
+    c.setCompleted(*c.task(c.subtasks(parent).first().id), true);
+    c.addComment(parent, QStringLiteral("¿Tomates o pimientos?"));
+    const QString longTitle = add(QStringLiteral("Revisar el contrato del alquiler y anotar todas las dudas para la "
+                                                 "reunión con la agencia del jueves por la tarde"));
+    c.setDue(longTitle, today.addDays(2));
+    flushEvents();
+
+    // Wide: a 1200 window.
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Ancha · normal, encima, vencida, hoy, rango, repetida, hecha"));
+    wide.row(input(plainId));
+    wide.row(input(plainId), true)->setObjectName(QStringLiteral("encima"));
+    wide.row(input(overdue));
+    wide.row(input(dueToday));
+    TaskTileInputs listed = input(range);
+    listed.showList = true;
+    listed.isOpen = true;
+    wide.row(listed);
+    wide.row(input(repeat));
+    wide.row(input(done));
+    wide.caption(QStringLiteral("Pasos desplegados con el redactor · título largo · solo lectura"));
+    TaskTile* steps = wide.row(input(parent), true);
+    steps->state().expanded = true;
+    steps->state().adding = true;
+    steps->rebuild();
+    wide.row(input(longTitle));
+    TaskTileInputs viewer = input(dueToday);
+    viewer.canEdit = false;
+    wide.row(viewer, true);
+    wide.caption(QStringLiteral("Tarjeta agrupada"));
+    for (int i = 0; i < 3; ++i) {
+        TaskTileInputs g = input(i == 0 ? plainId : (i == 1 ? repeat : done));
+        g.grouped = true;
+        g.isFirst = i == 0;
+        g.isLast = i == 2;
+        wide.row(g);
+    }
+    const QImage left = wide.shot();
+
+    // Narrow: a 420 window, one row caught mid-swipe each way.
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha"));
+    narrow.row(input(plainId));
+    narrow.row(input(overdue));
+    narrow.row(input(dueToday));
+    TaskTile* open = narrow.row(input(parent));
+    open->state().expanded = true;
+    open->rebuild();
+    narrow.row(input(done));
+    narrow.caption(QStringLiteral("Deslizando"));
+    TaskTile* right = narrow.row(input(plainId));
+    TaskTile* leftSwipe = narrow.row(input(dueToday));
+    const QImage narrowShot = narrow.shot();
+
+    QImage out(left.width() + narrowShot.width() + 8, std::max(left.height(), narrowShot.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), narrowShot);
+    // The swiped rows, painted again over their places with the swipe's offset.
+    const QPointF origin(left.width() / left.devicePixelRatio() + 8, 0);
+    const TolvaTokens t = TolvaTokens::of(narrow.window.get());
+    const Brightness b = ThemeManager::instance()->brightness();
+    for (auto [tile, offset] : {std::pair{right, 150.0}, std::pair{leftSwipe, -150.0}}) {
+        const QPointF at = origin + QPointF(tile->mapTo(narrow.window.get(), QPoint(0, 0)));
+        p.fillRect(QRectF(at, QSizeF(tile->size())), t.bg);
+        p.save();
+        p.translate(at);
+        p.setClipRect(QRectF(QPointF(0, 0), QSizeF(tile->size())));
+        TilePaintState s;
+        s.swipeOffset = offset;
+        paintTaskTile(p, tile->model(), tile->tileLayout(), t, b, s);
+        p.restore();
+    }
+    p.end();
+    return out;
 }
 
 // An open task of the demo account with a due date, once the first sync brought them.
@@ -199,6 +365,10 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     flushEvents();
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(
         screen.name, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    if (screen.picture) {
+        const QImage shot = screen.picture(rig);
+        return !shot.isNull() && shot.save(file) && QFileInfo(file).size() > 0;
+    }
     return picture(rig.view.get()).save(file) && QFileInfo(file).size() > 0;
 }
 

@@ -46,6 +46,8 @@ AvatarColours coloursOf(const TolvaTokens& t, const QString& id) {
     }
 }
 
+}  // namespace
+
 // One avatar in `box` (a square of twice the radius).
 void paintAvatar(QPainter& p, const QRectF& box, const Profile& profile, const std::optional<QImage>& picture,
                  const TolvaTokens& t) {
@@ -79,8 +81,6 @@ void paintAvatar(QPainter& p, const QRectF& box, const Profile& profile, const s
     }
     p.restore();
 }
-
-}  // namespace
 
 ApiClient* apiClientOf(const QWidget* context) {
     QObject* controller = AppScope::read(context);

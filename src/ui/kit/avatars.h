@@ -12,6 +12,7 @@
 
 #include "data/api_client.h"
 #include "records/account.h"
+#include "ui/kit/design_tokens.h"
 
 class QNetworkAccessManager;
 
@@ -61,6 +62,11 @@ private:
     QSet<QUrl> m_failed;
     QPointer<QNetworkAccessManager> m_nam;
 };
+
+// One avatar painted in `box` (a square of twice the radius): the initials or the agent glyph on
+// the profile's colour pair, the picture over it when given.
+void paintAvatar(QPainter& p, const QRectF& box, const Profile& profile, const std::optional<QImage>& picture,
+                 const TolvaTokens& t);
 
 // A user's round avatar: initials (or the agent glyph) on one of four colour pairs picked by
 // the profile id, with the picture drawn over it once it has loaded.

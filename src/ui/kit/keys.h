@@ -125,4 +125,22 @@ inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"
 inline QString photoCancel() { return QStringLiteral("foto-cancelar"); }
 inline QString photoShoot() { return QStringLiteral("foto-hacer"); }
 
+// Task rows: the row, its painted parts (regions of the tile) and the undo snackbar of a delete.
+inline QString taskRow(QStringView id) { return withId(u"tarea", id); }
+inline QString taskTrash(QStringView id) { return withId(u"papelera", id); }
+inline QString taskSwipe(QStringView id) { return withId(u"swipe", id); }
+inline QString taskDateChip() { return QStringLiteral("ficha-fecha"); }
+inline QString taskCheck() { return QStringLiteral("tarea-marcar"); }
+inline QString taskStar() { return QStringLiteral("tarea-importante"); }
+inline QString taskMyDay() { return QStringLiteral("tarea-mi-dia"); }
+inline QString taskAvatar() { return QStringLiteral("tarea-asignada"); }
+inline QString taskStepsChip() { return QStringLiteral("tarea-pasos"); }
+inline QString taskStep(QStringView id) { return withId(u"paso", id); }
+inline QString taskStepCheck(QStringView id) { return withId(u"paso-marcar", id); }
+inline QString taskAddStep() { return QStringLiteral("anadir-paso"); }
+inline QString taskStepComposer() { return QStringLiteral("nuevo-paso"); }
+inline QString labelPill(QStringView label) { return withId(u"etiqueta", label); }
+inline QString titleHashtag(QStringView tag) { return withId(u"hashtag", tag); }
+inline QString taskDeletedSnackbar(QStringView id) { return withId(u"eliminada", id); }
+
 }  // namespace verdanel::keys

@@ -189,6 +189,8 @@ private:
 
 }  // namespace
 
+void paintPixelChip(QPainter& p, const QRectF& rect, const QColor& color) { fillStepped(p, rect, 2, color); }
+
 PixelChip::PixelChip(QColor color, QWidget* child, QWidget* parent) : QWidget(parent), m_color(color) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -101,6 +101,9 @@ private:
 // A rectangle of `size` whose four corners are cut as two-step stairs of `step` by `step`.
 QPolygonF steppedCorners(QSizeF size, double step);
 
+// The chip's box alone, for rows that paint their chips themselves.
+void paintPixelChip(QPainter& p, const QRectF& rect, const QColor& color);
+
 // A label on a box of `color` with corners cut in 2 px steps; padding 8 by 2.
 class PixelChip : public QWidget {
     Q_OBJECT

@@ -74,7 +74,7 @@ void SnackbarButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
-Snackbar::Snackbar(const SnackbarRequest& request, QWidget* parent) : QWidget(parent), m_text(request.text) {
+Snackbar::Snackbar(const SnackbarRequest& request, QWidget* parent) : QWidget(parent), m_text(request.text), m_key(request.key) {
     setObjectName(keys::snackbar());
     setAccessibleName(request.text);
     if (!request.actionLabel.isEmpty()) {

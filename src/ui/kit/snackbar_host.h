@@ -20,6 +20,7 @@ struct SnackbarRequest {
     std::function<void()> onAction;
     int durationMs = 4000;  // how long it stays (not shortened by reduced motion)
     std::function<void(SnackbarCloseReason)> onClosed;
+    QString key;  // what the snackbar is about ("eliminada-<id>"), its "key" property
 };
 
 // A flat text or glyph button drawn in the snackbar's `onInverse` colour. Its label is kept as
@@ -47,9 +48,11 @@ private:
 class Snackbar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString key READ key CONSTANT)
 public:
     Snackbar(const SnackbarRequest& request, QWidget* parent);
     QString text() const { return m_text; }
+    QString key() const { return m_key; }
     SnackbarButton* actionButton() const { return m_action; }
     SnackbarButton* closeButton() const { return m_close; }
     int heightForWidth(int w) const override;
@@ -63,6 +66,7 @@ protected:
 private:
     QRectF textRect(const QSize& size) const;
     QString m_text;
+    QString m_key;
     SnackbarButton* m_action = nullptr;
     SnackbarButton* m_close = nullptr;
 };

@@ -1,0 +1,226 @@
+#include "ui/tasks/task_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <algorithm>
+
+namespace verdanel {
+
+namespace {
+
+constexpr double kWideEstimate = 56, kNarrowEstimate = 84;
+
+}  // namespace
+
+TaskRows::TaskRows(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+std::shared_ptr<TileState> TaskRows::stateOf(const QString& taskId) {
+    std::shared_ptr<TileState>& s = m_states[taskId];
+    if (!s) s = std::make_shared<TileState>();
+    return s;
+}
+
+QList<TaskTile*> TaskRows::liveTiles() const {
+    QList<TaskTile*> out;
+    for (const QPointer<TaskTile>& t : m_live)
+        if (t) out.append(t);
+    return out;
+}
+
+int TaskRows::rowTop(const QString& taskId) const {
+    const int i = m_index.value(taskId, -1);
+    return i < 0 || i >= m_tops.size() ? -1 : int(m_tops[i]);
+}
+
+double TaskRows::estimate() const {
+    double sum = 0;
+    int n = 0;
+    for (const Row& r : m_rows)
+        if (r.measured && n < 64) {
+            sum += r.height;
+            ++n;
+        }
+    if (n > 0) return sum / n;
+    return window()->width() >= 840 ? kWideEstimate : kNarrowEstimate;
+}
+
+void TaskRows::setRows(QList<TaskTileInputs> rows) {
+    QHash<QString, Row> before;
+    before.reserve(m_rows.size());
+    for (Row& r : m_rows) before.insert(r.inputs.task.id, std::move(r));
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    m_index.clear();
+    m_index.reserve(rows.size());
+    const double guess = before.isEmpty() ? -1 : 0;
+    double fallback = guess;
+    for (TaskTileInputs& in : rows) {
+        const QString id = in.task.id;
+        if (m_index.contains(id)) continue;
+        Row row;
+        auto it = before.find(id);
+        if (it != before.end()) {
+            // Until the row is laid out again, its last height stands in for the new one.
+            row.height = it->height;
+            row.measured = it->measured;
+            row.measuredWidth = it->measuredWidth;
+        } else {
+            if (fallback < 0 || fallback == 0) fallback = estimate();
+            row.height = fallback;
+        }
+        row.inputs = std::move(in);
+        m_index.insert(id, int(m_rows.size()));
+        m_rows.append(std::move(row));
+    }
+    // Forget the kept state of tasks that left, unless it holds a draft being typed.
+    for (auto it = m_states.begin(); it != m_states.end();) {
+        if (!m_index.contains(it.key()) && it.value()->draft.isEmpty()) it = m_states.erase(it);
+        else ++it;
+    }
+    placeTiles();
+}
+
+TaskTile::Callbacks TaskRows::callbacksFor(const Task& task) const {
+    TaskTile::Callbacks cb;
+    if (m_callbacks.onTap) cb.onTap = [f = m_callbacks.onTap, task] { f(task); };
+    cb.onLongPress = m_callbacks.onLongPress;
+    if (m_callbacks.onSecondaryTap)
+        cb.onSecondaryTap = [f = m_callbacks.onSecondaryTap, task](const QPoint& at) { f(task, at); };
+    cb.onLabel = m_callbacks.onLabel;
+    cb.onOpenSubtask = m_callbacks.onOpenSubtask;
+    return cb;
+}
+
+TaskTile* TaskRows::tileFor(const QString& id) {
+    if (TaskTile* t = m_live.value(id)) return t;
+    TaskTile* tile = nullptr;
+    while (!m_spare.isEmpty() && !tile) tile = m_spare.takeLast();
+    if (!tile) {
+        tile = new TaskTile(this);
+        ++m_created;
+        QPointer<TaskTile> guard(tile);
+        tile->setOnHeightChanged([this, guard] {
+            if (guard && guard->isVisible()) schedulePlace();
+        });
+    }
+    m_live.insert(id, tile);
+    return tile;
+}
+
+void TaskRows::schedulePlace() {
+    if (m_placing) {
+        m_placePending = true;
+        return;
+    }
+    placeTiles();
+}
+
+void TaskRows::placeTiles() {
+    if (m_placing) {
+        m_placePending = true;
+        return;
+    }
+    m_placing = true;
+    const int w = width() > 0 ? width() : 600;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_tops.resize(m_rows.size());
+        double y = 0;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            m_tops[i] = y;
+            y += m_rows[i].height;
+        }
+        m_total = y;
+        if (minimumHeight() != int(std::ceil(m_total))) {
+            setMinimumHeight(int(std::ceil(m_total)));
+            updateGeometry();
+        }
+
+        // The wanted span: the viewport and half a screen on either side.
+        double y0 = 0, y1 = m_total;
+        if (m_scroll && m_scroll->viewport()) {
+            QWidget* vp = m_scroll->viewport();
+            const double from = mapFrom(vp, QPoint(0, 0)).y();
+            const double h = vp->height();
+            y0 = from - h / 2;
+            y1 = from + h + h / 2;
+        }
+        const auto firstIt = std::upper_bound(m_tops.cbegin(), m_tops.cend(), y0);
+        int first = std::max(0, int(firstIt - m_tops.cbegin()) - 1);
+        int last = int(std::lower_bound(m_tops.cbegin(), m_tops.cend(), y1) - m_tops.cbegin());
+        last = std::min<int>(last, int(m_rows.size()));
+
+        QSet<QString> wanted;
+        for (int i = first; i < last; ++i) wanted.insert(m_rows[i].inputs.task.id);
+        for (auto it = m_live.begin(); it != m_live.end();) {
+            if (!it.value()) {
+                it = m_live.erase(it);
+            } else if (!wanted.contains(it.key())) {
+                it.value()->hide();
+                m_spare.append(it.value());
+                it = m_live.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        bool changed = false;
+        for (int i = first; i < last; ++i) {
+            Row& row = m_rows[i];
+            const QString& id = row.inputs.task.id;
+            TaskTile* tile = tileFor(id);
+            tile->assign(row.inputs, stateOf(id), callbacksFor(row.inputs.task), w);
+            const double h = std::ceil(tile->tileLayout().height);
+            tile->setGeometry(0, int(m_tops[i]), w, int(h));
+            if (!tile->isVisible()) tile->show();
+            row.measured = true;
+            row.measuredWidth = w;
+            if (h != row.height) {
+                row.height = h;
+                changed = true;
+            }
+        }
+        if (!changed) break;
+    }
+    // Spare tiles beyond a screenful go.
+    while (m_spare.size() > 8) {
+        if (QPointer<TaskTile> t = m_spare.takeFirst()) t->deleteLater();
+    }
+    m_placing = false;
+    if (m_placePending) {
+        m_placePending = false;
+        placeTiles();
+    }
+}
+
+QSize TaskRows::sizeHint() const { return {600, int(std::ceil(m_total))}; }
+QSize TaskRows::minimumSizeHint() const { return {0, int(std::ceil(m_total))}; }
+
+void TaskRows::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (e->oldSize().width() != width()) {
+        for (Row& r : m_rows) r.measured = false;
+    }
+    placeTiles();
+}
+
+void TaskRows::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    findScrollArea();
+    placeTiles();
+}
+
+void TaskRows::findScrollArea() {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+            if (area == m_scroll) return;
+            m_scroll = area;
+            connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedulePlace(); });
+            connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { schedulePlace(); });
+            return;
+        }
+}
+
+}  // namespace verdanel

@@ -1,0 +1,553 @@
+#include "ui/tasks/task_tile.h"
+
+#include "state/app_controller.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/avatars.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tolva_type.h"
+#include "ui/tasks/label_pill.h"
+#include "ui/tasks/task_actions.h"
+#include "ui/tasks/task_menu.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QToolTip>
+#include <QVariantAnimation>
+
+namespace verdanel {
+
+namespace {
+
+constexpr int kWideFrom = 840;
+constexpr double kSwipeThreshold = 0.28;
+constexpr int kSwipeSlop = 8;
+
+Brightness currentBrightness() {
+    return ThemeManager::instance() ? ThemeManager::instance()->brightness() : Brightness::light;
+}
+
+bool fromMouse(const QSinglePointEvent* e) {
+    return !e->pointingDevice() || e->pointingDevice()->type() == QInputDevice::DeviceType::Mouse;
+}
+
+// Haptic feedback: the desktop platforms have none, so these only mark where it belongs.
+void hapticLight() {}
+void hapticMedium() {}
+void hapticSelection() {}
+
+}  // namespace
+
+TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<TileState>()) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_hold.setSingleShot(true);
+    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&m_hold, &QTimer::timeout, this, [this] { longPress(); });
+    connect(&AvatarImages::instance(), &AvatarImages::loaded, this, [this] {
+        if (m_model.avatar) update();
+    });
+}
+
+TaskTile::~TaskTile() { qApp->removeEventFilter(this); }
+
+void TaskTile::setInputs(const TaskTileInputs& inputs) {
+    if (inputs.task.id != m_inputs.task.id) {
+        // Recycled for another task: what belonged to the old one goes.
+        m_hover = false;
+        m_hoveredRegion.clear();
+        m_swipe = 0;
+        m_swiping = m_pressed = false;
+        m_hold.stop();
+        if (m_check) m_check->stop();
+        if (m_fade) m_fade->stop();
+        if (m_spring) m_spring->stop();
+        m_model = {};
+        setObjectName(keys::taskRow(inputs.task.id));
+    }
+    m_inputs = inputs;
+    rebuild();
+}
+
+void TaskTile::setState(std::shared_ptr<TileState> state) {
+    if (state && state == m_state) return;
+    m_state = state ? std::move(state) : std::make_shared<TileState>();
+    rebuild();
+}
+
+void TaskTile::assign(const TaskTileInputs& inputs, std::shared_ptr<TileState> state, Callbacks callbacks, int width) {
+    if (state) m_state = std::move(state);
+    m_callbacks = std::move(callbacks);
+    if (width != this->width()) {
+        // Laid out once below, for the new width and inputs together.
+        m_assigning = true;
+        resize(width, std::max(1, this->height()));
+        m_assigning = false;
+    }
+    setInputs(inputs);
+}
+
+bool TaskTile::wideWindow() const { return window()->width() >= kWideFrom; }
+
+const Task* TaskTile::stepById(const QString& id) const {
+    for (const Task& s : m_inputs.steps)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+void TaskTile::rebuild() {
+    TaskTileInputs& in = m_inputs;
+    in.hover = m_hover;
+    in.expanded = m_state->expanded;
+    in.adding = m_state->adding;
+    in.wide = wideWindow();
+    auto* controller = AppScope::read<AppController>(this);
+    in.steps.clear();
+    if (stepsShown(in) && controller) in.steps = controller->subtasks(in.task.id);
+    const TileNow now = controller ? TileNow::at(dates::Now(controller->clock())) : TileNow::at();
+    TaskTileModel model = buildTaskTileModel(in, now);
+    if (model == m_model && m_layout.width == width() && m_layout.title.layout) return;
+    const bool sameTask = model.id == m_model.id && !m_model.id.isEmpty();
+    if (sameTask && model.done && !m_model.done && TolvaMotion::ofMs(240) > 0) {
+        if (!m_check) {
+            m_check = new QVariantAnimation(this);
+            m_check->setStartValue(0.0);
+            m_check->setEndValue(1.0);
+            connect(m_check, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        }
+        m_check->setDuration(TolvaMotion::ofMs(240));
+        m_check->start();
+    }
+    const TolvaTokens t = TolvaTokens::of(this);
+    if (sameTask && TolvaMotion::ofMs(120) > 0 &&
+        (model.background != m_model.background || model.backgroundAlpha != m_model.backgroundAlpha ||
+         model.border != m_model.border || model.borderAlpha != m_model.borderAlpha)) {
+        const double at = m_fade && m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble() : 1;
+        m_fromBackground = lerpColor(m_fromBackground, tileBackground(m_model, t), at);
+        m_fromBorder = lerpColor(m_fromBorder, tileBorder(m_model, t), at);
+        if (at >= 1) {
+            m_fromBackground = tileBackground(m_model, t);
+            m_fromBorder = tileBorder(m_model, t);
+        }
+        if (!m_fade) {
+            m_fade = new QVariantAnimation(this);
+            m_fade->setStartValue(0.0);
+            m_fade->setEndValue(1.0);
+            m_fade->setEasingCurve(QEasingCurve::OutCubic);
+            connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        }
+        m_fade->setDuration(TolvaMotion::ofMs(120));
+        m_fade->start();
+    }
+    m_model = std::move(model);
+    relayout();
+}
+
+void TaskTile::relayout() {
+    const int before = int(std::ceil(m_layout.height));
+    m_layout = layoutTaskTile(m_model, width() > 0 ? width() : 600, currentBrightness());
+    syncComposer();
+    update();
+    if (int(std::ceil(m_layout.height)) != before) {
+        updateGeometry();
+        if (m_onHeightChanged) m_onHeightChanged();
+    }
+}
+
+QRect TaskTile::regionRect(const QString& key) const { return m_layout.regionRect(key).toAlignedRect(); }
+
+QStringList TaskTile::regionKeys() const {
+    QStringList out;
+    for (const TileRegion& r : m_layout.regions)
+        if (!r.key.isEmpty()) out << r.key;
+    return out;
+}
+
+int TaskTile::heightForWidth(int width) const {
+    if (width == int(m_layout.width) || !m_layout.title.layout) return int(std::ceil(m_layout.height));
+    return int(std::ceil(layoutTaskTile(m_model, width, currentBrightness()).height));
+}
+
+QSize TaskTile::sizeHint() const { return {int(m_layout.width > 0 ? m_layout.width : 600), int(std::ceil(m_layout.height))}; }
+
+void TaskTile::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!m_assigning && m_layout.width != width() && !m_model.id.isEmpty()) {
+        // A new window width may turn the row wide or narrow.
+        const bool wide = wideWindow();
+        if (wide != m_model.wide) rebuild();
+        else relayout();
+    }
+}
+
+// --- Painting ----------------------------------------------------------------------------------
+
+void TaskTile::paintEvent(QPaintEvent*) {
+    if (m_model.id.isEmpty()) return;
+    QPainter p(this);
+    const TolvaTokens t = TolvaTokens::of(this);
+    TilePaintState s;
+    if (m_check && m_check->state() == QAbstractAnimation::Running) s.checkProgress = m_check->currentValue().toDouble();
+    s.hoveredRegion = m_hoveredRegion;
+    s.swipeOffset = m_swipe;
+    if (m_model.avatar && m_model.avatar->avatarUrl)
+        if (const std::optional<AvatarSource> src = avatarImage(this, *m_model.avatar->avatarUrl))
+            s.avatarPicture = AvatarImages::instance().image(*src);
+    if (m_fade && m_fade->state() == QAbstractAnimation::Running) {
+        const double f = m_fade->currentValue().toDouble();
+        s.background = lerpColor(m_fromBackground, tileBackground(m_model, t), f);
+        s.border = lerpColor(m_fromBorder, tileBorder(m_model, t), f);
+    }
+    paintTaskTile(p, m_model, m_layout, t, currentBrightness(), s);
+}
+
+// --- Pointer -----------------------------------------------------------------------------------
+
+bool TaskTile::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const TileRegion* r = m_layout.regionAt(help->pos());
+        if (r && !r->tooltip.isEmpty())
+            QToolTip::showText(help->globalPos(), plainToolTip(r->tooltip), this, r->rect.toAlignedRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TaskTile::setHover(bool hover) {
+    if (m_hover == hover) return;
+    m_hover = hover;
+    rebuild();
+}
+
+void TaskTile::enterEvent(QEnterEvent* e) {
+    // Hover follows a mouse only; a touch never sets it.
+    if (fromMouse(e)) setHover(true);
+    QWidget::enterEvent(e);
+}
+
+void TaskTile::leaveEvent(QEvent* e) {
+    m_hoveredRegion.clear();
+    setHover(false);
+    QWidget::leaveEvent(e);
+}
+
+void TaskTile::mousePressEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        secondaryTap(pos, e->globalPosition().toPoint());
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    e->accept();
+    const TileRegion* r = m_layout.regionAt(pos);
+    m_pressRegion = r ? r->key : QString();
+    if (m_pressRegion == keys::taskSwipe(m_model.id)) m_pressRegion.clear();
+    m_pressPos = pos;
+    m_pressed = true;
+    m_longPressed = false;
+    m_swiping = false;
+    if (m_spring) m_spring->stop();
+    m_hold.start();
+}
+
+void TaskTile::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (m_pressed && (e->buttons() & Qt::LeftButton)) {
+        const QPoint d = pos - m_pressPos;
+        if (!m_swiping && m_model.swipe && !m_longPressed && std::abs(d.x()) > kSwipeSlop &&
+            std::abs(d.x()) > std::abs(d.y())) {
+            m_swiping = true;
+            m_hold.stop();
+        }
+        if (m_swiping) {
+            m_swipe = d.x();
+            update();
+            return;
+        }
+        if ((d.manhattanLength() > QApplication::startDragDistance())) m_hold.stop();
+    }
+    if (fromMouse(e)) {
+        const TileRegion* r = m_layout.regionAt(pos);
+        const QString key = r ? r->key : QString();
+        if (key != m_hoveredRegion) {
+            m_hoveredRegion = key;
+            const bool clickable = !key.isEmpty() && key != keys::taskSwipe(m_model.id) &&
+                                   key != keys::taskDateChip() && key != keys::taskAvatar();
+            setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            update();
+        }
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void TaskTile::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    e->accept();
+    m_hold.stop();
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    if (m_swiping) {
+        m_swiping = false;
+        finishSwipe();
+        return;
+    }
+    if (!wasPressed || m_longPressed || !rect().contains(e->position().toPoint())) return;
+    const TileRegion* r = m_layout.regionAt(e->position().toPoint());
+    QString key = r ? r->key : QString();
+    if (key == keys::taskSwipe(m_model.id)) key.clear();
+    if (key != m_pressRegion) return;  // pressed on one part, released on another
+    activate(key);
+}
+
+void TaskTile::activate(const QString& key) {
+    const Task task = m_inputs.task;
+    auto* controller = AppScope::read<AppController>(this);
+    auto tap = [this] {
+        if (auto f = m_callbacks.onTap) f();
+    };
+    if (key == keys::taskCheck()) {
+        if (!m_model.checkEnabled) return;
+        if (!m_model.wide) hapticLight();
+        completeTaskWithUndo(this, task, !task.isCompleted());
+    } else if (key == keys::taskStar()) {
+        if (!m_model.starEnabled || !controller) return;
+        if (!m_model.wide) hapticSelection();
+        controller->toggleImportant(task);
+    } else if (key == keys::taskMyDay()) {
+        if (!controller) return;
+        if (task.inMyDay) controller->removeFromMyDay(task.id);
+        else controller->addToMyDay(task.id);
+    } else if (key == keys::taskTrash(task.id)) {
+        deleteTaskWithUndo(this, task);
+    } else if (key == keys::taskStepsChip()) {
+        m_state->expanded = !m_state->expanded;
+        rebuild();
+    } else if (key.startsWith(keys::labelPill(u""))) {
+        const QString label = key.mid(keys::labelPill(u"").size());
+        if (auto f = pillTap(label)) f();
+    } else if (key.startsWith(keys::titleHashtag(u""))) {
+        const QString tag = key.mid(keys::titleHashtag(u"").size());
+        if (auto f = m_callbacks.onLabel) f(tag);
+        else tap();
+    } else if (key.startsWith(keys::taskStepCheck(u""))) {
+        const Task* step = stepById(key.mid(keys::taskStepCheck(u"").size()));
+        if (!step || !m_inputs.canEdit || !controller) return;
+        if (!m_model.wide) hapticLight();
+        controller->setCompleted(*step, !step->isCompleted());
+    } else if (key.startsWith(keys::taskStep(u""))) {
+        const QString id = key.mid(keys::taskStep(u"").size());
+        if (auto f = m_callbacks.onOpenSubtask) f(id);
+        else tap();
+    } else if (key == keys::taskAddStep()) {
+        openComposer();
+    } else if (key == keys::taskStepComposer()) {
+        // The field takes its own clicks.
+    } else {
+        tap();
+    }
+}
+
+void TaskTile::longPress() {
+    if (!m_pressed || m_swiping) return;
+    m_longPressed = true;
+    const QString key = m_pressRegion;
+    if (key.startsWith(keys::labelPill(u""))) {
+        const QString label = key.mid(keys::labelPill(u"").size());
+        auto onTap = pillTap(label);
+        auto onRemove = pillRemove(label);
+        if (!onTap && !onRemove) return;
+        const QRectF r = m_layout.regionRect(key);
+        openLabelMenu(this, label, mapToGlobal(r.bottomLeft().toPoint()), onTap, onRemove);
+        return;
+    }
+    auto onLongPress = m_callbacks.onLongPress;
+    if (!onLongPress) return;
+    hapticMedium();
+    if (key.startsWith(keys::taskStep(u"")) || key.startsWith(keys::taskStepCheck(u""))) {
+        const QString id = key.startsWith(keys::taskStepCheck(u"")) ? key.mid(keys::taskStepCheck(u"").size())
+                                                                    : key.mid(keys::taskStep(u"").size());
+        onLongPress(id);
+        return;
+    }
+    onLongPress(m_inputs.task.id);
+}
+
+void TaskTile::secondaryTap(const QPoint& local, const QPoint& global) {
+    const TileRegion* r = m_layout.regionAt(local);
+    if (r && r->key.startsWith(keys::labelPill(u""))) {
+        // A pill's right click always opens its menu at the pointer.
+        const QString label = r->key.mid(keys::labelPill(u"").size());
+        openLabelMenu(this, label, global, pillTap(label), pillRemove(label));
+        return;
+    }
+    if (auto f = m_callbacks.onSecondaryTap) {
+        f(global);
+        return;
+    }
+    if (!m_model.wide) return;
+    QPointer<TaskTile> self(this);
+    showTaskContextMenu(this, m_inputs.task, global, m_callbacks.onTap, [self] {
+        if (!self) return;
+        self->m_state->expanded = true;
+        self->openComposer();
+    });
+}
+
+std::function<void()> TaskTile::pillTap(const QString& label) const {
+    if (!m_callbacks.onLabel) return {};
+    auto onLabel = m_callbacks.onLabel;
+    return [onLabel, label] { onLabel(label); };
+}
+
+std::function<void()> TaskTile::pillRemove(const QString& label) const {
+    if (!m_inputs.canEdit) return {};
+    QPointer<AppController> c(AppScope::read<AppController>(this));
+    const QString id = m_inputs.task.id;
+    QStringList rest = m_inputs.task.labels;
+    rest.removeAll(label);
+    return [c, id, rest] {
+        if (c) c->updateTask(id, QJsonObject{{QStringLiteral("labels"), QJsonArray::fromStringList(rest)}});
+    };
+}
+
+// --- Swipe -------------------------------------------------------------------------------------
+
+void TaskTile::finishSwipe() {
+    const double offset = m_swipe;
+    const bool past = width() > 0 && std::abs(offset) >= kSwipeThreshold * width();
+    // The row always springs back: a swipe never removes it.
+    const int ms = TolvaMotion::ofMs(200);
+    if (ms > 0 && offset != 0) {
+        if (!m_spring) {
+            m_spring = new QVariantAnimation(this);
+            m_spring->setEasingCurve(QEasingCurve::OutCubic);
+            connect(m_spring, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                m_swipe = v.toDouble();
+                update();
+            });
+        }
+        m_spring->setDuration(ms);
+        m_spring->setStartValue(offset);
+        m_spring->setEndValue(0.0);
+        m_spring->start();
+    } else {
+        m_swipe = 0;
+        update();
+    }
+    if (!past || !m_model.swipe) return;
+    const Task task = m_inputs.task;
+    if (offset > 0) {
+        hapticLight();
+        if (auto* c = AppScope::read<AppController>(this)) {
+            if (task.inMyDay) c->removeFromMyDay(task.id);
+            else c->addToMyDay(task.id);
+        }
+    } else {
+        hapticMedium();
+        completeTaskWithUndo(this, task, !task.isCompleted());
+    }
+}
+
+// --- Step composer -----------------------------------------------------------------------------
+
+void TaskTile::openComposer() {
+    if (!m_inputs.canEdit) return;
+    m_state->expanded = true;
+    m_state->adding = true;
+    rebuild();
+    // After the next frame, once the field is in place.
+    QPointer<QLineEdit> field = m_composer;
+    QTimer::singleShot(0, this, [field] {
+        if (field) field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void TaskTile::syncComposer() {
+    if (m_layout.composer.isEmpty()) {
+        if (m_composer) {
+            qApp->removeEventFilter(this);
+            m_composer->hide();
+            m_composer->deleteLater();
+            m_composer = nullptr;
+        }
+        return;
+    }
+    if (!m_composer) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(keys::taskStepComposer());
+        field->setFrame(false);
+        field->setPlaceholderText(QStringLiteral("Nuevo paso…"));
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        TextStyle s;
+        s.font = makeFont({kFigtreeFamily}, 14, 400);
+        field->setFont(s.font);
+        const TolvaTokens t = TolvaTokens::of(this);
+        QPalette pal = field->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, t.ink);
+        pal.setColor(QPalette::PlaceholderText, t.inkFaint);
+        field->setPalette(pal);
+        field->setText(m_state->draft);
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->draft = text; });
+        connect(field, &QLineEdit::returnPressed, this, [this] { submitStep(); });
+        m_composer = field;
+        qApp->installEventFilter(this);
+        field->show();
+    } else if (m_composer->text() != m_state->draft) {
+        m_composer->setText(m_state->draft);
+    }
+    m_composer->setGeometry(m_layout.composer.adjusted(24, 2, 0, -2).toAlignedRect());
+}
+
+void TaskTile::submitStep() {
+    const QString text = m_state->draft.trimmed();
+    if (text.isEmpty()) {
+        m_state->adding = false;
+        m_state->draft.clear();
+        rebuild();
+        return;
+    }
+    if (auto* c = AppScope::read<AppController>(this)) c->addSubtask(m_inputs.task, text);
+    m_state->draft.clear();
+    if (m_composer) {
+        m_composer->clear();
+        m_composer->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TaskTile::closeComposerIfEmpty() {
+    if (!m_state->adding || !m_state->draft.trimmed().isEmpty()) return;
+    m_state->adding = false;
+    m_state->draft.clear();
+    rebuild();
+}
+
+bool TaskTile::eventFilter(QObject* watched, QEvent* e) {
+    // A press outside the open composer closes it while it is empty.
+    if (e->type() == QEvent::MouseButtonPress && m_composer && watched->isWidgetType()) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QRect field(m_composer->mapToGlobal(QPoint(0, 0)), m_composer->size());
+        if (!field.contains(me->globalPosition().toPoint())) {
+            QPointer<TaskTile> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self) self->closeComposerIfEmpty();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace verdanel

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ui/tasks/task_tile_layout.h"
+#include "ui/tasks/task_tile_model.h"
+
+class QVariantAnimation;
+
+namespace verdanel {
+
+// What a row remembers beyond a refresh: unfolded steps, the open composer and its text. Rows
+// keep it in a map by task id, so a tile recycled for another task loses nothing.
+struct TileState {
+    bool expanded = false;
+    bool adding = false;
+    QString draft;
+};
+
+// The row of one task (key "tarea-<id>"). It paints its parts from layoutTaskTile and handles
+// hover, tooltips, clicks, the long press, the right click and the narrow swipe by region; the
+// open step composer is its one child widget. It also stands alone (board cards, calendar days).
+class TaskTile : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> onTap;                                 // the row (and the menu's "open")
+        std::function<void(const QString& taskId)> onLongPress;     // the row and its steps
+        std::function<void(const QPoint& globalPos)> onSecondaryTap; // replaces the task menu
+        std::function<void(const QString& label)> onLabel;          // hashtags and pills
+        std::function<void(const QString& taskId)> onOpenSubtask;   // a step; else onTap
+    };
+
+    explicit TaskTile(QWidget* parent = nullptr);
+    ~TaskTile() override;
+
+    // The row's inputs. Hover, unfolding and the composer come from the tile's own state, and
+    // whether the window is wide from the window itself.
+    void setInputs(const TaskTileInputs& inputs);
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // The state to use (kept by a list of rows); null: the tile's own.
+    void setState(std::shared_ptr<TileState> state);
+    // All of the above at once, laid out at `width` (what a list of rows does per refresh).
+    void assign(const TaskTileInputs& inputs, std::shared_ptr<TileState> state, Callbacks callbacks, int width);
+    // Called when the row's height changes by itself (hover, unfolding, composer).
+    void setOnHeightChanged(std::function<void()> f) { m_onHeightChanged = std::move(f); }
+
+    const TaskTileInputs& inputs() const { return m_inputs; }
+    const TaskTileModel& model() const { return m_model; }
+    const TileLayout& tileLayout() const { return m_layout; }
+    const Task& task() const { return m_inputs.task; }
+    TileState& state() const { return *m_state; }
+    bool isHovered() const { return m_hover; }
+    double swipeOffset() const { return m_swipe; }
+    // The region's box in the tile's coordinates (empty when the row does not show it now).
+    Q_INVOKABLE QRect regionRect(const QString& key) const;
+    QStringList regionKeys() const;
+    QLineEdit* composer() const { return m_composer; }
+
+    // The row's height at `width` (the layout's, outer spacing included).
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return true; }
+    QSize sizeHint() const override;
+
+    // Opens the step composer (the task menu's add-step action) and focuses it.
+    void openComposer();
+    // Recomputes the model and layout from the current inputs and state.
+    void rebuild();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool wideWindow() const;
+    void relayout();
+    void activate(const QString& key);
+    void longPress();
+    void secondaryTap(const QPoint& local, const QPoint& global);
+    void finishSwipe();
+    void setHover(bool hover);
+    void syncComposer();
+    void submitStep();
+    void closeComposerIfEmpty();
+    std::function<void()> pillTap(const QString& label) const;
+    std::function<void()> pillRemove(const QString& label) const;
+    const Task* stepById(const QString& id) const;
+
+    TaskTileInputs m_inputs;
+    TaskTileModel m_model;
+    TileLayout m_layout;
+    Callbacks m_callbacks;
+    std::shared_ptr<TileState> m_state;
+    std::function<void()> m_onHeightChanged;
+    bool m_hover = false;
+    bool m_assigning = false;
+    QString m_hoveredRegion;
+    // Press tracking.
+    QString m_pressRegion;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+    bool m_longPressed = false;
+    bool m_swiping = false;
+    double m_swipe = 0;
+    QTimer m_hold;
+    QVariantAnimation* m_spring = nullptr;
+    // The check's fill when the task turns done, and the 120 ms change of the row's colours.
+    QVariantAnimation* m_check = nullptr;
+    QVariantAnimation* m_fade = nullptr;
+    QColor m_fromBackground, m_fromBorder;
+    QPointer<QLineEdit> m_composer;
+};
+
+}  // namespace verdanel
