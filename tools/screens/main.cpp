@@ -15,11 +15,13 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/home_screen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -65,6 +67,16 @@ bool ok(const Awaited<T>& result) {
     return result.done && !result.error;
 }
 
+// Signed in as Ana with the home screen on show.
+bool signIn(Rig& rig, TestServer& server) {
+    return ok(awaitTask(rig.controller->connect(server.url()))) &&
+           ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword))) &&
+           waitUntil([&] {
+               QWidget* page = rig.view->findChild<QWidget*>(keys::homePage());
+               return page && page->isVisible();
+           });
+}
+
 QList<Screen> screens() {
     return {
         {QStringLiteral("connect"), [](Rig&, TestServer&) { return true; }, keys::connectServerStep()},
@@ -97,6 +109,27 @@ QList<Screen> screens() {
                     ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
          },
          keys::homePage()},
+        // The command palette over the home screen, searching "co": places, tasks and actions.
+        {QStringLiteral("palette"),
+         [](Rig& rig, TestServer& server) {
+             if (!signIn(rig, server)) return false;
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!home) return false;
+             home->openCommandPalette();
+             auto* field = rig.view->findChild<QLineEdit*>(keys::paletteSearch());
+             if (!field) return false;
+             field->setText(QStringLiteral("co"));
+             return true;
+         },
+         keys::palette()},
+        // The toast of shells the server granted for a habit, as the controller announces them.
+        {QStringLiteral("shell-toast"),
+         [](Rig& rig, TestServer& server) {
+             if (!signIn(rig, server)) return false;
+             emit rig.controller->shellGains(ShellGain{3, QStringLiteral("habito")});
+             return true;
+         },
+         keys::shellPop()},
     };
 }
 

@@ -93,6 +93,17 @@ inline QString newVersionUpdate() { return QStringLiteral("nueva-version-actuali
 inline QString newVersionClose() { return QStringLiteral("nueva-version-cerrar"); }
 inline QString notBuilt() { return QStringLiteral("sin-construir"); }
 
+// The command palette: its card, search field, rows (by entry id), section headings (by the id
+// of the row they head) and the text shown without results.
+inline QString palette() { return QStringLiteral("paleta"); }
+inline QString paletteSearch() { return QStringLiteral("paleta-buscar"); }
+inline QString paletteRow(QStringView id) { return withId(u"paleta-fila", id); }
+inline QString paletteHeading(QStringView rowId) { return withId(u"paleta-seccion", rowId); }
+inline QString paletteNoResults() { return QStringLiteral("paleta-sin-resultados"); }
+
+// The reward overlay's toast.
+inline QString shellPop() { return QStringLiteral("conchas-pop"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }

@@ -73,6 +73,8 @@ struct HomeSlots {
     std::function<void(QWidget* context, std::function<void(const ViewRef&)> onOpen)> plantProject;
     // The command palette.
     std::function<void(QWidget* context)> commandPalette;
+    // The My Day suggestions; `onOpen` opens a task chosen there. Empty: nothing opens.
+    std::function<void(QWidget* context, std::function<void(const QString& taskId)> onOpen)> showMyDaySuggestions;
 };
 
 // The application's one table.
