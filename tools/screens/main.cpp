@@ -73,7 +73,7 @@ bool signIn(Rig& rig, TestServer& server) {
            ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword))) &&
            waitUntil([&] {
                QWidget* page = rig.view->findChild<QWidget*>(keys::homePage());
-               return page && page->isVisible();
+               return page && page->isVisible() && rig.controller->lists().size() >= 5;
            });
 }
 

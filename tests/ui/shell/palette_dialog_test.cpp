@@ -254,3 +254,11 @@ TEST_F(PaletteDialogTest, BelowTheDesktopWidthThereIsNoPalette) {
     flushEvents();
     EXPECT_FALSE(findVisibleByKey<QWidget>(keys::palette()));
 }
+
+TEST_F(PaletteDialogTest, AListMadeWhileOpenShowsAtTheNextRefresh) {
+    open(QStringLiteral("ideas"));
+    EXPECT_TRUE(findVisibleByKey<QLabel>(keys::paletteNoResults()));
+    const QString id = controller->createList(QStringLiteral("Ideas"), std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return findVisibleByKey<QWidget>(keys::paletteRow(QStringLiteral("lista-") + id)); }));
+    EXPECT_FALSE(findVisibleByKey<QLabel>(keys::paletteNoResults()));
+}
