@@ -61,6 +61,7 @@ struct Application {
     std::unique_ptr<NotificationFacility> facility;
     std::unique_ptr<NotificationService> notifications;
     DesktopUrlOpener urlOpener;
+    std::unique_ptr<ColorSchemeSource> colorScheme;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<VerdanelApp> view;
     std::unique_ptr<QWidget> failure;
@@ -130,6 +131,11 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     services.urlOpener = &app.urlOpener;
     app.controller = std::make_unique<AppController>(services);
     app.view = std::make_unique<VerdanelApp>(app.controller.get(), &app.theme);
+    //    The "system" theme mode follows the desktop's light or dark preference as it changes, and a
+    //    notification's tap or button brings the window to the front.
+    app.colorScheme = createColorScheme();
+    app.view->setColorScheme(app.colorScheme.get());
+    app.view->setNotifications(app.notifications.get());
 #ifdef Q_OS_WIN
     win::applySystemTheme(reinterpret_cast<HWND>(app.view->winId()));
 #endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/clock.h"
+#include "platform/color_scheme.h"
 #include "platform/deep_link_platform.h"
 #include "platform/desktop.h"
 #include "platform/file_dialogs.h"
@@ -20,5 +21,7 @@ std::unique_ptr<SchemeRegistrar> createSchemeRegistrar();
 // Starting the program at `executablePath` with the user's desktop session.
 std::unique_ptr<Autostart> createAutostart(const QString& executablePath);
 std::unique_ptr<FileLauncher> createFileLauncher();
+// The desktop's light or dark preference, watched for changes where the desktop says them.
+std::unique_ptr<ColorSchemeSource> createColorScheme();
 
 }  // namespace verdanel

@@ -1,12 +1,16 @@
 // The application view: window, root switch between the phases, themes and lifecycle.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
+#include "platform/color_scheme.h"
+#include "platform/notification_facility.h"
+#include "services/notification_service.h"
 #include "support/await_task.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/kit_button.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/shell/home_slots.h"
 #include "ui/shell/shell_pop_layer.h"
@@ -215,4 +219,74 @@ TEST_F(AppViewTest, TheRewardOverlayWrapsThePageStackAndFollowsTheControllersGai
     ASSERT_TRUE(toast);
     EXPECT_TRUE(toast->isVisible());
     EXPECT_TRUE(v.shellPop()->flyingShells().isEmpty()) << "reduced motion: the toast alone";
+TEST_F(AppViewTest, SystemModeFollowsTheDesktopsColourSchemeAsItChanges) {
+    FakeColorScheme scheme;
+    VerdanelApp& v = show();
+    v.setColorScheme(&scheme);
+    controller->setThemeMode(ThemeMode::system);
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+    scheme.setDark(true);
+    EXPECT_EQ(theme.brightness(), Brightness::dark);
+    scheme.setDark(false);
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+
+    // A fixed mode ignores the desktop.
+    controller->setThemeMode(ThemeMode::light);
+    scheme.setDark(true);
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+    controller->setThemeMode(ThemeMode::system);
+    EXPECT_EQ(theme.brightness(), Brightness::dark);
+}
+
+TEST_F(AppViewTest, ThemeChangesFadeOverTwoHundredMilliseconds) {
+    VerdanelApp& v = show();
+    flushEvents();
+    // Reduced motion: the new theme at once.
+    controller->setThemeMode(ThemeMode::dark);
+    EXPECT_FALSE(v.isThemeFading());
+
+    TolvaMotion::setOverride(false);
+    controller->setThemeMode(ThemeMode::light);
+    EXPECT_EQ(theme.brightness(), Brightness::light);
+    EXPECT_TRUE(v.isThemeFading());
+    auto* fade = v.findChild<FadeSnapshot*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->geometry(), v.rect());
+    // Setting the same mode again starts nothing new.
+    controller->setThemeMode(ThemeMode::light);
+    EXPECT_TRUE(waitUntil([&] { return !v.isThemeFading(); }, 2000));
+    flushEvents();
+    EXPECT_EQ(v.findChild<FadeSnapshot*>(), nullptr);
+}
+
+TEST_F(AppViewTest, ANotificationTapBringsTheWindowToTheFront) {
+    FakeNotificationFacility facility;
+    NotificationService notifications(facility);
+    VerdanelApp& v = show();
+    v.setNotifications(&notifications);
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &other; }));
+    v.showMinimized();
+    flushEvents();
+
+    emit facility.activated({R"({"task":"t1","reminder":"r1"})", QString()});
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &v; }));
+    EXPECT_FALSE(v.isMinimized());
+    EXPECT_TRUE(v.isVisible());
+}
+
+TEST_F(AppViewTest, ANarrowWindowGivesItsControlsStandardDensity) {
+    VerdanelApp& v = show();
+    auto* button = new KitButton(ButtonVariant::filled, QStringLiteral("Guardar"), &v);
+    const int compact = button->sizeHint().height();
+    v.resize(839, 600);
+    flushEvents();
+    EXPECT_EQ(button->sizeHint().height(), compact + 8);
+    v.resize(1000, 600);
+    flushEvents();
+    EXPECT_EQ(button->sizeHint().height(), compact);
 }

@@ -81,6 +81,42 @@ inline QStringList openMenuTexts() {
     return out;
 }
 
+// The values (action data) of the open popup menus, in order, "-" for a divider.
+inline QStringList openMenuValues() {
+    QStringList out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->data().toString());
+    }
+    return out;
+}
+
+// Picks the entry whose value is `value` in the open popup menu, as a click would: the action
+// fires and the menu closes. False when no open menu has it.
+inline bool pickMenuValue(const QString& value) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->data().toString() != value) continue;
+            a->trigger();
+            menu->close();
+            flushEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Closes the open popup menus without a choice, as Esc would.
+inline void dismissMenus() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) menu->close();
+    flushEvents();
+}
+
 // What the visible snackbar says: its "text" property, else its accessible name; empty when
 // no snackbar shows.
 inline QString snackbarText(const QString& key) {

@@ -16,6 +16,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/home_screen.h"
+#include "ui/tasks/task_menu.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -54,27 +57,23 @@ struct Rig {
     }
 };
 
-// One screen: how the controller gets there and the key of an element that shows once it has.
+// One screen: how the controller gets there and the key of an element that shows once it has;
+// `then` runs once it shows (a popup menu opened then is painted into the picture where it stands).
 struct Screen {
     QString name;
     std::function<bool(Rig&, TestServer&)> reach;
     QString readyKey;
+    std::function<bool(Rig&)> then = {};
 };
+
+bool signIn(Rig& rig, TestServer& server);
+std::optional<Task> dueTask(Rig& rig);
+QWidget* homePage(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
 bool ok(const Awaited<T>& result) {
     return result.done && !result.error;
-}
-
-// Signed in as Ana with the home screen on show.
-bool signIn(Rig& rig, TestServer& server) {
-    return ok(awaitTask(rig.controller->connect(server.url()))) &&
-           ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword))) &&
-           waitUntil([&] {
-               QWidget* page = rig.view->findChild<QWidget*>(keys::homePage());
-               return page && page->isVisible() && rig.controller->lists().size() >= 5;
-           });
 }
 
 QList<Screen> screens() {
@@ -102,35 +101,80 @@ QList<Screen> screens() {
              return done && rig.controller->serverInfo().has_value();
          },
          keys::loginInvitePreview()},
-        // Signed in as Ana: the home screen with its pinned sidebar and My Day.
-        {QStringLiteral("home"),
-         [](Rig& rig, TestServer& server) {
-             return ok(awaitTask(rig.controller->connect(server.url()))) &&
-                    ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
-         },
-         keys::homePage()},
+        {QStringLiteral("home"), signIn, keys::homePage()},
         // The command palette over the home screen, searching "co": places, tasks and actions.
-        {QStringLiteral("palette"),
-         [](Rig& rig, TestServer& server) {
-             if (!signIn(rig, server)) return false;
+        {QStringLiteral("palette"), signIn, keys::homePage(),
+         [](Rig& rig) {
              auto* home = rig.view->findChild<HomeScreen*>();
-             if (!home) return false;
+             if (!home || !waitUntil([&] { return rig.controller->lists().size() >= 5; })) return false;
              home->openCommandPalette();
              auto* field = rig.view->findChild<QLineEdit*>(keys::paletteSearch());
              if (!field) return false;
              field->setText(QStringLiteral("co"));
              return true;
-         },
-         keys::palette()},
+         }},
         // The toast of shells the server granted for a habit, as the controller announces them.
-        {QStringLiteral("shell-toast"),
-         [](Rig& rig, TestServer& server) {
-             if (!signIn(rig, server)) return false;
+        {QStringLiteral("shell-toast"), signIn, keys::homePage(),
+         [](Rig& rig) {
              emit rig.controller->shellGains(ShellGain{3, QStringLiteral("habito")});
              return true;
-         },
-         keys::shellPop()},
+         }},
+        // The task menu of a task with a due date, opened over the home screen.
+        {QStringLiteral("home-task-menu"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             showTaskContextMenu(homePage(rig), *task, rig.view->mapToGlobal(QPoint(520, 160)), [] {}, [] {});
+             return true;
+         }},
+        // "Mover a…" of that task: the lists it may go to, a check on its own.
+        {QStringLiteral("home-move"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             moveTasksTo(homePage(rig), {*task});
+             return true;
+         }},
+        // Deleting it once it repeats: skip this time or delete the series.
+        {QStringLiteral("home-delete-series"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             std::optional<Task> task = dueTask(rig);
+             if (!task) return false;
+             rig.controller->setRecurrence(*task, QStringLiteral("FREQ=WEEKLY"));
+             task = rig.controller->task(task->id);
+             if (!task) return false;
+             deleteTasksConfirmed(homePage(rig), {*task});
+             return true;
+         }},
     };
+}
+
+bool signIn(Rig& rig, TestServer& server) {
+    return ok(awaitTask(rig.controller->connect(server.url()))) &&
+           ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+}
+
+// An open task of the demo account with a due date, once the first sync brought them.
+std::optional<Task> dueTask(Rig& rig) {
+    if (!waitUntil([&] { return !rig.controller->plainTasks().isEmpty(); })) return std::nullopt;
+    const QList<Task> tasks = rig.controller->plainTasks();
+    for (const Task& t : tasks)
+        if (t.dueDate && !t.isCompleted() && !t.isSubtask()) return t;
+    return tasks.first();
+}
+
+QWidget* homePage(Rig& rig) { return rig.view->findChild<QWidget*>(keys::homePage()); }
+
+// The window's picture with the open popup menus painted where they stand.
+QImage picture(QWidget* view) {
+    QImage img = view->grab().toImage();
+    QPainter p(&img);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        p.drawPixmap(menu->pos() - view->mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    return img;
 }
 
 bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out) {
@@ -154,11 +198,12 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
         return w && w->isVisible();
     });
     if (!ready) return false;
+    if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     flushEvents();
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(
         screen.name, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    return rig.view->grab().save(file) && QFileInfo(file).size() > 0;
+    return picture(rig.view.get()).save(file) && QFileInfo(file).size() > 0;
 }
 
 }  // namespace

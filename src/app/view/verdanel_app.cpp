@@ -1,7 +1,10 @@
 #include "app/view/verdanel_app.h"
 
+#include "platform/color_scheme.h"
 #include "records/clock.h"
+#include "services/notification_service.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
@@ -207,16 +210,71 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &VerdanelApp::onApplicationState);
+    m_themeFade = makeSnapshotFade(this, m_themeSnapshot);
+    connect(m_themeFade, &QVariantAnimation::finished, this, &VerdanelApp::finishThemeFade);
     applyTheme();
 }
 
 VerdanelApp::~VerdanelApp() = default;
 
+void VerdanelApp::setColorScheme(ColorSchemeSource* scheme) {
+    if (m_colorScheme) disconnect(m_colorScheme, nullptr, this, nullptr);
+    m_colorScheme = scheme;
+    if (scheme) connect(scheme, &ColorSchemeSource::changed, this, &VerdanelApp::applyTheme);
+    applyTheme();
+}
+
+void VerdanelApp::setNotifications(NotificationService* notifications) {
+    // Connected after the controller's own handler, whose navigation request is delivered on a
+    // later turn: the window is in front by the time the page changes.
+    if (notifications) connect(notifications, &NotificationService::action, this, &VerdanelApp::bringToFront);
+}
+
+void VerdanelApp::bringToFront() {
+    if (isMinimized()) showNormal();
+    else show();
+    raise();
+    activateWindow();
+}
+
+bool VerdanelApp::isThemeFading() const {
+    return m_themeFade->state() == QAbstractAnimation::Running;
+}
+
 void VerdanelApp::applyTheme() {
     if (!m_theme || !m_controller) return;
-    // Qt 6.4 cannot read the desktop's colour scheme: the system mode shows the light theme.
-    const Brightness brightness = appBrightness(m_controller->themeMode(), false);
-    m_theme->set(brightness, appSeason(*m_controller, m_controller->clock().today()));
+    // Qt 6.4 has no colour-scheme reader of its own: the desktop's preference comes from the
+    // platform's source (the settings portal on Linux).
+    const bool systemDark = m_colorScheme && m_colorScheme->prefersDark();
+    const Brightness brightness = appBrightness(m_controller->themeMode(), systemDark);
+    const Season season = appSeason(*m_controller, m_controller->clock().today());
+    if (brightness == m_theme->brightness() && season == m_theme->season()) return;
+
+    // The old look fades out as a picture above the new one.
+    const int duration = TolvaMotion::ofMs(kThemeFadeMs);
+    if (isThemeFading()) {
+        m_themeFade->stop();
+        finishThemeFade();
+    }
+    if (duration > 0 && isVisible()) {
+        // The whole window, dialogs and snackbars included, so nothing blinks out during the fade.
+        m_themeSnapshot = new FadeSnapshot(this, TolvaTokens::of(this).bg, this);
+        m_themeSnapshot->setGeometry(rect());
+        m_themeSnapshot->setOpacity(1.0);
+        m_themeSnapshot->show();
+    }
+    m_theme->set(brightness, season);
+    if (m_themeSnapshot) {
+        m_themeFade->setDuration(duration);
+        m_themeFade->start();
+    }
+}
+
+void VerdanelApp::finishThemeFade() {
+    if (!m_themeSnapshot) return;
+    m_themeSnapshot->hide();
+    m_themeSnapshot->deleteLater();
+    m_themeSnapshot = nullptr;
 }
 
 void VerdanelApp::showMessage(const QString& text) {
@@ -234,7 +292,8 @@ void VerdanelApp::onApplicationState(Qt::ApplicationState state) {
 
 void VerdanelApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setProperty("densidad", compactDensity() ? QStringLiteral("compacta") : QStringLiteral("estandar"));
+    if (m_themeSnapshot) m_themeSnapshot->setGeometry(rect());
+    setWindowDensity(this, compactDensity() ? Density::compact : Density::standard);
 }
 
 void VerdanelApp::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,8 @@ class QVariantAnimation;
 namespace verdanel {
 
 class AppScope;
+class ColorSchemeSource;
+class NotificationService;
 
 class Navigator;
 class ShellPopLayer;
@@ -89,12 +91,26 @@ public:
     void setQuitWhenClosed(bool quit) { m_quitWhenClosed = quit; }
     bool quitWhenClosed() const { return m_quitWhenClosed; }
 
+    // The desktop's light or dark preference, which the "system" theme mode follows as it changes.
+    // Without one the system mode is light.
+    void setColorScheme(ColorSchemeSource* scheme);
+    // Every tap or button of a notification brings the window to the front (restored, raised and
+    // activated) before the controller acts on it.
+    void setNotifications(NotificationService* notifications);
+    // Restores, raises and activates the window.
+    void bringToFront();
+
+    // A change of theme fades from the old look to the new one in this time.
+    static constexpr int kThemeFadeMs = 200;
+    bool isThemeFading() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void applyTheme();
+    void finishThemeFade();
     void showMessage(const QString& text);
 
     QPointer<AppController> m_controller;
@@ -104,6 +120,9 @@ private:
     ShellPopLayer* m_shellPop = nullptr;
     RootSwitch* m_root = nullptr;
     bool m_quitWhenClosed = false;
+    QPointer<ColorSchemeSource> m_colorScheme;
+    QPointer<FadeSnapshot> m_themeSnapshot;
+    QVariantAnimation* m_themeFade = nullptr;
 };
 
 }  // namespace verdanel

@@ -3,6 +3,7 @@
 #include "platform/linux/desktop_file_launcher.h"
 #include "platform/linux/freedesktop_notifications.h"
 #include "platform/linux/keychain_secret_store.h"
+#include "platform/linux/portal_color_scheme.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/linux/xdg_scheme_registrar.h"
 
@@ -27,6 +28,10 @@ std::unique_ptr<Autostart> createAutostart(const QString& executablePath) {
 
 std::unique_ptr<FileLauncher> createFileLauncher() {
     return std::make_unique<DesktopFileLauncher>();
+}
+
+std::unique_ptr<ColorSchemeSource> createColorScheme() {
+    return std::make_unique<PortalColorScheme>();
 }
 
 }  // namespace verdanel

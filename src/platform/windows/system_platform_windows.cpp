@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSettings>
 #include <QUrl>
 #include <stdexcept>
 
@@ -136,6 +137,24 @@ std::unique_ptr<Autostart> createAutostart(const QString& executablePath) {
 
 std::unique_ptr<FileLauncher> createFileLauncher() {
     return std::make_unique<ShellFileLauncher>();
+}
+
+namespace {
+// The "apps use light theme" switch of the personalisation settings, read once at start.
+class RegistryColorScheme final : public ColorSchemeSource {
+public:
+    bool prefersDark() const override {
+        const QSettings personalize(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+            QSettings::NativeFormat);
+        const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+        return light.isValid() && light.toInt() == 0;
+    }
+};
+}  // namespace
+
+std::unique_ptr<ColorSchemeSource> createColorScheme() {
+    return std::make_unique<RegistryColorScheme>();
 }
 
 std::unique_ptr<SecretStore> createSecretStore(const QString& appDataDir) {

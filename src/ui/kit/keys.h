@@ -104,6 +104,13 @@ inline QString paletteNoResults() { return QStringLiteral("paleta-sin-resultados
 // The reward overlay's toast.
 inline QString shellPop() { return QStringLiteral("conchas-pop"); }
 
+// Menus and the actions on tasks.
+inline QString contextMenu() { return QStringLiteral("menu-contextual"); }
+inline QString moveTarget(QStringView listId) { return withId(u"mover", listId); }
+inline QString moveTargetCheck() { return QStringLiteral("mover-actual"); }
+inline QString deleteSkip() { return QStringLiteral("borrar-saltar"); }
+inline QString deleteSeries() { return QStringLiteral("borrar-serie"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }

@@ -1,4 +1,5 @@
 #include "ui/kit/kit_button.h"
+#include "ui/kit/density.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -144,7 +145,7 @@ QSize KitButton::sizeHint() const {
     }
     h += contentH;
     w = std::max(w, l.minimum.width());
-    h = std::max(h, l.minimum.height());
+    h = std::max(h, l.minimum.height()) + densityExtraHeight(this);
     if (l.canto) h += kCantoReserve;
     return {int(std::ceil(w)), int(std::ceil(h))};
 }

@@ -1,4 +1,5 @@
 #include "ui/kit/kit_forms.h"
+#include "ui/kit/density.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -115,7 +116,7 @@ QSize KitListTile::sizeHint() const {
     double w = 32 + measureText(text(), tileTitleStyle(th), -1, {Qt::AlignLeft, 1, false}).width();
     if (m_leading) w += 40;
     if (m_trailing) w += m_trailing->sizeHint().width() + 12;
-    return QSize(int(std::ceil(w)), std::max(44, int(std::ceil(h)) + 16));
+    return QSize(int(std::ceil(w)), std::max(44, int(std::ceil(h)) + 16) + densityExtraHeight(this));
 }
 
 QSize KitListTile::minimumSizeHint() const { return QSize(44, sizeHint().height()); }
@@ -170,7 +171,7 @@ public:
         const QFontMetricsF fm(makeFont({kFigtreeFamily}, 14, 600));
         double w = fm.horizontalAdvance(text()) + 24;
         if (m_seg.icon) w += 18 + 8;
-        return QSize(int(std::ceil(w)), 32);  // compact density
+        return QSize(int(std::ceil(w)), 32 + densityExtraHeight(this));
     }
     bool selected() const { return m_owner->selected() == m_seg.value; }
 

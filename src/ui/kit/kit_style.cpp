@@ -1,4 +1,5 @@
 #include "ui/kit/kit_style.h"
+#include "ui/kit/menus.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -145,6 +146,7 @@ void KitStyle::drawControl(ControlElement ce, const QStyleOption* opt, QPainter*
     }
     if (ce == CE_MenuItem) {
         if (const auto* m = qstyleoption_cast<const QStyleOptionMenuItem*>(opt)) {
+            if (drawKitMenuItem(*m, *p, w)) return;
             QStyleOptionMenuItem copy = *m;
             const bool selected = (m->state & State_Selected) && (m->state & State_Enabled);
             if (selected) {
@@ -242,6 +244,10 @@ QSize KitStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, const
         s = s.expandedTo(QSize(48, 36));
         return s + QSize(0, kCantoReserve);
     }
+    case CT_MenuItem:
+        if (const auto* m = qstyleoption_cast<const QStyleOptionMenuItem*>(opt))
+            if (const std::optional<QSize> s = kitMenuItemSize(*m, w)) return *s;
+        break;
     case CT_LineEdit: {
         const QSize s = QProxyStyle::sizeFromContents(ct, opt, size, w);
         return QSize(s.width() + 24, std::max(s.height(), size.height() + 24));

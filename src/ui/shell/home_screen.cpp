@@ -349,7 +349,7 @@ void HomeScreen::newFilter() {
         return;
     }
     QPointer<HomeScreen> self(this);
-    slot(this, [self](std::optional<QString> filterId) {
+    slot(this, std::nullopt, [self](std::optional<QString> filterId) {
         if (self && filterId) self->select(FilterViewRef{*filterId});
     });
 }

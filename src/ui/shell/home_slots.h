@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "records/saved_filter.h"
 #include "records/view_ref.h"
 
 namespace verdanel {
@@ -68,7 +69,10 @@ struct HomeSlots {
     // ---- flows; each answers through its callback (nothing when dismissed)
     std::function<void(QWidget* context)> showHabitEditor;  // a new habit
     std::function<void(QWidget* context, std::function<void(std::optional<NewListResult>)>)> showListComposer;
-    std::function<void(QWidget* context, std::function<void(std::optional<QString> filterId)>)> editFilter;
+    // The saved-filter editor: a new filter, or `existing` edited; answers the saved filter's id.
+    std::function<void(QWidget* context, const std::optional<SavedFilter>& existing,
+                       std::function<void(std::optional<QString> filterId)>)>
+        editFilter;
     std::function<void(QWidget* context)> createAreaFlow;
     std::function<void(QWidget* context, std::function<void(const ViewRef&)> onOpen)> plantProject;
     // The command palette.

@@ -1,0 +1,199 @@
+#include "ui/kit/menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleOptionMenuItem>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "ui/kit/dialogs.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/keys.h"
+
+namespace verdanel {
+
+namespace {
+
+// Properties that mark a menu of ours and carry each row's look to the style, which paints
+// the rows (QMenu itself knows only text and icon).
+constexpr const char* kKitMenuProperty = "kitMenu";
+constexpr const char* kRowLabelProperty = "menuRowLabel";
+constexpr const char* kRowGlyphProperty = "menuRowGlyph";
+constexpr const char* kRowFontProperty = "menuRowFont";
+constexpr const char* kRowColorProperty = "menuRowColor";
+
+TextStyle rowTextStyle(const QColor& color) {
+    TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
+    style.color = color;
+    return style;
+}
+
+bool isKitMenu(const QWidget* w) {
+    const auto* menu = qobject_cast<const QMenu*>(w);
+    return menu && menu->property(kKitMenuProperty).toBool();
+}
+
+MenuRow rowOf(const QAction& action) {
+    MenuRow row;
+    row.label = action.property(kRowLabelProperty).toString();
+    row.icon = IconGlyph{char32_t(action.property(kRowGlyphProperty).toUInt()),
+                         IconFont(action.property(kRowFontProperty).toInt())};
+    const QVariant color = action.property(kRowColorProperty);
+    if (color.isValid()) row.color = color.value<QColor>();
+    return row;
+}
+
+}  // namespace
+
+int MenuRow::width() const {
+    const QFontMetricsF fm(rowTextStyle(QColor()).font);
+    const double text = std::ceil(fm.horizontalAdvance(label));
+    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding));
+}
+
+void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
+    const TolvaTokens t = TolvaTokens::of(widget);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (highlighted) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
+        p.fillPath(path, t.panelHigh);
+    }
+    const QColor iconColor = color.value_or(t.inkMuted);
+    const QColor labelColor = color.value_or(t.ink);
+    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
+    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconColor);
+    const double textLeft = iconBox.right() + kGap;
+    const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - textLeft), rect.height());
+    drawText(p, textBox, label, rowTextStyle(labelColor),
+             TextOptions{Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+    p.restore();
+}
+
+MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color) {
+    return MenuEntry{value, MenuRow{icon, label, color}, false};
+}
+
+QString menuActionText(const QString& label) {
+    QString out = label;
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
+QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
+                  std::function<void(const QString& value)> chosen) {
+    if (entries.isEmpty()) return nullptr;
+    auto* menu = new QMenu(context);
+    menu->setObjectName(keys::contextMenu());
+    menu->setProperty(kKitMenuProperty, true);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setSeparatorsCollapsible(false);
+    for (const MenuEntry& e : entries) {
+        if (e.divider) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* a = menu->addAction(menuActionText(e.row.label));
+        a->setData(e.value);
+        a->setProperty(kRowLabelProperty, e.row.label);
+        a->setProperty(kRowGlyphProperty, uint(e.row.icon.codePoint));
+        a->setProperty(kRowFontProperty, int(e.row.icon.font));
+        if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
+    }
+    // The choice is answered after the menu has closed, on a later turn, so a callback that opens
+    // a dialog or another menu does so from a settled state.
+    auto callback = std::make_shared<std::function<void(const QString&)>>(std::move(chosen));
+    QObject::connect(menu, &QMenu::triggered, menu, [callback](QAction* action) {
+        const QString value = action->data().toString();
+        QMetaObject::invokeMethod(
+            qApp, [callback, value] { if (*callback) (*callback)(value); }, Qt::QueuedConnection);
+    });
+    menu->popup(globalPos);
+    return menu;
+}
+
+std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWidget* w) {
+    if (!isKitMenu(w)) return std::nullopt;
+    // Not empty: QMenu gives an item of empty size no place at all.
+    if (opt.menuItemType == QStyleOptionMenuItem::Separator) return QSize(2 * MenuRow::kPadding, kMenuDividerHeight);
+    MenuRow row;
+    row.label = opt.text;
+    row.label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return QSize(row.width(), MenuRow::kHeight);
+}
+
+bool drawKitMenuItem(const QStyleOptionMenuItem& opt, QPainter& p, const QWidget* w) {
+    if (!isKitMenu(w)) return false;
+    const auto* menu = static_cast<const QMenu*>(w);
+    if (opt.menuItemType == QStyleOptionMenuItem::Separator) {
+        const TolvaTokens t = TolvaTokens::of(w);
+        const int y = opt.rect.top() + opt.rect.height() / 2;
+        p.fillRect(QRect(opt.rect.left(), y, opt.rect.width(), 1), t.border);
+        return true;
+    }
+    const QAction* action = menu->actionAt(opt.rect.center());
+    if (!action) return false;
+    const bool highlighted = (opt.state & QStyle::State_Selected) && (opt.state & QStyle::State_Enabled);
+    rowOf(*action).paint(p, opt.rect, highlighted, w);
+    return true;
+}
+
+void showGroupHeaderMenu(QWidget* context, const QPoint& globalPos, bool collapsed, std::function<void()> onToggle,
+                         const GroupHeaderMenuCallbacks& more) {
+    QList<MenuEntry> entries;
+    entries << (collapsed ? menuItem(QStringLiteral("toggle"), IconGlyph{0xE537}, QStringLiteral("Desplegar"))
+                          : menuItem(QStringLiteral("toggle"), IconGlyph{0xE533}, QStringLiteral("Plegar")));
+    if (more.onCollapseAll)
+        entries << menuItem(QStringLiteral("collapse_all"), IconGlyph{0xE09B}, QStringLiteral("Plegar todos los grupos"));
+    if (more.onExpandAll)
+        entries << menuItem(QStringLiteral("expand_all"), IconGlyph{0xE0A3},
+                            QStringLiteral("Desplegar todos los grupos"));
+    if (more.onClearDone)
+        entries << menuDivider()
+                << menuItem(QStringLiteral("clear"), IconGlyph{0xEC55}, QStringLiteral("Limpiar las hechas"));
+    // The header may be rebuilt while the menu is open: the callbacks are the caller's to guard.
+    showMenuAt(context, globalPos, entries, [onToggle = std::move(onToggle), more](const QString& value) {
+        if (value == QLatin1String("toggle")) {
+            if (onToggle) onToggle();
+        } else if (value == QLatin1String("collapse_all")) {
+            if (more.onCollapseAll) more.onCollapseAll();
+        } else if (value == QLatin1String("expand_all")) {
+            if (more.onExpandAll) more.onExpandAll();
+        } else if (value == QLatin1String("clear")) {
+            if (more.onClearDone) more.onClearDone();
+        }
+    });
+}
+
+void showLabelMenu(QWidget* context, const QString& label, const QPoint& globalPos, std::function<void()> onFilter,
+                   std::function<void()> onRemove) {
+    const QString tag = QLatin1Char('#') + label;
+    QList<MenuEntry> entries;
+    if (onFilter) entries << menuItem(QStringLiteral("filter"), IconGlyph{0xE267}, QStringLiteral("Filtrar por ") + tag);
+    entries << menuItem(QStringLiteral("copy"), IconGlyph{0xE1CB}, QStringLiteral("Copiar ") + tag);
+    if (onRemove)
+        entries << menuDivider()
+                << menuItem(QStringLiteral("remove"), IconGlyph{0xE479}, QStringLiteral("Quitar de esta tarea"),
+                            TolvaTokens::of(context).danger);
+    showMenuAt(context, globalPos, entries,
+               [tag, onFilter = std::move(onFilter), onRemove = std::move(onRemove)](const QString& value) {
+                   if (value == QLatin1String("filter")) {
+                       if (onFilter) onFilter();
+                   } else if (value == QLatin1String("copy")) {
+                       QGuiApplication::clipboard()->setText(tag);
+                   } else if (value == QLatin1String("remove")) {
+                       if (onRemove) onRemove();
+                   }
+               });
+}
+
+}  // namespace verdanel

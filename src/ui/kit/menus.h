@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/kit/tolva_icons.h"
+
+class QMenu;
+class QPainter;
+class QStyleOptionMenuItem;
+
+namespace verdanel {
+
+// The application's right-click menus: one look, one way of being placed. Every entry carries
+// a fixed lower-case value; the caller gets the chosen value back through a callback, never by
+// waiting in a nested event loop.
+
+// The content of one menu row: a 16 px icon, a gap of 12 and the label at 14 px, cut with an
+// ellipsis when too long. Without a colour the icon takes `inkMuted` and the label `ink`; with
+// one, both take it (destructive entries pass `danger`).
+struct MenuRow {
+    IconGlyph icon;
+    QString label;  // shown as written: it may carry user text, '&' included
+    std::optional<QColor> color;
+
+    static constexpr int kHeight = 40;
+    static constexpr int kIconSize = 16;
+    static constexpr int kGap = 12;
+    static constexpr int kLabelSize = 14;
+    static constexpr int kPadding = 12;  // on both sides of the row
+    static constexpr int kMaxWidth = 320;
+
+    // The row's natural width (padding, icon, gap, label, padding), at most kMaxWidth.
+    int width() const;
+    // Paints the row into `rect`, under the highlight of a hovered row when `highlighted`.
+    void paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const;
+};
+
+// An entry of a menu: a row with its value, or a divider (16 high) between groups.
+struct MenuEntry {
+    QString value;
+    MenuRow row;
+    bool divider = false;
+};
+
+inline constexpr int kMenuDividerHeight = 16;
+
+MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
+                   std::optional<QColor> color = std::nullopt);
+inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
+
+// A label for QAction's text: every '&' doubled, so user text shows as written and never makes
+// a mnemonic.
+QString menuActionText(const QString& label);
+
+// Opens a popup menu of `entries` with its corner at the global point `globalPos` (the toolkit
+// keeps it on screen) and returns at once. `chosen` gets the value of the entry picked; a menu
+// dismissed without a choice calls nothing. The menu deletes itself once closed; each action
+// holds its value as data. The returned menu is for callers that watch it (null for no entries).
+QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
+                  std::function<void(const QString& value)> chosen);
+
+// For KitStyle: the size and painting of the items of a menu opened by showMenuAt (nothing /
+// false for any other menu).
+std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWidget* w);
+bool drawKitMenuItem(const QStyleOptionMenuItem& opt, QPainter& p, const QWidget* w);
+
+// The menu of a group header: fold or unfold it, fold or unfold all groups, clear the done
+// tasks. Entries other than the toggle appear only with their callback.
+struct GroupHeaderMenuCallbacks {
+    std::function<void()> onCollapseAll;
+    std::function<void()> onExpandAll;
+    std::function<void()> onClearDone;
+};
+void showGroupHeaderMenu(QWidget* context, const QPoint& globalPos, bool collapsed, std::function<void()> onToggle,
+                         const GroupHeaderMenuCallbacks& more = {});
+
+// The menu of a label pill (`label` without "#"): filter by it (with `onFilter`), copy "#label",
+// remove it from the task (with `onRemove`).
+void showLabelMenu(QWidget* context, const QString& label, const QPoint& globalPos, std::function<void()> onFilter,
+                   std::function<void()> onRemove);
+
+}  // namespace verdanel

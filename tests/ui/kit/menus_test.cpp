@@ -1,0 +1,104 @@
+// The shared popup menus: the row look, the answer through the callback, and the two menus
+// that need no controller.
+#include "support/ui_driver.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/menus.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+struct Shown {
+    QWidget window;
+    Shown() {
+        window.resize(600, 400);
+        window.show();
+        flushEvents();
+    }
+    QPoint at() const { return window.mapToGlobal(QPoint(40, 40)); }
+};
+
+QMenu* openMenu() { return qobject_cast<QMenu*>(findVisibleByKey(keys::contextMenu())); }
+
+}  // namespace
+
+TEST(Menus, RowsAreFortyHighDividersSixteenAndTheChoiceArrivesOnce) {
+    Shown w;
+    QStringList chosen;
+    showMenuAt(&w.window, w.at(),
+               {menuItem("a", IconGlyph{0xE5DF}, "Abrir"), menuDivider(),
+                menuItem("b", IconGlyph{0xE4A7}, "Tom & Jerry", QColor(Qt::red))},
+               [&](const QString& v) { chosen << v; });
+    flushEvents();
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(menu->actionGeometry(actions[0]).height(), MenuRow::kHeight);
+    EXPECT_EQ(menu->actionGeometry(actions[1]).height(), kMenuDividerHeight);
+    // User text keeps its '&' on screen: doubled in the action, so no mnemonic is made of it.
+    EXPECT_EQ(actions[2]->text(), "Tom && Jerry");
+    EXPECT_EQ(openMenuTexts(), QStringList({"Abrir", "Tom && Jerry"}));
+    // Painted without a fault in both states.
+    const QImage img = grab(menu);
+    EXPECT_FALSE(img.isNull());
+
+    ASSERT_TRUE(pickMenuValue("b"));
+    EXPECT_EQ(chosen, QStringList({"b"}));
+    EXPECT_EQ(openMenu(), nullptr);
+
+    // Dismissed: no answer at all.
+    showMenuAt(&w.window, w.at(), {menuItem("a", IconGlyph{0xE5DF}, "Abrir")}, [&](const QString& v) { chosen << v; });
+    flushEvents();
+    dismissMenus();
+    EXPECT_EQ(chosen, QStringList({"b"}));
+}
+
+TEST(Menus, GroupHeaderMenuOffersWhatItWasGiven) {
+    Shown w;
+    int toggles = 0, collapses = 0, expands = 0, clears = 0;
+    showGroupHeaderMenu(&w.window, w.at(), false, [&] { ++toggles; });
+    flushEvents();
+    EXPECT_EQ(openMenuValues(), QStringList({"toggle"}));
+    EXPECT_EQ(openMenuTexts(), QStringList({"Plegar"}));
+    ASSERT_TRUE(pickMenuValue("toggle"));
+    EXPECT_EQ(toggles, 1);
+
+    GroupHeaderMenuCallbacks more{[&] { ++collapses; }, [&] { ++expands; }, [&] { ++clears; }};
+    for (const char* value : {"collapse_all", "expand_all", "clear"}) {
+        showGroupHeaderMenu(&w.window, w.at(), true, [&] { ++toggles; }, more);
+        flushEvents();
+        EXPECT_EQ(openMenuValues(), QStringList({"toggle", "collapse_all", "expand_all", "-", "clear"}));
+        EXPECT_EQ(openMenuTexts(), QStringList({"Desplegar", "Plegar todos los grupos", "Desplegar todos los grupos",
+                                                "Limpiar las hechas"}));
+        ASSERT_TRUE(pickMenuValue(value));
+    }
+    EXPECT_EQ(std::tuple(toggles, collapses, expands, clears), std::tuple(1, 1, 1, 1));
+}
+
+TEST(Menus, LabelMenuFiltersCopiesAndRemoves) {
+    Shown w;
+    int filters = 0, removals = 0;
+    showLabelMenu(&w.window, "casa&jardín", w.at(), {}, {});
+    flushEvents();
+    EXPECT_EQ(openMenuValues(), QStringList({"copy"}));
+    EXPECT_EQ(openMenuTexts(), QStringList({"Copiar #casa&&jardín"}));
+    ASSERT_TRUE(pickMenuValue("copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#casa&jardín");
+
+    showLabelMenu(&w.window, "casa", w.at(), [&] { ++filters; }, [&] { ++removals; });
+    flushEvents();
+    EXPECT_EQ(openMenuValues(), QStringList({"filter", "copy", "-", "remove"}));
+    EXPECT_EQ(openMenuTexts(), QStringList({"Filtrar por #casa", "Copiar #casa", "Quitar de esta tarea"}));
+    ASSERT_TRUE(pickMenuValue("filter"));
+    showLabelMenu(&w.window, "casa", w.at(), [&] { ++filters; }, [&] { ++removals; });
+    flushEvents();
+    ASSERT_TRUE(pickMenuValue("remove"));
+    EXPECT_EQ(std::pair(filters, removals), std::pair(1, 1));
+}
