@@ -219,6 +219,8 @@ TEST_F(AppViewTest, TheRewardOverlayWrapsThePageStackAndFollowsTheControllersGai
     ASSERT_TRUE(toast);
     EXPECT_TRUE(toast->isVisible());
     EXPECT_TRUE(v.shellPop()->flyingShells().isEmpty()) << "reduced motion: the toast alone";
+}
+
 TEST_F(AppViewTest, SystemModeFollowsTheDesktopsColourSchemeAsItChanges) {
     FakeColorScheme scheme;
     VerdanelApp& v = show();
