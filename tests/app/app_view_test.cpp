@@ -8,8 +8,12 @@
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/snackbar_host.h"
+#include "ui/shell/home_slots.h"
+#include "ui/shell/shell_pop_layer.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
@@ -200,6 +204,21 @@ TEST_F(AppViewTest, MessagesShowAsOneSnackbarAtATime) {
     for (Snackbar* s : v.findChildren<Snackbar*>())
         if (s->isVisible()) ++visible;
     EXPECT_EQ(visible, 1);
+}
+
+TEST_F(AppViewTest, TheRewardOverlayWrapsThePageStackAndFollowsTheControllersGains) {
+    VerdanelApp& v = show();
+    ASSERT_TRUE(v.shellPop());
+    EXPECT_EQ(v.shellPop()->child(), static_cast<QWidget*>(v.navigator()));
+    EXPECT_TRUE(homeSlots().commandPalette) << "the running application opens the palette";
+
+    emit controller->shellGains(ShellGain{2, QStringLiteral("orden")});
+    flushEvents();
+    EXPECT_EQ(v.shellPop()->toast().text, QStringLiteral("+2 · semana en orden"));
+    QWidget* toast = v.findChild<QWidget*>(keys::shellPop());
+    ASSERT_TRUE(toast);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(v.shellPop()->flyingShells().isEmpty()) << "reduced motion: the toast alone";
 }
 
 TEST_F(AppViewTest, SystemModeFollowsTheDesktopsColourSchemeAsItChanges) {

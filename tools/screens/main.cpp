@@ -17,6 +17,7 @@
 #include "ui/kit/app_scope.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/shell/home_screen.h"
 #include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -27,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
@@ -125,6 +127,23 @@ QList<Screen> screens() {
              return true;
          },
          keys::navSection(u"noarea")},
+        // The command palette over the home screen, searching "co": places, tasks and actions.
+        {QStringLiteral("palette"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!home || !waitUntil([&] { return rig.controller->lists().size() >= 5; })) return false;
+             home->openCommandPalette();
+             auto* field = rig.view->findChild<QLineEdit*>(keys::paletteSearch());
+             if (!field) return false;
+             field->setText(QStringLiteral("co"));
+             return true;
+         }},
+        // The toast of shells the server granted for a habit, as the controller announces them.
+        {QStringLiteral("shell-toast"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             emit rig.controller->shellGains(ShellGain{3, QStringLiteral("habito")});
+             return true;
+         }},
         // The task menu of a task with a due date, opened over the home screen.
         {QStringLiteral("home-task-menu"), signIn, keys::homePage(),
          [](Rig& rig) {

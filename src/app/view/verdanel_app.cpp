@@ -14,6 +14,8 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
 #include "ui/shell/nav_panel.h"
+#include "ui/shell/palette_dialog.h"
+#include "ui/shell/shell_pop_layer.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -81,6 +83,8 @@ void fillHomeSlots() {
         table.navigationPanel = [](const NavigationPanelArgs& args, QWidget* parent) -> QWidget* {
             return new NavPanel(args, parent);
         };
+    if (!table.commandPalette)
+        table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {
@@ -196,14 +200,15 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     m_scope = new AppScope(controller, this);
     fillHomeSlots();
 
-    // The page stack (every page and dialog), with the root switch as its home page. The shell's
-    // reward overlay goes above it once the shell exists.
+    // The page stack (every page and dialog), with the root switch as its home page, inside the
+    // reward overlay for the whole run.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new Navigator(nullptr, this);
     m_root = new RootSwitch(controller, m_navigator);
     m_navigator->setRoot(m_root);
-    layout->addWidget(m_navigator);
+    m_shellPop = new ShellPopLayer(controller, m_navigator, this);
+    layout->addWidget(m_shellPop);
 
     if (controller) {
         // Subscribed before the controller can speak: messages said during start reach the user.

@@ -19,6 +19,7 @@ class ColorSchemeSource;
 class NotificationService;
 
 class Navigator;
+class ShellPopLayer;
 class ThemeManager;
 
 // The season that tints the light theme: today's, in the hemisphere of the signed-in user's time
@@ -80,6 +81,8 @@ public:
     RootSwitch* root() const { return m_root; }
     // The page stack, whose home page is the root switch.
     Navigator* navigator() const { return m_navigator; }
+    // The reward overlay around the page stack.
+    ShellPopLayer* shellPop() const { return m_shellPop; }
     // Compact density from 840 logical pixels of width on, standard below.
     bool compactDensity() const { return width() >= kCompactWidth; }
 
@@ -118,6 +121,7 @@ private:
     QPointer<ThemeManager> m_theme;
     AppScope* m_scope = nullptr;
     Navigator* m_navigator = nullptr;
+    ShellPopLayer* m_shellPop = nullptr;
     RootSwitch* m_root = nullptr;
     bool m_quitWhenClosed = false;
     QPointer<ColorSchemeSource> m_colorScheme;

@@ -111,6 +111,16 @@ inline QString navFilterRow(QStringView id) { return withId(u"lista-inteligente"
 inline QString seasonChip() { return QStringLiteral("ficha-estacion"); }
 inline QString islandBand() { return QStringLiteral("isla-tarjeta-banda"); }
 inline QString syncIndicator() { return QStringLiteral("sincronizacion"); }
+// The command palette: its card, search field, rows (by entry id), section headings (by the id
+// of the row they head) and the text shown without results.
+inline QString palette() { return QStringLiteral("paleta"); }
+inline QString paletteSearch() { return QStringLiteral("paleta-buscar"); }
+inline QString paletteRow(QStringView id) { return withId(u"paleta-fila", id); }
+inline QString paletteHeading(QStringView rowId) { return withId(u"paleta-seccion", rowId); }
+inline QString paletteNoResults() { return QStringLiteral("paleta-sin-resultados"); }
+
+// The reward overlay's toast.
+inline QString shellPop() { return QStringLiteral("conchas-pop"); }
 
 // Menus and the actions on tasks.
 inline QString contextMenu() { return QStringLiteral("menu-contextual"); }

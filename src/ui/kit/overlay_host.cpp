@@ -207,6 +207,14 @@ void OverlayHost::place(const Entry& e) {
                                      s.width(), s.height()));
         return;
     }
+    case OverlayPlacement::topCenter: {
+        const QRect area = rect().marginsRemoved(o.inset);
+        const int w = std::min(s.width(), area.width());
+        int h = o.size ? s.height() : e.content->hasHeightForWidth() ? e.content->heightForWidth(w) : s.height();
+        h = std::min(h, area.height());
+        e.content->setGeometry(area.left() + (area.width() - w) / 2, area.top(), std::max(0, w), std::max(0, h));
+        return;
+    }
     case OverlayPlacement::bottomSheet: {
         const int w = std::min(win.width(), 640);
         int h = e.content->hasHeightForWidth() ? e.content->heightForWidth(w) : s.height();

@@ -59,6 +59,7 @@ enum class OverlayPlacement {
     bottomSheet,  // along the bottom edge, at most 640 wide and 90 % of the height
     anchored,     // 6 below the `anchor` box (host coordinates), or above it; inside the window
     fill,         // the whole window (a full-screen page when no navigator is at hand)
+    topCenter,    // centred horizontally at the top of the window, inside `inset`
 };
 
 struct OverlayOptions {

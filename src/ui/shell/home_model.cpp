@@ -81,6 +81,14 @@ void HomeModel::openTask(const QString& taskId) {
     }
 }
 
+void HomeModel::openTaskInList(const QString& listId, const QString& taskId) {
+    m_view = ListViewRef{listId};
+    m_openTaskId = taskId;
+    if (detailBeside()) m_paneTaskId = taskId;
+    notify();
+    if (!detailBeside()) m_env.pushTaskDetail(taskId);
+}
+
 void HomeModel::closeTask() {
     if (!m_openTaskId) return;
     m_openTaskId.reset();

@@ -89,6 +89,10 @@ public:
     void select(const ViewRef& ref, std::optional<ViewRef> backTo = std::nullopt);
     bool openAreaSettings(const ViewRef& ref);
     void openTask(const QString& taskId);
+    // A task chosen from afar (the command palette): in one change its list becomes the view and
+    // the task the open one, the way back and the last list view staying as they were; below the
+    // pane width the detail is then pushed as a page.
+    void openTaskInList(const QString& listId, const QString& taskId);
     void closeTask();
     void apply(const NavigationRequest& request);
     void togglePinned();

@@ -258,6 +258,8 @@ void HomeScreen::openSettings() {
 }
 
 void HomeScreen::openCommandPalette() {
+    // The palette belongs to the desktop shell.
+    if (!m_model->wide()) return;
     auto& slot = homeSlots().commandPalette;
     if (slot) slot(this);
 }
