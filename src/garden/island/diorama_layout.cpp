@@ -2,6 +2,7 @@
 
 #include "core/stable_hash.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -407,13 +408,15 @@ void DioramaLayout::_rawSample(const TerrainColumn& c, const TerrainRow& r) cons
     const double theta = std::atan2(gy, gx);
     const double rho = std::sqrt(gx * gx + gy * gy);
     const double s = rho == 0 ? 0 : gy / rho;
+    static const std::vector<double>& coast = coastTable();
+    static const std::vector<double>& capes = capeTable();
     const TablePlace place = tablePlace(theta);
-    const double R = readAt(coastTable(), place);
+    const double R = readAt(coast, place);
     const double q = rho / R;
     const double v = (1 - q) * rx * R;
     const double beta = c.beachRamp * _smooth(0.2, 0.55, s);
     const double cove = c.coveRamp * _smooth(0, 0.5, s);
-    const double cape = readAt(capeTable(), place);
+    const double cape = readAt(capes, place);
     const double kappa = std::max(_smooth(-0.25, 0.3, s), cape);
     const double G = reliefBroad_.at(c.relief[0], r.relief[0]);
     const double H = reliefMid_.at(c.relief[1], r.relief[1]);
@@ -472,9 +475,7 @@ void DioramaLayout::_sample(const TerrainColumn& col, const TerrainRow& row) con
     _rawSample(col, row);
     const double h = _rawHeight, v = _rawInland, beta = _rawBeach, kappa = _rawCliff;
     double l = h;
-    for (size_t k = 0; k < discs.size(); ++k) {
-        if (k < 64 && !(row.discs >> k & 1)) continue;  // too far above or below
-        const Disc& d = discs[k];
+    const auto clear = [&](const Disc& d) {
         const double dx = x - d.x, dy = 2 * (y - d.y), w = 1.8 * d.r;
         if (std::abs(dx) < w && std::abs(dy) < w) {
             const double dist = std::sqrt(dx * dx + dy * dy);
@@ -483,7 +484,13 @@ void DioramaLayout::_sample(const TerrainColumn& col, const TerrainRow& row) con
                 l = l + (d.h - l) * t * t * (3 - 2 * t);
             }
         }
+    };
+    // In list order: the discs the row may meet, then any beyond the row's 64 bits.
+    for (uint64_t m = row.discs & (discs.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << discs.size()) - 1); m != 0;
+         m &= m - 1) {
+        clear(discs[static_cast<size_t>(std::countr_zero(m))]);
     }
+    for (size_t k = 64; k < discs.size(); ++k) clear(discs[k]);
     _ptTop = l;
     _ptBeach = beta;
     _ptCliff = kappa * (1 - beta);

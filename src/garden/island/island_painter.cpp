@@ -117,8 +117,11 @@ void Painter::_island() {
         for (int gx = 0; gx < _gw; ++gx) {
             const double e = _ge[size_t(gx + gy * _gw)];
             if (!(e > -25)) continue;
-            for (int r = 2; r <= 20; r += 2) {
-                if (ge(gx - r, gy + r / 5) > e + 0.42 * r + 0.6) {
+            // Cells beyond the window read -26, which never rises above a cell over the sea.
+            for (int r = 2; r <= 20 && r <= gx; r += 2) {
+                const int sy = gy + r / 5;
+                if (sy >= _gh) break;
+                if (_ge[size_t(gx - r + sy * _gw)] > e + 0.42 * r + 0.6) {
                     _gshadow[size_t(gx + gy * _gw)] = 1;
                     break;
                 }
