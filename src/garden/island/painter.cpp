@@ -9,8 +9,8 @@
 namespace verdanel::island {
 
 // The working buffers of the last island painting, kept for the next one. At most one set is
-// kept (about 30 bytes a pixel: 7 MB for the bare island, 17 MB for the largest); a painting that
-// finds none, or runs beside another, allocates its own.
+// kept (about 31 bytes a pixel and 18 a terrain cell: 10 MB for the bare island, 17 MB for the
+// largest); a painting that finds none, or runs beside another, allocates its own.
 struct PaintScratch {
     std::vector<uint8_t> top, land, gout, gshadow, wall;
     std::vector<float> ge, gbeach, gcliff, gdrop, pe, pslope, pdex;
