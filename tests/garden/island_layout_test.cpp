@@ -228,3 +228,28 @@ TEST(IslandTerrain, PointQueries) {
     EXPECT_EQ(path.back(), L.lift(hs.x() - 15, int(std::round(hs.y() + 2.5))));
     EXPECT_EQ(path.front().x(), int(std::round(L.anchors.value("muelle").x() + 7.5)));
 }
+
+TEST(IslandTerrain, SeaPointFallback) {
+    // Beyond pi the coast radius extrapolates and shrinks (0.72 at 1.5 pi, 0.54 at 2 pi), so every
+    // point the search tries, 1.00 to 1.59 times that radius out, still stands on the island; the
+    // answer is then the point at 1.3 times the radius, 25 px lower.
+    const double pi = std::numbers::pi;
+    const std::vector<DioramaLayout> layouts = {DioramaLayout({}, 0), DioramaLayout(makePlants(15), 3)};
+    for (const DioramaLayout& L : layouts) {
+        for (const double theta : {1.5 * pi, 2 * pi}) {
+            for (int i = 0; i < 60; ++i) {
+                const QPointF p = L.coastPoint(theta, 1 + i / 100.0);
+                ASSERT_GT(L.elevation(p.x(), p.y()), -25) << "n " << L.n << ", theta " << theta << ", k 1." << i;
+            }
+            const QPointF p = L.coastPoint(theta, 1.3);
+            EXPECT_EQ(L.seaPoint(theta), QPoint(int(std::round(p.x())), int(std::round(p.y() + 25))))
+                << "n " << L.n << ", theta " << theta;
+        }
+    }
+    // On the bare island's layout: straight above the centre (282, 181), 0.94 ry up, then 25 down.
+    EXPECT_EQ(layouts[0].seaPoint(1.5 * pi), QPoint(282, 130));
+    // Where the coast has water the search stops there instead.
+    const QPoint off = layouts[0].seaPoint(1.5 * pi - 2 * pi);
+    EXPECT_NE(off, QPoint(282, 130));
+    EXPECT_LE(layouts[0].elevation(off.x(), off.y() - 25 - 20), -25);
+}

@@ -20,7 +20,24 @@ inline double roundHalfAway(double v) {
     const double t = std::trunc(v);
     return std::fabs(v - t) >= 0.5 ? t + std::copysign(1.0, v) : t;
 }
-inline int iround(double v) { return static_cast<int>(roundHalfAway(v)); }
+
+// Floor as an integer through the truncating conversion. A baseline x86-64 build has no rounding
+// instruction, so std::floor and std::trunc expand to long sequences that cost more than the
+// noise and terrain arithmetic around them. Exact for |v| < 2^63, far beyond any coordinate,
+// lattice index or level here; double(floorToInt(v)) equals std::floor(v) but for the sign of a
+// zero result.
+inline int64_t floorToInt(double v) {
+    const auto t = static_cast<int64_t>(v);
+    return t - (v < static_cast<double>(t) ? 1 : 0);
+}
+inline int ifloor(double v) { return static_cast<int>(floorToInt(v)); }
+
+// roundHalfAway as an integer, on the same truncation (v - t is exact).
+inline int iround(double v) {
+    const auto t = static_cast<int64_t>(v);
+    const double f = v - static_cast<double>(t);
+    return static_cast<int>(f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t));
+}
 
 // Non-negative remainder: mod(-1, 4) is 3 (C++ % would give -1).
 inline int mod(int a, int n) {

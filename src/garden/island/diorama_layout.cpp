@@ -2,6 +2,7 @@
 
 #include "core/stable_hash.h"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -22,11 +23,23 @@ std::vector<double> tabulate(F f) {
     return t;
 }
 
-double readTable(const std::vector<double>& t, double theta) {
+// An angle's place in the tables: the entry and the position u of the angle (u - i past it).
+struct TablePlace {
+    size_t i;
+    double u;
+};
+
+TablePlace tablePlace(double theta) {
     const double u = (theta + kPi) / (2 * kPi) * kTableSize;
-    const int i = static_cast<int>(clampD(std::floor(u), 0, kTableSize - 1));
-    return t[static_cast<size_t>(i)] + (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]) * (u - i);
+    // Clamping before the floor picks the same entry and keeps the conversion in range.
+    return {static_cast<size_t>(ifloor(clampD(u, 0, kTableSize - 1))), u};
 }
+
+double readAt(const std::vector<double>& t, TablePlace at) {
+    return t[at.i] + (t[at.i + 1] - t[at.i]) * (at.u - static_cast<double>(at.i));
+}
+
+double readTable(const std::vector<double>& t, double theta) { return readAt(t, tablePlace(theta)); }
 
 const std::vector<double>& coastTable() {
     static const std::vector<double> t = tabulate(_coastExact);
@@ -342,26 +355,73 @@ std::array<double, 3> DioramaLayout::_column(int x) const {
 
 // ---- terrain ----
 
-void DioramaLayout::_raw(double x, double y) const {
-    const double gx = (x - cx) / rx, gy = (y - cy) / ry;
+TerrainColumn DioramaLayout::_terrainColumn(double x) const {
+    TerrainColumn c;
+    c.x = x;
+    c.gx = (x - cx) / rx;
+    const auto [b0, b1] = beachSpan();
+    const double a1 = std::min(x - (b0 - 32.5), (b1 + 32.5) - x);
+    c.beachRamp = _smooth(0, 1, clampD(a1 / 80, 0, 1));
+    const double a2 = std::min(x - (b0 - 112.5), (b1 + 112.5) - x);
+    c.coveRamp = _smooth(0, 1, clampD(a2 / 125, 0, 1));
+    const auto col = _column(iround(x));
+    c.c1 = col[0];
+    c.c2 = col[1];
+    c.c3 = col[2];
+    c.beach = _beachAt(iround(x));
+    c.landward = _vnoise(x, 0, 55, 27.5);
+    c.relief[0] = reliefBroad_.axis(x - cx);
+    c.relief[1] = reliefMid_.axis(x - cx);
+    c.relief[2] = reliefFine_.axis(x - cx);
+    c.edge[0] = edgeBroad_.axis(x);
+    c.edge[1] = edgeFine_.axis(x);
+    c.seaward = seaward_.axis(x);
+    c.foot = foot_.axis(x);
+    return c;
+}
+
+TerrainRow DioramaLayout::_terrainRow(double y) const {
+    TerrainRow r;
+    r.y = y;
+    r.gy = (y - cy) / ry;
+    r.relief[0] = reliefBroad_.axis(2 * (y - cy));
+    r.relief[1] = reliefMid_.axis(2 * (y - cy));
+    r.relief[2] = reliefFine_.axis(2 * (y - cy));
+    r.edge[0] = edgeBroad_.axis(2 * y);
+    r.edge[1] = edgeFine_.axis(2 * y);
+    r.seaward = seaward_.axis(2 * y);
+    r.foot = foot_.axis(2 * y);
+    if (discs.size() <= 64) {
+        r.discs = 0;
+        for (size_t k = 0; k < discs.size(); ++k) {
+            const Disc& d = discs[k];
+            if (std::abs(2 * (y - d.y)) < 1.8 * d.r) r.discs |= uint64_t{1} << k;
+        }
+    }
+    return r;
+}
+
+void DioramaLayout::_raw(double x, double y) const { _rawSample(_terrainColumn(x), _terrainRow(y)); }
+
+void DioramaLayout::_rawSample(const TerrainColumn& c, const TerrainRow& r) const {
+    const double gx = c.gx, gy = r.gy;
     const double theta = std::atan2(gy, gx);
     const double rho = std::sqrt(gx * gx + gy * gy);
     const double s = rho == 0 ? 0 : gy / rho;
-    const double R = coastRadius(theta);
+    static const std::vector<double>& coast = coastTable();
+    static const std::vector<double>& capes = capeTable();
+    const TablePlace place = tablePlace(theta);
+    const double R = readAt(coast, place);
     const double q = rho / R;
     const double v = (1 - q) * rx * R;
-    const auto [b0, b1] = beachSpan();
-    const double a1 = std::min(x - (b0 - 32.5), (b1 + 32.5) - x);
-    const double beta = _smooth(0, 1, clampD(a1 / 80, 0, 1)) * _smooth(0.2, 0.55, s);
-    const double a2 = std::min(x - (b0 - 112.5), (b1 + 112.5) - x);
-    const double cove = _smooth(0, 1, clampD(a2 / 125, 0, 1)) * _smooth(0, 0.5, s);
-    const double cape = capeWeight(theta);
+    const double beta = c.beachRamp * _smooth(0.2, 0.55, s);
+    const double cove = c.coveRamp * _smooth(0, 0.5, s);
+    const double cape = readAt(capes, place);
     const double kappa = std::max(_smooth(-0.25, 0.3, s), cape);
-    const double G = reliefBroad_.at(x - cx, 2 * (y - cy));
-    const double H = reliefMid_.at(x - cx, 2 * (y - cy));
-    const double I = reliefFine_.at(x - cx, 2 * (y - cy));
-    const auto col = _column(iround(x));
-    const double c1 = col[0], c2 = col[1];
+    const double G = reliefBroad_.at(c.relief[0], r.relief[0]);
+    const double H = reliefMid_.at(c.relief[1], r.relief[1]);
+    const double I = reliefFine_.at(c.relief[2], r.relief[2]);
+    const double c1 = c.c1, c2 = c.c2;
     const double L = _smooth(-0.3, 0.3, s);
     const double N = _smooth(68.75, 0, clampD(v, 0, 68.75));
     const double h = (1 - std::min(1.0, q * q)) * 5 +
@@ -378,31 +438,44 @@ double DioramaLayout::_landAt(double x, double y) const {
     return _rawHeight;
 }
 
-double DioramaLayout::_cliffProfile(double x, double y, double v, double l) const {
+double DioramaLayout::_cliffProfile(const TerrainColumn& col, const TerrainRow& row, double v, double l) const {
     if (v >= 0) return l - 1.75 * std::max(0.0, 1 - v / 3.75);
-    const double c3 = _column(iround(x))[2];
-    const double f = clampD((l + 25 - 8.75) * 0.32 + c3, 0, 7.5);
+    const double f = clampD((l + 25 - 8.75) * 0.32 + col.c3, 0, 7.5);
     if (f < 0.625) return -26;
     const double w = 1.7 * f + 2.5;
     if (v < -w) return -26;
     const double c = v / w + 1;
-    return f * std::pow(c, 0.7) - 25 + (_vnoise(x, 2 * y, 90, 3.0) - 0.5) * 2.2 * 1.25 * c;
+    return f * std::pow(c, 0.7) - 25 + (foot_.at(col.foot, row.foot) - 0.5) * 2.2 * 1.25 * c;
+}
+
+void DioramaLayout::_farSea() const {
+    _ptElevation = -26;
+    _ptTop = -26;
+    _ptBeach = 0;
+    _ptCliff = 0;
+    _ptUnderwater = true;
 }
 
 void DioramaLayout::_point(double x, double y) const {
     const double gx = (x - cx) / rx, gy = (y - cy) / ry;
     if (gx * gx + gy * gy > 2.6406250000000004) {
-        _ptElevation = -26;
-        _ptTop = -26;
-        _ptBeach = 0;
-        _ptCliff = 0;
-        _ptUnderwater = true;
+        _farSea();
         return;
     }
-    _raw(x, y);
+    _sample(_terrainColumn(x), _terrainRow(y));
+}
+
+void DioramaLayout::_sample(const TerrainColumn& col, const TerrainRow& row) const {
+    const double x = col.x, y = row.y;
+    const double gx = col.gx, gy = row.gy;
+    if (gx * gx + gy * gy > 2.6406250000000004) {
+        _farSea();
+        return;
+    }
+    _rawSample(col, row);
     const double h = _rawHeight, v = _rawInland, beta = _rawBeach, kappa = _rawCliff;
     double l = h;
-    for (const Disc& d : discs) {
+    const auto clear = [&](const Disc& d) {
         const double dx = x - d.x, dy = 2 * (y - d.y), w = 1.8 * d.r;
         if (std::abs(dx) < w && std::abs(dy) < w) {
             const double dist = std::sqrt(dx * dx + dy * dy);
@@ -411,7 +484,13 @@ void DioramaLayout::_point(double x, double y) const {
                 l = l + (d.h - l) * t * t * (3 - 2 * t);
             }
         }
+    };
+    // In list order: the discs the row may meet, then any beyond the row's 64 bits.
+    for (uint64_t m = row.discs & (discs.size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << discs.size()) - 1); m != 0;
+         m &= m - 1) {
+        clear(discs[static_cast<size_t>(std::countr_zero(m))]);
     }
+    for (size_t k = 64; k < discs.size(); ++k) clear(discs[k]);
     _ptTop = l;
     _ptBeach = beta;
     _ptCliff = kappa * (1 - beta);
@@ -420,29 +499,31 @@ void DioramaLayout::_point(double x, double y) const {
         _ptElevation = l;
         return;
     }
-    const double vp = v + ((edgeBroad_.at(x, 2 * y) - 0.5) * 5 + (edgeFine_.at(x, 2 * y) - 0.5) * 1.6) * 1.25;
+    const double vp = v + ((edgeBroad_.at(col.edge[0], row.edge[0]) - 0.5) * 5 +
+                           (edgeFine_.at(col.edge[1], row.edge[1]) - 0.5) * 1.6) * 1.25;
     const double D = beta + (1 - beta) * (1 - kappa);
     if (D >= 0.02) {
         // Far enough out both the slope and the rocky foot are at -26, and so is their blend: the
         // seaward width w1 is at most 2.5 + max(0, bb (2.6 E + 15) + 35 ss - 2.5) whatever its
         // noise, and the foot at most 15.25 wide.
         const double bb = beta / D, ss = (1 - beta) * (1 - kappa) / D;
-        const double w1max = 2.5 + std::max(0.0, bb * (2.6 * _beachAt(iround(x)) + 15) + 35 * ss - 2.5);
+        const double w1max = 2.5 + std::max(0.0, bb * (2.6 * col.beach + 15) + 35 * ss - 2.5);
         if (vp < -std::max(w1max, 15.25) - 1e-9) {
             _ptElevation = -26;
             _ptUnderwater = true;
             return;
         }
     }
-    const double C = _cliffProfile(x, y, vp, l);
+    const double C = _cliffProfile(col, row, vp, l);
     double elev;
     if (D < 0.02) {
         elev = C;
     } else {
         const double bb = beta / D, ss = (1 - beta) * (1 - kappa) / D;
-        const double E = _beachAt(iround(x));
-        const double w1 = 2.5 + (bb * (2.6 * E + 15) + (14 * _vnoise(x, 2 * y, 9, 37.5) + 14) * ss * 1.25 - 2.5) * std::pow(D, 1.4);
-        const double w2 = (bb * (18 * _vnoise(x, 0, 55, 27.5) + 12) + 5 * ss) * 1.25 * _smooth(0, 1, D);
+        const double E = col.beach;
+        const double w1 = 2.5 + (bb * (2.6 * E + 15) + (14 * seaward_.at(col.seaward, row.seaward) + 14) * ss * 1.25 - 2.5) *
+                                    std::pow(D, 1.4);
+        const double w2 = (bb * (18 * col.landward + 12) + 5 * ss) * 1.25 * _smooth(0, 1, D);
         const double e = (bb * 1.3 + ss * 1.5 - 1) * D + 1;
         double S;
         if (vp >= w2) {
@@ -512,9 +593,12 @@ const DioramaPlant* DioramaLayout::plantOf(const QString& id) const {
 
 void DioramaLayout::terrainGrid(int x0, int y0, int w, int h, float* heights, float* beaches, float* cliffs,
                                 float* drops, uint8_t* outs) const {
+    gridColumns_.resize(static_cast<size_t>(std::max(w, 0)));
+    for (int j = 0; j < w; ++j) gridColumns_[static_cast<size_t>(j)] = _terrainColumn(x0 + j);
     for (int i = 0; i < h; ++i) {
+        const TerrainRow row = _terrainRow(y0 + i);
         for (int j = 0; j < w; ++j) {
-            _point(x0 + j, y0 + i);
+            _sample(gridColumns_[static_cast<size_t>(j)], row);
             const size_t at = static_cast<size_t>(j + i * w);
             heights[at] = static_cast<float>(_ptElevation);
             beaches[at] = static_cast<float>(_ptBeach);

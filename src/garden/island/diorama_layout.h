@@ -41,6 +41,31 @@ struct TerrainSample {
     bool underwater = false;
 };
 
+// What a terrain sample needs of its x alone, worked out once per column by a grid.
+struct TerrainColumn {
+    double x = 0;
+    double gx = 0;         // (x - cx) / rx
+    double beachRamp = 0;  // the beach's fade at the span's ends
+    double coveRamp = 0;   // the cove's fade
+    double c1 = 0, c2 = 0, c3 = 0;  // _column(round(x))
+    int beach = 0;                  // _beachAt(round(x))
+    double landward = 0;            // the landward slope's noise at (x, 0)
+    NoiseAxis relief[3];            // x - cx on the broad, mid and fine relief
+    NoiseAxis edge[2];              // x on the broad and fine coast edge
+    NoiseAxis seaward, foot;        // x on the seaward slope's and the rocky foot's noise
+};
+
+// What a terrain sample needs of its y alone, worked out once per row by a grid.
+struct TerrainRow {
+    double y = 0;
+    double gy = 0;  // (y - cy) / ry
+    NoiseAxis relief[3];
+    NoiseAxis edge[2];
+    NoiseAxis seaward, foot;
+    // Bit k set when disc k can reach the row (every bit set beyond 64 discs).
+    uint64_t discs = ~uint64_t{0};
+};
+
 // The pond outline's radius factor at an angle.
 double pondShape(double t);
 // The coast radius factor of the outline at an angle, from a table over -pi..pi; angles beyond pi
@@ -93,6 +118,10 @@ public:
     QPoint seaPoint(double theta) const;
     std::vector<QPoint> path() const;
     const DioramaPlant* plantOf(const QString& id) const;
+    // The per-column and per-row halves of a sample, and the sample (as `_point`) from them.
+    TerrainColumn _terrainColumn(double x) const;
+    TerrainRow _terrainRow(double y) const;
+    void _sample(const TerrainColumn& column, const TerrainRow& row) const;
     // Samples the terrain over a window (rows outer, columns inner) into flat buffers of w x h.
     void terrainGrid(int x0, int y0, int w, int h, float* heights, float* beaches, float* cliffs, float* drops,
                      uint8_t* outs) const;
@@ -109,11 +138,17 @@ public:
     std::vector<QPoint> _rank(bool harvestedPass) const;
 
 private:
-    double _cliffProfile(double x, double y, double v, double l) const;
+    void _rawSample(const TerrainColumn& column, const TerrainRow& row) const;
+    double _cliffProfile(const TerrainColumn& column, const TerrainRow& row, double v, double l) const;
+    void _farSea() const;
     bool isPondCell(int col, int row) const;
 
     mutable CellNoise reliefBroad_{100, 1}, reliefMid_{37.5, 2}, reliefFine_{13.75, 3};
     mutable CellNoise edgeBroad_{12.5, 41}, edgeFine_{4.375, 42};
+    // The seaward slope's width noise and the rocky foot's roughness, both at (x, 2 y).
+    mutable CellNoise seaward_{37.5, 9}, foot_{3.0, 90};
+    // The columns of the last grid, kept for the next one.
+    mutable std::vector<TerrainColumn> gridColumns_;
     mutable std::optional<std::pair<int, int>> beachSpan_;
     mutable std::vector<int> beachCols_;
     mutable std::vector<std::array<double, 3>> columns_;

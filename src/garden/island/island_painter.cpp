@@ -14,15 +14,15 @@ namespace verdanel::island {
 namespace {
 
 // The per-pixel noises n(seed, scale) at (x, y), one sampler each.
-enum PixelNoise {
+enum PixelNoiseSlot {
     N3_11_25, N13_27_5, N57_6_25, N11_3, N43_1_6, N41_4, N46_7, N92_1_5, N45_1_6, N21_2, N63_3, N67_2, N66_3_5,
     N140_8_75, N44_3_125, N133_5_625, N29_15, N19_6_25, N125_11_25, N129_3_25, N120_13_75, N121_20, N126_3_25,
-    N127_1_7, N1_22_5, N2_8_75, kPixelNoiseCount
+    N127_1_7, N1_22_5, N2_8_75, N141_11_25, kPixelNoiseCount
 };
 const std::pair<int, double> kPixelNoise[kPixelNoiseCount] = {
     {3, 11.25}, {13, 27.5}, {57, 6.25}, {11, 3}, {43, 1.6}, {41, 4}, {46, 7}, {92, 1.5}, {45, 1.6}, {21, 2},
     {63, 3}, {67, 2}, {66, 3.5}, {140, 8.75}, {44, 3.125}, {133, 5.625}, {29, 15}, {19, 6.25}, {125, 11.25},
-    {129, 3.25}, {120, 13.75}, {121, 20}, {126, 3.25}, {127, 1.7}, {1, 22.5}, {2, 8.75}
+    {129, 3.25}, {120, 13.75}, {121, 20}, {126, 3.25}, {127, 1.7}, {1, 22.5}, {2, 8.75}, {141, 11.25}
 };
 
 }  // namespace
@@ -37,10 +37,14 @@ DioramaArt paintDiorama(const DioramaWorld& world) {
     return painter.paint();
 }
 
-Painter::Painter(const DioramaWorld& w) : Painter(w.layout.width, w.layout.height, w.season, kIslandSeed, false) {
-    world = &w;
-    layout = &w.layout;
-    for (const auto& [seed, scale] : kPixelNoise) pixelNoise_.emplace_back(scale, seed);
+Painter::Painter(const DioramaWorld& w) : Painter(w.layout.width, w.layout.height, w.season, kIslandSeed, false, &w) {
+    pixelNoise_.reserve(kPixelNoiseCount);
+    pixelColumns_.resize(size_t(kPixelNoiseCount) * size_t(width));
+    for (const auto& [seed, scale] : kPixelNoise) {
+        PixelNoise n{CellNoise(scale, seed), pixelColumns_.data() + pixelNoise_.size() * size_t(width)};
+        for (int x = 0; x < width; ++x) pixelColumns_[size_t(n.columns - pixelColumns_.data()) + size_t(x)] = n.noise.axis(x);
+        pixelNoise_.push_back(n);
+    }
 }
 
 
@@ -96,10 +100,10 @@ DioramaArt Painter::paint() {
 void Painter::_island() {
     const DioramaLayout& L = *layout;
     // 1. Window.
-    _gx0 = std::max(0, int(std::floor(L.cx - 1.4 * L.rx - 12)));
+    _gx0 = std::max(0, ifloor(L.cx - 1.4 * L.rx - 12));
     const int right = std::min(width, int(std::ceil(L.cx + 1.4 * L.rx + 12)));
     _gw = right - _gx0;
-    _gy0 = std::max(0, int(std::floor(L.cy - 1.45 * L.ry - 12)));
+    _gy0 = std::max(0, ifloor(L.cy - 1.45 * L.ry - 12));
     _gh = int(std::ceil(L.cy + 1.3 * L.ry + 80)) - _gy0;
     const size_t cells = size_t(_gw) * size_t(_gh);
     _ge.assign(cells, 0);
@@ -115,8 +119,11 @@ void Painter::_island() {
         for (int gx = 0; gx < _gw; ++gx) {
             const double e = _ge[size_t(gx + gy * _gw)];
             if (!(e > -25)) continue;
-            for (int r = 2; r <= 20; r += 2) {
-                if (ge(gx - r, gy + r / 5) > e + 0.42 * r + 0.6) {
+            // Cells beyond the window read -26, which never rises above a cell over the sea.
+            for (int r = 2; r <= 20 && r <= gx; r += 2) {
+                const int sy = gy + r / 5;
+                if (sy >= _gh) break;
+                if (_ge[size_t(gx - r + sy * _gw)] > e + 0.42 * r + 0.6) {
                     _gshadow[size_t(gx + gy * _gw)] = 1;
                     break;
                 }
@@ -196,33 +203,43 @@ void Painter::_sea() {
     const size_t pixels = size_t(width) * size_t(height);
     // 1. City-block distance from land, breadth first.
     _dist.assign(pixels, 999);
-    std::vector<int32_t> fifo;
-    fifo.reserve(pixels);
+    // On a grid without obstacles the four-neighbour distance is the city-block one, so two raster
+    // sweeps (from above and the left, then from below and the right) find it exactly; values stop
+    // at 999 as a search outward from the land would.
+    const int W = width, H = height;
+    int32_t* d = _dist.data();
     for (size_t p = 0; p < pixels; ++p) {
-        if (land[p]) {
-            _dist[p] = 0;
-            fifo.push_back(int32_t(p));
+        if (land[p]) d[p] = 0;
+    }
+    for (int y = 0; y < H; ++y) {
+        int32_t* row = d + size_t(y) * size_t(W);
+        const int32_t* above = y > 0 ? row - W : nullptr;
+        for (int x = 0; x < W; ++x) {
+            int32_t v = row[x];
+            if (x > 0) v = std::min(v, row[x - 1] + 1);
+            if (above) v = std::min(v, above[x] + 1);
+            row[x] = std::min(v, 999);
         }
     }
-    const int W = width;
-    for (size_t head = 0; head < fifo.size(); ++head) {
-        const int p = fifo[head];
-        const int x = p % W;
-        const int next = _dist[size_t(p)] + 1;
-        // Right, left, below, above.
-        const int around[4] = {x + 1 < W ? p + 1 : -1, x > 0 ? p - 1 : -1, p + W < int(pixels) ? p + W : -1, p - W};
-        for (const int q : around) {
-            if (q < 0) continue;
-            if (_dist[size_t(q)] > next) {
-                _dist[size_t(q)] = next;
-                fifo.push_back(q);
-            }
+    for (int y = H - 1; y >= 0; --y) {
+        int32_t* row = d + size_t(y) * size_t(W);
+        const int32_t* below = y + 1 < H ? row + W : nullptr;
+        for (int x = W - 1; x >= 0; --x) {
+            int32_t v = row[x];
+            if (x + 1 < W) v = std::min(v, row[x + 1] + 1);
+            if (below) v = std::min(v, below[x] + 1);
+            row[x] = std::min(v, 999);
         }
     }
+    // The shallows' depth of each column (rows above cy + 0.4 ry have none).
     const auto [b0, b1] = L.beachSpan();
+    std::vector<double> sandColumn(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        sandColumn[size_t(x)] = clampD(std::min(x - b0 + 4, b1 - x + 4) / 20.0, 0, 1) * (7 * _vnoise(x, 0, 58, 22.5) + 11) * 1.25;
+    }
     const auto sandy = [&](int x, int y) -> double {
         if (y < L.cy + 0.4 * L.ry) return 0;
-        return clampD(std::min(x - b0 + 4, b1 - x + 4) / 20.0, 0, 1) * (7 * _vnoise(x, 0, 58, 22.5) + 11) * 1.25;
+        return sandColumn[size_t(x)];
     };
     int sea[7], sh[3];
     for (int i = 0; i < 7; ++i) sea[i] = k(QStringLiteral("sea%1").arg(i));
@@ -245,13 +262,13 @@ void Painter::_sea() {
                 const double t = clampD((v - 2.2) / 30, 0, 1);
                 a = 5.9 - 4.4 * (1 - (t < 1 ? std::pow(1 - t, 1.6) : 0.0));
             }
-            int band = std::clamp(int(std::floor(a + (b - 0.5) * 0.9)), 1, 6);
+            int band = std::clamp(ifloor(a + (b - 0.5) * 0.9), 1, 6);
             const double s = sandy(x, y);
             int key;
             if (s > 0 && v < s) {
                 const double w = std::sin(std::sin(x * 0.15 / 1.25) * 2 + y * 1.4 / 1.25 + pn(N57_6_25, x, y) * 3);
                 const double c = w > 0.82 ? 0.5 : 0;
-                const int e = int(std::floor((1 - v / s) * 3.1 + c + (b - 0.5) * 0.9));
+                const int e = ifloor((1 - v / s) * 3.1 + c + (b - 0.5) * 0.9);
                 key = e > 0 ? sh[std::min(e - 1, 2)] : sea[4];
             } else {
                 if (band > 2 && inside(x - 6, y - 5) && land[size_t(cell(x - 6, y - 5))]) band -= 1;
@@ -299,7 +316,7 @@ int Painter::_talusKey(int x, int y, bool foot, double side) {
     const double k2 = _vnoise(x + 1, 1.3 * y + 1.3, 90, 2.2);
     double T = (k1 - k2) * 4 + side * 0.4 + 1.7;
     if (foot) T -= 0.9;
-    return gk_.st[size_t(std::clamp(int(std::floor(T + (bayer(x, y) - 0.5) * 0.5)), 0, 3))];
+    return gk_.st[size_t(std::clamp(ifloor(T + (bayer(x, y) - 0.5) * 0.5), 0, 3))];
 }
 
 int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bool rockyWest) {
@@ -313,7 +330,7 @@ int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bo
         return r == L ? gk_.sa[0] : gk_.sa[1];
     }
     if (r == 1) return east ? gk_.st[2] : gk_.g[1];
-    const int o = east ? 0 : std::max(int(std::floor(_vnoise(x, 0, 31, 2.2) * 6)) - 2, 0);
+    const int o = east ? 0 : std::max(ifloor(_vnoise(x, 0, 31, 2.2) * 6) - 2, 0);
     if (r <= o + 1) return b < 0.8 ? gk_.g[0] : gk_.g[1];
     const double v = double(r) / L;
     const double w = v > 0.82 ? (v - 0.82) * (-1.4) / 0.18 : 0;
@@ -334,7 +351,7 @@ int Painter::_cliffKey(int x, int y, int r, int L, double side, double cliff, bo
         if (r == p + 1) T -= 1;
     }
     const bool stone = east || v > (_vnoise(x, 0, 52, 9) - 0.5) * 0.36 + 0.32 - (1 - cliff) * 0.15 + (pn(N63_3, x, y) - 0.5) * 0.25;
-    const int level = std::clamp(int(std::floor(T + (b - 0.5) * 0.6)), 0, stone ? 3 : 4);
+    const int level = std::clamp(ifloor(T + (b - 0.5) * 0.6), 0, stone ? 3 : 4);
     if (ledge && r == p && v <= 0.82 && pn(N67_2, x, y) > 0.45) return b >= 0.5 ? gk_.g[0] : gk_.g[1];
     if (stone && pn(N66_3_5, x, y) > 0.78 && v < 0.8) return gk_.e[size_t(std::min(level + 1, 3))];
     return stone ? gk_.st[size_t(level)] : gk_.e[size_t(level)];
@@ -349,16 +366,9 @@ int Painter::_ground(int x, int y) {
     const double E = double(_pe[p]) + 25;
     const bool out = _gout[ci] == 1;
     const double cliff = _gcliff[ci];
-    const double bw = clampD(_gbeach[ci] + (pn(N140_8_75, x, y) - 0.5) * 0.4, 0, 1);
-    const double bf = clampD((bw - 0.1) / 0.6, 0, 1);
     const int gy = c / _gw + _gy0;
-    const double hx = -double(_pdex[p]) / 0.87, ly = double(_pslope[p]) / 2 / 0.87;
-    const double lit = ((-0.62 * hx + 0.25 * ly + 0.74) / std::sqrt(hx * hx + ly * ly + 1) - 0.74) * 8;
     const double shade = _gshadow[ci] ? -1.3 : 0;
-    const double side = clampD(double(lay.cx - x) / lay.rx, -1, 1);
     const auto [b0, b1] = lay.beachSpan();
-    const double westEdge = b0 - ((_vnoise(x, y, 141, 11.25) - 0.5) * 12 + 8) * 1.25;
-    const bool rockyWest = x < westEdge && (cliff > 0.2 || x < lay.cx - 0.8 * lay.rx);
     const bool wall = _wall[p] == 1;
     bool lowered = out || _gdrop[ci] > 0.6;
     if (!lowered && wall) {
@@ -366,6 +376,17 @@ int Painter::_ground(int x, int y) {
         if (front < _gdrop.size() && (_gdrop[front] > 0.6 || _gout[front])) lowered = true;
     }
     const bool cape = lay.onCape(x, gy);
+    // Beach and shore colours only ever apply to lowered ground (every step that reads the values
+    // below asks for it), so the plateau's pixels skip their noises.
+    double bw = 0, bf = 0, side = 0, westEdge = 0;
+    bool rockyWest = false;
+    if (lowered) {
+        bw = clampD(_gbeach[ci] + (pn(N140_8_75, x, y) - 0.5) * 0.4, 0, 1);
+        bf = clampD((bw - 0.1) / 0.6, 0, 1);
+        side = clampD(double(lay.cx - x) / lay.rx, -1, 1);
+        westEdge = b0 - ((pn(N141_11_25, x, y) - 0.5) * 12 + 8) * 1.25;
+        rockyWest = x < westEdge && (cliff > 0.2 || x < lay.cx - 0.8 * lay.rx);
+    }
 
     // 1. Lowered wall pixels: scree, cliff or a sandy step.
     if (wall && lowered) {
@@ -386,26 +407,30 @@ int Painter::_ground(int x, int y) {
         }
         return _talusKey(x, y, E < 1.2, side);
     }
+    const double hx = -double(_pdex[p]) / 0.87, ly = double(_pslope[p]) / 2 / 0.87;
+    const double lit = ((-0.62 * hx + 0.25 * ly + 0.74) / std::sqrt(hx * hx + ly * ly + 1) - 0.74) * 8;
     // 3. Cape rock.
     if (cape && (x - lay.cx) / double(lay.rx) + (pn(N29_15, x, y) - 0.5) * 0.18 + (b - 0.5) * 0.05 > 0.97 && E > 3.75) {
-        return gk_.st[size_t(std::clamp(int(std::floor(lit * 0.6 + 2.2 + shade * 0.6 + (pn(N19_6_25, x, y) - 0.5) * 1.8)), 1, 3))];
+        return gk_.st[size_t(std::clamp(ifloor(lit * 0.6 + 2.2 + shade * 0.6 + (pn(N19_6_25, x, y) - 0.5) * 1.8), 1, 3))];
     }
-    // 4. Beaches below the sand line.
-    const double S = ((pn(N125_11_25, x, y) * 3.5 + 7 + (pn(N129_3_25, x, y) - 0.5) * 1.6) * bf +
-                      (pn(N120_13_75, x, y) * 2.4 + 1.6) * (1 - bf)) * 1.25;
-    if (E < S && lowered) {
-        if (bw > 0.4) return _sandKey(x, y, true, E, S);
-        if (!cape && !rockyWest && pn(N121_20, x, y) <= 0.64) return _sandKey(x, y, false, E, S);
-        if (E < 0.8) return b >= 0.5 ? gk_.st[0] : gk_.st[1];
-        const double k1 = _vnoise(x, 1.3 * y, 122, 3), k2 = _vnoise(x + 1, 1.3 * y + 1.3, 122, 3);
-        return gk_.st[size_t(std::clamp(int(std::floor((k1 - k2) * 4 + 2 + lit * 0.5 + (b - 0.5) * 0.5)), 1, 3))];
-    }
-    // 5. Dunes, then grass.
-    const double band = (bf * 3.3 + 1.2) * 1.25;
-    if (E < S + band && lowered && !rockyWest) {
-        const double t = (E - S) / band + (pn(N126_3_25, x, y) - 0.5) * 0.7 + (b - 0.5) * 0.25;
-        if (t < 0.45) return pn(N127_1_7, x, y) > 0.7 ? gk_.sa[3] : gk_.sa[2];
-        if (t < 0.62) return gk_.g[4];
+    if (lowered) {
+        // 4. Beaches below the sand line.
+        const double S = ((pn(N125_11_25, x, y) * 3.5 + 7 + (pn(N129_3_25, x, y) - 0.5) * 1.6) * bf +
+                          (pn(N120_13_75, x, y) * 2.4 + 1.6) * (1 - bf)) * 1.25;
+        if (E < S) {
+            if (bw > 0.4) return _sandKey(x, y, true, E, S);
+            if (!cape && !rockyWest && pn(N121_20, x, y) <= 0.64) return _sandKey(x, y, false, E, S);
+            if (E < 0.8) return b >= 0.5 ? gk_.st[0] : gk_.st[1];
+            const double k1 = _vnoise(x, 1.3 * y, 122, 3), k2 = _vnoise(x + 1, 1.3 * y + 1.3, 122, 3);
+            return gk_.st[size_t(std::clamp(ifloor((k1 - k2) * 4 + 2 + lit * 0.5 + (b - 0.5) * 0.5), 1, 3))];
+        }
+        // 5. Dunes, then grass.
+        const double band = (bf * 3.3 + 1.2) * 1.25;
+        if (E < S + band && !rockyWest) {
+            const double t = (E - S) / band + (pn(N126_3_25, x, y) - 0.5) * 0.7 + (b - 0.5) * 0.25;
+            if (t < 0.45) return pn(N127_1_7, x, y) > 0.7 ? gk_.sa[3] : gk_.sa[2];
+            if (t < 0.62) return gk_.g[4];
+        }
     }
     bool lip = false;
     if (y + 1 < height) {
@@ -415,7 +440,7 @@ int Painter::_ground(int x, int y) {
     }
     double G = (pn(N1_22_5, x, y) * 0.6 + pn(N2_8_75, x, y) * 0.4 - 0.5) * 1.4 + 2.45 + lit + shade;
     if (lip) G += 1.2;
-    return gk_.g[size_t(std::clamp(int(std::floor(G + (b - 0.5) * 0.5)), 0, 5))];
+    return gk_.g[size_t(std::clamp(ifloor(G + (b - 0.5) * 0.5), 0, 5))];
 }
 
 void Painter::_terrain() {

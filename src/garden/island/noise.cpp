@@ -20,10 +20,9 @@ double blend(double c00, double c10, double c01, double c11, double fx, double f
 
 double _vnoise(double x, double y, int seed, double scale) {
     const double u = x / scale, v = y / scale;
-    const double fi = std::floor(u), fj = std::floor(v);
-    const auto i = static_cast<int64_t>(fi), j = static_cast<int64_t>(fj);
+    const int64_t i = floorToInt(u), j = floorToInt(v);
     return blend(latticeValue(i, j, seed), latticeValue(i + 1, j, seed), latticeValue(i, j + 1, seed),
-                 latticeValue(i + 1, j + 1, seed), u - fi, v - fj);
+                 latticeValue(i + 1, j + 1, seed), u - static_cast<double>(i), v - static_cast<double>(j));
 }
 
 void CellNoise::refill(int64_t i, int64_t j) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "garden/island/conventions.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -25,22 +27,31 @@ inline double _smooth(double edge0, double edge1, double v) {
     return t * t * (3 - 2 * t);
 }
 
+// One coordinate of a noise sample split for the lattice: the cell index and the smooth-stepped
+// fraction inside the cell. A grid splits each of its columns and rows once and reuses the halves.
+struct NoiseAxis {
+    int64_t i = 0;
+    double s = 0;
+};
+
 // The same noise as `_vnoise` with a fixed scale and seed, keeping the corner values of the last
 // cell asked about: neighbouring pixels mostly share a cell, so a terrain sample rarely hashes.
 class CellNoise {
 public:
     CellNoise(double scale, int seed) : scale_(scale), seed_(seed) {}
-    double at(double x, double y) {
-        const double u = x / scale_, v = y / scale_;
-        const double fi = std::floor(u), fj = std::floor(v);
-        const auto i = static_cast<int64_t>(fi), j = static_cast<int64_t>(fj);
-        if (i != ix_ || j != iy_) refill(i, j);
-        const double fx = u - fi, fy = v - fj;
-        const double sx = fx * fx * (3 - 2 * fx);
-        const double sy = fy * fy * (3 - 2 * fy);
-        const double topRow = c00_ + (c10_ - c00_) * sx;
-        const double bottomRow = c01_ + (c11_ - c01_) * sx;
-        return topRow + (bottomRow - topRow) * sy;
+    double at(double x, double y) { return at(axis(x), axis(y)); }
+    // The split of one coordinate (x or y alike: the noise has one scale).
+    NoiseAxis axis(double c) const {
+        const double u = c / scale_;
+        const int64_t i = floorToInt(u);
+        const double f = u - static_cast<double>(i);
+        return {i, f * f * (3 - 2 * f)};
+    }
+    double at(const NoiseAxis& x, const NoiseAxis& y) {
+        if (x.i != ix_ || y.i != iy_) refill(x.i, y.i);
+        const double topRow = c00_ + (c10_ - c00_) * x.s;
+        const double bottomRow = c01_ + (c11_ - c01_) * x.s;
+        return topRow + (bottomRow - topRow) * y.s;
     }
 
 private:

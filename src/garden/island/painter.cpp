@@ -1,20 +1,89 @@
 #include "garden/island/painter.h"
 
+#include "garden/island/diorama_world.h"
 #include "garden/island/dither.h"
 
+#include <mutex>
 #include <stdexcept>
 
 namespace verdanel::island {
 
+// The working buffers of the last island painting, kept for the next one. At most one set is
+// kept (about 31 bytes a pixel and 18 a terrain cell: 10 MB for the bare island, 17 MB for the
+// largest); a painting that finds none, or runs beside another, allocates its own.
+struct PaintScratch {
+    std::vector<uint8_t> top, land, gout, gshadow, wall;
+    std::vector<float> ge, gbeach, gcliff, gdrop, pe, pslope, pdex;
+    std::vector<int32_t> cell, dist, zid;
+    std::vector<int16_t> wallRow, wallLen;
+    std::vector<NoiseAxis> noiseColumns;
+};
+
+namespace {
+
+std::mutex spareLock;
+PaintScratch spareScratch;
+bool spareHeld = false;  // whether spareScratch holds a set
+
+}  // namespace
+
 Painter::Painter(int width, int height, Season season, uint64_t seed, bool clear)
-    : width(width),
+    : Painter(width, height, season, seed, clear, nullptr) {}
+
+Painter::Painter(int width, int height, Season season, uint64_t seed, bool clear, const DioramaWorld* w)
+    : world(w),
+      layout(w ? &w->layout : nullptr),
+      width(width),
       height(height),
       random(seed),
       art(width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
-          Palette(season), clear),
-      top(static_cast<size_t>(width) * static_cast<size_t>(height), 0),
-      land(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {
+          Palette(season), clear) {
+    if (world) {
+        const std::lock_guard<std::mutex> lock(spareLock);
+        if (spareHeld) {
+            swapScratch(spareScratch);
+            spareHeld = false;
+        }
+    }
+    // Only the capacity carries over: every buffer starts empty or zero, as a fresh one would.
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    top.assign(n, 0);
+    land.assign(n, 0);
+    for (auto* v : {&_gout, &_gshadow, &_wall}) v->clear();
+    for (auto* v : {&_ge, &_gbeach, &_gcliff, &_gdrop, &_pe, &_pslope, &_pdex}) v->clear();
+    for (auto* v : {&_cell, &_dist, &zid_}) v->clear();
+    for (auto* v : {&_wallRow, &_wallLen}) v->clear();
+    pixelColumns_.clear();
     _shadowStep();
+}
+
+Painter::~Painter() {
+    if (!world) return;
+    const std::lock_guard<std::mutex> lock(spareLock);
+    if (spareHeld) return;
+    swapScratch(spareScratch);
+    spareHeld = true;
+}
+
+void Painter::swapScratch(PaintScratch& spare) {
+    top.swap(spare.top);
+    land.swap(spare.land);
+    _gout.swap(spare.gout);
+    _gshadow.swap(spare.gshadow);
+    _wall.swap(spare.wall);
+    _ge.swap(spare.ge);
+    _gbeach.swap(spare.gbeach);
+    _gcliff.swap(spare.gcliff);
+    _gdrop.swap(spare.gdrop);
+    _pe.swap(spare.pe);
+    _pslope.swap(spare.pslope);
+    _pdex.swap(spare.pdex);
+    _cell.swap(spare.cell);
+    _dist.swap(spare.dist);
+    zid_.swap(spare.zid);
+    _wallRow.swap(spare.wallRow);
+    _wallLen.swap(spare.wallLen);
+    pixelColumns_.swap(spare.noiseColumns);
 }
 
 int Painter::k(const QString& key) {

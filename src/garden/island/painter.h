@@ -25,6 +25,7 @@ namespace verdanel::island {
 
 struct DioramaWorld;
 class DioramaLayout;
+struct PaintScratch;
 
 // A stamp legend: character to colour key, in the order the keys enter the palette.
 using Legend = std::vector<std::pair<QChar, QString>>;
@@ -66,6 +67,7 @@ public:
     explicit Painter(const DioramaWorld& world);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
+    ~Painter();
 
     const DioramaWorld* world = nullptr;    // absent for portraits
     const DioramaLayout* layout = nullptr;  // absent for portraits
@@ -182,6 +184,11 @@ public:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
 private:
+    Painter(int width, int height, Season season, uint64_t seed, bool clear, const DioramaWorld* world);
+    // An island painting's working buffers come from the previous one and go back for the next:
+    // a fresh set would fault in several megabytes of new pages on every painting.
+    void swapScratch(PaintScratch& spare);
+
     // A shade that respects the sprite's depth (shared by `shade` and `groundShadow`).
     void darken(int x, int y);
     int ownerSlot(const QString& owner);
@@ -200,10 +207,25 @@ private:
         int fw = 0, sea6 = 0;
     };
     GroundKeys gk_;
-    // Samplers of the noises the sea and ground read at each pixel (x, y): row scans mostly stay in
-    // one cell, so the corner hashes are reused. Same values as `_vnoise`.
-    std::vector<CellNoise> pixelNoise_;
-    double pn(int slot, int x, int y) { return pixelNoise_[size_t(slot)].at(x, y); }
+    // Samplers of the noises the sea and ground read at each pixel (x, y). Each column's split is
+    // worked out once per painting and each row's once per row; row scans mostly stay in one cell,
+    // so the corner hashes are reused. Same values as `_vnoise`.
+    struct PixelNoise {
+        CellNoise noise;
+        const NoiseAxis* columns = nullptr;  // `width` splits, in pixelColumns_
+        int rowY = -(1 << 30);                // the row `row` splits
+        NoiseAxis row;
+    };
+    std::vector<PixelNoise> pixelNoise_;
+    std::vector<NoiseAxis> pixelColumns_;
+    double pn(int slot, int x, int y) {
+        PixelNoise& n = pixelNoise_[size_t(slot)];
+        if (y != n.rowY) {
+            n.row = n.noise.axis(y);
+            n.rowY = y;
+        }
+        return n.noise.at(x >= 0 && x < width ? n.columns[x] : n.noise.axis(x), n.row);
+    }
     // The height of terrain cell (gx, gy), -26 outside the window.
     double ge(int gx, int gy) const {
         if (gx < 0 || gy < 0 || gx >= _gw || gy >= _gh) return -26;
