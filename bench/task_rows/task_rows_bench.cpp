@@ -103,10 +103,11 @@ struct Fixture {
     static QList<TaskTileInputs> inputsOf(const QList<Task>& tasks, const std::optional<TaskList>& list, bool canEdit) {
         QList<TaskTileInputs> out;
         out.reserve(tasks.size());
+        const SharedList shared = list;
         for (const Task& t : tasks) {
             TaskTileInputs in;
             in.task = t;
-            in.list = list;
+            in.list = shared;
             in.canEdit = canEdit;
             out.append(std::move(in));
         }

@@ -49,31 +49,32 @@ double TaskRows::estimate() const {
 }
 
 void TaskRows::setRows(QList<TaskTileInputs> rows) {
-    QHash<QString, Row> before;
-    before.reserve(m_rows.size());
-    for (Row& r : m_rows) before.insert(r.inputs.task.id, std::move(r));
-    m_rows.clear();
+    // The old rows are looked up through their old index: only heights travel to the new rows.
+    const QList<Row> before = std::move(m_rows);
+    const QHash<QString, int> beforeIndex = std::move(m_index);
+    m_rows = {};
     m_rows.reserve(rows.size());
-    m_index.clear();
+    m_index = {};
     m_index.reserve(rows.size());
     const double guess = before.isEmpty() ? -1 : 0;
     double fallback = guess;
     for (TaskTileInputs& in : rows) {
-        const QString id = in.task.id;
+        const QString& id = in.task.id;
         if (m_index.contains(id)) continue;
         Row row;
-        auto it = before.find(id);
-        if (it != before.end()) {
+        auto it = beforeIndex.constFind(id);
+        if (it != beforeIndex.cend()) {
             // Until the row is laid out again, its last height stands in for the new one.
-            row.height = it->height;
-            row.measured = it->measured;
-            row.measuredWidth = it->measuredWidth;
+            const Row& old = before.at(*it);
+            row.height = old.height;
+            row.measured = old.measured;
+            row.measuredWidth = old.measuredWidth;
         } else {
             if (fallback < 0 || fallback == 0) fallback = estimate();
             row.height = fallback;
         }
         row.inputs = std::move(in);
-        m_index.insert(id, int(m_rows.size()));
+        m_index.insert(row.inputs.task.id, int(m_rows.size()));
         m_rows.append(std::move(row));
     }
     // Forget the kept state of tasks that left, unless it holds a draft being typed.

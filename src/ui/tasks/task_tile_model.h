@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/dates.h"
@@ -40,9 +41,27 @@ constexpr IconGlyph kCheckCircle{0xE183};
 }  // namespace glyph
 
 // What the caller knows about one row.
+// A task's list as the rows of one refresh hold it: one copy shared by every row of that list, so a
+// refresh of thousands of rows copies no list per row.
+class SharedList {
+public:
+    SharedList() = default;
+    SharedList(const TaskList& list) : m_list(std::make_shared<const TaskList>(list)) {}
+    SharedList(const std::optional<TaskList>& list) {
+        if (list) m_list = std::make_shared<const TaskList>(*list);
+    }
+    explicit operator bool() const { return bool(m_list); }
+    const TaskList& operator*() const { return *m_list; }
+    const TaskList* operator->() const { return m_list.get(); }
+    void reset() { m_list.reset(); }
+
+private:
+    std::shared_ptr<const TaskList> m_list;
+};
+
 struct TaskTileInputs {
     Task task;
-    std::optional<TaskList> list;      // the task's list when known locally
+    SharedList list;                   // the task's list when known locally
     std::optional<Profile> assignee;   // shown as an avatar
     bool canEdit = false;              // owner or editor of the task's list
     bool showList = false;             // name the list and the parent; leave out the My Day mark
