@@ -210,22 +210,6 @@ private:
     QPointer<ShellPopLayer> m_owner;
 };
 
-// The hide timer when none is given.
-class QtHideTimer final : public OneShotTimer {
-public:
-    QtHideTimer() { m_timer.setSingleShot(true); }
-    void start(int ms, std::function<void()> onFire) override {
-        m_timer.disconnect();
-        QObject::connect(&m_timer, &QTimer::timeout, [fire = std::move(onFire)] { fire(); });
-        m_timer.start(ms);
-    }
-    void cancel() override { m_timer.stop(); }
-    bool pending() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-};
-
 }  // namespace
 
 QString shellPopLabel(int amount, const QString& reason) {
@@ -252,7 +236,7 @@ ShellPopLayer::ShellPopLayer(AppController* controller, QWidget* child, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) layout->addWidget(child);
-    m_hideTimer = m_env.timers ? m_env.timers() : std::make_unique<QtHideTimer>();
+    m_hideTimer = m_env.timers ? m_env.timers() : makeQtOneShotTimer();
     m_frame = new QTimer(this);
     m_frame->setInterval(kFrameMs);
     connect(m_frame, &QTimer::timeout, this, &ShellPopLayer::tick);
