@@ -368,10 +368,14 @@ TEST_F(SyncEngineTest, UnauthorisedAnswersFromTheStreamAndFromARun) {
     ASSERT_TRUE(waitUntil([&] { return server.openEventStreams() == 1; }));
     server.expireToken(token);  // the open stream ends; the reconnection is refused with 401
     ASSERT_TRUE(waitUntil([&] { return unauthorized == 1; }));
+    // The network layer may send a request again by itself when the server closes a reused
+    // connection under it, so the stream requests are counted from the refusal on: none follow it.
+    const int requestsAtRefusal = count(kEvents);
+    EXPECT_GE(requestsAtRefusal, 2);
     processFor(50);
     EXPECT_EQ(unauthorized, 1);
     EXPECT_EQ(reconnects, QList<int>{2}) << "no reconnection after a 401";
-    EXPECT_EQ(count(kEvents), 2);
+    EXPECT_EQ(count(kEvents), requestsAtRefusal);
 
     syncNow();
     EXPECT_EQ(unauthorized, 2);
