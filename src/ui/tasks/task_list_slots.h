@@ -43,7 +43,8 @@ struct TaskListSlots {
     std::function<QWidget*(TaskListPage* page)> myDaySuggestionsButton;
 
     // ---- view filter
-    // The active-filter chips under the header.
+    // The active-filter chips under the header, inset by the model's `pad` left and right, 0 (wide)
+    // or 4 (narrow) above and 12 below, hiding the conditions of `model().hiddenFilterKeys`.
     std::function<QWidget*(TaskListPage* page)> activeFilterBar;
     // A saved filter's conditions in words, for the header's subtitle.
     std::function<QString(const FilterDef& definition)> describeFilter;
