@@ -126,6 +126,9 @@ void TaskRows::placeTiles() {
         return;
     }
     m_placing = true;
+    // Rows set before they were first shown look for their scroll area here, so even the first
+    // placement builds only what the viewport shows.
+    if (!m_scroll) findScrollArea();
     const int w = width() > 0 ? width() : 600;
     for (int pass = 0; pass < 3; ++pass) {
         m_tops.resize(m_rows.size());
