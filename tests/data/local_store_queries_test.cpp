@@ -863,6 +863,18 @@ TEST_F(QueryTest, RefreshReadsAndRemindersUseTheirCoveringIndexes) {
         << all[1].plan.toStdString();
     EXPECT_TRUE(all[2].plan.contains("SCAN t USING COVERING INDEX tasks_all_order")) << all[2].plan.toStdString();
     EXPECT_FALSE(all[2].plan.contains("TEMP B-TREE")) << all[2].plan.toStdString();
+
+    // So do a saved filter's ids when its conditions only ask about the list (here none).
+    store->database().exec("INSERT INTO filters (id, name, definition) VALUES ('f', 'F', '{}'), ('a', 'A', ?)",
+                           QStringLiteral(R"({"lists":["L"]})"));
+    for (const QString id : {"f", "a"}) {
+        const QList<Plan> filtered =
+            taskPlans(store->database(), [&] { store->taskIdsFor(FilterViewRef{id}, user, kToday); });
+        ASSERT_FALSE(filtered.isEmpty());
+        EXPECT_TRUE(filtered[0].plan.contains("SCAN t USING COVERING INDEX tasks_any_order"))
+            << filtered[0].plan.toStdString();
+        EXPECT_FALSE(filtered[0].plan.contains("TEMP B-TREE")) << filtered[0].plan.toStdString();
+    }
 }
 
 // A window of a large view: its ids in the view's order, then the rows of a range of them, the
