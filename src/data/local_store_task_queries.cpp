@@ -549,11 +549,37 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
         // The view's own statement without its joined values: the words choose the rows.
         const SearchWhere sw = searchWhere(search, 2);
         if (sw.where.isEmpty()) return {};
+        // The words choose the tasks in one pass over the table. A few of them are then sorted; when
+        // they are many, sorting them costs more than walking every task in the view's order in
+        // tasks_any_order (open ones first, then completed ones) and keeping the chosen.
         // Each task's list is checked in a set of the list ids, not looked up row by row.
-        auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t WHERE ("_s + sw.where + u") AND "_s + live +
-                              u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
-        for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
-        return listedIdsOf(s);
+        std::unordered_set<qint64> chosen;
+        {
+            auto s = _db->prepare(u"SELECT t.rowid FROM tasks t WHERE ("_s + sw.where + u") AND "_s + live);
+            for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
+            while (s.step()) chosen.insert(s.int64(0));
+        }
+        if (chosen.empty()) return {};
+        constexpr qint64 kSortedPerWalked = 6;  // about what sorting one task costs against visiting one
+        const bool walk = chosen.size() > 1000 &&
+                          qint64(chosen.size()) * kSortedPerWalked > _db->scalar(u"SELECT COUNT(*) FROM tasks"_s)->toInteger();
+        if (!walk) {
+            QJsonArray rowids;
+            for (const qint64 r : chosen) rowids.append(double(r));
+            auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t WHERE t.rowid IN (SELECT value FROM json_each(?1))"
+                                  u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
+            s.bind(1, json::compact(rowids));
+            return listedIdsOf(s);
+        }
+        const ListIds lists(*_db);
+        auto s = _db->prepare(u"SELECT t.rowid, t.id, t.list_id, t.completed_at IS NULL FROM tasks t"
+                              u" INDEXED BY tasks_any_order WHERE "_s + live + u" ORDER BY "_s + kOrderAll);
+        QStringList open, completed;
+        while (s.step()) {
+            if (!chosen.count(s.int64(0)) || !lists.contains(s, 2)) continue;
+            (s.int64(3) ? open : completed).append(QString::fromUtf8(s.utf8(1)));
+        }
+        return open + completed;
     }
     if (view.kind() == ViewRef::Kind::filter) {
         // The rows are needed to choose, but only as filter evaluation reads them (as for the
