@@ -1,9 +1,11 @@
 // The island raster's costs. Budgets (Release): the night picture of a 744 x 483 island with 40
 // glows in at most 8 ms; a layout of 0, 12 or 80 plants in at most 5 ms; the empty island painted in
-// at most 40 ms; the largest island (80 trees) in at most 150 ms. The typical island and a whole tree
-// sheet (294 portraits: 14 species x 7 levels x plain, dormant, dimmed) are measured.
+// at most 40 ms (with its house, pier and rowboat); the largest island (80 trees, every work) in at
+// most 150 ms. The typical island, a whole tree sheet (294 portraits: 14 species x 7 levels x plain,
+// dormant, dimmed) and one work portrait are measured.
 
 #include "bench_main.h"
+#include "garden/island/obra_portrait.h"
 #include "garden/island/painter.h"
 #include "garden/island/tree_portrait.h"
 #include "garden/island_fixture.h"
@@ -71,6 +73,15 @@ void BM_TreePortrait(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TreePortrait)->Unit(benchmark::kMicrosecond);
+
+// One work portrait, as the market's portrait cache asks for it: the largest house.
+void BM_ObraPortrait(benchmark::State& state) {
+    for (auto _ : state) {
+        DioramaArt art = paintObraPortrait(QStringLiteral("casa"), 4, Season::summer);
+        benchmark::DoNotOptimize(art.indices.data());
+    }
+}
+BENCHMARK(BM_ObraPortrait)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -167,8 +167,11 @@ TEST(IslandHouse, DepthRowsOfItsFaces) {
     ASSERT_EQ(p.queue.back().depth, 83);
     p.drainQueue();
     const Obj o(p, 60, 75);
-    const QPoint chimney = floorProj(o, {0.45 * 15 + 1, 28, 6 - 0.5});  // chimney body, near the top
+    const QPoint chimney = floorProj(o, {0.45 * 15 + 1.75, 26.5, 2.5});  // the chimney's front, near its top
     const QPoint wall = floorProj(o, {-1.5, 7, -10});
+    const DioramaArt alone = house(2);
+    EXPECT_EQ(keyAt(alone, chimney.x(), chimney.y()), "st1");  // what the ink hides
+    EXPECT_EQ(alone.depthValues()[size_t(chimney.y() * 120 + chimney.x())], 71);
     EXPECT_EQ(keyAt(p.art, chimney.x(), chimney.y()), "ink");
     EXPECT_EQ(keyAt(p.art, wall.x(), wall.y()), "h1");
     EXPECT_EQ(p.art.depth()[size_t(wall.y() * 120 + wall.x())], 81);
