@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 using namespace verdanel;
 using namespace verdanel::island;
@@ -540,4 +541,18 @@ TEST(IslandObraPortrait, AnimalGroups) {
     EXPECT_NE(paintObraPortrait("cabras", 3, Season::summer).indices,
               paintObraPortrait("cabras", 4, Season::summer).indices);
     EXPECT_TRUE(painted(paintObraPortrait("cabras", -3, Season::summer)).size() > 0);  // a bare patch
+}
+
+TEST(IslandObras, OwnersStartEmptyOnEveryPainting) {
+    // The owner buffers are kept from one island painting for the next: nothing of the largest
+    // island's trees and works may show through in the bare island painted after it.
+    {
+        Island max("max");
+        max.painter->paint();
+    }
+    Island bare("empty");
+    bare.painter->paint();
+    std::set<QString> owners;
+    for (int c = 0; c < bare.painter->width * bare.painter->height; ++c) owners.insert(bare.painter->ownerAt(c));
+    EXPECT_EQ(owners, (std::set<QString>{"", "obra:casa", "obra:muelle"}));
 }
