@@ -313,6 +313,7 @@ DisplayBar::DisplayBar(QWidget* parent) : QWidget(parent) {
     m_gap->setFixedWidth(8);
     row->addWidget(m_gap);
     m_segment = new Segment;
+    m_segment->setFixedHeight(30);
     auto* tools = new QHBoxLayout(m_segment);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(0);
@@ -323,6 +324,7 @@ DisplayBar::DisplayBar(QWidget* parent) : QWidget(parent) {
     tools->addWidget(m_group);
     tools->addWidget(m_sort);
     row->addWidget(m_segment);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     connect(m_switcher, &QAbstractButton::clicked, this, [this] { openModeMenu(); });
     connect(m_filter, &QAbstractButton::clicked, this, [this] {

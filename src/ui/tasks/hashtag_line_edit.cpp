@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
+#include <QProxyStyle>
 
 #include "ui/kit/controls.h"
 #include "ui/kit/theme.h"
@@ -26,6 +27,15 @@ QList<QTextLayout::FormatRange> hashtagFormats(const QString& text, Brightness b
 
 namespace {
 
+// The application's style without the panel the kit gives frameless fields.
+class BareFieldStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+        if (pe == PE_PanelLineEdit || pe == PE_FrameLineEdit) return;
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+    }
+};
+
 Brightness brightnessOf(const QWidget* w) {
     if (ThemeManager* tm = ThemeManager::instance()) return tm->brightness();
     return w->palette().color(QPalette::Window).lightness() < 128 ? Brightness::dark : Brightness::light;
@@ -37,6 +47,17 @@ HashtagLineEdit::HashtagLineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textChanged, this, [this] { refreshFormats(); });
     if (ThemeManager* tm = ThemeManager::instance())
         connect(tm, &ThemeManager::changed, this, [this] { refreshFormats(); });
+}
+
+void HashtagLineEdit::setBare(bool bare) {
+    setFrame(!bare);
+    if (bare) {
+        auto* style = new BareFieldStyle;
+        style->setParent(this);
+        setStyle(style);
+    } else {
+        setStyle(nullptr);
+    }
 }
 
 void HashtagLineEdit::inputMethodEvent(QInputMethodEvent* e) {

@@ -24,6 +24,9 @@ class HashtagLineEdit : public QLineEdit {
 public:
     explicit HashtagLineEdit(QWidget* parent = nullptr);
 
+    // Bare text: no panel and no frame under it (the field sits on its owner's background).
+    void setBare(bool bare);
+
     // The formats shown right now (empty while composing or without tags).
     const QList<QTextLayout::FormatRange>& shownFormats() const { return m_shown; }
     bool isComposing() const { return m_composing; }

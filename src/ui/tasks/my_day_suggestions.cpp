@@ -16,6 +16,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/theme.h"
+#include "ui/tasks/glyph_button.h"
 
 namespace verdanel {
 
@@ -90,15 +91,9 @@ public:
             texts->addWidget(second);
         }
         line->addLayout(texts, 1);
-        auto* add = new KitButton(ButtonVariant::icon);
+        auto* add = new GlyphButton(kPlus, 20, [](const TolvaTokens& tk) { return tk.accent; }, QSize(40, 40));
         add->setObjectName(keys::suggestionAdd(row.taskId));
-        add->setGlyph(kPlus);
-        add->setProperty(kIconSizeProperty, 20.0);
-        add->setToolTip(plainToolTip(QStringLiteral("Añadir a Mi día")));
-        add->setAccessibleName(QStringLiteral("Añadir a Mi día"));
-        QPalette pal = add->palette();
-        pal.setColor(QPalette::WindowText, t.accent);
-        add->setPalette(pal);
+        add->setTip(QStringLiteral("Añadir a Mi día"));
         QObject::connect(add, &QAbstractButton::clicked, this, [onAdd] { if (onAdd) onAdd(); });
         line->addWidget(add);
     }

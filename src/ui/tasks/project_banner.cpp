@@ -31,6 +31,7 @@
 #include "ui/kit/pixel_art.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/home_slots.h"
+#include "ui/tasks/glyph_button.h"
 
 namespace verdanel {
 
@@ -287,17 +288,10 @@ protected:
 
 // A small step button inside a chip: the icon at 16 in `accent` with 2 around it.
 QWidget* chipStep(const QString& key, const IconGlyph& icon, const QString& tip, std::function<void()> onTap) {
-    auto* b = new KitButton(ButtonVariant::icon);
+    auto* b = new GlyphButton(icon, 16, [](const TolvaTokens& t) { return t.accent; }, QSize(20, 20));
+    b->setRadius(6);
     b->setObjectName(key);
-    b->setGlyph(icon);
-    b->setProperty(kIconSizeProperty, 16.0);
-    b->setFixedSize(20, 20);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolTip(plainToolTip(tip));
-    b->setAccessibleName(tip);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::WindowText, TolvaTokens::of(b).accent);
-    b->setPalette(pal);
+    b->setTip(tip);
     QObject::connect(b, &QAbstractButton::clicked, b, [onTap] { if (onTap) onTap(); });
     return b;
 }
@@ -563,16 +557,9 @@ QWidget* ProjectVisionBanner::buildUnfolded(bool wide) {
     flow->setContentsMargins(0, 0, 0, 0);
     for (const BannerChipView& c : m_view.chips) flow->addWidget(chip(c));
     if (!m_view.addEntries.isEmpty()) {
-        auto* add = new KitButton(ButtonVariant::icon);
+        auto* add = new GlyphButton(kPlusIcon, 18, [](const TolvaTokens& tk) { return tk.inkMuted; }, QSize(30, 30));
         add->setObjectName(keys::projectAdd());
-        add->setGlyph(kPlusIcon);
-        add->setProperty(kIconSizeProperty, 18.0);
-        add->setFixedSize(30, 30);
-        add->setToolTip(plainToolTip(QStringLiteral("Añadir al proyecto")));
-        add->setAccessibleName(QStringLiteral("Añadir al proyecto"));
-        QPalette pal = add->palette();
-        pal.setColor(QPalette::WindowText, t.inkMuted);
-        add->setPalette(pal);
+        add->setTip(QStringLiteral("Añadir al proyecto"));
         connect(add, &QAbstractButton::clicked, this, [this, add] { openAddMenu(add); });
         flow->addWidget(add);
     }
@@ -584,12 +571,9 @@ QWidget* ProjectVisionBanner::buildUnfolded(bool wide) {
         flow->addWidget(harvestButton);
     }
     if (m_view.foldButton) {
-        auto* fold = new KitButton(ButtonVariant::icon);
+        auto* fold = new GlyphButton(kFoldIcon, 18, [](const TolvaTokens& tk) { return tk.inkMuted; }, QSize(30, 30));
         fold->setObjectName(keys::projectBannerFold());
-        fold->setGlyph(kFoldIcon);
-        fold->setProperty(kIconSizeProperty, 18.0);
-        fold->setToolTip(plainToolTip(QStringLiteral("Plegar")));
-        fold->setAccessibleName(QStringLiteral("Plegar"));
+        fold->setTip(QStringLiteral("Plegar"));
         connect(fold, &QAbstractButton::clicked, this, [this] { setExpanded(false); });
         flow->addWidget(fold);
     }

@@ -1,5 +1,6 @@
 #include "ui/tasks/quick_add_composer.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "ui/kit/quick_add_popover.h"
 #include "ui/kit/quick_add_requests.h"
 #include "ui/kit/theme.h"
+#include "ui/tasks/glyph_button.h"
 #include "ui/tasks/hashtag_line_edit.h"
 
 namespace verdanel {
@@ -159,24 +161,17 @@ public:
         setAccessibleName(chip.text);
         const TolvaTokens t = TolvaTokens::of(this);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 0, chip.removable ? 2 : 10, 0);
+        row->setContentsMargins(8, 0, chip.removable ? 4 : 10, 0);
         row->setSpacing(6);
         row->addWidget(new TolvaIcon(chip.icon, 14.0, chip.warnIcon ? t.warn : t.accent));
         m_label = plainLabel(chip.text, activeTheme().text.labelMedium.withColor(t.ink).withWeight(500));
         m_label->setWordWrap(false);
         row->addWidget(m_label);
         if (chip.removable) {
-            auto* remove = new KitButton(ButtonVariant::icon);
+            auto* remove = new GlyphButton(kRemove, 12, [](const TolvaTokens& t) { return t.inkMuted; }, QSize(20, 20));
             remove->setObjectName(keys::composerChipRemove(quickKindName(chip.kind)));
-            remove->setGlyph(kRemove);
-            remove->setProperty(kIconSizeProperty, 12.0);
-            remove->setFixedSize(22, 22);
-            remove->setToolTip(plainToolTip(kRemoveTip));
-            remove->setAccessibleName(kRemoveTip);
+            remove->setTip(kRemoveTip);
             remove->setFocusPolicy(Qt::NoFocus);
-            QPalette rp = remove->palette();
-            rp.setColor(QPalette::WindowText, t.inkMuted);
-            remove->setPalette(rp);
             QObject::connect(remove, &QAbstractButton::clicked, this, [onRemove] { if (onRemove) onRemove(); });
             row->addWidget(remove);
         }
@@ -215,22 +210,17 @@ QuickAddComposer::QuickAddComposer(const ViewRef& ref, const ComposerRowStyle& s
     auto* line = new QHBoxLayout(lineBox);
     line->setContentsMargins(style.slotStart, 0, 0, 0);
     line->setSpacing(0);
-    m_addButton = new KitButton(ButtonVariant::icon);
+    m_addButton = new GlyphButton(kPlus, 20, [](const TolvaTokens& tk) { return tk.accent; },
+                                  QSize(style.slotWidth, style.height));
     m_addButton->setObjectName(keys::composerAdd());
-    m_addButton->setGlyph(kPlus);
-    m_addButton->setProperty(kIconSizeProperty, 20.0);
-    m_addButton->setFixedSize(style.slotWidth, style.height);
     m_addButton->setToolTip(plainToolTip(QStringLiteral("Añadir (Ctrl N)")));
     m_addButton->setAccessibleName(QStringLiteral("Añadir"));
     m_addButton->setFocusPolicy(Qt::NoFocus);
-    QPalette ap = m_addButton->palette();
-    ap.setColor(QPalette::WindowText, t.accent);
-    m_addButton->setPalette(ap);
     line->addWidget(m_addButton);
 
     m_field = new HashtagLineEdit;
     m_field->setObjectName(keys::composerField());
-    m_field->setFrame(false);
+    m_field->setBare(true);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setTextMargins(0, 0, 0, 0);
     QFont f = activeTheme().font;

@@ -21,7 +21,7 @@ namespace verdanel {
 class AppController;
 class FlowLayout;
 class HashtagLineEdit;
-class KitButton;
+class GlyphButton;
 
 // ---- What the composer shows, without widgets ------------------------------------------------
 
@@ -127,7 +127,7 @@ private:
     std::function<void()> m_onNarrow;
     int m_answeredRequests = 0;
 
-    KitButton* m_addButton;
+    GlyphButton* m_addButton;
     HashtagLineEdit* m_field;
     QLabel* m_enter;
     QWidget* m_enterGap;
