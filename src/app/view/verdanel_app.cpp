@@ -18,6 +18,7 @@
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_parts.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -95,6 +96,7 @@ void fillHomeSlots() {
         table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
             showMyDaySuggestions(context, std::move(onOpen));
         };
+    fillTaskListParts();
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {

@@ -257,7 +257,7 @@ IconGlyph sortModeIcon(const QString& mode) {
     return kGripIcon;
 }
 
-QList<DisplayChoice> sortChoices(const QString& manualLabel) {
+QList<DisplayChoice> displaySortChoices(const QString& manualLabel) {
     return {{QStringLiteral("manual"), manualLabel},
             {QStringLiteral("due"), QStringLiteral("Fecha de vencimiento")},
             {QStringLiteral("important"), QStringLiteral("Importancia")},
@@ -371,7 +371,7 @@ void DisplayBar::openGroupMenu() {
 
 void DisplayBar::openSortMenu() {
     QList<MenuEntry> entries;
-    for (const DisplayChoice& c : sortChoices(m_in.manualLabel))
+    for (const DisplayChoice& c : displaySortChoices(m_in.manualLabel))
         entries << menuOption(c.value, sortModeIcon(c.value), c.label, c.value == m_in.sort);
     QPointer<DisplayBar> self(this);
     showMenuAt(this, belowLeft(m_sort), entries, [self](const QString& value) {
@@ -471,7 +471,7 @@ void DisplayMenuButton::open() {
         }
         if (view.sortTool) {
             FlowLayout* flow = section(QStringLiteral("Ordenar"));
-            for (const DisplayChoice& c : sortChoices(in.manualLabel)) {
+            for (const DisplayChoice& c : displaySortChoices(in.manualLabel)) {
                 auto* chip = new SheetChip(keys::displayChip(u"ordenar", c.value), sortModeIcon(c.value), c.label,
                                            c.value == in.sort, false);
                 QObject::connect(chip, &QAbstractButton::clicked, content, pick(in.onSort, c.value));

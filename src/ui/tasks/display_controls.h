@@ -46,7 +46,7 @@ IconGlyph viewModeIcon(const QString& mode);
 IconGlyph groupModeIcon(const QString& mode);
 IconGlyph sortModeIcon(const QString& mode);
 // The five sort options, the first ("manual") labelled `manualLabel`.
-QList<DisplayChoice> sortChoices(const QString& manualLabel);
+QList<DisplayChoice> displaySortChoices(const QString& manualLabel);
 // "Vencimiento", "Importancia", "Título", "Recientes", `manualLabel` for "manual", else the value.
 QString sortShort(const QString& sort, const QString& manualLabel);
 // "Por fecha" gives "fecha"; a label without "Por " is lower-cased.

@@ -80,8 +80,8 @@ TEST(DisplayView, ShowsWhatTheViewOffers) {
         EXPECT_EQ(v.menuDot, c.dot);
         EXPECT_EQ(v.sections, c.sections);
     }
-    EXPECT_EQ(sortChoices(QStringLiteral("Predeterminado")).first().label, QStringLiteral("Predeterminado"));
-    EXPECT_EQ(sortChoices(QStringLiteral("Orden manual")).first().label, QStringLiteral("Orden manual"));
+    EXPECT_EQ(displaySortChoices(QStringLiteral("Predeterminado")).first().label, QStringLiteral("Predeterminado"));
+    EXPECT_EQ(displaySortChoices(QStringLiteral("Orden manual")).first().label, QStringLiteral("Orden manual"));
     EXPECT_EQ(groupShort(QStringLiteral("Por fecha")), QStringLiteral("fecha"));
     EXPECT_EQ(groupShort(QStringLiteral("Sin Agrupar")), QStringLiteral("sin agrupar"));
     EXPECT_EQ(sortShort(QStringLiteral("created"), {}), QStringLiteral("Recientes"));
