@@ -11,6 +11,7 @@
 #include "support/demo_account.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/date_picker.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
@@ -201,6 +202,17 @@ QList<Screen> screens() {
              c.toggleImportant(*c.task(star));
              flushEvents();
              showMyDaySuggestions(homePage(rig), [](const QString&) {});
+             return true;
+         }},
+        // The kit's date picker, as the project banner opens it for a target date.
+        {QStringLiteral("date-picker"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             DatePickerOptions o;
+             o.first = QDate(2020, 1, 1);
+             o.last = QDate(2035, 1, 1);
+             o.helpText = QStringLiteral("Fecha objetivo");
+             o.today = rig.clock.nowLocal().date();
+             showDatePicker(homePage(rig), o.today.addDays(5), [](std::optional<QDate>) {}, o);
              return true;
          }},
         // The card that proposes to stop a shopping list from earning shells.
