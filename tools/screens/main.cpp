@@ -11,6 +11,7 @@
 #include "support/demo_account.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/date_picker.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
@@ -20,6 +21,11 @@
 #include "ui/shell/home_screen.h"
 #include "ui/kit/navigator.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/display_controls.h"
+#include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/no_shells_hint.h"
+#include "ui/tasks/project_banner.h"
+#include "ui/tasks/quick_add_composer.h"
 #include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -27,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -83,6 +90,9 @@ QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 std::optional<QString> seedTaskList(Rig& rig);
 QImage taskListNarrow(Rig& rig);
+QImage composerPicture(Rig& rig);
+QImage bannerPicture(Rig& rig);
+QImage hintPicture(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -198,6 +208,40 @@ QList<Screen> screens() {
          }},
         // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
         {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
+        // The inline composer with the chips of a typed line, its other two forms, and display bars.
+        {QStringLiteral("task-composer"), signIn, keys::homePage(), {}, composerPicture},
+        // A project's banner, wide (left) and narrow, unfolded and folded (right).
+        {QStringLiteral("project-banner"), signIn, keys::homePage(), {}, bannerPicture},
+        // The My Day suggestions over the home screen.
+        {QStringLiteral("my-day-suggestions"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return !rig.controller->plainTasks().isEmpty(); })) return false;
+             AppController& c = *rig.controller;
+             const QString inbox = rig.store->inbox(c.user()->id)->id;
+             const QDate today = rig.clock.nowLocal().date();
+             const QString late = *c.addTask(ListViewRef{inbox}, QStringLiteral("Renovar el seguro del coche"));
+             c.setDue(late, today.addDays(-2));
+             const QString soon = *c.addTask(ListViewRef{inbox}, QStringLiteral("Preparar la reunión de vecinos"));
+             c.setDue(soon, today.addDays(2), QStringLiteral("19:00"));
+             const QString star = *c.addTask(ListViewRef{inbox}, QStringLiteral("Buscar un fontanero"));
+             c.toggleImportant(*c.task(star));
+             flushEvents();
+             showMyDaySuggestions(homePage(rig), [](const QString&) {});
+             return true;
+         }},
+        // The kit's date picker, as the project banner opens it for a target date.
+        {QStringLiteral("date-picker"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             DatePickerOptions o;
+             o.first = QDate(2020, 1, 1);
+             o.last = QDate(2035, 1, 1);
+             o.helpText = QStringLiteral("Fecha objetivo");
+             o.today = rig.clock.nowLocal().date();
+             showDatePicker(homePage(rig), o.today.addDays(5), [](std::optional<QDate>) {}, o);
+             return true;
+         }},
+        // The card that proposes to stop a shopping list from earning shells.
+        {QStringLiteral("no-shells-hint"), signIn, keys::homePage(), {}, hintPicture},
     };
 }
 
@@ -415,6 +459,121 @@ QImage taskListNarrow(Rig& rig) {
     processFor(100);
     flushEvents();
     return window->grab().toImage();
+}
+
+QImage composerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Tarjeta del redactor, con el foco y una línea escrita"));
+    auto* card = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::card());
+    sheet.column->addWidget(card);
+    sheet.caption(QStringLiteral("Primera fila de la tarjeta de tareas, sin foco"));
+    sheet.column->addWidget(new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::firstRow()));
+    sheet.caption(QStringLiteral("Fila de la tabla, con texto"));
+    auto* table = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::tableRow());
+    sheet.column->addWidget(table);
+    table->field()->setText(QStringLiteral("Pagar el alquiler el viernes !"));
+
+    const QList<DisplayChoice> groups{{"none", "Sin agrupar"}, {"due", "Por fecha"}, {"label", "Por etiqueta"}};
+    const auto bar = [&](const QString& caption, QStringList modes, QString mode, QList<DisplayChoice> g,
+                         QString group, bool showSort, QString sort, int filters) {
+        sheet.caption(caption);
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        auto* b = new DisplayBar;
+        auto* m = new DisplayMenuButton;
+        DisplayInputs in;
+        in.modes = modes;
+        in.mode = mode;
+        in.groups = g;
+        in.group = group;
+        in.showSort = showSort;
+        in.sort = sort;
+        in.filterCount = filters;
+        in.hasFilter = filters > 0;
+        b->setInputs(in);
+        m->setInputs(in);
+        h->addWidget(b);
+        h->addSpacing(24);
+        h->addWidget(m);
+        h->addStretch(1);
+        sheet.column->addWidget(row);
+    };
+    bar(QStringLiteral("Barra de vista: lista sin filtro · menú estrecho"), {"list", "table", "board", "calendar"},
+        "list", groups, "none", true, "manual", 0);
+    bar(QStringLiteral("Agrupada por fecha, ordenada por título, con tres condiciones"),
+        {"list", "table", "board", "calendar"}, "table", groups, "due", true, "title", 3);
+    bar(QStringLiteral("Búsqueda: solo el filtro"), {"list"}, "list", {}, "none", false, "manual", 0);
+
+    sheet.window->show();
+    QApplication::setActiveWindow(sheet.window.get());
+    card->field()->setFocus();
+    card->field()->setText(QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+    return sheet.shot();
+}
+
+QImage bannerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    const QString area = c.createArea(QStringLiteral("Casa"), QStringLiteral("🏡"));
+    const QString id = c.createProject(QStringLiteral("Reformar el baño"), area);
+    const QDate today = rig.clock.nowLocal().date();
+    c.setProjectStatus(id, ProjectStatus::growing);
+    c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-20))},
+                                     {"target_date", isoDate(today.addDays(40))}});
+    c.setListNotes(id, QStringLiteral("**Objetivo:** ducha a ras de suelo.\n- Pedir tres presupuestos\n- Elegir azulejos"));
+    for (int i = 0; i < 5; ++i) {
+        const QString t = *c.addTask(ListViewRef{id}, QStringLiteral("Paso %1").arg(i + 1));
+        if (i < 3) c.setCompleted(*c.task(t), true);
+    }
+    const QString books = c.createProject(QStringLiteral("Leer 12 libros"), std::nullopt);
+    c.setProjectKpi(books, QStringLiteral("libros"), 3, 12);
+    Q_UNUSED(inbox);
+    flushEvents();
+
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Ancha · proyecto con área, fechas, notas y tareas"));
+    wide.column->addWidget(new ProjectVisionBanner(id, 24, false));
+    wide.caption(QStringLiteral("Ancha · proyecto medido con KPI"));
+    wide.column->addWidget(new ProjectVisionBanner(books, 24, false));
+    const QImage left = wide.shot();
+
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha · desplegada"));
+    auto* open = new ProjectVisionBanner(id, 16, true);
+    open->setExpanded(true);
+    narrow.column->addWidget(open);
+    narrow.caption(QStringLiteral("Estrecha · plegada (Gantt o calendario)"));
+    narrow.column->addWidget(new ProjectVisionBanner(id, 16, true));
+    const QImage right = narrow.shot();
+
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
+    p.end();
+    return out;
+}
+
+QImage hintPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString list = c.createList(QStringLiteral("Compra semanal"), QStringLiteral("🛒"));
+    flushEvents();
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Ancha"));
+    sheet.column->addWidget(new NoShellsHint(list, 24));
+    sheet.caption(QStringLiteral("Estrecha"));
+    auto* narrow = new QWidget;
+    narrow->setFixedWidth(420);
+    auto* v = new QVBoxLayout(narrow);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new NoShellsHint(list, 16));
+    sheet.column->addWidget(narrow);
+    return sheet.shot();
 }
 
 // An open task of the demo account with a due date, once the first sync brought them.

@@ -16,7 +16,9 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_parts.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -90,6 +92,11 @@ void fillHomeSlots() {
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    if (!table.showMyDaySuggestions)
+        table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
+            showMyDaySuggestions(context, std::move(onOpen));
+        };
+    fillTaskListParts();
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {
