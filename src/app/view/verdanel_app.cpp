@@ -16,6 +16,7 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/task_list_page.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -82,6 +83,10 @@ void fillHomeSlots() {
     if (!table.navigationPanel)
         table.navigationPanel = [](const NavigationPanelArgs& args, QWidget* parent) -> QWidget* {
             return new NavPanel(args, parent);
+        };
+    if (!table.taskListPage)
+        table.taskListPage = [](const TaskPageArgs& args, QWidget* parent) -> QWidget* {
+            return new TaskListPage(args, parent);
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
