@@ -16,7 +16,9 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/task_bulk_slots.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_slots.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -90,6 +92,7 @@ void fillHomeSlots() {
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    fillTaskBulkSlots(taskListSlots());
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {

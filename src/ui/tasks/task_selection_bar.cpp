@@ -318,7 +318,16 @@ void TaskSelectionBar::rebuild() {
                                                : QStringLiteral("Quitar selección (Esc)")));
     m_close->setAccessibleName(QStringLiteral("Quitar selección"));
     updateGeometry();
-    resize(sizeHint());
+    const QSize hint = sizeHint();
+    if (!isVisible() || !parentWidget()) {
+        resize(hint);
+    } else {
+        // Placed by its page already: a new size keeps the bar's centre and its bottom edge, as
+        // the page places it (a new count or label must not wait for the page's next layout).
+        const QRect g = geometry();
+        const int w = m_stacked ? g.width() : (m_allowed >= 0 ? std::min(hint.width(), m_allowed) : hint.width());
+        setGeometry(g.x() + g.width() / 2 - w / 2, g.bottom() + 1 - hint.height(), w, hint.height());
+    }
     relayout();
     update();
 }

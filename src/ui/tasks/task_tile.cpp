@@ -653,15 +653,18 @@ void TaskTile::showDropSpot(std::optional<DropSpot> spot) {
         delete m_dropLine;
         return;
     }
-    // Laid on the parent so the line may pass the row's edges, where the gap to the next row is.
+    // Laid on the nearest ancestor that holds all of it, so the line may pass the row's edges
+    // (into the gap to the next row, or past the first row's top) unclipped.
+    const QRectF line = taskDropLineRect(m_dropSpot->box, m_dropSpot->side);
     QWidget* host = parentWidget() ? parentWidget() : this;
+    while (host != this && !host->isWindow() && host->parentWidget() &&
+           !QRectF(host->rect()).contains(line.translated(mapTo(host, QPoint(0, 0)))))
+        host = host->parentWidget();
     if (!m_dropLine || m_dropLine->parentWidget() != host) {
         delete m_dropLine;
         m_dropLine = new TaskDropLine(host);
     }
-    QRectF line = taskDropLineRect(m_dropSpot->box, m_dropSpot->side);
-    if (host != this) line.translate(pos());
-    static_cast<TaskDropLine*>(m_dropLine.data())->place(line);
+    static_cast<TaskDropLine*>(m_dropLine.data())->place(host == this ? line : line.translated(mapTo(host, QPoint(0, 0))));
 }
 
 void TaskTile::dragEnter(const QVariant& payload, QPointF windowPos) { dragMove(payload, windowPos); }

@@ -13,11 +13,15 @@
 #include "ui/kit/snackbar_host.h"
 #include "ui/tasks/task_actions.h"
 #include "ui/tasks/task_buttons.h"
+#include "ui/tasks/task_bulk_slots.h"
 #include "ui/tasks/task_drag.h"
+#include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_slots.h"
 #include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <cmath>
 #include <limits>
 
@@ -319,7 +323,9 @@ TEST_F(TaskBulkTest, TheWideBarTurnsIconOnlyBelowItsWidthSumAndStacksOnNarrowWin
     b->setStacked(true);
     b->setAllowedWidth(400);
     EXPECT_FALSE(b->iconOnly());
-    EXPECT_EQ(b->width(), 400);
+    EXPECT_EQ(b->sizeHint().width(), 400);
+    b->setGeometry(12, 300, 400, b->sizeHint().height());  // as the page places it
+    flushEvents();
     QList<int> widths;
     for (const QString& key : {keys::selectionComplete(), keys::selectionMyDay(), keys::selectionMove(),
                                keys::selectionMore()}) {
@@ -602,8 +608,10 @@ protected:
     }
     // The drop line on screen, in the rows' coordinates (empty when none shows).
     QRectF line() {
-        auto* l = findByKey<TaskDropLine>(rows, keys::taskDropLine());
-        return l && l->isVisible() ? l->line() : QRectF();
+        auto* l = findByKey<TaskDropLine>(window.get(), keys::taskDropLine());
+        if (!l || !l->isVisible()) return {};
+        const QPoint offset = rows->mapFromGlobal(l->parentWidget()->mapToGlobal(QPoint(0, 0)));
+        return l->line().translated(offset);
     }
     QRectF rowBox(const QString& id) { return QRectF(tiles[id]->geometry()); }
 
@@ -725,4 +733,132 @@ TEST_F(TaskDragTest, ADropReadsBothTasksAndTheRightsAgain) {
     clearOutbox();
     EXPECT_FALSE(placeDroppedTask(ctl, a, c, false));
     EXPECT_TRUE(ops().isEmpty());
+}
+
+// --- On the list page --------------------------------------------------------------------------
+
+namespace {
+
+class TaskListBulkTest : public TaskDragTest {
+protected:
+    void SetUp() override {
+        TaskDragTest::SetUp();
+        delete rows;
+        rows = nullptr;
+        fillTaskBulkSlots(taskListSlots());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        host = new QWidget(window.get());
+        host->setLayout(new QVBoxLayout);
+        host->layout()->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(host);
+        flushEvents();
+    }
+    void TearDown() override {
+        delete page;
+        taskListSlots() = {};
+        TaskDragTest::TearDown();
+    }
+    TaskListPage* open(const ViewRef& ref) {
+        delete page;
+        TaskPageArgs args;
+        args.ref = ref;
+        args.onOpenTask = [](const QString&) {};
+        args.onOpenView = [](const ViewRef&) {};
+        page = new TaskListPage(args, host);
+        host->layout()->addWidget(page);
+        page->show();
+        flushEvents();
+        return page;
+    }
+    TaskTile* pageTile(const QString& id) { return findByKey<TaskTile>(page, keys::taskRow(id)); }
+    QPoint pagePoint(const QString& id, double fraction) {
+        TaskTile* t = pageTile(id);
+        return t->mapTo(window.get(), QPoint(300, int(std::floor(fraction * t->height()))));
+    }
+    TaskSelectionBar* pageBar() {
+        auto* b = findByKey<TaskSelectionBar>(page, keys::taskSelectionBar());
+        return b && b->isVisible() ? b : nullptr;
+    }
+
+    QWidget* host = nullptr;
+    QPointer<TaskListPage> page;
+};
+
+}  // namespace
+
+TEST_F(TaskListBulkTest, ThePageShowsTheBarWhileSelectingAndARightClickOpensTheBulkMenu) {
+    open(ListViewRef{"L"});
+    EXPECT_EQ(pageBar(), nullptr);
+    page->selection()->toggle("a");
+    page->selection()->toggle("c");
+    flushEvents();
+    TaskSelectionBar* b = pageBar();
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->stacked());
+    EXPECT_EQ(b->model().count, "2 seleccionadas");
+    EXPECT_EQ(b->geometry().bottom() + 1, page->height() - 20);
+    // One more: the new count keeps the bar centred where it was.
+    const int centre = b->geometry().center().x();
+    page->selection()->toggle("b");
+    flushEvents();
+    EXPECT_EQ(pageBar()->model().count, "3 seleccionadas");
+    EXPECT_LE(std::abs(pageBar()->geometry().center().x() - centre), 1);
+
+    // A right click on a selected row opens the bulk menu; on another row, the row's own menu.
+    page->selection()->toggle("b");
+    flushEvents();
+    QTest::mouseClick(pageTile("a"), Qt::RightButton, Qt::NoModifier, QPoint(300, 20));
+    flushEvents();
+    EXPECT_EQ(openMenuValues(),
+              QStringList({"complete", "myday", "important", "today", "tomorrow", "move", "-", "delete"}));
+    ASSERT_TRUE(pickMenuValue("important"));
+    flushEvents();
+    EXPECT_TRUE(task("a").isImportant);
+    EXPECT_TRUE(task("c").isImportant);
+    EXPECT_TRUE(page->selection()->isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return pageBar() == nullptr; }));
+
+    // The bar's close button clears the selection.
+    page->selection()->toggle("a");
+    flushEvents();
+    click(findByKey(pageBar(), keys::selectionClose()));
+    EXPECT_TRUE(page->selection()->isEmpty());
+}
+
+TEST_F(TaskListBulkTest, TheDoneSectionOffersLimpiarOnlyForTasksTheUserMayChange) {
+    const QJsonObject doneAt{{"completed_at", "2025-03-09T08:00:00.000Z"}};
+    seedTask("d1", "L", doneAt);
+    seedTask("d2", "L", doneAt);
+    seedViewerList("ro");
+    seedTask("r1", "ro");
+    seedTask("rd", "ro", doneAt);
+    open(ListViewRef{"ro"});
+    EXPECT_EQ(findByKey(page, keys::clearDone()), nullptr);
+
+    open(ListViewRef{"L"});
+    auto* clear = findByKey<ClearDoneButton>(page, keys::clearDone());
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->doneTasks().size(), 2);
+    click(clear);
+    EXPECT_EQ(snackbar(), "2 tareas hechas archivadas: siguen en el Histórico");
+    EXPECT_TRUE(waitUntil([&] { return findByKey(page, keys::clearDone()) == nullptr; }));
+    ASSERT_TRUE(clickSnackbarAction());
+    EXPECT_TRUE(waitUntil([&] { return findByKey(page, keys::clearDone()) != nullptr; }));
+}
+
+TEST_F(TaskListBulkTest, RowsOfAHandSortedListAreDraggedOnThePage) {
+    open(ListViewRef{"L"});
+    ASSERT_TRUE(startDrag(pagePoint("c", 0.3)));
+    dropAt(pagePoint("a", 0.2));
+    EXPECT_EQ(openIds("L"), QStringList({"c", "a", "b"}));
+
+    // Sorted by anything else: no drops on rows.
+    ctl->setSortMode(ListViewRef{"L"}, QStringLiteral("title"));
+    flushEvents();
+    ASSERT_TRUE(startDrag(pagePoint("b", 0.3)));
+    moveTo(pagePoint("a", 0.2));
+    EXPECT_EQ(findByKey(window.get(), keys::taskDropLine()), nullptr);
+    dropAt(pagePoint("a", 0.2));
+    EXPECT_EQ(openIds("L"), QStringList({"c", "a", "b"}));
 }
