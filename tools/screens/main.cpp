@@ -20,6 +20,7 @@
 #include "ui/shell/home_screen.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/tasks/task_menu.h"
+#include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -83,6 +84,7 @@ std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 QImage taskBulk(Rig& rig);
+bool selectTwo(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -173,6 +175,18 @@ QList<Screen> screens() {
              task = rig.controller->task(task->id);
              if (!task) return false;
              deleteTasksConfirmed(homePage(rig), {*task});
+             return true;
+         }},
+        // The planned tasks with two of them selected: the selection bar over the list.
+        {QStringLiteral("home-selection"), signIn, keys::homePage(), [](Rig& rig) { return selectTwo(rig); }},
+        // Its "Más": the bulk menu at the button's lower left corner.
+        {QStringLiteral("home-bulk-menu"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!selectTwo(rig)) return false;
+             QAbstractButton* more = nullptr;
+             if (!waitUntil([&] { return (more = rig.view->findChild<QAbstractButton*>(keys::selectionMore())); }))
+                 return false;
+             more->click();
              return true;
          }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
@@ -340,6 +354,23 @@ QImage taskTiles(Rig& rig) {
     }
     p.end();
     return out;
+}
+
+// Shows the planned tasks and selects the first two.
+bool selectTwo(Rig& rig) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home) return false;
+    home->select(SmartViewRef{SmartView::planned});
+    TaskListPage* page = nullptr;
+    const bool shown = waitUntil([&] {
+        page = rig.view->findChild<TaskListPage*>();
+        return page && page->selection()->visible().size() >= 2;
+    });
+    if (!shown) return false;
+    const QList<QString> ids = page->selection()->visible();
+    page->selection()->toggle(ids[0]);
+    page->selection()->toggle(ids[1]);
+    return true;
 }
 
 QImage taskBulk(Rig& rig) {
