@@ -19,8 +19,9 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
 #include "ui/kit/drag_controller.h"
-#include "ui/tasks/task_menu.h"
+#include "ui/kit/navigator.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -85,6 +86,8 @@ QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 QImage taskBulk(Rig& rig);
 bool selectTwo(Rig& rig);
+std::optional<QString> seedTaskList(Rig& rig);
+QImage taskListNarrow(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -194,6 +197,27 @@ QList<Screen> screens() {
         // Acting on many tasks outside any page: a row dragged over another with its drop line,
         // the selection bar wide (full and icon-only) and stacked on a narrow window.
         {QStringLiteral("task-bulk"), signIn, keys::homePage(), {}, taskBulk},
+        // The task list page of a list grouped by label, its done section unfolded, in the home screen.
+        {QStringLiteral("task-list-wide"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             const std::optional<QString> list = seedTaskList(rig);
+             if (!home || !list) return false;
+             rig.controller->setGroupMode(ListViewRef{*list}, QStringLiteral("label"));
+             home->select(ListViewRef{*list});
+             TaskListPage* page = nullptr;
+             const bool shown = waitUntil([&] {
+                 for (TaskListPage* p : rig.view->findChildren<TaskListPage*>())
+                     if (p->ref().listId() == *list && p->isVisible()) page = p;
+                 return page != nullptr;
+             });
+             if (!shown) return false;
+             page->toggleDone();
+             flushEvents();
+             return true;
+         }},
+        // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
+        {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
     };
 }
 
@@ -458,6 +482,63 @@ QImage taskBulk(Rig& rig) {
     p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
     p.end();
     return out;
+}
+
+// A plain list of the demo account (not the inbox) with tasks added for the pictures of the list
+// page: labels, a date, a star and two done tasks. Its id, once the first sync brought the lists.
+std::optional<QString> seedTaskList(Rig& rig) {
+    AppController& c = *rig.controller;
+    if (!waitUntil([&] { return c.lists().size() >= 5; })) return std::nullopt;
+    std::optional<QString> id;
+    for (const TaskList& l : c.lists())
+        if (!l.isInbox && l.kind == QStringLiteral("list") && l.canEdit()) {
+            id = l.id;
+            break;
+        }
+    if (!id) return std::nullopt;
+    const QDate today = rig.clock.nowLocal().date();
+    const auto add = [&](const QString& title) { return c.addTask(ListViewRef{*id}, title).value_or(QString()); };
+    add(QStringLiteral("Comprar sustrato para las macetas #huerto"));
+    const QString tomato = add(QStringLiteral("Trasplantar los tomates #huerto"));
+    c.setDue(tomato, today.addDays(1));
+    const QString bills = add(QStringLiteral("Pagar la comunidad #casa"));
+    c.toggleImportant(*c.task(bills));
+    add(QStringLiteral("Llamar al técnico de la caldera #casa"));
+    const QString done1 = add(QStringLiteral("Regar el limonero"));
+    c.setCompleted(*c.task(done1), true);
+    const QString done2 = add(QStringLiteral("Cambiar las sábanas #casa"));
+    c.setCompleted(*c.task(done2), true);
+    flushEvents();
+    return id;
+}
+
+QImage taskListNarrow(Rig& rig) {
+    const std::optional<QString> list = seedTaskList(rig);
+    if (!list) return {};
+    auto window = std::make_unique<QWidget>();
+    new AppScope(rig.controller.get(), window.get());
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
+    window->setPalette(pal);
+    window->resize(420, 780);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new Navigator(new QWidget, window.get());
+    layout->addWidget(nav);
+    window->show();
+    auto* pushed = new QWidget;
+    auto* column = new QVBoxLayout(pushed);
+    column->setContentsMargins(0, 0, 0, 0);
+    nav->push(pushed);
+    TaskPageArgs args;
+    args.ref = ListViewRef{*list};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    column->addWidget(new TaskListPage(args, pushed));
+    processFor(100);
+    flushEvents();
+    return window->grab().toImage();
 }
 
 // An open task of the demo account with a due date, once the first sync brought them.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1019,9 +1020,12 @@ void TaskListPage::updateListEntries() {
         if (!self) return;
         if (AppController* c = self->controller()) c->filterByLabel(self->ref(), label);
     };
-    // A long press selects on narrow windows. In the drag list it would lift the row; rows are
-    // not dragged there yet, so it keeps the meaning of a press released in place: it toggles.
-    if (!m.wide)
+    // A long press selects on narrow windows; in the drag list it lifts the row instead.
+    if (!m.wide && m.dragList)
+        callbacks.onLongPress = [self](const QString& id) {
+            if (self) self->startDrag(id);
+        };
+    else if (!m.wide)
         callbacks.onLongPress = [self](const QString& id) {
             if (self) self->m_selection->toggle(id);
         };
@@ -1234,6 +1238,90 @@ bool TaskListPage::event(QEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Narrow drag list
+
+void TaskListPage::startDrag(const QString& id) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_model.openTasks.size(); ++i)
+        if (m_model.openTasks[i].id == id) at = i;
+    if (at < 0) {
+        // A step's long press: it selects like outside the drag list.
+        m_selection->toggle(id);
+        return;
+    }
+    m_dragStart = int(at);
+    m_dragTo = int(at);
+    m_dragPointer = QCursor::pos();
+    if (!m_dropLine) {
+        m_dropLine = new QWidget(this);
+        m_dropLine->setObjectName(u"linea-soltar"_s);
+        m_dropLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_dropLine->setAutoFillBackground(true);
+    }
+    if (!m_autoScroll) {
+        m_autoScroll = new QTimer(this);
+        m_autoScroll->setInterval(16);
+        connect(m_autoScroll, &QTimer::timeout, this, [this] {
+            if (!m_dragStart) return m_autoScroll->stop();
+            // Near an edge the list scrolls by itself, faster the closer the pointer is.
+            const QRect view(m_scroll->viewport()->mapToGlobal(QPoint(0, 0)), m_scroll->viewport()->size());
+            const int edge = 48;
+            int step = 0;
+            if (m_dragPointer.y() < view.top() + edge) step = -(view.top() + edge - m_dragPointer.y()) / 4 - 1;
+            else if (m_dragPointer.y() > view.bottom() - edge) step = (m_dragPointer.y() - view.bottom() + edge) / 4 + 1;
+            if (step == 0) return;
+            QScrollBar* bar = m_scroll->verticalScrollBar();
+            bar->setValue(bar->value() + step);
+            dragTo(m_dragPointer);
+        });
+    }
+    m_autoScroll->start();
+    dragTo(m_dragPointer);
+}
+
+void TaskListPage::dragTo(const QPoint& global) {
+    m_dragPointer = global;
+    TaskRows* rows = rowsOf(u"open"_s);
+    if (!m_dragStart || !rows) return;
+    // The final index: how many of the other rows stand above the pointer.
+    const int y = rows->mapFromGlobal(global).y();
+    int to = 0, lineY = 0;
+    const QList<Task>& open = m_model.openTasks;
+    for (qsizetype i = 0; i < open.size(); ++i) {
+        if (i == *m_dragStart) continue;
+        const int top = rows->rowTop(open[i].id);
+        const int next = i + 1 < open.size() ? rows->rowTop(open[i + 1].id) : rows->height();
+        if (top < 0 || (top + next) / 2 > y) break;
+        ++to;
+        lineY = next;
+    }
+    m_dragTo = to;
+    QPalette pal = m_dropLine->palette();
+    pal.setColor(QPalette::Window, TolvaTokens::of(this).accent);
+    m_dropLine->setPalette(pal);
+    const QPoint origin = rows->mapTo(this, QPoint(0, lineY));
+    m_dropLine->setGeometry(origin.x() + 8, origin.y() - 1, std::max(0, rows->width() - 16), 2);
+    m_dropLine->setVisible(to != *m_dragStart);
+    m_dropLine->raise();
+}
+
+void TaskListPage::finishDrag() {
+    if (!m_dragStart) return;
+    const int from = *m_dragStart;
+    const int to = m_dragTo;
+    m_dragStart.reset();
+    if (m_autoScroll) m_autoScroll->stop();
+    if (m_dropLine) m_dropLine->hide();
+    const QList<Task> open = m_model.openTasks;
+    if (to == from) {
+        // Released where it was lifted: the long press selects the row.
+        if (from < open.size()) m_selection->toggle(open[from].id);
+        return;
+    }
+    if (AppController* c = controller()) c->reorder(open, from, to);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Keyboard
 
 bool TaskListPage::goBack() {
@@ -1305,6 +1393,13 @@ bool TaskListPage::takeKey(const QKeyEvent& key, bool act) {
 
 bool TaskListPage::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (m_dragStart && (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && watched->isWidgetType()) {
+        // A lifted row follows the pointer wherever the events go; the row under it ignores them.
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseMove) dragTo(me->globalPosition().toPoint());
+        else if (me->button() == Qt::LeftButton) finishDrag();
+        return false;
+    }
     if (type == QEvent::MouseButtonPress) {
         // The mouse's Back button.
         auto* w = qobject_cast<QWidget*>(watched);

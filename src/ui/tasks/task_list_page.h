@@ -11,6 +11,7 @@
 #include "ui/tasks/task_selection.h"
 
 class QLineEdit;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -83,6 +84,10 @@ private:
     // The page's keyboard: whether it takes `key` (when `act`, also what it does).
     bool takeKey(const QKeyEvent& key, bool act);
     bool goBack();
+    // The narrow drag list: a long press lifts a row, the pointer moves it, the release drops it.
+    void startDrag(const QString& id);
+    void dragTo(const QPoint& global);
+    void finishDrag();
     void deleteTargets();
     void moveOpen(int step);
 
@@ -128,6 +133,11 @@ private:
     QPointer<QWidget> m_selectionBar;
     bool m_selectionBarStacked = false;
     QPointer<QWidget> m_addButton;
+    std::optional<int> m_dragStart;  // index in the open tasks where a narrow drag began
+    int m_dragTo = 0;
+    QPoint m_dragPointer;            // global position of the pointer during the drag
+    QWidget* m_dropLine = nullptr;   // where the lifted row would land
+    QTimer* m_autoScroll = nullptr;  // scrolls while the pointer is near an edge
 };
 
 }  // namespace verdanel

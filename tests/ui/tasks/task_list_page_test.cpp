@@ -19,7 +19,10 @@
 #include "ui/tasks/task_rows.h"
 #include "ui/tasks/task_tile.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -320,6 +323,47 @@ TEST_F(TaskListPageTest, BackIsRefusedWhileSelectingOnANarrowWindow) {
     clearFocus();
     key(Qt::Key_Left, Qt::AltModifier);
     EXPECT_TRUE(waitUntil([&] { return nav->depth() == 0; }));
+}
+
+TEST_F(TaskListPageTest, NarrowDragListMovesARowAndAPressReleasedInPlaceSelects) {
+    add("Uno");
+    add("Dos");
+    add("Tres");
+    window->resize(600, 780);
+    open(ListViewRef{inbox});
+    ASSERT_TRUE(page->model().dragList);
+    const QStringList before = page->model().visibleOrder;
+    const auto send = [](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        flushEvents();
+    };
+    const auto hold = [&](QWidget* tile) {
+        const QPoint at = tile->mapToGlobal(tile->rect().center());
+        send(tile, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        return at;
+    };
+
+    // Lifted and released in place: the row is selected, nothing moves.
+    TaskTile* first = tileOf(before[0]);
+    const QPoint at = hold(first);
+    send(first, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(page->selection()->contains(before[0]));
+    EXPECT_EQ(page->model().visibleOrder, before);
+    page->selection()->clear();
+    flushEvents();
+    ASSERT_TRUE(page->model().dragList);
+
+    // Lifted and dropped under the last row: it becomes the last.
+    first = tileOf(before[0]);
+    hold(first);
+    TaskTile* last = tileOf(before[2]);
+    const QPoint below = last->mapToGlobal(QPoint(last->width() / 2, last->height() - 2));
+    send(first, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    send(first, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(waitUntil([&] { return page->model().visibleOrder.value(2) == before[0]; }));
+    EXPECT_TRUE(page->selection()->isEmpty());
 }
 
 TEST_F(TaskListPageTest, EmptyStates) {
