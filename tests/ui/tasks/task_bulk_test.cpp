@@ -5,6 +5,7 @@
 
 #include "support/ui_driver.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/effects_layer.h"
@@ -20,6 +21,8 @@
 #include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <cmath>
@@ -143,6 +146,7 @@ protected:
     void SetUp() override {
         TaskOpsTest::SetUp();
         clock.setLocal(QDate(2025, 3, 10), QTime(9, 0));
+        cursorAtStart = QCursor::pos();
         window = std::make_unique<QWidget>();
         new AppScope(ctl, window.get());
         window->resize(1000, 700);
@@ -158,6 +162,8 @@ protected:
         if (DragController::instance().isActive()) DragController::instance().cancel();
         dismissMenus();
         window.reset();
+        // The pointer goes back where it was: later tests read it (a narrow drag list follows it).
+        QCursor::setPos(cursorAtStart);
         flushEvents();
     }
 
@@ -219,6 +225,7 @@ protected:
     std::unique_ptr<QWidget> window;
     QLabel* anchor = nullptr;
     int clears = 0;
+    QPoint cursorAtStart;
 };
 
 }  // namespace
@@ -845,6 +852,20 @@ TEST_F(TaskListBulkTest, TheDoneSectionOffersLimpiarOnlyForTasksTheUserMayChange
     EXPECT_TRUE(waitUntil([&] { return findByKey(page, keys::clearDone()) == nullptr; }));
     ASSERT_TRUE(clickSnackbarAction());
     EXPECT_TRUE(waitUntil([&] { return findByKey(page, keys::clearDone()) != nullptr; }));
+
+    // The header's menu offers the same as "Limpiar las hechas".
+    auto* header = findByKey(page, keys::taskListDoneHeader());
+    ASSERT_NE(header, nullptr);
+    auto* headerButton = header->findChild<GroupHeaderButton*>();
+    ASSERT_NE(headerButton, nullptr);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10), headerButton->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(headerButton, &menuEvent);
+    flushEvents();
+    EXPECT_TRUE(openMenuTexts().contains("Limpiar las hechas"));
+    ASSERT_TRUE(pickMenuValue("clear"));
+    flushEvents();
+    EXPECT_EQ(snackbar(), "2 tareas hechas archivadas: siguen en el Histórico");
+    EXPECT_TRUE(waitUntil([&] { return findByKey(page, keys::taskListDoneHeader()) == nullptr; }));
 }
 
 TEST_F(TaskListBulkTest, RowsOfAHandSortedListAreDraggedOnThePage) {
