@@ -17,8 +17,10 @@
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/task_bulk_slots.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
+#include "ui/tasks/task_list_slots.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -97,6 +99,7 @@ void fillHomeSlots() {
             showMyDaySuggestions(context, std::move(onOpen));
         };
     fillTaskListParts();
+    fillTaskBulkSlots(taskListSlots());
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {

@@ -191,6 +191,19 @@ inline QString moveTargetCheck() { return QStringLiteral("mover-actual"); }
 inline QString deleteSkip() { return QStringLiteral("borrar-saltar"); }
 inline QString deleteSeries() { return QStringLiteral("borrar-serie"); }
 
+// Acting on many tasks: the selection bar and its buttons, the done section's archive button,
+// the card that follows a dragged task and the line where it would land.
+inline QString taskSelectionBar() { return QStringLiteral("seleccion-tareas"); }
+inline QString selectionComplete() { return QStringLiteral("seleccion-tareas-completar"); }
+inline QString selectionMyDay() { return QStringLiteral("seleccion-tareas-mi-dia"); }
+inline QString selectionMove() { return QStringLiteral("seleccion-tareas-mover"); }
+inline QString selectionMore() { return QStringLiteral("seleccion-tareas-mas"); }
+inline QString selectionClose() { return QStringLiteral("seleccion-tareas-quitar"); }
+inline QString selectionCount() { return QStringLiteral("seleccion-tareas-cuenta"); }
+inline QString clearDone() { return QStringLiteral("limpiar-hechas"); }
+inline QString taskDragFeedback() { return QStringLiteral("arrastre-tarea"); }
+inline QString taskDropLine() { return QStringLiteral("linea-soltar-tarea"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }

@@ -31,6 +31,7 @@ constexpr const char* kRowFontProperty = "menuRowFont";
 constexpr const char* kRowColorProperty = "menuRowColor";
 constexpr const char* kRowIconColorProperty = "menuRowIconColor";
 constexpr const char* kRowCheckedProperty = "menuRowChecked";
+constexpr const char* kRowIconSizeProperty = "menuRowIconSize";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -53,6 +54,9 @@ MenuRow rowOf(const QAction& action) {
     const QVariant iconColor = action.property(kRowIconColorProperty);
     if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
     row.checked = action.property(kRowCheckedProperty).toBool();
+    const QVariant iconSize = action.property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
+    row.enabled = action.isEnabled();
     return row;
 }
 
@@ -61,7 +65,7 @@ MenuRow rowOf(const QAction& action) {
 int MenuRow::width() const {
     const QFontMetricsF fm(rowTextStyle(QColor()).font);
     const double text = std::ceil(fm.horizontalAdvance(label));
-    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding + (checked ? kCheckRoom : 0)));
+    return std::min(kMaxWidth, int(std::ceil(kPadding + iconSize + kGap + text + kPadding + (checked ? kCheckRoom : 0))));
 }
 
 void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
@@ -73,10 +77,10 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
         path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
         p.fillPath(path, t.panelHigh);
     }
-    const QColor iconInk = this->iconColor.value_or(color.value_or(t.inkMuted));
-    const QColor labelColor = color.value_or(t.ink);
-    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconInk);
+    const QColor iconInk = enabled ? this->iconColor.value_or(color.value_or(t.inkMuted)) : t.inkFaint;
+    const QColor labelColor = enabled ? color.value_or(t.ink) : t.inkFaint;
+    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - iconSize) / 2.0, iconSize, iconSize);
+    TolvaIcons::paint(p, iconBox, icon, iconSize, iconInk);
     const double textLeft = iconBox.right() + kGap;
     const double checkRoom = checked ? kCheckRoom : 0;
     const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - checkRoom - textLeft),
@@ -90,8 +94,9 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
     p.restore();
 }
 
-MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color) {
-    return MenuEntry{value, MenuRow{icon, label, color}, false};
+MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color,
+                   bool enabled) {
+    return MenuEntry{value, MenuRow{icon, label, color, enabled}, false};
 }
 
 MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current) {
@@ -115,6 +120,10 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
     menu->setProperty(kKitMenuProperty, true);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setSeparatorsCollapsible(false);
+    double widestIcon = MenuRow::kIconSize;
+    for (const MenuEntry& e : entries)
+        if (!e.divider) widestIcon = std::max(widestIcon, e.row.iconSize);
+    if (widestIcon != MenuRow::kIconSize) menu->setProperty(kRowIconSizeProperty, widestIcon);
     for (const MenuEntry& e : entries) {
         if (e.divider) {
             menu->addSeparator();
@@ -128,6 +137,8 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
         if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
         if (e.row.checked) a->setProperty(kRowCheckedProperty, true);
+        if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
+        a->setEnabled(e.row.enabled);
     }
     // The choice is answered after the menu has closed, on a later turn, so a callback that opens
     // a dialog or another menu does so from a settled state.
@@ -151,6 +162,9 @@ std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWid
     if (const auto* menu = qobject_cast<const QMenu*>(w))
         for (const QAction* a : menu->actions())
             if (a->text() == opt.text && a->property(kRowCheckedProperty).toBool()) row.checked = true;
+    // The widest icon of the menu: the option does not say which entry it measures.
+    const QVariant iconSize = w->property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
     return QSize(row.width(), MenuRow::kHeight);
 }
 

@@ -23,11 +23,14 @@ namespace verdanel {
 
 // The content of one menu row: a 16 px icon, a gap of 12 and the label at 14 px, cut with an
 // ellipsis when too long. Without a colour the icon takes `inkMuted` and the label `ink`; with
-// one, both take it (destructive entries pass `danger`).
+// one, both take it (destructive entries pass `danger`). A disabled row draws both in `inkFaint`
+// and cannot be chosen.
 struct MenuRow {
     IconGlyph icon;
     QString label;  // shown as written: it may carry user text, '&' included
     std::optional<QColor> color;
+    bool enabled = true;
+    double iconSize = kIconSize;  // some menus (the bulk actions) draw larger icons
     std::optional<QColor> iconColor;  // the icon alone (a chosen option's accent); before `color`
     bool checked = false;             // a check mark at the end: the option in force
 
@@ -55,7 +58,7 @@ struct MenuEntry {
 inline constexpr int kMenuDividerHeight = 16;
 
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
-                   std::optional<QColor> color = std::nullopt);
+                   std::optional<QColor> color = std::nullopt, bool enabled = true);
 inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
 // An option of a choice menu: its icon in `accent` and a check mark at the end when `current`.
 MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current);

@@ -996,6 +996,7 @@ TaskTileInputs TaskListPage::rowInputs(const Task& task, bool first, bool last) 
     in.isFirst = first;
     in.isLast = last;
     in.wide = m_model.wide;
+    in.canReorder = m_model.manual;
     if (!m_selection->isEmpty()) in.selectedIds = m_selection->selected();
     return in;
 }
