@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -29,6 +30,7 @@ constexpr const char* kRowLabelProperty = "menuRowLabel";
 constexpr const char* kRowGlyphProperty = "menuRowGlyph";
 constexpr const char* kRowFontProperty = "menuRowFont";
 constexpr const char* kRowColorProperty = "menuRowColor";
+constexpr const char* kRowIconColorProperty = "menuRowIconColor";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -48,6 +50,8 @@ MenuRow rowOf(const QAction& action) {
                          IconFont(action.property(kRowFontProperty).toInt())};
     const QVariant color = action.property(kRowColorProperty);
     if (color.isValid()) row.color = color.value<QColor>();
+    const QVariant iconColor = action.property(kRowIconColorProperty);
+    if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
     return row;
 }
 
@@ -68,7 +72,7 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
         path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
         p.fillPath(path, t.panelHigh);
     }
-    const QColor iconColor = color.value_or(t.inkMuted);
+    const QColor iconColor = this->iconColor.value_or(color.value_or(t.inkMuted));
     const QColor labelColor = color.value_or(t.ink);
     const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
     TolvaIcons::paint(p, iconBox, icon, kIconSize, iconColor);
@@ -90,7 +94,7 @@ QString menuActionText(const QString& label) {
 }
 
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen) {
+                  std::function<void(const QString& value)> chosen, MenuWidth width) {
     if (entries.isEmpty()) return nullptr;
     auto* menu = new QMenu(context);
     menu->setObjectName(keys::contextMenu());
@@ -102,13 +106,29 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
             menu->addSeparator();
             continue;
         }
+        if (e.header) {
+            // A label in place of a row: disabled, so neither the pointer nor the keys choose it.
+            const Theme& th = activeTheme();
+            auto* label = plainLabel(e.row.label.toUpper(), th.text.labelSmall.withColor(th.tokens.inkMuted));
+            label->setContentsMargins(MenuRow::kPadding, 10, MenuRow::kPadding, 4);
+            label->setWordWrap(false);
+            auto* header = new QWidgetAction(menu);
+            header->setDefaultWidget(label);
+            header->setText(menuActionText(e.row.label));
+            header->setEnabled(false);
+            menu->addAction(header);
+            continue;
+        }
         QAction* a = menu->addAction(menuActionText(e.row.label));
         a->setData(e.value);
         a->setProperty(kRowLabelProperty, e.row.label);
         a->setProperty(kRowGlyphProperty, uint(e.row.icon.codePoint));
         a->setProperty(kRowFontProperty, int(e.row.icon.font));
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
+        if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
     }
+    if (width.minimum > 0) menu->setMinimumWidth(width.minimum);
+    if (width.maximum > 0) menu->setMaximumWidth(width.maximum);
     // The choice is answered after the menu has closed, on a later turn, so a callback that opens
     // a dialog or another menu does so from a settled state.
     auto callback = std::make_shared<std::function<void(const QString&)>>(std::move(chosen));

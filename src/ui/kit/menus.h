@@ -28,6 +28,7 @@ struct MenuRow {
     IconGlyph icon;
     QString label;  // shown as written: it may carry user text, '&' included
     std::optional<QColor> color;
+    std::optional<QColor> iconColor;  // the icon's alone, over `color` and `inkMuted`
 
     static constexpr int kHeight = 40;
     static constexpr int kIconSize = 16;
@@ -42,11 +43,13 @@ struct MenuRow {
     void paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const;
 };
 
-// An entry of a menu: a row with its value, or a divider (16 high) between groups.
+// An entry of a menu: a row with its value, a divider (16 high) between groups, or a group
+// header (`row.label` in small upper-case muted type) that cannot be chosen.
 struct MenuEntry {
     QString value;
     MenuRow row;
     bool divider = false;
+    bool header = false;
 };
 
 inline constexpr int kMenuDividerHeight = 16;
@@ -54,6 +57,14 @@ inline constexpr int kMenuDividerHeight = 16;
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
                    std::optional<QColor> color = std::nullopt);
 inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
+// A group header showing `title` in upper case.
+inline MenuEntry menuHeader(const QString& title) { return MenuEntry{{}, MenuRow{{}, title, {}, {}}, false, true}; }
+
+// Bounds of a menu's width (0: none).
+struct MenuWidth {
+    int minimum = 0;
+    int maximum = 0;
+};
 
 // A label for QAction's text: every '&' doubled, so user text shows as written and never makes
 // a mnemonic.
@@ -64,7 +75,7 @@ QString menuActionText(const QString& label);
 // dismissed without a choice calls nothing. The menu deletes itself once closed; each action
 // holds its value as data. The returned menu is for callers that watch it (null for no entries).
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen);
+                  std::function<void(const QString& value)> chosen, MenuWidth width = {});
 
 // For KitStyle: the size and painting of the items of a menu opened by showMenuAt (nothing /
 // false for any other menu).

@@ -255,6 +255,12 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
         if (!m_entries.isEmpty()) relayout();
         return false;
     }
+    // A content's layout changed its size hint: Qt posts the request to its parent, this host.
+    if (watched == this && event->type() == QEvent::LayoutRequest) {
+        for (const Entry& e : m_entries)
+            if (e.options.followContent) place(e);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && !m_entries.isEmpty()) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
