@@ -16,6 +16,7 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/filter_editor.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -85,6 +86,11 @@ void fillHomeSlots() {
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    if (!table.editFilter)
+        table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,
+                              std::function<void(std::optional<QString>)> done) {
+            editFilter(context, existing, std::nullopt, std::move(done));
+        };
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {
