@@ -18,6 +18,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
+#include "ui/tasks/filter_editor.h"
 #include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,8 @@ bool signIn(Rig& rig, TestServer& server);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
+QImage filterBar(Rig& rig);
+FilterDef filterOf(const char* json);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -173,6 +177,34 @@ QList<Screen> screens() {
          }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
+        // The saved-filter dialog of a new smart list: icon, name, the templates, no conditions yet.
+        {QStringLiteral("filter-dialog"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             editFilter(homePage(rig));
+             return true;
+         }},
+        // The view filter's panel under a button of the page, with a few conditions and the store's
+        // lists and labels as chips.
+        {QStringLiteral("filter-panel"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             const ViewRef view = SmartViewRef{SmartView::all};
+             FilterDef def = filterOf(R"({"due":"week","important":true,"progress":[50,100]})");
+             for (const TaskList& l : rig.controller->lists())
+                 if (!l.isArea() && !l.isInbox) {
+                     def = def.withValue(QStringLiteral("lists"), QJsonArray{l.id});
+                     break;
+                 }
+             rig.controller->setViewFilter(view, def);
+             auto* anchor = new QWidget(homePage(rig));
+             anchor->setGeometry(700, 56, 40, 36);
+             anchor->show();
+             showViewFilter(homePage(rig), view, anchor);
+             return true;
+         }},
+        // The active filter bar of a view with four conditions, outside any page.
+        {QStringLiteral("filter-bar"), signIn, keys::homePage(), {}, filterBar},
     };
 }
 
@@ -333,6 +365,18 @@ QImage taskTiles(Rig& rig) {
     }
     p.end();
     return out;
+}
+
+FilterDef filterOf(const char* json) { return FilterDef::fromJson(QJsonDocument::fromJson(json).object()); }
+
+QImage filterBar(Rig& rig) {
+    const ViewRef view = SmartViewRef{SmartView::all};
+    rig.controller->setViewFilter(
+        view, filterOf(R"({"labels":["casa","compras"],"important":true,"due":"week","progress":[50,100],"text":"R&D"})"));
+    TileSheet sheet(rig.controller.get(), 720, 120);
+    sheet.caption(QStringLiteral("Filtro activo"));
+    sheet.column->addWidget(new ActiveFilterBar(view, QMargins(0, 8, 0, 8)));
+    return sheet.shot();
 }
 
 // An open task of the demo account with a due date, once the first sync brought them.

@@ -101,6 +101,9 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window), m_window(window) {
 
 OverlayHost::~OverlayHost() {
     qApp->removeEventFilter(this);
+    // Entries' children (an open menu, a focused field) go after this destructor has run, and
+    // their focus changes must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     for (Entry& e : m_entries)
         if (e.route) e.route->abandon();
 }

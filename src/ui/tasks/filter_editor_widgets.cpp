@@ -149,9 +149,14 @@ QSize FitScrollArea::sizeHint() const {
     QWidget* w = widget();
     if (!w) return QScrollArea::sizeHint();
     const QSize hint = w->sizeHint();
-    const int width = std::max(hint.width(), viewport()->width());
-    const int height = w->hasHeightForWidth() ? w->heightForWidth(width) : hint.height();
-    return {hint.width(), std::max(height, hint.height())};
+    return {hint.width(), heightForWidth(std::max(hint.width(), width()))};
+}
+
+int FitScrollArea::heightForWidth(int width) const {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::sizeHint().height();
+    return w->hasHeightForWidth() ? std::max(w->heightForWidth(width), w->minimumSizeHint().height())
+                                  : w->sizeHint().height();
 }
 
 QSize FitScrollArea::minimumSizeHint() const { return {0, 80}; }
@@ -167,9 +172,11 @@ bool FitScrollArea::viewportEvent(QEvent* e) {
 EmojiIconButton::EmojiIconButton(QWidget* parent) : QAbstractButton(parent) {
     setFixedSize(44, 44);
     setCursor(Qt::PointingHandCursor);
+    auto* centre = new QHBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
     m_box = new SpaceIconBox(glyph::kFilter, 22, false, this);
     m_box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_box->move((44 - m_box->sizeHint().width()) / 2, (44 - m_box->sizeHint().height()) / 2);
+    centre->addWidget(m_box, 0, Qt::AlignCenter);
 }
 
 void EmojiIconButton::setEmoji(const QString& emoji) {

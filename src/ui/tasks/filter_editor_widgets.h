@@ -81,6 +81,8 @@ public:
     explicit FitScrollArea(QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     bool viewportEvent(QEvent* e) override;
