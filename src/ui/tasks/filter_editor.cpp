@@ -365,7 +365,6 @@ public:
             m_draft._name = text;
             redraw();
         });
-        connect(m_name, &QLineEdit::returnPressed, this, [this] { save(); });
         nameCol->addWidget(m_name);
         nameRow->addLayout(nameCol, 1);
         v->addLayout(nameRow);
