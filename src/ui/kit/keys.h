@@ -181,4 +181,29 @@ inline QString labelPill(QStringView label) { return withId(u"etiqueta", label);
 inline QString titleHashtag(QStringView tag) { return withId(u"hashtag", tag); }
 inline QString taskDeletedSnackbar(QStringView id) { return withId(u"eliminada", id); }
 
+// The task list page.
+inline QString taskListPage() { return QStringLiteral("pagina-lista"); }
+inline QString taskListScroll() { return QStringLiteral("lista-tareas"); }
+inline QString taskListHeader() { return QStringLiteral("cabecera-lista"); }
+inline QString taskListAppBar() { return QStringLiteral("barra-lista"); }
+inline QString taskListBack() { return QStringLiteral("lista-volver"); }
+inline QString taskListTitleBlock() { return QStringLiteral("titulo-vista"); }
+inline QString taskListTitleText() { return QStringLiteral("titulo-texto"); }
+inline QString taskListSubtitle() { return QStringLiteral("subtitulo-vista"); }
+inline QString taskListGlyph() { return QStringLiteral("glifo-vista"); }
+inline QString taskListSettings() { return QStringLiteral("list-settings"); }
+inline QString taskListFilterOptions() { return QStringLiteral("lista-inteligente-opciones"); }
+inline QString taskListSearch() { return QStringLiteral("buscar-campo"); }
+inline QString taskListSearchClear() { return QStringLiteral("buscar-borrar"); }
+inline QString taskListEmpty() { return QStringLiteral("lista-vacia"); }
+inline QString taskListClearFilters() { return QStringLiteral("quitar-filtros"); }
+inline QString taskListLabelShortcuts() { return QStringLiteral("atajos-etiquetas"); }
+inline QString taskListCard(QStringView group) { return withId(u"tarjeta", group); }
+inline QString taskListDoneHeader() { return QStringLiteral("cabecera-hecho"); }
+inline QString taskListGroupHeader(QStringView group) { return withId(u"cabecera", group); }
+// The editable title of a list ("titulo-<listId>"), its text and its field.
+inline QString editableListTitle(QStringView listId) { return withId(u"titulo", listId); }
+inline QString listTitle() { return QStringLiteral("titulo-lista"); }
+inline QString listTitleField() { return QStringLiteral("titulo-lista-campo"); }
+
 }  // namespace verdanel::keys

@@ -662,6 +662,10 @@ void ActiveFilterBar::setView(const ViewRef& view) {
     refresh();
 }
 
+void ActiveFilterBar::setInsets(QMargins insets) {
+    if (layout()->contentsMargins() != insets) layout()->setContentsMargins(insets);
+}
+
 void ActiveFilterBar::refresh() {
     auto* c = AppScope::read<AppController>(this);
     const FilterDef filter = c ? c->viewFilter(m_view) : FilterDef();

@@ -78,6 +78,9 @@ public:
     ActiveFilterBar(const ViewRef& view, QMargins insets = {}, const QSet<QString>& hidden = {},
                     QWidget* parent = nullptr);
     void setView(const ViewRef& view);
+    void setInsets(QMargins insets);
+    // The keys handed on to the editor a chip opens.
+    void setHiddenConditions(const QSet<QString>& hidden) { m_hidden = hidden; }
 
 private:
     void refresh();
