@@ -184,12 +184,12 @@ QList<Screen> screens() {
              editFilter(homePage(rig));
              return true;
          }},
-        // The view filter's panel under a button of the page, with a few conditions and the store's
-        // lists and labels as chips.
+        // The view filter of My Day in its panel under a button of the page, with a few conditions and
+        // the store's lists as chips; behind it the page filters live and shows the active chips.
         {QStringLiteral("filter-panel"), signIn, keys::homePage(),
          [](Rig& rig) {
              if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
-             const ViewRef view = SmartViewRef{SmartView::all};
+             const ViewRef view = SmartViewRef{SmartView::myDay};
              FilterDef def = filterOf(R"({"due":"week","important":true,"progress":[50,100]})");
              for (const TaskList& l : rig.controller->lists())
                  if (!l.isArea() && !l.isInbox) {
@@ -198,7 +198,7 @@ QList<Screen> screens() {
                  }
              rig.controller->setViewFilter(view, def);
              auto* anchor = new QWidget(homePage(rig));
-             anchor->setGeometry(700, 56, 40, 36);
+             anchor->setGeometry(700, 90, 40, 36);
              anchor->show();
              showViewFilter(homePage(rig), view, anchor);
              return true;
