@@ -19,6 +19,11 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
 #include "ui/tasks/filter_editor.h"
+#include "ui/tasks/display_controls.h"
+#include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/no_shells_hint.h"
+#include "ui/tasks/project_banner.h"
+#include "ui/tasks/quick_add_composer.h"
 #include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
@@ -26,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +89,9 @@ QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 QImage filterBar(Rig& rig);
 FilterDef filterOf(const char* json);
+QImage composerPicture(Rig& rig);
+QImage bannerPicture(Rig& rig);
+QImage hintPicture(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -205,6 +214,29 @@ QList<Screen> screens() {
          }},
         // The active filter bar of a view with four conditions, outside any page.
         {QStringLiteral("filter-bar"), signIn, keys::homePage(), {}, filterBar},
+        // The inline composer with the chips of a typed line, its other two forms, and display bars.
+        {QStringLiteral("task-composer"), signIn, keys::homePage(), {}, composerPicture},
+        // A project's banner, wide (left) and narrow, unfolded and folded (right).
+        {QStringLiteral("project-banner"), signIn, keys::homePage(), {}, bannerPicture},
+        // The My Day suggestions over the home screen.
+        {QStringLiteral("my-day-suggestions"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return !rig.controller->plainTasks().isEmpty(); })) return false;
+             AppController& c = *rig.controller;
+             const QString inbox = rig.store->inbox(c.user()->id)->id;
+             const QDate today = rig.clock.nowLocal().date();
+             const QString late = *c.addTask(ListViewRef{inbox}, QStringLiteral("Renovar el seguro del coche"));
+             c.setDue(late, today.addDays(-2));
+             const QString soon = *c.addTask(ListViewRef{inbox}, QStringLiteral("Preparar la reunión de vecinos"));
+             c.setDue(soon, today.addDays(2), QStringLiteral("19:00"));
+             const QString star = *c.addTask(ListViewRef{inbox}, QStringLiteral("Buscar un fontanero"));
+             c.toggleImportant(*c.task(star));
+             flushEvents();
+             showMyDaySuggestions(homePage(rig), [](const QString&) {});
+             return true;
+         }},
+        // The card that proposes to stop a shopping list from earning shells.
+        {QStringLiteral("no-shells-hint"), signIn, keys::homePage(), {}, hintPicture},
     };
 }
 
@@ -376,6 +408,121 @@ QImage filterBar(Rig& rig) {
     TileSheet sheet(rig.controller.get(), 720, 120);
     sheet.caption(QStringLiteral("Filtro activo"));
     sheet.column->addWidget(new ActiveFilterBar(view, QMargins(0, 8, 0, 8)));
+    return sheet.shot();
+}
+
+QImage composerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Tarjeta del redactor, con el foco y una línea escrita"));
+    auto* card = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::card());
+    sheet.column->addWidget(card);
+    sheet.caption(QStringLiteral("Primera fila de la tarjeta de tareas, sin foco"));
+    sheet.column->addWidget(new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::firstRow()));
+    sheet.caption(QStringLiteral("Fila de la tabla, con texto"));
+    auto* table = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::tableRow());
+    sheet.column->addWidget(table);
+    table->field()->setText(QStringLiteral("Pagar el alquiler el viernes !"));
+
+    const QList<DisplayChoice> groups{{"none", "Sin agrupar"}, {"due", "Por fecha"}, {"label", "Por etiqueta"}};
+    const auto bar = [&](const QString& caption, QStringList modes, QString mode, QList<DisplayChoice> g,
+                         QString group, bool showSort, QString sort, int filters) {
+        sheet.caption(caption);
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        auto* b = new DisplayBar;
+        auto* m = new DisplayMenuButton;
+        DisplayInputs in;
+        in.modes = modes;
+        in.mode = mode;
+        in.groups = g;
+        in.group = group;
+        in.showSort = showSort;
+        in.sort = sort;
+        in.filterCount = filters;
+        in.hasFilter = filters > 0;
+        b->setInputs(in);
+        m->setInputs(in);
+        h->addWidget(b);
+        h->addSpacing(24);
+        h->addWidget(m);
+        h->addStretch(1);
+        sheet.column->addWidget(row);
+    };
+    bar(QStringLiteral("Barra de vista: lista sin filtro · menú estrecho"), {"list", "table", "board", "calendar"},
+        "list", groups, "none", true, "manual", 0);
+    bar(QStringLiteral("Agrupada por fecha, ordenada por título, con tres condiciones"),
+        {"list", "table", "board", "calendar"}, "table", groups, "due", true, "title", 3);
+    bar(QStringLiteral("Búsqueda: solo el filtro"), {"list"}, "list", {}, "none", false, "manual", 0);
+
+    sheet.window->show();
+    QApplication::setActiveWindow(sheet.window.get());
+    card->field()->setFocus();
+    card->field()->setText(QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+    return sheet.shot();
+}
+
+QImage bannerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    const QString area = c.createArea(QStringLiteral("Casa"), QStringLiteral("🏡"));
+    const QString id = c.createProject(QStringLiteral("Reformar el baño"), area);
+    const QDate today = rig.clock.nowLocal().date();
+    c.setProjectStatus(id, ProjectStatus::growing);
+    c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-20))},
+                                     {"target_date", isoDate(today.addDays(40))}});
+    c.setListNotes(id, QStringLiteral("**Objetivo:** ducha a ras de suelo.\n- Pedir tres presupuestos\n- Elegir azulejos"));
+    for (int i = 0; i < 5; ++i) {
+        const QString t = *c.addTask(ListViewRef{id}, QStringLiteral("Paso %1").arg(i + 1));
+        if (i < 3) c.setCompleted(*c.task(t), true);
+    }
+    const QString books = c.createProject(QStringLiteral("Leer 12 libros"), std::nullopt);
+    c.setProjectKpi(books, QStringLiteral("libros"), 3, 12);
+    Q_UNUSED(inbox);
+    flushEvents();
+
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Ancha · proyecto con área, fechas, notas y tareas"));
+    wide.column->addWidget(new ProjectVisionBanner(id, 24, false));
+    wide.caption(QStringLiteral("Ancha · proyecto medido con KPI"));
+    wide.column->addWidget(new ProjectVisionBanner(books, 24, false));
+    const QImage left = wide.shot();
+
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha · desplegada"));
+    auto* open = new ProjectVisionBanner(id, 16, true);
+    open->setExpanded(true);
+    narrow.column->addWidget(open);
+    narrow.caption(QStringLiteral("Estrecha · plegada (Gantt o calendario)"));
+    narrow.column->addWidget(new ProjectVisionBanner(id, 16, true));
+    const QImage right = narrow.shot();
+
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
+    p.end();
+    return out;
+}
+
+QImage hintPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString list = c.createList(QStringLiteral("Compra semanal"), QStringLiteral("🛒"));
+    flushEvents();
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Ancha"));
+    sheet.column->addWidget(new NoShellsHint(list, 24));
+    sheet.caption(QStringLiteral("Estrecha"));
+    auto* narrow = new QWidget;
+    narrow->setFixedWidth(420);
+    auto* v = new QVBoxLayout(narrow);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new NoShellsHint(list, 16));
+    sheet.column->addWidget(narrow);
     return sheet.shot();
 }
 

@@ -17,7 +17,9 @@
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/tasks/filter_editor.h"
+#include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
 
 #include <QCloseEvent>
@@ -92,6 +94,12 @@ void fillHomeSlots() {
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    if (!table.showMyDaySuggestions)
+        table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
+            showMyDaySuggestions(context, std::move(onOpen));
+        };
+    fillTaskListParts();
+
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,
                               std::function<void(std::optional<QString>)> done) {

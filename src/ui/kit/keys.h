@@ -47,6 +47,68 @@ inline QString emojiCategory(int index) { return withId(u"emoji-categoria", QStr
 inline QString emojiGrid() { return QStringLiteral("emoji-rejilla"); }
 inline QString emojiNoMatch() { return QStringLiteral("emoji-ninguno"); }
 
+// The date picker.
+inline QString datePicker() { return QStringLiteral("selector-fecha"); }
+inline QString datePickerCalendar() { return QStringLiteral("selector-fecha-calendario"); }
+inline QString datePickerMonth() { return QStringLiteral("selector-fecha-mes"); }
+inline QString datePickerPrevious() { return QStringLiteral("selector-fecha-anterior"); }
+inline QString datePickerNext() { return QStringLiteral("selector-fecha-siguiente"); }
+inline QString datePickerOk() { return QStringLiteral("selector-fecha-aceptar"); }
+inline QString datePickerCancel() { return QStringLiteral("selector-fecha-cancelar"); }
+
+// The task list page's composer, display controls, project banner, My Day suggestions and the
+// no-shells hint.
+inline QString composer() { return QStringLiteral("alta-rapida"); }
+inline QString composerField() { return QStringLiteral("alta-rapida-campo"); }
+inline QString composerAdd() { return QStringLiteral("alta-rapida-anadir"); }
+inline QString composerEnterHint() { return QStringLiteral("alta-rapida-intro"); }
+inline QString composerChip(QStringView kind) { return withId(u"alta-rapida-ficha", kind); }
+inline QString composerChipRemove(QStringView kind) { return withId(u"alta-rapida-quitar", kind); }
+inline QString viewMenu() { return QStringLiteral("vista-menu"); }
+inline QString viewMode(QStringView mode) { return withId(u"vista", mode); }
+inline QString filterTool() { return QStringLiteral("filtrar"); }
+inline QString groupTool() { return QStringLiteral("agrupar"); }
+inline QString sortTool() { return QStringLiteral("ordenar"); }
+inline QString displayMenu() { return QStringLiteral("vista-opciones"); }
+inline QString displaySheet() { return QStringLiteral("vista-opciones-hoja"); }
+inline QString displayChip(QStringView section, QStringView value) {
+    return withId(withId(u"vista-opcion", section), value);
+}
+inline QString filterMobile() { return QStringLiteral("filtrar-movil"); }
+inline QString projectBanner() { return QStringLiteral("cabecera-proyecto"); }
+inline QString projectBannerCompact() { return QStringLiteral("cabecera-proyecto-compacta"); }
+inline QString projectBannerFold() { return QStringLiteral("cabecera-proyecto-plegar"); }
+inline QString projectPercent() { return QStringLiteral("porcentaje-proyecto"); }
+inline QString projectProgress() { return QStringLiteral("progreso-proyecto"); }
+inline QString projectDetail() { return QStringLiteral("detalle-proyecto"); }
+inline QString projectStage() { return QStringLiteral("proyecto-estado"); }
+inline QString projectArea() { return QStringLiteral("proyecto-area"); }
+inline QString projectStart() { return QStringLiteral("proyecto-inicio"); }
+inline QString projectTarget() { return QStringLiteral("proyecto-objetivo"); }
+inline QString projectGoal() { return QStringLiteral("proyecto-kpi"); }
+inline QString projectGoalMinus() { return QStringLiteral("proyecto-kpi-menos"); }
+inline QString projectGoalPlus() { return QStringLiteral("proyecto-kpi-mas"); }
+inline QString projectAdd() { return QStringLiteral("proyecto-anadir"); }
+inline QString projectHarvest() { return QStringLiteral("proyecto-cosechar"); }
+inline QString projectTree() { return QStringLiteral("proyecto-arbol"); }
+inline QString projectCaption() { return QStringLiteral("proyecto-leyenda"); }
+inline QString projectDates() { return QStringLiteral("proyecto-fechas"); }
+inline QString kpiCurrent() { return QStringLiteral("kpi-actual"); }
+inline QString kpiTarget() { return QStringLiteral("kpi-meta"); }
+inline QString kpiUnit() { return QStringLiteral("kpi-unidad"); }
+inline QString kpiUseTasks() { return QStringLiteral("kpi-usar-tareas"); }
+inline QString kpiCancel() { return QStringLiteral("kpi-cancelar"); }
+inline QString kpiSave() { return QStringLiteral("kpi-guardar"); }
+inline QString notebook(QStringView listId) { return withId(u"notebook", listId); }
+inline QString suggestionsButton() { return QStringLiteral("mi-dia-sugerencias"); }
+inline QString suggestionsPanel() { return QStringLiteral("sugerencias-panel"); }
+inline QString suggestionsEmpty() { return QStringLiteral("sugerencias-vacio"); }
+inline QString suggestionAdd(QStringView taskId) { return withId(u"sugerencia-anadir", taskId); }
+inline QString suggestionRow(QStringView taskId) { return withId(u"sugerencia", taskId); }
+inline QString noShellsHint() { return QStringLiteral("sugerencia-sin-conchas"); }
+inline QString noShellsYes() { return QStringLiteral("sugerencia-sin-conchas-si"); }
+inline QString noShellsNo() { return QStringLiteral("sugerencia-sin-conchas-no"); }
+
 // The notes block of projects and areas.
 inline QString notebookField() { return QStringLiteral("cuaderno-campo"); }
 inline QString notebookEdit() { return QStringLiteral("cuaderno-editar"); }

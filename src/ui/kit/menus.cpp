@@ -31,6 +31,7 @@ constexpr const char* kRowGlyphProperty = "menuRowGlyph";
 constexpr const char* kRowFontProperty = "menuRowFont";
 constexpr const char* kRowColorProperty = "menuRowColor";
 constexpr const char* kRowIconColorProperty = "menuRowIconColor";
+constexpr const char* kRowCheckedProperty = "menuRowChecked";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -52,6 +53,7 @@ MenuRow rowOf(const QAction& action) {
     if (color.isValid()) row.color = color.value<QColor>();
     const QVariant iconColor = action.property(kRowIconColorProperty);
     if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
+    row.checked = action.property(kRowCheckedProperty).toBool();
     return row;
 }
 
@@ -60,7 +62,7 @@ MenuRow rowOf(const QAction& action) {
 int MenuRow::width() const {
     const QFontMetricsF fm(rowTextStyle(QColor()).font);
     const double text = std::ceil(fm.horizontalAdvance(label));
-    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding));
+    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding + (checked ? kCheckRoom : 0)));
 }
 
 void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
@@ -72,12 +74,18 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
         path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
         p.fillPath(path, t.panelHigh);
     }
-    const QColor iconColor = this->iconColor.value_or(color.value_or(t.inkMuted));
+    const QColor iconInk = this->iconColor.value_or(color.value_or(t.inkMuted));
     const QColor labelColor = color.value_or(t.ink);
     const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconColor);
+    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconInk);
     const double textLeft = iconBox.right() + kGap;
-    const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - textLeft), rect.height());
+    const double checkRoom = checked ? kCheckRoom : 0;
+    const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - checkRoom - textLeft),
+                         rect.height());
+    if (checked) {
+        const QRectF checkBox(rect.right() + 1 - kPadding - kIconSize, iconBox.top(), kIconSize, kIconSize);
+        TolvaIcons::paint(p, checkBox, IconGlyph{0xE183}, kIconSize, t.accent);
+    }
     drawText(p, textBox, label, rowTextStyle(labelColor),
              TextOptions{Qt::AlignLeft | Qt::AlignVCenter, 1, false});
     p.restore();
@@ -85,6 +93,13 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
 
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color) {
     return MenuEntry{value, MenuRow{icon, label, color}, false};
+}
+
+MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current) {
+    MenuEntry e = menuItem(value, icon, label);
+    if (current) e.row.iconColor = activeTheme().tokens.accent;
+    e.row.checked = current;
+    return e;
 }
 
 QString menuActionText(const QString& label) {
@@ -126,6 +141,7 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         a->setProperty(kRowFontProperty, int(e.row.icon.font));
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
         if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
+        if (e.row.checked) a->setProperty(kRowCheckedProperty, true);
     }
     if (width.minimum > 0) menu->setMinimumWidth(width.minimum);
     if (width.maximum > 0) menu->setMaximumWidth(width.maximum);
@@ -148,6 +164,9 @@ std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWid
     MenuRow row;
     row.label = opt.text;
     row.label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (const auto* menu = qobject_cast<const QMenu*>(w))
+        for (const QAction* a : menu->actions())
+            if (a->text() == opt.text && a->property(kRowCheckedProperty).toBool()) row.checked = true;
     return QSize(row.width(), MenuRow::kHeight);
 }
 

@@ -28,9 +28,11 @@ struct MenuRow {
     IconGlyph icon;
     QString label;  // shown as written: it may carry user text, '&' included
     std::optional<QColor> color;
-    std::optional<QColor> iconColor;  // the icon's alone, over `color` and `inkMuted`
+    std::optional<QColor> iconColor;  // the icon alone (a chosen option's accent); before `color`
+    bool checked = false;             // a check mark at the end: the option in force
 
     static constexpr int kHeight = 40;
+    static constexpr int kCheckRoom = 28;  // the check mark and its gap, when the row has one
     static constexpr int kIconSize = 16;
     static constexpr int kGap = 12;
     static constexpr int kLabelSize = 14;
@@ -65,6 +67,8 @@ struct MenuWidth {
     int minimum = 0;
     int maximum = 0;
 };
+// An option of a choice menu: its icon in `accent` and a check mark at the end when `current`.
+MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current);
 
 // A label for QAction's text: every '&' doubled, so user text shows as written and never makes
 // a mnemonic.
