@@ -60,8 +60,9 @@ demo: configure
 	$(BUILD_DIR)/tools/demo/verdanel-demo $(BUILD_DIR)/src/app/verdanel
 
 # The island fixtures in every light, their layout views, the palette swatches and a tree sheet per
-# season (every species and level, plain, dormant and dimmed), as PNG files in $(BUILD_DIR)/island;
-# prints the digests the golden tests pin.
+# season (every species and level, plain, dormant and dimmed), a works sheet in summer and winter
+# (every work and level, scaffold phases, animal groups; each picture also alone at 4x in works/),
+# as PNG files in $(BUILD_DIR)/island; prints the digests the golden tests pin.
 island: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target island
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/island/island $(BUILD_DIR)/island

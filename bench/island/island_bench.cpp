@@ -1,9 +1,11 @@
 // The island raster's costs. Budgets (Release): the night picture of a 744 x 483 island with 40
 // glows in at most 8 ms; a layout of 0, 12 or 80 plants in at most 5 ms; the empty island painted in
-// at most 40 ms; the largest island (80 trees) in at most 150 ms. The typical island and a whole tree
-// sheet (294 portraits: 14 species x 7 levels x plain, dormant, dimmed) are measured.
+// at most 40 ms (with its house, pier and rowboat); the largest island (80 trees, every work) in at
+// most 150 ms. The typical island, a whole tree sheet (294 portraits: 14 species x 7 levels x plain,
+// dormant, dimmed), the works of the largest island alone and one work portrait are measured.
 
 #include "bench_main.h"
+#include "garden/island/obra_portrait.h"
 #include "garden/island/painter.h"
 #include "garden/island/tree_portrait.h"
 #include "garden/island_fixture.h"
@@ -54,6 +56,21 @@ BENCHMARK_CAPTURE(BM_Paint, empty, "empty")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paint, typical, "typical")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Paint, max, "max")->Unit(benchmark::kMillisecond);
 
+// The works of the largest island alone (every work at its top level, two scaffolds, snow), queued
+// and drawn again and again on one painter without terrain, trees or bottles: the dispatcher's share
+// of a paint, without the painter's buffers.
+void BM_Works(benchmark::State& state) {
+    const auto world = fixtures::loadWorld(QStringLiteral("max"));
+    Painter painter(*world);
+    for (auto _ : state) {
+        painter.queue.clear();
+        painter._obras();
+        painter.drainQueue();
+        benchmark::DoNotOptimize(painter.art.indices.data());
+    }
+}
+BENCHMARK(BM_Works)->Unit(benchmark::kMillisecond);
+
 void BM_TreeSheet(benchmark::State& state) {
     for (auto _ : state) {
         auto cells = fixtures::paintTreeSheet(Season::winter);
@@ -71,6 +88,15 @@ void BM_TreePortrait(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TreePortrait)->Unit(benchmark::kMicrosecond);
+
+// One work portrait, as the market's portrait cache asks for it: the largest house.
+void BM_ObraPortrait(benchmark::State& state) {
+    for (auto _ : state) {
+        DioramaArt art = paintObraPortrait(QStringLiteral("casa"), 4, Season::summer);
+        benchmark::DoNotOptimize(art.indices.data());
+    }
+}
+BENCHMARK(BM_ObraPortrait)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

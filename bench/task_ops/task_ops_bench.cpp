@@ -3,14 +3,9 @@
 // controller is signed in to the in-process test server; its sync engine is stopped so the outbox
 // only grows.
 #include "core/fractional_index.h"
-#include "data/local_store.h"
-#include "records/clock.h"
-#include "state/app_controller.h"
-#include "support/await_task.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
 
 #include "bench_main.h"
+#include "signed_in_bench.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -19,7 +14,7 @@ using namespace verdanel;
 
 namespace {
 
-const QString kList = QStringLiteral("bench");
+const QString& kList = bench::kBenchList;
 
 // Fixed-width keys in ascending order: three base-62 digits and a final "V".
 QString keyFor(int i) {
@@ -32,45 +27,15 @@ QString keyFor(int i) {
     return key + QLatin1Char('V');
 }
 
-// A controller signed in as Ana with her list "bench" holding `tasks` open top-level tasks.
-struct Fixture {
-    explicit Fixture(int tasks) {
-        server.listen();
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        services.syncTimings = SyncTimings{3600000, 20, 20, 50};
-        controller = std::make_unique<AppController>(services);
-        test::awaitTask(controller->start());
-        test::awaitTask(controller->connect(server.url()));
-        test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
-        test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
-        controller->syncEngine()->dispose();
-
-        const QString ana = controller->user()->id;
-        auto& db = store->database();
-        db.execScript(QStringLiteral("BEGIN"));
-        db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, created_at) VALUES (?, 'Banco', ?, "
-                               "'2025-01-01T00:00:00.000Z')"),
-                kList, ana);
-        db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES (?, ?, 'owner', 'V')"),
-                kList, ana);
-        for (int i = 0; i < tasks; ++i)
-            db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, position, created_by, created_at)"
-                                   " VALUES (?, ?, ?, ?, ?, '2025-01-01T00:00:00.000Z')"),
-                    QStringLiteral("t%1").arg(i), kList, QStringLiteral("Tarea %1").arg(i), keyFor(i), ana);
-        db.execScript(QStringLiteral("COMMIT"));
-    }
-    ~Fixture() {
-        controller.reset();
-        store->dispose();
-    }
-    test::TempDir dir;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)};
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
+// A controller signed in as Ana with her list "Banco" holding `tasks` open top-level tasks.
+struct Fixture : bench::SignedInBench {
+    explicit Fixture(int tasks)
+        : SignedInBench(QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC), [tasks](sql::Database& db, const QString& ana) {
+              for (int i = 0; i < tasks; ++i)
+                  db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, position, created_by, created_at)"
+                                         " VALUES (?, ?, ?, ?, ?, '2025-01-01T00:00:00.000Z')"),
+                          QStringLiteral("t%1").arg(i), kList, QStringLiteral("Tarea %1").arg(i), keyFor(i), ana);
+          }) {}
 };
 
 void BM_AddTask1000(benchmark::State& state) {

@@ -1,17 +1,13 @@
 // Task rows on the offscreen platform with the bundled fonts: the refresh of a 2000-task list
 // after one task changed (rows only, and with the controller's change and list query in front),
 // and the paint of a 1200 x 780 screenful of rows.
-#include "data/local_store.h"
-#include "records/clock.h"
-#include "state/app_controller.h"
-#include "support/await_task.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/tasks/task_rows.h"
+
+#include "signed_in_bench.h"
 
 #include <QApplication>
 #include <QImage>
@@ -25,7 +21,7 @@ using namespace verdanel;
 
 namespace {
 
-const QString kList = QStringLiteral("bench");
+const QString& kList = bench::kBenchList;
 constexpr int kTasks = 2000;
 
 // A mix of rows: plain ones, dated ones (some overdue, some today), labels, stars, My Day.
@@ -36,42 +32,25 @@ QString fieldsFor(int i, const QDate& today, QString& due, QString& labels) {
                                                               : QString());
 }
 
-// A controller signed in as Ana, her list "bench" holding the tasks, and a window of rows.
-struct Fixture {
-    Fixture() {
-        server.listen();
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        services.syncTimings = SyncTimings{3600000, 20, 20, 50};
-        controller = std::make_unique<AppController>(services);
-        test::awaitTask(controller->start());
-        test::awaitTask(controller->connect(server.url()));
-        test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
-        test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
-        controller->syncEngine()->dispose();
+const QDateTime kNow(QDate(2025, 3, 10), QTime(9, 0));
 
-        const QString ana = controller->user()->id;
-        auto& db = store->database();
-        db.execScript(QStringLiteral("BEGIN"));
-        db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, created_at) VALUES (?, 'Banco', ?, "
-                               "'2025-01-01T00:00:00.000Z')"),
-                kList, ana);
-        db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES (?, ?, 'owner', 'V')"),
-                kList, ana);
-        const QDate today = clock.nowLocal().date();
-        for (int i = 0; i < kTasks; ++i) {
-            QString due, labels;
-            const QString title = fieldsFor(i, today, due, labels);
-            db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, position, created_by, created_at, due_date,"
-                                   " is_important, labels) VALUES (?, ?, ?, ?, ?, '2025-01-01T00:00:00.000Z', ?, ?, ?)"),
-                    QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')), kList, title,
-                    QStringLiteral("a%1").arg(i, 5, 10, QLatin1Char('0')), ana,
-                    due.isEmpty() ? std::optional<QString>() : std::optional<QString>(due), i % 7 == 0 ? 1 : 0, labels);
-        }
-        db.execScript(QStringLiteral("COMMIT"));
-
+// A controller signed in as Ana, her list "Banco" holding the tasks, and a window of rows.
+struct Fixture : bench::SignedInBench {
+    Fixture()
+        : SignedInBench(kNow, [](sql::Database& db, const QString& ana) {
+              const QDate today = kNow.date();
+              for (int i = 0; i < kTasks; ++i) {
+                  QString due, labels;
+                  const QString title = fieldsFor(i, today, due, labels);
+                  db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, position, created_by, created_at,"
+                                         " due_date, is_important, labels)"
+                                         " VALUES (?, ?, ?, ?, ?, '2025-01-01T00:00:00.000Z', ?, ?, ?)"),
+                          QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')), kList, title,
+                          QStringLiteral("a%1").arg(i, 5, 10, QLatin1Char('0')), ana,
+                          due.isEmpty() ? std::optional<QString>() : std::optional<QString>(due), i % 7 == 0 ? 1 : 0,
+                          labels);
+              }
+          }) {
         window = std::make_unique<QWidget>();
         new AppScope(controller.get(), window.get());
         window->resize(1200, 780);
@@ -86,12 +65,8 @@ struct Fixture {
         refresh();
         QApplication::processEvents();
     }
-    ~Fixture() {
-        window.reset();
-        controller->dispose();
-        controller.reset();
-        store->dispose();
-    }
+    // The window goes before the controller it shows (the base is destroyed after it).
+    ~Fixture() { window.reset(); }
 
     // What a list page does on a notice: read the list once, then every row's inputs.
     void refresh() {
@@ -114,11 +89,6 @@ struct Fixture {
         return out;
     }
 
-    test::TempDir dir;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
     QScrollArea* area = nullptr;
     TaskRows* rows = nullptr;

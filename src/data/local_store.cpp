@@ -126,6 +126,9 @@ const char* const kSteps[LocalStore::kSchemaVersion] = {
 //   tasks_list_counts: the sidebar's per-list counts and last activity from the index alone.
 //   tasks_parent_done: the subtask counts of the extras gather from the index alone.
 //   tasks_all_order: the "all" view's order, for reading its ids without sorting rows.
+//   tasks_any_order: the same order over every task, subtasks included, for the saved-filter
+//   views whose conditions only ask about the list (the empty one among them), and with the
+//   completion for the search view, which shows the open tasks before the completed ones.
 //   reminders_remind_at: the upcoming reminders in time order.
 struct ReadIndex {
     const char* name;
@@ -141,6 +144,9 @@ const ReadIndex kReadIndexes[] = {
     {"tasks_all_order",
      "CREATE INDEX tasks_all_order ON tasks (due_date IS NULL, due_date, due_time IS NULL, due_time, created_at DESC,"
      " archived_at, list_id, id, parent_id) WHERE parent_id IS NULL"},
+    {"tasks_any_order",
+     "CREATE INDEX tasks_any_order ON tasks (due_date IS NULL, due_date, due_time IS NULL, due_time, created_at DESC,"
+     " archived_at, list_id, id, completed_at)"},
     {"reminders_remind_at", "CREATE INDEX reminders_remind_at ON reminders (remind_at)"},
 };
 

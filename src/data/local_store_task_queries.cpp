@@ -1,5 +1,6 @@
 // Task queries: the views, smart counts, subtasks, single tasks, history, saved filters and
 // the ordering keys new tasks are placed against.
+#include "data/filter_sql.h"
 #include "data/local_store.h"
 #include "data/local_store_sql.h"
 #include "data/statement_row.h"
@@ -8,6 +9,8 @@
 #include "records/json_read.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QSet>
 #include <QJsonArray>
 #include <algorithm>
 #include <sqlite3.h>
@@ -175,6 +178,20 @@ std::optional<QString> optionalText(sql::Database& db, const QString& sql, const
     return v->toString();
 }
 
+// The user's lists as filter evaluation needs them for `defs`: with their task counts only when a
+// condition reads a project's progress, and none when no condition asks about a task's list
+// (filterMatches looks the list up only for those conditions).
+QList<TaskList> listsForFilters(LocalStore& store, sql::Database& db, const std::vector<const FilterDef*>& defs,
+                                const QString& userId) {
+    if (std::none_of(defs.begin(), defs.end(), [](const FilterDef* d) { return asksAboutList(*d); })) return {};
+    if (std::any_of(defs.begin(), defs.end(), [](const FilterDef* d) { return readsListCounts(*d); }))
+        return store.lists(userId);
+    return queryAll<TaskList>(db,
+                              u"SELECT l.*, m.role AS role, m.position AS position FROM members m"
+                              u" JOIN lists l ON l.id = m.list_id WHERE m.user_id = ?"_s,
+                              userId);
+}
+
 }  // namespace
 
 // ---- views ----
@@ -232,8 +249,12 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     case ViewRef::Kind::filter: {
         const auto saved = filter(view.filterId());
         const FilterDef& def = saved ? saved->definition : FilterDef::empty();
-        const FilterContext ctx = filterContext(userId, todayIso);
-        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::gathered));
+        const QList<TaskList> userLists = listsForFilters(*this, *_db, {&def}, userId);
+        const FilterContext ctx = FilterContext::withLists(userId, todayIso, userLists, _clock);
+        // SQL leaves out the tasks it knows the filter refuses; filterMatches decides the rest.
+        const FilterSql chosen = filterSql(def, ctx, userLists, todayIso, 2);
+        auto s = _db->prepare(taskQuery(live + u" AND ("_s + chosen.decision + u") IS NOT 0"_s, kOrderAll, Form::gathered));
+        for (int i = 0; i < chosen.args.size(); ++i) s.bind(i + 2, chosen.args[i]);
         return readWithExtras(*_db, s, todayIso, [&](const Task& t) { return filterMatches(def, t, ctx); });
     }
     case ViewRef::Kind::search: {
@@ -342,51 +363,107 @@ FilterContext LocalStore::filterContext(const QString& userId, const QString& to
     return FilterContext::withLists(userId, todayIso, lists(userId), _clock);
 }
 
-namespace {
-
-// The badge of one saved filter: only completed or only open tasks, decided here so that the
-// statement reads one kind alone.
-struct Badge {
-    FilterDef def;
-    bool countsCompleted = false;
-    int count = 0;
-};
-
-}  // namespace
-
 int LocalStore::filterCount(const QString& filterId, const QString& userId, const QString& todayIso) {
     return filterCounts({filterId}, userId, todayIso).value(filterId);
 }
 
 QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const QString& userId,
                                             const QString& todayIso) {
-    std::vector<std::pair<QString, Badge>> badges;
+    // The badge of one definition (filters saved with the same definition share it): only
+    // completed or only open tasks, decided here so that each pass reads one kind alone.
+    struct Badge {
+        FilterDef def;
+        bool countsCompleted = false;
+        FilterSql sql;
+        int count = 0;
+        QSet<qint64> undecided;  // rowids of tasks SQL left to filterMatches
+    };
+    std::vector<Badge> badges;
+    QHash<QByteArray, int> badgeOf;  // compact definition -> index in badges
+    QMap<QString, int> badgeOfId;
     Task completed;
     completed.completedAt = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     for (const QString& id : filterIds) {
         const auto saved = filter(id);
-        Badge b;
-        b.def = saved ? saved->definition : FilterDef::empty();
-        b.countsCompleted = countsForBadge(b.def, completed);
-        badges.emplace_back(id, std::move(b));
+        const FilterDef& def = saved ? saved->definition : FilterDef::empty();
+        const QByteArray key = QJsonDocument(def.toJson()).toJson(QJsonDocument::Compact);
+        auto it = badgeOf.find(key);
+        if (it == badgeOf.end()) {
+            Badge b;
+            b.def = def;
+            b.countsCompleted = countsForBadge(b.def, completed);
+            badges.push_back(std::move(b));
+            it = badgeOf.insert(key, int(badges.size()) - 1);
+        }
+        badgeOfId.insert(id, *it);
     }
     QMap<QString, int> out;
     if (badges.empty()) return out;
-    // One read of the lists for every badge, one pass over each kind of task that is counted.
-    const FilterContext ctx = filterContext(userId, todayIso);
+    // One read of the lists for every badge, then one statement over each kind of task that is
+    // counted: a count per badge of the tasks SQL decides match, and the tasks it cannot decide.
+    std::vector<const FilterDef*> defs;
+    for (const Badge& b : badges) defs.push_back(&b.def);
+    const QList<TaskList> userLists = listsForFilters(*this, *_db, defs, userId);
+    const FilterContext ctx = FilterContext::withLists(userId, todayIso, userLists, _clock);
+    QSet<qint64> toRead;
     for (const bool done : {false, true}) {
-        const bool wanted = std::any_of(badges.begin(), badges.end(),
-                                        [&](const auto& b) { return b.second.countsCompleted == done; });
-        if (!wanted) continue;
-        const QString where =
-            u"t.archived_at IS NULL AND t.completed_at "_s + (done ? u"IS NOT NULL"_s : u"IS NULL"_s);
-        auto s = _db->prepare(taskQuery(where, {}, Form::forFilter));
-        forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
-            for (auto& [id, b] : badges)
-                if (b.countsCompleted == done && filterMatches(b.def, t, ctx) && countsForBadge(b.def, t)) ++b.count;
-        });
+        QStringList decisions, columns;
+        std::vector<Badge*> counted;
+        int param = 1;
+        for (Badge& b : badges) {
+            if (b.countsCompleted != done) continue;
+            b.sql = filterSql(b.def, ctx, userLists, todayIso, param);
+            param += int(b.sql.args.size());
+            const QString d = u"d"_s + QString::number(counted.size());
+            decisions << u"("_s + b.sql.decision + u") AS "_s + d;
+            columns << u"COUNT(*) FILTER (WHERE "_s + d + u" IS 1)"_s;
+            // rowids, which are always integers, so that no task id has to fit in JSON
+            columns << (b.sql.mayBeUndecided ? u"json_group_array(rid) FILTER (WHERE "_s + d + u" IS NULL)"_s
+                                             : u"NULL"_s);
+            counted.push_back(&b);
+        }
+        if (counted.empty()) continue;
+        // A task is completed when its completion reads as an instant, as in countsForBadge: one
+        // whose completion does not read is open for the badges as it is in the views.
+        const QString kind = done ? u"t.completed_at IS NOT NULL AND instant_ms(t.completed_at) IS NOT NULL"_s
+                                  : u"(t.completed_at IS NULL OR instant_ms(t.completed_at) IS NULL)"_s;
+        // Each decision is worked out once per task in the inner query (OFFSET keeps SQLite from
+        // folding it into the outer one, which would evaluate it once per column that reads it).
+        auto s = _db->prepare(u"SELECT "_s + columns.join(u", "_s) + u" FROM (SELECT t.rowid AS rid, "_s +
+                              decisions.join(u", "_s) +
+                              u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE t.archived_at IS NULL AND "_s +
+                              kind + u" LIMIT -1 OFFSET 0)"_s);
+        int index = 1;
+        for (const Badge* b : counted)
+            for (const QJsonValue& arg : b->sql.args) s.bind(index++, arg);
+        if (!s.step()) continue;
+        for (int i = 0; i < int(counted.size()); ++i) {
+            Badge& b = *counted[size_t(i)];
+            b.count = int(s.int64(2 * i));
+            if (s.type(2 * i + 1) != SQLITE_TEXT) continue;
+            for (const QJsonValue v : QJsonDocument::fromJson(s.utf8(2 * i + 1).toByteArray()).array()) {
+                b.undecided.insert(qint64(v.toDouble()));
+                toRead.insert(qint64(v.toDouble()));
+            }
+        }
     }
-    for (const auto& [id, b] : badges) out.insert(id, b.count);
+    if (!toRead.isEmpty()) {
+        // The tasks SQL could not decide, read once for every badge that left them undecided.
+        QJsonArray rowids;
+        for (const qint64 r : toRead) rowids.append(double(r));
+        const QString where = u"t.rowid IN (SELECT value FROM json_each(?2))"_s;
+        const QString ids = json::compact(rowids);
+        auto s = _db->prepare(u"SELECT "_s + kFilterColumns + u", t.rowid AS task_rowid"
+                              u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + where);
+        s.bind(2, ids);
+        const int rowidColumn = s.columnCount() - 1;
+        forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
+            const qint64 rowid = s.int64(rowidColumn);
+            for (Badge& b : badges)
+                if (b.undecided.contains(rowid) && filterMatches(b.def, t, ctx) && countsForBadge(b.def, t)) ++b.count;
+        }, {where, {ids}});
+    }
+    for (auto it = badgeOfId.cbegin(); it != badgeOfId.cend(); ++it) out.insert(it.key(), badges[size_t(*it)].count);
     return out;
 }
 
@@ -472,22 +549,87 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
         // The view's own statement without its joined values: the words choose the rows.
         const SearchWhere sw = searchWhere(search, 2);
         if (sw.where.isEmpty()) return {};
-        auto s = _db->prepare(u"SELECT t.id FROM tasks t JOIN lists l ON l.id = t.list_id WHERE ("_s + sw.where +
-                              u") AND "_s + live + u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
-        for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
-        return idsOf(s);
+        // The words choose the tasks in one pass over the table. A few of them are then sorted; when
+        // they are many, sorting them costs more than walking every task in the view's order in
+        // tasks_any_order (open ones first, then completed ones) and keeping the chosen.
+        // Each task's list is checked in a set of the list ids, not looked up row by row.
+        std::unordered_set<qint64> chosen;
+        {
+            auto s = _db->prepare(u"SELECT t.rowid FROM tasks t WHERE ("_s + sw.where + u") AND "_s + live);
+            for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
+            while (s.step()) chosen.insert(s.int64(0));
+        }
+        if (chosen.empty()) return {};
+        constexpr qint64 kSortedPerWalked = 6;  // about what sorting one task costs against visiting one
+        const bool walk = chosen.size() > 1000 &&
+                          qint64(chosen.size()) * kSortedPerWalked > _db->scalar(u"SELECT COUNT(*) FROM tasks"_s)->toInteger();
+        if (!walk) {
+            QJsonArray rowids;
+            for (const qint64 r : chosen) rowids.append(double(r));
+            auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t WHERE t.rowid IN (SELECT value FROM json_each(?1))"
+                                  u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
+            s.bind(1, json::compact(rowids));
+            return listedIdsOf(s);
+        }
+        const ListIds lists(*_db);
+        auto s = _db->prepare(u"SELECT t.rowid, t.id, t.list_id, t.completed_at IS NULL FROM tasks t"
+                              u" INDEXED BY tasks_any_order WHERE "_s + live + u" ORDER BY "_s + kOrderAll);
+        QStringList open, completed;
+        while (s.step()) {
+            if (!chosen.count(s.int64(0)) || !lists.contains(s, 2)) continue;
+            (s.int64(3) ? open : completed).append(QString::fromUtf8(s.utf8(1)));
+        }
+        return open + completed;
     }
     if (view.kind() == ViewRef::Kind::filter) {
         // The rows are needed to choose, but only as filter evaluation reads them (as for the
         // badges): no list names or parent titles.
         const auto saved = filter(view.filterId());
         const FilterDef& def = saved ? saved->definition : FilterDef::empty();
-        const FilterContext ctx = filterContext(userId, todayIso);
-        auto s = _db->prepare(taskQuery(live, kOrderAll, Form::forFilter));
+        const QList<TaskList> userLists = listsForFilters(*this, *_db, {&def}, userId);
+        const FilterContext ctx = FilterContext::withLists(userId, todayIso, userLists, _clock);
+        // SQL chooses and orders the tasks it can decide without building them; those it leaves
+        // undecided are read whole afterwards and given to filterMatches, keeping their places.
+        const FilterSql chosen = filterSql(def, ctx, userLists, todayIso, 1);
+        // Conditions on the list alone are read from tasks_any_order, which holds the order and the
+        // list: no row is visited and nothing sorted. Any other condition reads the rows, and then
+        // a pass over the table and a sort of the tasks kept cost less than visiting every row in
+        // the index's order.
+        const QString from = chosen.listOnly ? u"tasks t INDEXED BY tasks_any_order"_s : u"tasks t NOT INDEXED"_s;
+        auto s = _db->prepare(u"SELECT t.id, t.list_id, ("_s + chosen.decision + u") IS NULL, t.rowid FROM "_s + from +
+                              u" WHERE t.archived_at IS NULL AND ("_s + chosen.decision + u") IS NOT 0 ORDER BY "_s +
+                              kOrderAll);
+        for (int i = 0; i < chosen.args.size(); ++i) s.bind(i + 1, chosen.args[i]);
+        const ListIds listed(*_db);
+        struct Place {
+            QString id;
+            qint64 rowid;
+            bool undecided;
+        };
+        std::vector<Place> places;
+        QJsonArray undecided;
+        while (s.step()) {
+            if (!listed.contains(s, 1)) continue;
+            const bool open = s.int64(2) != 0;
+            places.push_back({QString::fromUtf8(s.utf8(0)), s.int64(3), open});
+            if (open) undecided.append(double(s.int64(3)));
+        }
+        QSet<qint64> matching;
+        if (!undecided.isEmpty()) {
+            const QString where = u"t.rowid IN (SELECT value FROM json_each(?2))"_s;
+            const QString ids = json::compact(undecided);
+            auto rows = _db->prepare(u"SELECT "_s + kFilterColumns + u", t.rowid AS task_rowid"
+                                     u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + where);
+            rows.bind(2, ids);
+            const int rowidColumn = rows.columnCount() - 1;
+            forEachWithExtras(*_db, rows, todayIso, [&](const Task& t) {
+                if (filterMatches(def, t, ctx)) matching.insert(rows.int64(rowidColumn));
+            }, {where, {ids}});
+        }
         QStringList out;
-        forEachWithExtras(*_db, s, todayIso, [&](const Task& t) {
-            if (filterMatches(def, t, ctx)) out.append(t.id);
-        });
+        out.reserve(qsizetype(places.size()));
+        for (Place& p : places)
+            if (!p.undecided || matching.contains(p.rowid)) out.append(std::move(p.id));
         return out;
     }
     // The other views are small or need whole rows to choose theirs.

@@ -863,6 +863,18 @@ TEST_F(QueryTest, RefreshReadsAndRemindersUseTheirCoveringIndexes) {
         << all[1].plan.toStdString();
     EXPECT_TRUE(all[2].plan.contains("SCAN t USING COVERING INDEX tasks_all_order")) << all[2].plan.toStdString();
     EXPECT_FALSE(all[2].plan.contains("TEMP B-TREE")) << all[2].plan.toStdString();
+
+    // So do a saved filter's ids when its conditions only ask about the list (here none).
+    store->database().exec("INSERT INTO filters (id, name, definition) VALUES ('f', 'F', '{}'), ('a', 'A', ?)",
+                           QStringLiteral(R"({"lists":["L"]})"));
+    for (const QString id : {"f", "a"}) {
+        const QList<Plan> filtered =
+            taskPlans(store->database(), [&] { store->taskIdsFor(FilterViewRef{id}, user, kToday); });
+        ASSERT_FALSE(filtered.isEmpty());
+        EXPECT_TRUE(filtered[0].plan.contains("SCAN t USING COVERING INDEX tasks_any_order"))
+            << filtered[0].plan.toStdString();
+        EXPECT_FALSE(filtered[0].plan.contains("TEMP B-TREE")) << filtered[0].plan.toStdString();
+    }
 }
 
 // A window of a large view: its ids in the view's order, then the rows of a range of them, the
@@ -932,4 +944,35 @@ TEST_F(QueryTest, StatementRowsReadColumnsByNameWithTheirStoredTypes) {
     EXPECT_EQ(row.value(QLatin1StringView("b")).toByteArray(), "AB");
     EXPECT_EQ(row.text(QLatin1StringView("d")), "first");
     EXPECT_EQ(row.indexOf(QLatin1StringView("d")), 5);
+}
+
+// The search view's ids, read by walking tasks_any_order when the words choose many tasks and by
+// sorting them when they choose few, are those of the view's own statement in its order, on
+// titles where case, accents and LIKE's wildcards matter.
+TEST_F(QueryTest, SearchIdsMatchTheViewWhetherManyOrFewTasksMatch) {
+    list("L");
+    list("M");
+    // 1200 tasks: every title holds "Tarea"; a third completed, some due, some subtasks, a few
+    // archived or on a list that is gone; distinct creation times so that the order is total.
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199)"
+         " INSERT INTO tasks (id, list_id, parent_id, title, notes, labels, due_date, completed_at, archived_at,"
+         " created_by, created_at)"
+         " SELECT 'n' || i, CASE WHEN i % 97 = 0 THEN 'gone' WHEN i % 2 = 0 THEN 'L' ELSE 'M' END,"
+         " CASE WHEN i % 7 = 3 THEN 'n' || (i - 1) END,"
+         " CASE i % 6 WHEN 0 THEN 'Tarea ÁRBOL' WHEN 1 THEN 'tarea árbol' WHEN 2 THEN 'TAREA 100% lista'"
+         "  WHEN 3 THEN 'Tarea a_b' WHEN 4 THEN 'Tarea Café \\ barra' ELSE 'tarea niño' END,"
+         " CASE WHEN i % 5 = 0 THEN 'con cafe' ELSE '' END,"
+         " CASE WHEN i % 4 = 0 THEN '[\"casa\"]' WHEN i % 4 = 1 THEN '[\"Casona\"]' ELSE '[]' END,"
+         " CASE WHEN i % 3 = 0 THEN date('2025-03-01', '+' || (i % 40) || ' days') END,"
+         " CASE WHEN i % 3 = 1 THEN '2025-03-05T00:00:00.000Z' END,"
+         " CASE WHEN i % 50 = 7 THEN '2025-03-06T00:00:00.000Z' END,"
+         " 'u1', strftime('%Y-%m-%dT%H:%M:%fZ', '2025-01-01', '+' || i || ' minutes') FROM n");
+    for (const QString search : {"tarea", "TAREA lista", "árbol", "ÁRBOL", "arbol", "100%", "a_b", "_", "%", "\\",
+                                 "café", "CAFE", "#casa", "#CAS", "#", "niño tarea", "zzz"}) {
+        SCOPED_TRACE(search.toStdString());
+        const QStringList ids = store->taskIdsFor(SearchViewRef{}, user, kToday, search);
+        EXPECT_EQ(ids, view(SearchViewRef{}, search));
+    }
+    EXPECT_GT(store->taskIdsFor(SearchViewRef{}, user, kToday, "tarea").size(), 1000);  // the walk
+    EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, "árbol").size(), 190);  // sorted
 }

@@ -55,11 +55,12 @@ TEST_F(StoreTest, FreshFileHasTheCurrentSchema) {
     auto& db = store->database();
     EXPECT_EQ(userVersion(db), 14);
     EXPECT_EQ(names(db, "table"), kTables);
-    // The nine indexes of the schema steps, plus the five read indexes that every open adds.
+    // The nine indexes of the schema steps, plus the six read indexes that every open adds.
     EXPECT_EQ(names(db, "index"),
               QStringList({"activity_list", "activity_task", "attachments_task", "comments_task", "habit_logs_habit",
-                           "lists_group", "reminders_remind_at", "reminders_task", "tasks_all_order", "tasks_list",
-                           "tasks_list_counts", "tasks_open_position", "tasks_parent", "tasks_parent_done"}));
+                           "lists_group", "reminders_remind_at", "reminders_task", "tasks_all_order", "tasks_any_order",
+                           "tasks_list", "tasks_list_counts", "tasks_open_position", "tasks_parent",
+                           "tasks_parent_done"}));
     {
         TempDir stepsOnly;
         const QString path = stepsOnly.path("steps.db");

@@ -1,5 +1,6 @@
 #include "garden/island_fixture.h"
 
+#include "garden/island/obra_portrait.h"
 #include "garden/island/painter.h"
 #include "garden/island/tree_portrait.h"
 #include "garden/model/tree_species.h"
@@ -112,6 +113,75 @@ QString sheetDigest(const std::vector<TreeSheetCell>& cells) {
     return QString::fromLatin1(hash.result().toHex());
 }
 
+std::vector<std::vector<WorksSheetCell>> paintWorksSheet(Season season) {
+    std::vector<std::vector<WorksSheetCell>> rows;
+    const auto portrait = [season](const QString& kind, int level) {
+        return WorksSheetCell{kind + " " + QString::number(level), paintObraPortrait(kind, level, season)};
+    };
+    // The house and the pier at every level, 0 and 5 included.
+    for (const char* kind : {"casa", "muelle"}) {
+        std::vector<WorksSheetCell> row;
+        for (int level = 0; level <= 5; ++level) row.push_back(portrait(kind, level));
+        rows.push_back(std::move(row));
+    }
+    // The works with one picture.
+    std::vector<WorksSheetCell> works;
+    for (const char* kind : {"velero", "huerto", "colmenas", "farolillos", "molino", "faro", "terraza"}) {
+        works.push_back(portrait(kind, 1));
+    }
+    rows.push_back(std::move(works));
+    // Scaffolds at phases 1 to 4, each over what stands before the step: the house at level 1 being
+    // rebuilt, the house at level 2 getting its annex, the pier being lengthened, a new lighthouse.
+    DioramaLayout layout({}, 0);
+    layout.pierYaw = 0.4886921905584123;
+    struct Site {
+        const char* kind;
+        int level;
+        int x, y;
+    };
+    const Site sites[] = {{"casa", 2, 60, 75}, {"casa", 3, 60, 75}, {"muelle", 2, 35, 69}, {"faro", 1, 60, 75}};
+    for (int half = 0; half < 2; ++half) {
+        std::vector<WorksSheetCell> row;
+        for (int i = 2 * half; i < 2 * half + 2; ++i) {
+            const Site& site = sites[i];
+            for (int phase = 1; phase <= 4; ++phase) {
+                Painter p(kObraPortraitWidth, kObraPortraitHeight, season, kObraPortraitSeed, true);
+                if (QLatin1String(site.kind) == QLatin1String("casa")) p._house(site.x, site.y, site.level - 1, false);
+                if (QLatin1String(site.kind) == QLatin1String("muelle")) {
+                    p._pier(site.x, site.y, site.level - 1, layout.pierYaw);
+                }
+                p._scaffold(layout, site.x, site.y, site.kind, site.level, phase);
+                p.drainQueue();
+                row.push_back({QStringLiteral("andamio %1 %2 fase %3").arg(site.kind).arg(site.level).arg(phase),
+                               std::move(p.art)});
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    // Every animal at level 2, then the edge cases of the groups: no sheep, one and two pairs of
+    // hens, and a kind that is nothing.
+    std::vector<WorksSheetCell> animals;
+    for (const char* kind : {"gallinas", "gato", "conejos", "patos", "ovejas", "cabras", "caballo"}) {
+        animals.push_back(portrait(kind, 2));
+    }
+    rows.push_back(std::move(animals));
+    rows.push_back({portrait("ovejas", 0), portrait("gallinas", 1), portrait("gallinas", 4), portrait("patos", 1),
+                    portrait("cabras", 4), portrait("nada", 1)});
+    return rows;
+}
+
+QString worksSheetDigest(const std::vector<std::vector<WorksSheetCell>>& rows) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto& row : rows) {
+        for (const WorksSheetCell& c : row) {
+            hash.addData(c.label.toUtf8());
+            hash.addData(digests(c.art).indices.toLatin1());
+            hash.addData(digests(c.art).lists.toLatin1());
+        }
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 ArtDigests digests(const DioramaArt& art) {
     const auto sha = [](const QByteArray& bytes) {
         return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -138,6 +208,10 @@ ArtDigests digests(const DioramaArt& art) {
     s << qint32(art.shore.size());
     for (const ShorePoint& p : art.shore) s << p.x << p.y << p.angle;
     if (art.openWater) s << QByteArray(reinterpret_cast<const char*>(art.openWater->data()), qsizetype(art.openWater->size()));
+    for (const auto* point : {&art.chimney, &art.lamp, &art.hives}) {
+        s << point->has_value();
+        if (*point) s << **point;
+    }
     d.lists = sha(bytes);
     return d;
 }

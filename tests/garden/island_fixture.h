@@ -38,6 +38,19 @@ std::vector<TreeSheetCell> paintTreeSheet(Season season);
 // SHA-256 (hex) of the sheet's indices, glows and palettes, cell after cell.
 QString sheetDigest(const std::vector<TreeSheetCell>& cells);
 
+// One picture of the works sheet: a work or animal portrait, or a scaffold at a phase over what
+// stands before its step.
+struct WorksSheetCell {
+    QString label;
+    DioramaArt art;
+};
+// Rows of 120 x 100 pictures: the house and the pier at levels 0..5, the other works, scaffolds at
+// phases 1..4 (house rebuilt, house annex, pier, lighthouse), every animal, and the groups' edge
+// cases.
+std::vector<std::vector<WorksSheetCell>> paintWorksSheet(Season season);
+// SHA-256 (hex) over every cell's label and digests, row after row.
+QString worksSheetDigest(const std::vector<std::vector<WorksSheetCell>>& rows);
+
 // SHA-256 (hex) of the indices, of the depth (empty when no depth was made) and of the art's lists
 // (palette keys and colours, glows, spots, shore, beach, open water).
 ArtDigests digests(const DioramaArt& art);

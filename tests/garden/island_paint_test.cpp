@@ -180,11 +180,14 @@ TEST(IslandPass, ShoreSpotsAndBottles) {
         const size_t ripple = size_t((b.y() + 2) * art.width + b.x() - 4);
         EXPECT_EQ(art.palette.keys()[art.indices[ripple]], "sea6");
     }
-    EXPECT_EQ(p.spriteCount, 3 + int(L.plants.size()));  // the bottles and one sprite per tree
+    // The bottles, one sprite per tree, and the works: house, pier, rowboat, vegetable garden and
+    // lighthouse.
+    EXPECT_EQ(p.spriteCount, 3 + int(L.plants.size()) + 5);
 
-    // A world without bottles makes no depth buffer; levels default for the house and the pier.
+    // An island without anything still has its house and pier, so a depth buffer; levels default
+    // for the house and the pier.
     const auto empty = fixtures::loadWorld("empty");
-    EXPECT_FALSE(paintDiorama(*empty).hasDepth());
+    EXPECT_TRUE(paintDiorama(*empty).hasDepth());
     EXPECT_EQ(empty->level("casa"), 1);
     EXPECT_EQ(empty->level("muelle"), 1);
     EXPECT_EQ(empty->level("faro"), 0);
@@ -192,20 +195,24 @@ TEST(IslandPass, ShoreSpotsAndBottles) {
 }
 
 // Goldens of the fixtures' islands. A digest changes only on purpose, after a person looked at
-// the PNGs of `make island`, with a note in the commit.
+// the PNGs of `make island`, with a note in the commit; a failure prints the new digest.
 TEST(IslandGoldens, FixtureDigests) {
     struct Golden { const char* name; const char* indices; const char* depth; const char* lists; };
     const Golden goldens[] = {
-        // The bare island: ground, sea, tufts, bottles and the pass's lists (looked at in every light).
-        {"empty", "25727df0813f7f1c7fd6490af703219e57ae3fb3727e559af6e2f982e4339395", "",
-         "a9790d3d15d93543ee8e9f28c9f3af1eebe6c15c9b262c48fa2f7a0967bc9dc1"},
-        // With the trees (looked at in every light, with the tree sheets of `make island`).
-        {"typical", "49da31b6292b8106651c313ba88ec5dfccda25fa8b05873a86d03c962160fd29",
-         "be9035f2ecc9a49543ca14db58b927c74e562bc367764f99df39e38fa403c9cb",
-         "45685c444fe2a3c8b87f4d0dc2929586944f3668c46321bd8395ffd69fa7a3e6"},
-        {"max", "1c8557e5d4392f0c7836342dedc5f3e6fad84c8ded9f2ea86e03037f9c43cdf4",
-         "fec267c22411b92f00578a0c6d14b53dd5c6e0f41b6694a8613823ec9c18a1b2",
-         "28aab2bc67958925f098ad3651a72866b6269a333e9445dfe77868412726d7f1"},
+        // The bare island with its house and pier (both level 1) and the moored rowboat (looked at in
+        // every light).
+        {"empty", "8d567ffa1b0aafe0cd1539314e10cff37e8a687d7cd8a5d0d56627c853275cd7",
+         "0044891cb24153f351cbe94c6c1ee176d7faf563c68f6f8a428e4fb84e77d33b",
+         "46966051141eb64f02cfc943769cc80ddabaa4bc21f3f3d95be8e8c8f88b629d"},
+        // With the trees, the level-2 house and pier, the vegetable garden and the lighthouse (looked
+        // at in every light, with the tree and works sheets of `make island`).
+        {"typical", "5ffdbbcf33eaa33d6835200f3b33d10b01eb60ae757b22fc29514343495e0224",
+         "c3d04f0c37e043583c1ed02cdb1d4b02cf7fb191e47614fa2b85e1061911412b",
+         "25a75d9eb2a0fda2f9f8de625e15488bff7742c52093a47fa6d790ec6999572a"},
+        // Every work at its top level in winter at Christmas, with two scaffolds.
+        {"max", "2ef0bea652c748c7fa142dbeb93bbe6934db070696aee3db2d4e7a5c3a38c852",
+         "9e2c3d9842e73ee3f329e1af8104d7b3dfd863795ecc1aa928819bd5d6895bb2",
+         "3d3c35925de94f21b99ae2ce1ea319716d5868523e626190f4208f2db606527a"},
     };
     for (const Golden& g : goldens) {
         const auto world = fixtures::loadWorld(g.name);
@@ -216,9 +223,9 @@ TEST(IslandGoldens, FixtureDigests) {
         EXPECT_EQ(d.indices, again.indices);
         EXPECT_EQ(d.depth, again.depth);
         EXPECT_EQ(d.lists, again.lists);
-        EXPECT_EQ(d.indices, g.indices) << g.name;
-        EXPECT_EQ(d.depth, g.depth) << g.name;
-        EXPECT_EQ(d.lists, g.lists) << g.name;
+        EXPECT_EQ(d.indices.toStdString(), g.indices) << g.name;
+        EXPECT_EQ(d.depth.toStdString(), g.depth) << g.name;
+        EXPECT_EQ(d.lists.toStdString(), g.lists) << g.name;
     }
 }
 
@@ -228,4 +235,13 @@ TEST(IslandGoldens, TreeSheetDigests) {
               "a2a68351c1235501953361f4dc77acb86b70463f54ab32e66b7d26082d6969bd");
     EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::autumn)),
               "9170966afe628ff8bf330609d9574a91954434bd6d666801e7f527855e5a5be2");
+}
+
+// The works sheets of `make island` (every work and level, scaffold phases, animal groups), pinned
+// likewise, in a summer and a winter palette (portraits have no snow in any season).
+TEST(IslandGoldens, WorksSheetDigests) {
+    EXPECT_EQ(fixtures::worksSheetDigest(fixtures::paintWorksSheet(Season::summer)).toStdString(),
+              "e1d8a1ddaf7296bd16ed0a114a17529005eaf299ba5083e096e3f1a26bd1f626");
+    EXPECT_EQ(fixtures::worksSheetDigest(fixtures::paintWorksSheet(Season::winter)).toStdString(),
+              "7f9e4fbef4173ad3e4e46cbfe7bed9dc85191fb4b8bf56448187d14b5c0cd117");
 }

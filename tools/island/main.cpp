@@ -1,7 +1,9 @@
 // island <out dir> [fixture ...]: writes, for each fixture (default: empty, typical, max), its island
 // in the six lights, a layout view and the palette swatches of every light as PNG files, and a tree
 // sheet per season (trees-<season>.png: a row per species, a column per level -1..5 and state:
-// plain, dormant, dimmed); prints the digests that the golden tests pin.
+// plain, dormant, dimmed), a works sheet in summer and winter (works-<season>.png: the house and the
+// pier at every level, the other works, scaffolds at each phase, the animal groups); prints the
+// digests that the golden tests pin.
 
 #include "garden/island_fixture.h"
 #include "garden/island/diorama_world.h"
@@ -96,6 +98,29 @@ QImage treeSheet(const std::vector<fixtures::TreeSheetCell>& cells, int columns,
     return img.scaled(img.width() * zoom, img.height() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// The works sheet: a row of 120 x 100 pictures per row of the sheet, on the same grey ground.
+QImage worksSheet(const std::vector<std::vector<fixtures::WorksSheetCell>>& rows, int zoom) {
+    const int cw = 120, ch = 100;
+    size_t columns = 0;
+    for (const auto& row : rows) columns = std::max(columns, row.size());
+    QImage img(int(columns) * cw, int(rows.size()) * ch, QImage::Format_ARGB32);
+    img.fill(0xFFD0D4DAu);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const auto px = rows[r][c].art.pixels(DioramaLight::dia);
+            const int ox = int(c) * cw, oy = int(r) * ch;
+            for (int y = 0; y < ch; ++y) {
+                for (int x = 0; x < cw; ++x) {
+                    const uint32_t v = px[size_t(y * cw + x)];
+                    const bool edge = x == 0 || y == 0;
+                    img.setPixel(ox + x, oy + y, v >> 24 ? v : (edge ? 0xFFB8BCC4u : 0xFFE4E7EBu));
+                }
+            }
+        }
+    }
+    return img.scaled(img.width() * zoom, img.height() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +137,21 @@ int main(int argc, char** argv) {
         const auto cells = fixtures::paintTreeSheet(s);
         treeSheet(cells, 21, 2).save(out + "/trees-" + kSeasonNames[int(s)] + ".png");
         std::printf("trees-%s %s\n", kSeasonNames[int(s)], qPrintable(fixtures::sheetDigest(cells)));
+    }
+    for (Season s : {Season::summer, Season::winter}) {
+        const auto rows = fixtures::paintWorksSheet(s);
+        worksSheet(rows, 3).save(out + "/works-" + kSeasonNames[int(s)] + ".png");
+        // Each picture alone at 4x too, for a close look.
+        QDir().mkpath(out + "/works");
+        for (const auto& row : rows) {
+            for (const auto& cell : row) {
+                QString file = cell.label;
+                file.replace(' ', '-');
+                worksSheet({{fixtures::WorksSheetCell{cell.label, cell.art}}}, 4)
+                    .save(out + "/works/" + kSeasonNames[int(s)] + "-" + file + ".png");
+            }
+        }
+        std::printf("works-%s %s\n", kSeasonNames[int(s)], qPrintable(fixtures::worksSheetDigest(rows)));
     }
     for (const QString& name : names) {
         const auto world = fixtures::loadWorld(name);

@@ -63,6 +63,8 @@ DioramaArt Painter::paint() {
     _terrain();
     // 4. Trees, in the layout's order.
     _trees();
+    // 5. The works, their scaffolds and (later) the season's decorations.
+    _obras();
     // 6. Bottles.
     for (const QPoint& b : layout->bottles) enqueue(b.y(), _bottle(b.x(), b.y()));
     // 7. The depth queue, back to front.

@@ -9,12 +9,13 @@
 namespace verdanel::island {
 
 // The working buffers of the last island painting, kept for the next one. At most one set is
-// kept (about 31 bytes a pixel and 18 a terrain cell: 10 MB for the bare island, 17 MB for the
+// kept (about 36 bytes a pixel and 18 a terrain cell: 11 MB for the bare island, 19 MB for the
 // largest); a painting that finds none, or runs beside another, allocates its own.
 struct PaintScratch {
     std::vector<uint8_t> top, land, gout, gshadow, wall;
     std::vector<float> ge, gbeach, gcliff, gdrop, pe, pslope, pdex;
-    std::vector<int32_t> cell, dist, zid;
+    std::vector<int32_t> cell, dist, zid, owner;
+    std::vector<uint8_t> ownerKey;
     std::vector<int16_t> wallRow, wallLen;
     std::vector<NoiseAxis> noiseColumns;
 };
@@ -51,7 +52,8 @@ Painter::Painter(int width, int height, Season season, uint64_t seed, bool clear
     land.assign(n, 0);
     for (auto* v : {&_gout, &_gshadow, &_wall}) v->clear();
     for (auto* v : {&_ge, &_gbeach, &_gcliff, &_gdrop, &_pe, &_pslope, &_pdex}) v->clear();
-    for (auto* v : {&_cell, &_dist, &zid_}) v->clear();
+    for (auto* v : {&_cell, &_dist, &zid_, &owner_}) v->clear();
+    ownerKey_.clear();
     for (auto* v : {&_wallRow, &_wallLen}) v->clear();
     pixelColumns_.clear();
     _shadowStep();
@@ -81,6 +83,8 @@ void Painter::swapScratch(PaintScratch& spare) {
     _cell.swap(spare.cell);
     _dist.swap(spare.dist);
     zid_.swap(spare.zid);
+    owner_.swap(spare.owner);
+    ownerKey_.swap(spare.ownerKey);
     _wallRow.swap(spare.wallRow);
     _wallLen.swap(spare.wallLen);
     pixelColumns_.swap(spare.noiseColumns);

@@ -7,12 +7,15 @@
 #include "garden/island/noise.h"
 #include "garden/island/palette.h"
 
+#include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -146,6 +149,38 @@ public:
     // Snow on the upper edges of what a model drew.
     void _snowCap(const PixelMap& pixels);
 
+    // The works (works.cpp, house.cpp, boats.cpp, small_works.cpp). Every painter queues its work
+    // as entries of the depth queue; none draws at once.
+    // Queues the house, the pier with its rowboat, every built work and every scaffold, each tracked
+    // under "obra:<kind>".
+    void _obras();
+    // Runs `registerEntries` now and makes every queue entry it appended record which pixels it
+    // finally owns under `key`, widening the key's box in `boxes`.
+    void _track(const QString& key, const std::function<void()>& registerEntries);
+    // The frame of a work being built, at one of its four phases (0 queues nothing).
+    void _scaffold(const DioramaLayout& layout, int x, int y, const QString& kind, int level, int phase);
+    void _house(int x, int y, int level, bool christmas);
+    // The pier's length in model units for a level: 40, 46 from level 2, 52 from level 3.
+    static double _pierLength(int level);
+    void _pier(int x, int y, int level, double yaw);
+    void _sailboat(int x, int y);
+    void _rowboat(int x, int y, QPoint tie, double yaw);
+    // A sagging rope from `from` (unrounded) to the tie point.
+    void _rope(QPointF from, QPoint tie);
+    void _terrace(int x, int y);
+    void _lanterns(const DioramaLayout& layout);
+    void _lantern(int x, int y);
+    void _lighthouse(int x, int y);
+    void _mill(int x, int y);
+    void _hives(int x, int y);
+    void _veggies(int x, int y);
+    // A portrait's group of `count` animals of a kind (at most 8) on their patch, drawn at once.
+    void _animalGroup(int x, int y, const QString& kind, int count);
+    // Whether a painted island is in winter; portraits never are.
+    bool winter() const;
+    // The palette indices of keys, in the given order: a ramp from dark to light.
+    Ramp keys(std::initializer_list<const char*> names);
+
     // Side buffers, made on first use.
     std::vector<int32_t>& zid();
     bool hasZid() const { return !zid_.empty(); }
@@ -192,6 +227,8 @@ private:
     // A shade that respects the sprite's depth (shared by `shade` and `groundShadow`).
     void darken(int x, int y);
     int ownerSlot(const QString& owner);
+    // Hands the pixels a tracked drawing changed to their new owner (see `_track`).
+    void ownCaptured(const QString& key, const OrderedMap<int, uint8_t>& log);
 
     std::vector<int32_t> zid_;
     std::vector<int32_t> owner_;  // index into ownerNames_, -1 for none
