@@ -22,6 +22,7 @@
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
 #include "ui/tasks/task_list_page.h"
+#include "ui/tasks/filter_editor.h"
 #include "ui/tasks/display_controls.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/no_shells_hint.h"
@@ -37,6 +38,7 @@
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +97,8 @@ QImage taskBulk(Rig& rig);
 bool selectTwo(Rig& rig);
 std::optional<QString> seedTaskList(Rig& rig);
 QImage taskListNarrow(Rig& rig);
+QImage filterBar(Rig& rig);
+FilterDef filterOf(const char* json);
 QImage composerPicture(Rig& rig);
 QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
@@ -228,6 +232,34 @@ QList<Screen> screens() {
          }},
         // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
         {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
+        // The saved-filter dialog of a new smart list: icon, name, the templates, no conditions yet.
+        {QStringLiteral("filter-dialog"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             editFilter(homePage(rig));
+             return true;
+         }},
+        // The view filter of My Day in its panel under a button of the page, with a few conditions and
+        // the store's lists as chips; behind it the page filters live and shows the active chips.
+        {QStringLiteral("filter-panel"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             const ViewRef view = SmartViewRef{SmartView::myDay};
+             FilterDef def = filterOf(R"({"due":"week","important":true,"progress":[50,100]})");
+             for (const TaskList& l : rig.controller->lists())
+                 if (!l.isArea() && !l.isInbox) {
+                     def = def.withValue(QStringLiteral("lists"), QJsonArray{l.id});
+                     break;
+                 }
+             rig.controller->setViewFilter(view, def);
+             auto* anchor = new QWidget(homePage(rig));
+             anchor->setGeometry(700, 90, 40, 36);
+             anchor->show();
+             showViewFilter(homePage(rig), view, anchor);
+             return true;
+         }},
+        // The active filter bar of a view with four conditions, outside any page.
+        {QStringLiteral("filter-bar"), signIn, keys::homePage(), {}, filterBar},
         // The inline composer with the chips of a typed line, its other two forms, and display bars.
         {QStringLiteral("task-composer"), signIn, keys::homePage(), {}, composerPicture},
         // A project's banner, wide (left) and narrow, unfolded and folded (right).
@@ -583,6 +615,18 @@ QImage taskListNarrow(Rig& rig) {
     processFor(100);
     flushEvents();
     return window->grab().toImage();
+}
+
+FilterDef filterOf(const char* json) { return FilterDef::fromJson(QJsonDocument::fromJson(json).object()); }
+
+QImage filterBar(Rig& rig) {
+    const ViewRef view = SmartViewRef{SmartView::all};
+    rig.controller->setViewFilter(
+        view, filterOf(R"({"labels":["casa","compras"],"important":true,"due":"week","progress":[50,100],"text":"R&D"})"));
+    TileSheet sheet(rig.controller.get(), 720, 120);
+    sheet.caption(QStringLiteral("Filtro activo"));
+    sheet.column->addWidget(new ActiveFilterBar(view, QMargins(0, 8, 0, 8)));
+    return sheet.shot();
 }
 
 QImage composerPicture(Rig& rig) {

@@ -116,6 +116,34 @@ inline QString notebookEmpty() { return QStringLiteral("cuaderno-vacio"); }
 inline QString notebookBody() { return QStringLiteral("cuaderno-cuerpo"); }
 inline QString notebookExpand() { return QStringLiteral("cuaderno-mostrar-todo"); }
 
+// The filter editors: the conditions editor, the saved-filter dialog, the view filter's panel
+// and the bar of active conditions.
+inline QString filterCondition(QStringView key) { return withId(u"condicion", key); }
+inline QString filterConditionRemove(QStringView key) { return withId(u"quitar-condicion", key); }
+inline QString filterChoice(QStringView key, QStringView value) { return withId(withId(u"opcion", key), value); }
+inline QString filterAddCondition() { return QStringLiteral("anadir-condicion"); }
+inline QString filterNoConditions() { return QStringLiteral("sin-condiciones"); }
+inline QString filterLabelInput() { return QStringLiteral("filtro-otra"); }
+inline QString filterTextField() { return QStringLiteral("filtro-texto"); }
+inline QString filterProgress() { return QStringLiteral("filtro-progreso"); }
+inline QString filterDialog() { return QStringLiteral("filtro-dialogo"); }
+inline QString filterName() { return QStringLiteral("filtro-nombre"); }
+inline QString filterIcon() { return QStringLiteral("filtro-icono"); }
+inline QString filterTemplates() { return QStringLiteral("filtro-ideas"); }
+inline QString filterTemplate(int index) { return withId(u"filtro-idea", QString::number(index)); }
+inline QString filterCount() { return QStringLiteral("filtro-cuenta"); }
+inline QString filterCancel() { return QStringLiteral("filtro-cancelar"); }
+inline QString filterSave() { return QStringLiteral("filtro-guardar"); }
+inline QString viewFilterEditor() { return QStringLiteral("filtro-vista"); }
+inline QString viewFilterSheet() { return QStringLiteral("filtro-hoja"); }
+inline QString viewFilterClear() { return QStringLiteral("quitar-filtros"); }
+inline QString viewFilterSaveAs() { return QStringLiteral("filtro-guardar-como"); }
+inline QString viewFilterDone() { return QStringLiteral("filtro-listo"); }
+inline QString activeFilterBar() { return QStringLiteral("filtro-activo"); }
+inline QString activeFilterChip(QStringView key) { return withId(u"filtro", key); }
+inline QString activeFilterChipRemove(QStringView key) { return withId(u"filtro-quitar", key); }
+inline QString activeFilterClear() { return QStringLiteral("filtro-activo-quitar"); }
+
 // The application root's three pages.
 inline QString rootLoading() { return QStringLiteral("loading"); }
 inline QString rootConnect() { return QStringLiteral("connect"); }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -113,7 +114,7 @@ QString menuActionText(const QString& label) {
 }
 
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen) {
+                  std::function<void(const QString& value)> chosen, MenuWidth width) {
     if (entries.isEmpty()) return nullptr;
     auto* menu = new QMenu(context);
     menu->setObjectName(keys::contextMenu());
@@ -129,6 +130,19 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
             menu->addSeparator();
             continue;
         }
+        if (e.header) {
+            // A label in place of a row: disabled, so neither the pointer nor the keys choose it.
+            const Theme& th = activeTheme();
+            auto* label = plainLabel(e.row.label.toUpper(), th.text.labelSmall.withColor(th.tokens.inkMuted));
+            label->setContentsMargins(MenuRow::kPadding, 10, MenuRow::kPadding, 4);
+            label->setWordWrap(false);
+            auto* header = new QWidgetAction(menu);
+            header->setDefaultWidget(label);
+            header->setText(menuActionText(e.row.label));
+            header->setEnabled(false);
+            menu->addAction(header);
+            continue;
+        }
         QAction* a = menu->addAction(menuActionText(e.row.label));
         a->setData(e.value);
         a->setProperty(kRowLabelProperty, e.row.label);
@@ -140,6 +154,8 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
         a->setEnabled(e.row.enabled);
     }
+    if (width.minimum > 0) menu->setMinimumWidth(width.minimum);
+    if (width.maximum > 0) menu->setMaximumWidth(width.maximum);
     // The choice is answered after the menu has closed, on a later turn, so a callback that opens
     // a dialog or another menu does so from a settled state.
     auto callback = std::make_shared<std::function<void(const QString&)>>(std::move(chosen));

@@ -48,11 +48,13 @@ struct MenuRow {
     void paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const;
 };
 
-// An entry of a menu: a row with its value, or a divider (16 high) between groups.
+// An entry of a menu: a row with its value, a divider (16 high) between groups, or a group
+// header (`row.label` in small upper-case muted type) that cannot be chosen.
 struct MenuEntry {
     QString value;
     MenuRow row;
     bool divider = false;
+    bool header = false;
 };
 
 inline constexpr int kMenuDividerHeight = 16;
@@ -60,6 +62,14 @@ inline constexpr int kMenuDividerHeight = 16;
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
                    std::optional<QColor> color = std::nullopt, bool enabled = true);
 inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
+// A group header showing `title` in upper case.
+inline MenuEntry menuHeader(const QString& title) { return MenuEntry{{}, MenuRow{{}, title, {}, {}}, false, true}; }
+
+// Bounds of a menu's width (0: none).
+struct MenuWidth {
+    int minimum = 0;
+    int maximum = 0;
+};
 // An option of a choice menu: its icon in `accent` and a check mark at the end when `current`.
 MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current);
 
@@ -72,7 +82,7 @@ QString menuActionText(const QString& label);
 // dismissed without a choice calls nothing. The menu deletes itself once closed; each action
 // holds its value as data. The returned menu is for callers that watch it (null for no entries).
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen);
+                  std::function<void(const QString& value)> chosen, MenuWidth width = {});
 
 // For KitStyle: the size and painting of the items of a menu opened by showMenuAt (nothing /
 // false for any other menu).

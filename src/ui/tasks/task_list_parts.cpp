@@ -7,6 +7,7 @@
 
 #include "state/app_controller.h"
 #include "ui/tasks/display_controls.h"
+#include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/no_shells_hint.h"
 #include "ui/tasks/project_banner.h"
@@ -89,9 +90,16 @@ DisplayInputs displayInputsOf(TaskListPage* page) {
     in.onSort = [guard, ref](const QString& mode) {
         if (AppController* c = guard ? guard->controller() : nullptr) c->setSortMode(ref, mode);
     };
-    // The view filter's count and editor come with the filter editor; until then 0 and nothing.
-    in.filterCount = 0;
-    in.hasFilter = false;
+    // The view filter: its number of conditions, and its editor under the control that asked.
+    const AppController* controller = page->controller();
+    const FilterDef viewFilter = controller ? controller->viewFilter(ref) : FilterDef();
+    in.filterCount = int(activeConditions(viewFilter).size());
+    in.hasFilter = !viewFilter.isEmpty();
+    in.onFilter = [guard, ref](QWidget* anchor) {
+        if (!guard) return;
+        const QStringList& hidden = guard->model().hiddenFilterKeys;
+        showViewFilter(guard, ref, anchor, QSet<QString>(hidden.begin(), hidden.end()));
+    };
     return in;
 }
 
