@@ -16,6 +16,7 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/task_detail.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -85,6 +86,24 @@ void fillHomeSlots() {
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    if (!table.taskDetailPage)
+        table.taskDetailPage = [](const QString& taskId, bool pane, std::function<void()> onClose,
+                                  QWidget* parent) -> QWidget* {
+            // In the pane another task opens in the same place, through the home screen.
+            std::function<void(const QString&)> onOpenTask;
+            if (pane) {
+                QPointer<QWidget> host(parent);
+                onOpenTask = [host](const QString& id) {
+                    for (QWidget* w = host; w; w = w->parentWidget()) {
+                        if (auto* home = qobject_cast<HomeScreen*>(w)) {
+                            home->openTask(id);
+                            return;
+                        }
+                    }
+                };
+            }
+            return new TaskDetailPage(taskId, pane, std::move(onClose), std::move(onOpenTask), parent);
+        };
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {
