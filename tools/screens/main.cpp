@@ -20,7 +20,9 @@
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/drag_controller.h"
 #include "ui/tasks/task_menu.h"
+#include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
 
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -82,6 +85,7 @@ std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
 std::optional<Task> richTask(Rig& rig);
+QImage taskBulk(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -203,6 +207,9 @@ QList<Screen> screens() {
          }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
+        // Acting on many tasks outside any page: a row dragged over another with its drop line,
+        // the selection bar wide (full and icon-only) and stacked on a narrow window.
+        {QStringLiteral("task-bulk"), signIn, keys::homePage(), {}, taskBulk},
     };
 }
 
@@ -361,6 +368,93 @@ QImage taskTiles(Rig& rig) {
         paintTaskTile(p, tile->model(), tile->tileLayout(), t, b, s);
         p.restore();
     }
+    p.end();
+    return out;
+}
+
+QImage taskBulk(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    const auto add = [&](const QString& title) { return *c.addTask(ListViewRef{inbox}, title); };
+    QStringList ids;
+    for (const char* title : {"Comprar tierra para macetas", "Podar el limonero", "Revisar el riego por goteo",
+                              "Plantar los esquejes de menta", "Limpiar las hojas secas"})
+        ids << add(QString::fromUtf8(title));
+    c.addSubtask(*c.task(ids[2]), QStringLiteral("Cambiar los goteros del balcón"));
+    c.addSubtask(*c.task(ids[2]), QStringLiteral("Probar el programador"));
+    flushEvents();
+    const QSet<QString> selected{ids[1], ids[3]};
+    const auto input = [&](const QString& id) {
+        TaskTileInputs in;
+        in.task = *c.task(id);
+        in.list = c.listById(in.task.listId);
+        in.canEdit = true;
+        in.canReorder = true;
+        in.selected = selected.contains(id);
+        in.selectionEmpty = false;
+        return in;
+    };
+
+    // Wide: rows, one dragged onto the lower half of another, and the bar centred 20 above the
+    // bottom; above it the same bar with too little room, icons only.
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Arrastrando «Limpiar las hojas secas» a la mitad de abajo de «Podar el limonero»"));
+    QList<TaskTile*> rows;
+    for (const QString& id : ids) rows << wide.row(input(id));
+    rows[2]->state().expanded = true;
+    rows[2]->rebuild();
+    wide.caption(QStringLiteral("Barra de selección con poco sitio: solo iconos"));
+    wide.shot();  // laid out and shown
+    const QList<Task> picked{*c.task(ids[1]), *c.task(ids[3])};
+    auto* iconBar = new TaskSelectionBar(wide.window.get());
+    iconBar->setAllowedWidth(420);
+    iconBar->setTasks(picked);
+    auto* fullBar = new TaskSelectionBar(wide.window.get());
+    fullBar->setAllowedWidth(1200);
+    fullBar->setTasks(picked);
+    const int w = wide.window->width(), h = wide.window->height();
+    fullBar->move((w - fullBar->width()) / 2, h - 20 - fullBar->height());
+    iconBar->move((w - iconBar->width()) / 2, fullBar->y() - 100 - iconBar->height());
+    iconBar->show();
+    fullBar->show();
+    // The drag itself: a press on the last row and a move past the drag distance, then over the
+    // second row's lower half.
+    TaskTile* source = rows.last();
+    const auto send = [](QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    send(source, QEvent::MouseButtonPress, QPoint(400, 20), Qt::LeftButton);
+    send(source, QEvent::MouseMove, QPoint(430, 24), Qt::LeftButton);
+    flushEvents();
+    DragController::instance().moveTo(QPointF(rows[1]->mapTo(wide.window.get(), QPoint(520, rows[1]->height() * 3 / 4))));
+    processFor(50);
+    flushEvents();
+    const QImage left = wide.window->grab().toImage();
+    DragController::instance().cancel();
+
+    // Narrow: the stacked bar 12 from the edges.
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha: barra apilada"));
+    for (const QString& id : ids) narrow.row(input(id));
+    narrow.shot();
+    auto* stacked = new TaskSelectionBar(narrow.window.get());
+    stacked->setStacked(true);
+    stacked->setAllowedWidth(420 - 24);
+    stacked->setTasks(picked);
+    stacked->move(12, 780 - 12 - stacked->height());
+    stacked->show();
+    processFor(50);
+    flushEvents();
+    const QImage right = narrow.window->grab().toImage();
+
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
     p.end();
     return out;
 }

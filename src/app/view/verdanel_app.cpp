@@ -17,6 +17,7 @@
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/tasks/task_detail.h"
+#include "ui/tasks/task_list_page.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -83,6 +84,10 @@ void fillHomeSlots() {
     if (!table.navigationPanel)
         table.navigationPanel = [](const NavigationPanelArgs& args, QWidget* parent) -> QWidget* {
             return new NavPanel(args, parent);
+        };
+    if (!table.taskListPage)
+        table.taskListPage = [](const TaskPageArgs& args, QWidget* parent) -> QWidget* {
+            return new TaskListPage(args, parent);
         };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };

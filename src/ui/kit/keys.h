@@ -129,6 +129,19 @@ inline QString moveTargetCheck() { return QStringLiteral("mover-actual"); }
 inline QString deleteSkip() { return QStringLiteral("borrar-saltar"); }
 inline QString deleteSeries() { return QStringLiteral("borrar-serie"); }
 
+// Acting on many tasks: the selection bar and its buttons, the done section's archive button,
+// the card that follows a dragged task and the line where it would land.
+inline QString taskSelectionBar() { return QStringLiteral("seleccion-tareas"); }
+inline QString selectionComplete() { return QStringLiteral("seleccion-tareas-completar"); }
+inline QString selectionMyDay() { return QStringLiteral("seleccion-tareas-mi-dia"); }
+inline QString selectionMove() { return QStringLiteral("seleccion-tareas-mover"); }
+inline QString selectionMore() { return QStringLiteral("seleccion-tareas-mas"); }
+inline QString selectionClose() { return QStringLiteral("seleccion-tareas-quitar"); }
+inline QString selectionCount() { return QStringLiteral("seleccion-tareas-cuenta"); }
+inline QString clearDone() { return QStringLiteral("limpiar-hechas"); }
+inline QString taskDragFeedback() { return QStringLiteral("arrastre-tarea"); }
+inline QString taskDropLine() { return QStringLiteral("linea-soltar-tarea"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }
@@ -189,5 +202,30 @@ inline QString detailAttachments() { return QStringLiteral("detalle-archivos"); 
 inline QString attachmentRow(QStringView id) { return withId(u"archivo", id); }
 inline QString attachmentRemove(QStringView id) { return withId(u"archivo-quitar", id); }
 inline QString attachmentUploading() { return QStringLiteral("archivo-subiendo"); }
+
+// The task list page.
+inline QString taskListPage() { return QStringLiteral("pagina-lista"); }
+inline QString taskListScroll() { return QStringLiteral("lista-tareas"); }
+inline QString taskListHeader() { return QStringLiteral("cabecera-lista"); }
+inline QString taskListAppBar() { return QStringLiteral("barra-lista"); }
+inline QString taskListBack() { return QStringLiteral("lista-volver"); }
+inline QString taskListTitleBlock() { return QStringLiteral("titulo-vista"); }
+inline QString taskListTitleText() { return QStringLiteral("titulo-texto"); }
+inline QString taskListSubtitle() { return QStringLiteral("subtitulo-vista"); }
+inline QString taskListGlyph() { return QStringLiteral("glifo-vista"); }
+inline QString taskListSettings() { return QStringLiteral("list-settings"); }
+inline QString taskListFilterOptions() { return QStringLiteral("lista-inteligente-opciones"); }
+inline QString taskListSearch() { return QStringLiteral("buscar-campo"); }
+inline QString taskListSearchClear() { return QStringLiteral("buscar-borrar"); }
+inline QString taskListEmpty() { return QStringLiteral("lista-vacia"); }
+inline QString taskListClearFilters() { return QStringLiteral("quitar-filtros"); }
+inline QString taskListLabelShortcuts() { return QStringLiteral("atajos-etiquetas"); }
+inline QString taskListCard(QStringView group) { return withId(u"tarjeta", group); }
+inline QString taskListDoneHeader() { return QStringLiteral("cabecera-hecho"); }
+inline QString taskListGroupHeader(QStringView group) { return withId(u"cabecera", group); }
+// The editable title of a list ("titulo-<listId>"), its text and its field.
+inline QString editableListTitle(QStringView listId) { return withId(u"titulo", listId); }
+inline QString listTitle() { return QStringLiteral("titulo-lista"); }
+inline QString listTitleField() { return QStringLiteral("titulo-lista-campo"); }
 
 }  // namespace verdanel::keys

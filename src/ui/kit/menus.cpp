@@ -29,6 +29,7 @@ constexpr const char* kRowLabelProperty = "menuRowLabel";
 constexpr const char* kRowGlyphProperty = "menuRowGlyph";
 constexpr const char* kRowFontProperty = "menuRowFont";
 constexpr const char* kRowColorProperty = "menuRowColor";
+constexpr const char* kRowIconSizeProperty = "menuRowIconSize";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -48,6 +49,9 @@ MenuRow rowOf(const QAction& action) {
                          IconFont(action.property(kRowFontProperty).toInt())};
     const QVariant color = action.property(kRowColorProperty);
     if (color.isValid()) row.color = color.value<QColor>();
+    const QVariant iconSize = action.property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
+    row.enabled = action.isEnabled();
     return row;
 }
 
@@ -56,7 +60,7 @@ MenuRow rowOf(const QAction& action) {
 int MenuRow::width() const {
     const QFontMetricsF fm(rowTextStyle(QColor()).font);
     const double text = std::ceil(fm.horizontalAdvance(label));
-    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding));
+    return std::min(kMaxWidth, int(std::ceil(kPadding + iconSize + kGap + text + kPadding)));
 }
 
 void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
@@ -68,10 +72,10 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
         path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
         p.fillPath(path, t.panelHigh);
     }
-    const QColor iconColor = color.value_or(t.inkMuted);
-    const QColor labelColor = color.value_or(t.ink);
-    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconColor);
+    const QColor iconColor = enabled ? color.value_or(t.inkMuted) : t.inkFaint;
+    const QColor labelColor = enabled ? color.value_or(t.ink) : t.inkFaint;
+    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - iconSize) / 2.0, iconSize, iconSize);
+    TolvaIcons::paint(p, iconBox, icon, iconSize, iconColor);
     const double textLeft = iconBox.right() + kGap;
     const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - textLeft), rect.height());
     drawText(p, textBox, label, rowTextStyle(labelColor),
@@ -79,8 +83,9 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
     p.restore();
 }
 
-MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color) {
-    return MenuEntry{value, MenuRow{icon, label, color}, false};
+MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color,
+                   bool enabled) {
+    return MenuEntry{value, MenuRow{icon, label, color, enabled}, false};
 }
 
 QString menuActionText(const QString& label) {
@@ -97,6 +102,10 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
     menu->setProperty(kKitMenuProperty, true);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setSeparatorsCollapsible(false);
+    double widestIcon = MenuRow::kIconSize;
+    for (const MenuEntry& e : entries)
+        if (!e.divider) widestIcon = std::max(widestIcon, e.row.iconSize);
+    if (widestIcon != MenuRow::kIconSize) menu->setProperty(kRowIconSizeProperty, widestIcon);
     for (const MenuEntry& e : entries) {
         if (e.divider) {
             menu->addSeparator();
@@ -108,6 +117,8 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         a->setProperty(kRowGlyphProperty, uint(e.row.icon.codePoint));
         a->setProperty(kRowFontProperty, int(e.row.icon.font));
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
+        if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
+        a->setEnabled(e.row.enabled);
     }
     // The choice is answered after the menu has closed, on a later turn, so a callback that opens
     // a dialog or another menu does so from a settled state.
@@ -128,6 +139,9 @@ std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWid
     MenuRow row;
     row.label = opt.text;
     row.label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    // The widest icon of the menu: the option does not say which entry it measures.
+    const QVariant iconSize = w->property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
     return QSize(row.width(), MenuRow::kHeight);
 }
 

@@ -23,11 +23,14 @@ namespace verdanel {
 
 // The content of one menu row: a 16 px icon, a gap of 12 and the label at 14 px, cut with an
 // ellipsis when too long. Without a colour the icon takes `inkMuted` and the label `ink`; with
-// one, both take it (destructive entries pass `danger`).
+// one, both take it (destructive entries pass `danger`). A disabled row draws both in `inkFaint`
+// and cannot be chosen.
 struct MenuRow {
     IconGlyph icon;
     QString label;  // shown as written: it may carry user text, '&' included
     std::optional<QColor> color;
+    bool enabled = true;
+    double iconSize = kIconSize;  // some menus (the bulk actions) draw larger icons
 
     static constexpr int kHeight = 40;
     static constexpr int kIconSize = 16;
@@ -52,7 +55,7 @@ struct MenuEntry {
 inline constexpr int kMenuDividerHeight = 16;
 
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
-                   std::optional<QColor> color = std::nullopt);
+                   std::optional<QColor> color = std::nullopt, bool enabled = true);
 inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
 
 // A label for QAction's text: every '&' doubled, so user text shows as written and never makes

@@ -27,6 +27,7 @@
 #include "ui/kit/tolva_card.h"
 #include "ui/shell/home_slots.h"
 #include "ui/tasks/task_detail_widgets.h"
+#include "ui/tasks/task_menu.h"
 
 namespace verdanel {
 
@@ -945,7 +946,10 @@ void TaskDetailPage::addSubtask() {
 }
 
 void TaskDetailPage::pickList() {
-    // The move chooser arrives with the bulk actions.
+    if (!m_app || !m_model.canEdit) return;
+    // Saved first: the move writes the task as the store holds it.
+    saveAll();
+    if (const std::optional<Task> t = m_app->task(m_taskId)) moveTaskTo(this, *t);
 }
 
 void TaskDetailPage::showMoreMenu() {
