@@ -682,6 +682,7 @@ void TaskDetailPage::refreshTitleCard() {
                                 m_subtask = new QLineEdit;
                                 m_subtask->setObjectName(keys::detailNewStep());
                                 m_subtask->setFrame(false);
+                                m_subtask->setProperty("kitBare", true);
                                 m_subtask->setPlaceholderText(QStringLiteral("Añadir subtarea"));
                                 m_subtask->setAttribute(Qt::WA_MacShowFocusRect, false);
                                 QFont f = activeTheme().text.bodyLarge.withSize(16).withWeight(400).font;

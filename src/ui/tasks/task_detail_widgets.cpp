@@ -69,6 +69,8 @@ void GlyphButton::leaveEvent(QEvent* e) {
 // DetailRow
 
 DetailRow::DetailRow(QWidget* parent) : QAbstractButton(parent) {
+    // Buttons keep their size hint as their least width; a row shrinks with the page instead.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);

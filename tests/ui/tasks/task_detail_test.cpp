@@ -442,3 +442,20 @@ TEST_F(TaskDetailTest, APhotoShowsItsUploadWhileItRuns) {
     EXPECT_FALSE(shown(keys::attachmentUploading()));
     EXPECT_EQ(server.requests("/tasks/T/attachments")[0].queryValue("name"), "Foto 2025-03-05 09.07.03.jpg");
 }
+
+TEST_F(TaskDetailTest, TheCrumbMovesAStepToAnotherListAsATopLevelTask) {
+    seedList("L");
+    seedList("M");
+    seedTask("P", "L");
+    seedTask("S", "L", {{"parent_id", "P"}});
+    show("S");
+    EXPECT_EQ(key(keys::detailCrumb())->toolTip(), "<qt>Mover a otra lista</qt>");
+    click(key(keys::detailCrumb()));
+    ASSERT_TRUE(topDialog());
+    ASSERT_TRUE(findByKey(topDialog(), keys::moveTarget(u"M")));
+    click(findByKey(topDialog(), keys::moveTarget(u"M")));
+    ASSERT_EQ(taskUpserts("S").size(), 1);
+    EXPECT_EQ(taskUpserts("S")[0].value("list_id"), "M");
+    EXPECT_TRUE(taskUpserts("S")[0].value("parent_id").isNull());
+    EXPECT_FALSE(shown(keys::detailParent())) << "the page follows the task";
+}
