@@ -79,9 +79,9 @@ struct Fixture {
                     i % 3 == 0 ? std::optional<QString>(QStringLiteral("2025-03-11")) : std::nullopt,
                     i % 4 == 0 ? std::optional<QString>(QStringLiteral("u3")) : std::nullopt);
         for (int i = 0; i < 10; ++i)
-            db.exec(QStringLiteral("INSERT INTO reminders (id, task_id, remind_at, offset_minutes) VALUES (?, ?, ?, ?)"),
-                    QStringLiteral("r%1").arg(i), kTask,
-                    QStringLiteral("2025-03-1%1T08:00:00.000Z").arg(i), i % 2 ? std::optional<int>(60 * i) : std::nullopt);
+            db.exec(QStringLiteral("INSERT INTO reminders (id, task_id, remind_at, offset_minutes) VALUES (?, ?, ?, %1)")
+                        .arg(i % 2 ? QString::number(60 * i) : QStringLiteral("NULL")),
+                    QStringLiteral("r%1").arg(i), kTask, QStringLiteral("2025-03-1%1T08:00:00.000Z").arg(i));
         for (int i = 0; i < 20; ++i)
             db.exec(QStringLiteral("INSERT INTO attachments (id, task_id, list_id, user_id, name, size, mime, created_at)"
                                    " VALUES (?, ?, 'l0', ?, ?, ?, ?, '2025-02-01T00:00:00.000Z')"),
