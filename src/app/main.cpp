@@ -12,10 +12,12 @@
 #include "services/deep_links.h"
 #include "services/files.h"
 #include "services/notification_service.h"
+#include "services/photo_capture.h"
 #include "services/session_store.h"
 #include "state/app_controller.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/tasks/task_detail.h"
 #include "verdanel_version.h"
 
 #include <QApplication>
@@ -56,6 +58,7 @@ struct Application {
     std::unique_ptr<FileDialogs> fileDialogs;
     std::unique_ptr<FileLauncher> fileLauncher;
     std::unique_ptr<Files> files;
+    std::unique_ptr<CameraService> cameras;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<SessionStore> sessions;
     std::unique_ptr<NotificationFacility> facility;
@@ -107,6 +110,10 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     app.fileDialogs = std::make_unique<QtFileDialogs>([&app]() -> QWidget* { return app.view.get(); });
     app.fileLauncher = createFileLauncher();
     app.files = std::make_unique<Files>(*app.fileDialogs, *app.fileLauncher);
+    //    Camera: the photos attached to tasks. The task detail reaches both through its services.
+    app.cameras = createCameraService();
+    taskDetailServices().files = app.files.get();
+    taskDetailServices().cameras = app.cameras.get();
     //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);
     app.sessions = std::make_unique<SessionStore>(*app.secrets);

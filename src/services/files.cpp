@@ -57,13 +57,13 @@ PickedFile readPicked(const QString& path, qint64 maxBytes) {
     if (!info.exists()) throw FileError(QStringLiteral("No se encontró el archivo elegido."));
     if (!info.isFile()) throw FileError(QStringLiteral("Lo elegido no es un archivo."));
     const QString tooLarge = QStringLiteral("El archivo es demasiado grande (máximo %1).").arg(sizeText(maxBytes));
-    if (info.size() > maxBytes) throw FileError(tooLarge);
+    if (info.size() > maxBytes) throw FileTooLarge(tooLarge, maxBytes);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("No se pudo leer el archivo."));
     // One byte more than allowed tells a file that grew after the check.
     QByteArray bytes = file.read(maxBytes + 1);
     if (file.error() != QFileDevice::NoError) throw FileError(QStringLiteral("No se pudo leer el archivo."));
-    if (bytes.size() > maxBytes) throw FileError(tooLarge);
+    if (bytes.size() > maxBytes) throw FileTooLarge(tooLarge, maxBytes);
     return {std::move(bytes), info.fileName()};
 }
 

@@ -27,6 +27,16 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// A picked file larger than the limit it was picked with; refused before it was read.
+class FileTooLarge : public FileError {
+public:
+    FileTooLarge(const QString& message, qint64 limit) : FileError(message), m_limit(limit) {}
+    qint64 limit() const { return m_limit; }
+
+private:
+    qint64 m_limit;
+};
+
 // Picking, saving and opening files for attachments, imports and exports. Dialogs never block:
 // each call awaits the dialog's answer. A cancelled dialog gives nullopt; other failures throw
 // FileError through the task.

@@ -19,6 +19,8 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/home_slots.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
 #include "ui/tasks/task_list_page.h"
@@ -93,6 +95,7 @@ bool signIn(Rig& rig, TestServer& server);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
+std::optional<Task> richTask(Rig& rig);
 QImage taskBulk(Rig& rig);
 bool selectTwo(Rig& rig);
 std::optional<QString> seedTaskList(Rig& rig);
@@ -205,6 +208,33 @@ QList<Screen> screens() {
                  return false;
              more->click();
              return true;
+         }},
+        // The detail of a task with steps, My Day, labels, a reminder, notes and a photo, beside
+        // the list (the window is wider than 1080).
+        {QStringLiteral("task-detail-pane"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = richTask(rig);
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!task || !home) return false;
+             home->openTask(task->id);
+             return waitUntil([&] {
+                 QWidget* w = rig.view->findChild<QWidget*>(keys::detailAdd());
+                 return w && w->isVisible();
+             });
+         }},
+        // The same task's detail as a page of its own.
+        {QStringLiteral("task-detail-page"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             const std::optional<Task> task = richTask(rig);
+             if (!task) return false;
+             const QString id = task->id;
+             openPage(homePage(rig), [id](QWidget* context) {
+                 return homeSlots().taskDetailPage(id, false, {}, context);
+             });
+             return waitUntil([&] {
+                 QWidget* w = rig.view->findChild<QWidget*>(keys::detailAdd());
+                 return w && w->isVisible();
+             });
          }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
@@ -754,6 +784,27 @@ std::optional<Task> dueTask(Rig& rig) {
 }
 
 QWidget* homePage(Rig& rig) { return rig.view->findChild<QWidget*>(keys::homePage()); }
+
+// The task with a due date, given everything the detail shows: My Day, labels, two steps (one
+// done), a reminder an hour before it is due, notes and a photo.
+std::optional<Task> richTask(Rig& rig) {
+    const std::optional<Task> task = dueTask(rig);
+    if (!task || !rig.controller->user()) return std::nullopt;
+    AppController& c = *rig.controller;
+    const QString id = task->id;
+    c.addToMyDay(id);
+    c.setLabels(id, {QStringLiteral("huerto"), QStringLiteral("urgente")});
+    c.addSubtask(*task, QStringLiteral("Comprar abono"));
+    if (const std::optional<QString> step = c.addSubtask(*task, QStringLiteral("Regar por la tarde")))
+        if (const std::optional<Task> s = c.task(*step)) c.setCompleted(*s, true);
+    c.addRelativeReminder(*task, 60);
+    c.updateTask(id, QJsonObject{{"notes", QStringLiteral("Con agua de lluvia del depósito, al atardecer.")}});
+    rig.store->putAttachment(QJsonObject{{"id", "foto-demo"}, {"task_id", id}, {"list_id", task->listId},
+                                         {"user_id", c.user()->id}, {"name", "tomateras.jpg"}, {"size", 1572864},
+                                         {"mime", "image/jpeg"}, {"created_at", "2025-07-14T18:00:00.000Z"}});
+    flushEvents();
+    return c.task(id);
+}
 
 // The window's picture with the open popup menus painted where they stand.
 QImage picture(QWidget* view) {

@@ -19,6 +19,7 @@
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/task_bulk_slots.h"
+#include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
@@ -128,6 +129,24 @@ void fillHomeSlots() {
     if (!page.describeFilter)
         page.describeFilter = [](const FilterDef& definition) {
             return describeFilter(definition, AppScope::read<AppController>(nullptr));
+        };
+    if (!table.taskDetailPage)
+        table.taskDetailPage = [](const QString& taskId, bool pane, std::function<void()> onClose,
+                                  QWidget* parent) -> QWidget* {
+            // In the pane another task opens in the same place, through the home screen.
+            std::function<void(const QString&)> onOpenTask;
+            if (pane) {
+                QPointer<QWidget> host(parent);
+                onOpenTask = [host](const QString& id) {
+                    for (QWidget* w = host; w; w = w->parentWidget()) {
+                        if (auto* home = qobject_cast<HomeScreen*>(w)) {
+                            home->openTask(id);
+                            return;
+                        }
+                    }
+                };
+            }
+            return new TaskDetailPage(taskId, pane, std::move(onClose), std::move(onOpenTask), parent);
         };
 }
 

@@ -256,6 +256,43 @@ inline QString labelPill(QStringView label) { return withId(u"etiqueta", label);
 inline QString titleHashtag(QStringView tag) { return withId(u"hashtag", tag); }
 inline QString taskDeletedSnackbar(QStringView id) { return withId(u"eliminada", id); }
 
+// The task detail page.
+inline QString taskDetail() { return QStringLiteral("detalle"); }
+inline QString detailGone() { return QStringLiteral("detalle-no-existe"); }
+inline QString detailClose() { return QStringLiteral("detalle-cerrar"); }
+inline QString detailCrumb() { return QStringLiteral("detalle-lista"); }
+inline QString detailMore() { return QStringLiteral("detalle-mas"); }
+inline QString detailParent() { return QStringLiteral("detalle-padre"); }
+inline QString detailCheck() { return QStringLiteral("detalle-marcar"); }
+inline QString detailTitle() { return QStringLiteral("detalle-titulo"); }
+inline QString detailStar() { return QStringLiteral("detalle-importante"); }
+inline QString detailStep(QStringView id) { return withId(u"detalle-paso", id); }
+inline QString detailStepCheck(QStringView id) { return withId(u"detalle-paso-marcar", id); }
+inline QString detailNewStep() { return QStringLiteral("detalle-nuevo-paso"); }
+inline QString detailNewStepRow() { return QStringLiteral("detalle-nuevo-paso-fila"); }
+// A property row by its own key ("mi-dia", "inicio", "recordatorio-<id>", ...) and its remove button.
+inline QString detailRow(QStringView rowKey) { return withId(u"detalle", rowKey); }
+inline QString detailRowRemove(QStringView rowKey) { return withId(u"detalle-quitar", rowKey); }
+inline QString detailAdd() { return QStringLiteral("detalle-anadir"); }
+inline QString detailNotes() { return QStringLiteral("detalle-notas"); }
+inline QString detailFooter() { return QStringLiteral("detalle-pie"); }
+inline QString detailLabel(QStringView label) { return withId(u"detalle-etiqueta", label); }
+inline QString detailLabelRemove(QStringView label) { return withId(u"detalle-etiqueta-quitar", label); }
+inline QString detailLabelAdd() { return QStringLiteral("detalle-etiqueta-anadir"); }
+inline QString askLabelField() { return QStringLiteral("etiqueta-campo"); }
+inline QString askLabelSuggestion(QStringView label) { return withId(u"etiqueta-sugerencia", label); }
+inline QString askLabelAdd() { return QStringLiteral("etiqueta-anadir"); }
+inline QString assignTo(QStringView userId) { return withId(u"asignar", userId); }
+inline QString assignInvite() { return QStringLiteral("asignar-invitar"); }
+inline QString inviteRole(QStringView role) { return withId(u"invitar-rol", role); }
+inline QString inviteDialog() { return QStringLiteral("invitacion"); }
+inline QString inviteLink() { return QStringLiteral("invitacion-enlace"); }
+inline QString inviteCopy() { return QStringLiteral("invitacion-copiar"); }
+inline QString detailAttachments() { return QStringLiteral("detalle-archivos"); }
+inline QString attachmentRow(QStringView id) { return withId(u"archivo", id); }
+inline QString attachmentRemove(QStringView id) { return withId(u"archivo-quitar", id); }
+inline QString attachmentUploading() { return QStringLiteral("archivo-subiendo"); }
+
 // The task list page.
 inline QString taskListPage() { return QStringLiteral("pagina-lista"); }
 inline QString taskListScroll() { return QStringLiteral("lista-tareas"); }

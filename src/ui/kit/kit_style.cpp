@@ -89,6 +89,8 @@ void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         if (pe == PE_FrameLineEdit) return;  // drawn with the panel
         const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
         if (f && f->lineWidth <= 0) {  // frameless edits (inside spin boxes, combos) keep no panel
+            // A bare field (no border, not filled) shows what lies under it.
+            if (w && w->property("kitBare").toBool()) return;
             p->fillRect(opt->rect, t.panel);
             return;
         }

@@ -1,0 +1,128 @@
+#pragma once
+
+// The small widgets the task detail page is made of: glyph buttons, rows that react as a whole,
+// the growing text fields and the label chips. Private to the page's files.
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QSyntaxHighlighter>
+#include <QTextEdit>
+#include <functional>
+#include <optional>
+
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/tolva_icons.h"
+#include "ui/kit/tolva_type.h"
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace verdanel {
+
+// A glyph in a square box that reacts to presses, with a hover highlight. A disabled button
+// draws its glyph in `inkFaint` at half strength.
+class GlyphButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    GlyphButton(IconGlyph glyph, double size, int box, QWidget* parent = nullptr);
+    void setGlyph(IconGlyph glyph, std::optional<QColor> color);
+    IconGlyph glyph() const { return m_glyph; }
+    QSize sizeHint() const override { return {m_box, m_box}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    IconGlyph m_glyph;
+    std::optional<QColor> m_color;  // none: inkMuted
+    double m_size;
+    int m_box;
+    bool m_hovered = false;
+};
+
+// A row pressed as a whole: a hover highlight while it reacts, and a thin divider along its top
+// when `divided`. Its labels and icons let the mouse through to it; its buttons keep their own.
+class DetailRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit DetailRow(QWidget* parent = nullptr);
+    void setDivided(bool divided);
+    void setReacts(bool reacts);
+    bool reacts() const { return m_reacts; }
+    // Lets the mouse through every child that is not a button (call after adding children).
+    void passMouseThroughLabels();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    bool m_divided = false;
+    bool m_reacts = true;
+    bool m_hovered = false;
+};
+
+// Paints the hashtags of a text field in their label colours, semi-bold.
+class HashtagHighlighter : public QSyntaxHighlighter {
+public:
+    explicit HashtagHighlighter(QTextDocument* document);
+    void setBrightness(Brightness brightness);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    Brightness m_brightness = Brightness::light;
+};
+
+// A borderless, unfilled plain-text field that grows with its text (at least `minLines` lines)
+// and tells when it loses focus. Enter breaks the line.
+class DetailTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    DetailTextEdit(int minLines, QWidget* parent = nullptr);
+    // The font, colour and line height (a multiple of the size); changes only what differs.
+    void setStyle(const TextStyle& style, double lineHeight);
+    void setPlaceholderColor(const QColor& color);
+    // Replaces the text (and the undo history) without the user having typed it.
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void focusLost();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fitHeight();
+    void applyLineHeight();
+    int m_minLines;
+    double m_lineHeight = 20;
+    double m_lineFactor = 1.0;
+};
+
+// A label of the task as a compact chip: "#label" in the label's colour at weight 600, with a
+// delete cross when it may be removed.
+class LabelChip : public QWidget {
+    Q_OBJECT
+public:
+    LabelChip(const QString& label, bool removable, std::function<void()> onRemove, QWidget* parent = nullptr);
+    QString label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString m_label;
+};
+
+}  // namespace verdanel
