@@ -15,6 +15,18 @@ GlyphButton::GlyphButton(const IconGlyph& icon, double iconSize, Ink ink, QSize 
     setFocusPolicy(Qt::TabFocus);
 }
 
+GlyphButton::GlyphButton(const IconGlyph& icon, double iconSize, int box, QWidget* parent)
+    : GlyphButton(icon, iconSize, {}, QSize(box, box), parent) {
+    m_radius = 8;
+}
+
+void GlyphButton::setGlyph(const IconGlyph& icon, std::optional<QColor> color) {
+    if (icon == m_icon && color == m_color) return;
+    m_icon = icon;
+    m_color = color;
+    update();
+}
+
 void GlyphButton::setTip(const QString& tip) {
     setToolTip(plainToolTip(tip));
     setAccessibleName(tip);
@@ -24,7 +36,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TolvaTokens t = TolvaTokens::of(this);
-    if (underMouse() || hasFocus()) {
+    if (isEnabled() && (underMouse() || hasFocus())) {
         QPainterPath path;
         if (m_radius < 0) {
             const double d = std::min({double(width()), double(height()), m_iconSize + 16});
@@ -34,7 +46,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
         }
         p.fillPath(path, hasFocus() ? t.accentSoft : t.panelHigh);
     }
-    const QColor ink = m_ink ? m_ink(t) : t.inkMuted;
+    const QColor ink = m_color ? *m_color : m_ink ? m_ink(t) : t.inkMuted;
     TolvaIcons::paint(p, QRectF(rect()), m_icon, m_iconSize, isEnabled() ? ink : t.inkFaint);
 }
 

@@ -20,52 +20,6 @@ constexpr IconGlyph kCross{0xE4F7};
 }
 
 // ---------------------------------------------------------------------------------------------
-// GlyphButton
-
-GlyphButton::GlyphButton(IconGlyph glyph, double size, int box, QWidget* parent)
-    : QAbstractButton(parent), m_glyph(glyph), m_size(size), m_box(box) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setFixedSize(box, box);
-}
-
-void GlyphButton::setGlyph(IconGlyph glyph, std::optional<QColor> color) {
-    if (glyph == m_glyph && color == m_color) return;
-    m_glyph = glyph;
-    m_color = color;
-    update();
-}
-
-void GlyphButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Theme& th = activeTheme();
-    if (isEnabled() && (m_hovered || hasFocus())) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(th.hoverColor);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-    }
-    QColor c = m_color.value_or(th.tokens.inkMuted);
-    if (!isEnabled()) {
-        c = th.tokens.inkFaint;
-        p.setOpacity(0.5);
-    }
-    TolvaIcons::paint(p, QRectF(rect()), m_glyph, m_size, c);
-}
-
-void GlyphButton::enterEvent(QEnterEvent* e) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(e);
-}
-
-void GlyphButton::leaveEvent(QEvent* e) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(e);
-}
-
-// ---------------------------------------------------------------------------------------------
 // DetailRow
 
 DetailRow::DetailRow(QWidget* parent) : QAbstractButton(parent) {

@@ -13,35 +13,13 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/tasks/glyph_button.h"
 
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
 namespace verdanel {
-
-// A glyph in a square box that reacts to presses, with a hover highlight. A disabled button
-// draws its glyph in `inkFaint` at half strength.
-class GlyphButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    GlyphButton(IconGlyph glyph, double size, int box, QWidget* parent = nullptr);
-    void setGlyph(IconGlyph glyph, std::optional<QColor> color);
-    IconGlyph glyph() const { return m_glyph; }
-    QSize sizeHint() const override { return {m_box, m_box}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-
-private:
-    IconGlyph m_glyph;
-    std::optional<QColor> m_color;  // none: inkMuted
-    double m_size;
-    int m_box;
-    bool m_hovered = false;
-};
 
 // A row pressed as a whole: a hover highlight while it reacts, and a thin divider along its top
 // when `divided`. Its labels and icons let the mouse through to it; its buttons keep their own.

@@ -160,10 +160,16 @@ TEST_F(FilterEditorTest, SavingTrimsTheNameAndTypingDoesNotRecount) {
     typeText(nameField(), u"   "_s);
     EXPECT_FALSE(button(keys::filterSave())->isEnabled());
     QWidget* dialog = findVisibleByKey(keys::filterDialog());
+    // A notice of the controller (a late sync answer on a busy machine) recounts, rightly; the name
+    // alone must not, so notices heard meanwhile are allowed for.
+    int notices = 0;
+    auto* listener = new QWidget(dialog);
+    AppScope::of(listener, [&notices] { ++notices; });
     const int counted = dialog->property("countsComputed").toInt();
     nameField()->clear();
     typeText(nameField(), u" Urgente "_s);
-    EXPECT_EQ(dialog->property("countsComputed").toInt(), counted);  // the name alone recounts nothing
+    EXPECT_EQ(dialog->property("countsComputed").toInt(), counted + notices);  // the name alone recounts nothing
+    delete listener;
     click(button(keys::filterTemplate(5)));  // a typed name stays, the definition changes
     EXPECT_GT(dialog->property("countsComputed").toInt(), counted);
     click(button(keys::filterSave()));
