@@ -2,7 +2,8 @@
 
 // What the controller benchmarks start from: a store in a fresh folder, a controller signed in
 // as Ana to the in-process test server with its sync engine stopped (so the outbox only grows),
-// and her list "Banco" (id "bench") with the tasks the benchmark inserts, in one transaction.
+// and, for most, her list "Banco" (id "bench") with the tasks the benchmark inserts, in one
+// transaction.
 
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -19,10 +20,9 @@ namespace verdanel::bench {
 
 inline const QString kBenchList = QStringLiteral("bench");
 
-struct SignedInBench {
-    // `now` is the fake clock's time; `fill` inserts the list's tasks (database, Ana's id).
-    SignedInBench(const QDateTime& now, const std::function<void(sql::Database&, const QString&)>& fill)
-        : clock(now) {
+// A controller signed in as Ana against the in-process test server, its sync engine stopped.
+struct SignedInController {
+    explicit SignedInController(const QDateTime& now) : clock(now) {
         server.listen();
         store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
         ControllerServices services;
@@ -35,8 +35,26 @@ struct SignedInBench {
         test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
         test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
         controller->syncEngine()->dispose();
+    }
+    ~SignedInController() {
+        controller->dispose();
+        controller.reset();
+        store->dispose();
+    }
+    QString ana() const { return controller->user()->id; }
 
-        const QString ana = controller->user()->id;
+    test::TempDir dir;
+    FakeClock clock;
+    test::TestServer server;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+};
+
+struct SignedInBench : SignedInController {
+    // `now` is the fake clock's time; `fill` inserts the list's tasks (database, Ana's id).
+    SignedInBench(const QDateTime& now, const std::function<void(sql::Database&, const QString&)>& fill)
+        : SignedInController(now) {
+        const QString ana = this->ana();
         auto& db = store->database();
         db.execScript(QStringLiteral("BEGIN"));
         db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, created_at) VALUES (?, 'Banco', ?, "
@@ -47,17 +65,6 @@ struct SignedInBench {
         fill(db, ana);
         db.execScript(QStringLiteral("COMMIT"));
     }
-    ~SignedInBench() {
-        controller->dispose();
-        controller.reset();
-        store->dispose();
-    }
-
-    test::TempDir dir;
-    FakeClock clock;
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
 };
 
 }  // namespace verdanel::bench

@@ -3,6 +3,7 @@
 // "Warm": the candidates were read once since the store's last notice, as while the dialog is open;
 // "cold": a store notice comes before each count, so each one reads the candidates again (what
 // every count cost before they were kept between notices).
+#include "signed_in_bench.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -25,21 +26,8 @@ namespace {
 constexpr int kListCount = 40;
 
 // A controller signed in as Ana, its sync engine stopped, with `tasks` tasks over 40 lists.
-struct Fixture {
-    explicit Fixture(int tasks) {
-        server.listen();
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        services.syncTimings = SyncTimings{3600000, 20, 20, 50};
-        controller = std::make_unique<AppController>(services);
-        test::awaitTask(controller->start());
-        test::awaitTask(controller->connect(server.url()));
-        test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
-        test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
-        controller->syncEngine()->dispose();
-
+struct Fixture : bench::SignedInController {
+    explicit Fixture(int tasks) : SignedInController(QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)) {
         const QString ana = controller->user()->id;
         auto& db = store->database();
         db.execScript(QStringLiteral("BEGIN"));
@@ -70,15 +58,6 @@ struct Fixture {
         db.execScript(QStringLiteral("COMMIT"));
         QCoreApplication::processEvents();
     }
-    ~Fixture() {
-        controller.reset();
-        store->dispose();
-    }
-    test::TempDir dir;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC)};
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
 };
 
 Fixture& fixture(int tasks) {

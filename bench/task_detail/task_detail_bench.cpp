@@ -2,6 +2,7 @@
 // over 100 lists: the refresh of a task with 50 steps, 10 reminders and 20 attachments (every
 // read through the controller and the widgets brought up to date), alone and after a change of
 // the task. Budget: 16 ms each.
+#include "signed_in_bench.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -27,21 +28,8 @@ constexpr int kTasks = 10000;
 constexpr int kLists = 100;
 const QString kTask = QStringLiteral("detalle");
 
-struct Fixture {
-    Fixture() {
-        server.listen();
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        services.syncTimings = SyncTimings{3600000, 20, 20, 50};
-        controller = std::make_unique<AppController>(services);
-        test::awaitTask(controller->start());
-        test::awaitTask(controller->connect(server.url()));
-        test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
-        test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
-        controller->syncEngine()->dispose();
-
+struct Fixture : bench::SignedInController {
+    Fixture() : SignedInController(QDateTime(QDate(2025, 3, 10), QTime(9, 0))) {
         const QString ana = controller->user()->id;
         auto& db = store->database();
         db.execScript(QStringLiteral("BEGIN"));
@@ -98,18 +86,8 @@ struct Fixture {
         window->show();
         QApplication::processEvents();
     }
-    ~Fixture() {
-        window.reset();
-        controller->dispose();
-        controller.reset();
-        store->dispose();
-    }
+    ~Fixture() { window.reset(); }
 
-    test::TempDir dir;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
     TaskDetailPage* page = nullptr;
 };

@@ -1,6 +1,7 @@
 // The task list page on the offscreen platform with the bundled fonts: its whole refresh after
 // one task of a 2000-task list changed (the change through the controller, the view's queries,
 // the model and the rows), in stores of 10k and 50k tasks. Budget: 16 ms at 10k, 50 ms at 50k.
+#include "signed_in_bench.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -30,21 +31,8 @@ constexpr int kListTasks = 2000;
 
 // A controller signed in as Ana with `total` tasks: 2000 in the list shown, the rest in another
 // list; the page of the first list in a 1200 x 780 window.
-struct Fixture {
-    explicit Fixture(int total) {
-        server.listen();
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        services.syncTimings = SyncTimings{3600000, 20, 20, 50};
-        controller = std::make_unique<AppController>(services);
-        test::awaitTask(controller->start());
-        test::awaitTask(controller->connect(server.url()));
-        test::awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), test::TestServer::kPassword));
-        test::waitUntil([&] { return controller->syncEngine() && !controller->syncEngine()->isSyncing(); });
-        controller->syncEngine()->dispose();
-
+struct Fixture : bench::SignedInController {
+    explicit Fixture(int total) : SignedInController(QDateTime(QDate(2025, 3, 10), QTime(9, 0))) {
         const QString ana = controller->user()->id;
         auto& db = store->database();
         db.execScript(QStringLiteral("BEGIN"));
@@ -86,18 +74,8 @@ struct Fixture {
         page->refresh();
         QApplication::processEvents();
     }
-    ~Fixture() {
-        window.reset();
-        controller->dispose();
-        controller.reset();
-        store->dispose();
-    }
+    ~Fixture() { window.reset(); }
 
-    test::TempDir dir;
-    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(9, 0))};
-    test::TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
     TaskListPage* page = nullptr;
 };

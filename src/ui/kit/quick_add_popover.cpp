@@ -138,11 +138,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-        p.fillPath(path, t.card);
-        p.setPen(QPen(t.border, 1));
-        p.drawPath(path);
+        paintOutlinedBox(p, QRectF(rect()), 16, t.card, t.border);
     }
 
 private:

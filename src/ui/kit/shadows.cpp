@@ -106,4 +106,12 @@ void ShadowListEffect::draw(QPainter* painter) {
     painter->drawPixmap(offset, pm);
 }
 
+void paintOutlinedBox(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& line) {
+    QPainterPath path;
+    path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(path, fill);
+    p.setPen(QPen(line, 1));
+    p.drawPath(path);
+}
+
 }  // namespace verdanel

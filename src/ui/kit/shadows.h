@@ -10,6 +10,10 @@ class QPainter;
 
 namespace verdanel {
 
+// A rounded box filled with `fill` and outlined by a one-pixel `line` along the inside of `rect`
+// (the line sits on pixel centres, so it stays sharp).
+void paintOutlinedBox(QPainter& p, const QRectF& rect, double radius, const QColor& fill, const QColor& line);
+
 // Paints a shadow list under a rounded rectangle: blur-free shadows as solid offset shapes,
 // blurred ones as a gaussian-like falloff of the shape.
 void paintShadows(QPainter& p, const QRectF& rect, double radius, const QList<TolvaShadow>& shadows);

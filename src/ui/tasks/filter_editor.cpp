@@ -13,6 +13,7 @@
 
 #include "records/project_status.h"
 #include "state/app_controller.h"
+#include "ui/kit/shadows.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/emoji_picker.h"
@@ -97,11 +98,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.fillPath(path, t.bg);
-        p.setPen(QPen(t.border, 1));
-        p.drawPath(path);
+        paintOutlinedBox(p, QRectF(rect()), 12, t.bg, t.border);
     }
 
 private:

@@ -13,6 +13,7 @@
 
 #include "core/dates.h"
 #include "state/app_controller.h"
+#include "ui/kit/shadows.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/flow_layout.h"
@@ -183,11 +184,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, t.card);
-        p.setPen(QPen(t.border, 1));
-        p.drawPath(path);
+        paintOutlinedBox(p, QRectF(rect()), 8, t.card, t.border);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "state/app_controller.h"
+#include "ui/kit/shadows.h"
 #include "ui/tasks/display_controls.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
@@ -42,11 +43,7 @@ private:
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
             const TolvaTokens t = TolvaTokens::of(this);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-            p.fillPath(path, t.card);
-            p.setPen(QPen(t.border, 1));
-            p.drawPath(path);
+            paintOutlinedBox(p, QRectF(rect()), 16, t.card, t.border);
         }
     };
 
