@@ -100,9 +100,7 @@ void Painter::_pathAndPond() {
             put(w.x, w.y, key);
         }
         // A skater's figure of eight.
-        for (int i = 0;; ++i) {
-            const double a = i * 0.07;
-            if (!(a < 2 * kPi)) break;
+        for (double a = 0; a < 2 * kPi; a += 0.07) {
             put(iround(px - 6.25 + std::sin(a) * 11 * 1.25), iround(py + 1 + std::sin(2 * a) * 3.5 * 1.25), ice[1]);
         }
         // The fishing hole shows open water: "sea1" is entry 0, which a put never paints, so the
