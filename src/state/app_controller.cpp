@@ -549,6 +549,8 @@ void AppController::_navigate(const NavigationRequest& request) {
 
 void AppController::_mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields) {
     if (!_signedIn()) return;
+    // Counts asked for before the store's notice arrives see this change too.
+    _previewCandidates.reset();
     // Saving a task's title brings its labels in line with the title's hashtags.
     if (entity == mutation::kTask && op == mutation::kUpsert && fields.value(QLatin1String("title")).isString()) {
         _store->mutate(entity, id, op, _withHashtagLabels(id, fields), _user->id);

@@ -586,6 +586,11 @@ private:
     std::optional<QSet<QString>> _seenAchievements;
     QSet<QString> _pendingDeletes;
     QHash<QString, FilterDef> _viewFilters;
+    // What previewCount evaluates drafts against, read once per store notice (a dialog recounts
+    // at every change of its draft): every task that is not archived and the lists' context.
+    struct PreviewCandidates;
+    std::shared_ptr<const PreviewCandidates> _previewCandidates;
+    std::shared_ptr<const PreviewCandidates> _previewCandidatesNow();
 
     bool _started = false;
     bool _disposed = false;

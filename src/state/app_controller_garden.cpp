@@ -134,14 +134,29 @@ void AppController::deleteFilter(const QString& filterId) {
     _mutate(kFilter, filterId, kDelete);
 }
 
+struct AppController::PreviewCandidates {
+    QString userId;
+    QString today;
+    QList<Task> tasks;
+    FilterContext context;
+};
+
+std::shared_ptr<const AppController::PreviewCandidates> AppController::_previewCandidatesNow() {
+    const QString user = _userId();
+    const QString today = _todayIso();
+    if (_previewCandidates && _previewCandidates->userId == user && _previewCandidates->today == today)
+        return _previewCandidates;
+    // The empty saved-filter view: every task that is not archived.
+    _previewCandidates = std::make_shared<const PreviewCandidates>(PreviewCandidates{
+        user, today, _store->tasksFor(FilterViewRef{QString()}, user, today), _store->filterContext(user, today)});
+    return _previewCandidates;
+}
+
 int AppController::previewCount(const FilterDef& definition) {
     if (!_signedIn()) return 0;
-    const QString today = _todayIso();
-    // The empty saved-filter view: every task that is not archived.
-    const QList<Task> candidates = _store->tasksFor(FilterViewRef{QString()}, _userId(), today);
-    const FilterContext context = _store->filterContext(_userId(), today);
-    return int(std::count_if(candidates.begin(), candidates.end(), [&](const Task& task) {
-        return filterMatches(definition, task, context) && countsForBadge(definition, task);
+    const std::shared_ptr<const PreviewCandidates> candidates = _previewCandidatesNow();
+    return int(std::count_if(candidates->tasks.begin(), candidates->tasks.end(), [&](const Task& task) {
+        return filterMatches(definition, task, candidates->context) && countsForBadge(definition, task);
     }));
 }
 

@@ -45,6 +45,7 @@ void tolerate(F&& step) {
 
 void AppController::_onStoreChanged() {
     if (_disposed || !_store) return;
+    _previewCandidates.reset();
     tolerate([&] {
         if (_phase == AppPhase::signedIn && _syncEngine && _store->pendingCount() > 0) _syncEngine->requestSync();
     });

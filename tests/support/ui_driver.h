@@ -93,14 +93,27 @@ inline QStringList openMenuValues() {
     return out;
 }
 
+// The values of the open popup menus' entries that can be chosen (enabled), in order.
+inline QStringList openMenuEnabledValues() {
+    QStringList out;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible()) continue;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && !a->isSeparator() && a->isEnabled()) out << a->data().toString();
+    }
+    return out;
+}
+
 // Picks the entry whose value is `value` in the open popup menu, as a click would: the action
-// fires and the menu closes. False when no open menu has it.
+// fires and the menu closes. False when no open menu has it, or has it disabled.
 inline bool pickMenuValue(const QString& value) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* menu = qobject_cast<QMenu*>(top);
         if (!menu || !menu->isVisible()) continue;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || a->data().toString() != value) continue;
+            if (!a->isEnabled()) return false;
             a->trigger();
             menu->close();
             flushEvents();

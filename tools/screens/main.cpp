@@ -11,6 +11,7 @@
 #include "support/demo_account.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/date_picker.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
@@ -18,19 +19,32 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
+#include "ui/kit/drag_controller.h"
+#include "ui/kit/navigator.h"
+#include "ui/tasks/task_list_page.h"
+#include "ui/tasks/filter_editor.h"
+#include "ui/tasks/display_controls.h"
+#include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/no_shells_hint.h"
+#include "ui/tasks/project_banner.h"
+#include "ui/tasks/quick_add_composer.h"
 #include "ui/tasks/task_menu.h"
+#include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -79,6 +93,15 @@ bool signIn(Rig& rig, TestServer& server);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
+QImage taskBulk(Rig& rig);
+bool selectTwo(Rig& rig);
+std::optional<QString> seedTaskList(Rig& rig);
+QImage taskListNarrow(Rig& rig);
+QImage filterBar(Rig& rig);
+FilterDef filterOf(const char* json);
+QImage composerPicture(Rig& rig);
+QImage bannerPicture(Rig& rig);
+QImage hintPicture(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -171,8 +194,106 @@ QList<Screen> screens() {
              deleteTasksConfirmed(homePage(rig), {*task});
              return true;
          }},
+        // The planned tasks with two of them selected: the selection bar over the list.
+        {QStringLiteral("home-selection"), signIn, keys::homePage(), [](Rig& rig) { return selectTwo(rig); }},
+        // Its "Más": the bulk menu at the button's lower left corner.
+        {QStringLiteral("home-bulk-menu"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!selectTwo(rig)) return false;
+             QAbstractButton* more = nullptr;
+             if (!waitUntil([&] { return (more = rig.view->findChild<QAbstractButton*>(keys::selectionMore())); }))
+                 return false;
+             more->click();
+             return true;
+         }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
+        // Acting on many tasks outside any page: a row dragged over another with its drop line,
+        // the selection bar wide (full and icon-only) and stacked on a narrow window.
+        {QStringLiteral("task-bulk"), signIn, keys::homePage(), {}, taskBulk},
+        // The task list page of a list grouped by label, its done section unfolded, in the home screen.
+        {QStringLiteral("task-list-wide"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             const std::optional<QString> list = seedTaskList(rig);
+             if (!home || !list) return false;
+             rig.controller->setGroupMode(ListViewRef{*list}, QStringLiteral("label"));
+             home->select(ListViewRef{*list});
+             TaskListPage* page = nullptr;
+             const bool shown = waitUntil([&] {
+                 for (TaskListPage* p : rig.view->findChildren<TaskListPage*>())
+                     if (p->ref().listId() == *list && p->isVisible()) page = p;
+                 return page != nullptr;
+             });
+             if (!shown) return false;
+             page->toggleDone();
+             flushEvents();
+             return true;
+         }},
+        // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
+        {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
+        // The saved-filter dialog of a new smart list: icon, name, the templates, no conditions yet.
+        {QStringLiteral("filter-dialog"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             editFilter(homePage(rig));
+             return true;
+         }},
+        // The view filter of My Day in its panel under a button of the page, with a few conditions and
+        // the store's lists as chips; behind it the page filters live and shows the active chips.
+        {QStringLiteral("filter-panel"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return rig.controller->lists().size() >= 3; })) return false;
+             const ViewRef view = SmartViewRef{SmartView::myDay};
+             FilterDef def = filterOf(R"({"due":"week","important":true,"progress":[50,100]})");
+             for (const TaskList& l : rig.controller->lists())
+                 if (!l.isArea() && !l.isInbox) {
+                     def = def.withValue(QStringLiteral("lists"), QJsonArray{l.id});
+                     break;
+                 }
+             rig.controller->setViewFilter(view, def);
+             auto* anchor = new QWidget(homePage(rig));
+             anchor->setGeometry(700, 90, 40, 36);
+             anchor->show();
+             showViewFilter(homePage(rig), view, anchor);
+             return true;
+         }},
+        // The active filter bar of a view with four conditions, outside any page.
+        {QStringLiteral("filter-bar"), signIn, keys::homePage(), {}, filterBar},
+        // The inline composer with the chips of a typed line, its other two forms, and display bars.
+        {QStringLiteral("task-composer"), signIn, keys::homePage(), {}, composerPicture},
+        // A project's banner, wide (left) and narrow, unfolded and folded (right).
+        {QStringLiteral("project-banner"), signIn, keys::homePage(), {}, bannerPicture},
+        // The My Day suggestions over the home screen.
+        {QStringLiteral("my-day-suggestions"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!waitUntil([&] { return !rig.controller->plainTasks().isEmpty(); })) return false;
+             AppController& c = *rig.controller;
+             const QString inbox = rig.store->inbox(c.user()->id)->id;
+             const QDate today = rig.clock.nowLocal().date();
+             const QString late = *c.addTask(ListViewRef{inbox}, QStringLiteral("Renovar el seguro del coche"));
+             c.setDue(late, today.addDays(-2));
+             const QString soon = *c.addTask(ListViewRef{inbox}, QStringLiteral("Preparar la reunión de vecinos"));
+             c.setDue(soon, today.addDays(2), QStringLiteral("19:00"));
+             const QString star = *c.addTask(ListViewRef{inbox}, QStringLiteral("Buscar un fontanero"));
+             c.toggleImportant(*c.task(star));
+             flushEvents();
+             showMyDaySuggestions(homePage(rig), [](const QString&) {});
+             return true;
+         }},
+        // The kit's date picker, as the project banner opens it for a target date.
+        {QStringLiteral("date-picker"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             DatePickerOptions o;
+             o.first = QDate(2020, 1, 1);
+             o.last = QDate(2035, 1, 1);
+             o.helpText = QStringLiteral("Fecha objetivo");
+             o.today = rig.clock.nowLocal().date();
+             showDatePicker(homePage(rig), o.today.addDays(5), [](std::optional<QDate>) {}, o);
+             return true;
+         }},
+        // The card that proposes to stop a shopping list from earning shells.
+        {QStringLiteral("no-shells-hint"), signIn, keys::homePage(), {}, hintPicture},
     };
 }
 
@@ -333,6 +454,294 @@ QImage taskTiles(Rig& rig) {
     }
     p.end();
     return out;
+}
+
+// Shows the planned tasks and selects the first two.
+bool selectTwo(Rig& rig) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home) return false;
+    home->select(SmartViewRef{SmartView::planned});
+    TaskListPage* page = nullptr;
+    const bool shown = waitUntil([&] {
+        page = rig.view->findChild<TaskListPage*>();
+        return page && page->selection()->visible().size() >= 2;
+    });
+    if (!shown) return false;
+    const QList<QString> ids = page->selection()->visible();
+    page->selection()->toggle(ids[0]);
+    page->selection()->toggle(ids[1]);
+    return true;
+}
+
+QImage taskBulk(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    const auto add = [&](const QString& title) { return *c.addTask(ListViewRef{inbox}, title); };
+    QStringList ids;
+    for (const char* title : {"Comprar tierra para macetas", "Podar el limonero", "Revisar el riego por goteo",
+                              "Plantar los esquejes de menta", "Limpiar las hojas secas"})
+        ids << add(QString::fromUtf8(title));
+    c.addSubtask(*c.task(ids[2]), QStringLiteral("Cambiar los goteros del balcón"));
+    c.addSubtask(*c.task(ids[2]), QStringLiteral("Probar el programador"));
+    flushEvents();
+    const QSet<QString> selected{ids[1], ids[3]};
+    const auto input = [&](const QString& id) {
+        TaskTileInputs in;
+        in.task = *c.task(id);
+        in.list = c.listById(in.task.listId);
+        in.canEdit = true;
+        in.canReorder = true;
+        in.selected = selected.contains(id);
+        in.selectionEmpty = false;
+        return in;
+    };
+
+    // Wide: rows, one dragged onto the lower half of another, and the bar centred 20 above the
+    // bottom; above it the same bar with too little room, icons only.
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Arrastrando «Limpiar las hojas secas» a la mitad de abajo de «Podar el limonero»"));
+    QList<TaskTile*> rows;
+    for (const QString& id : ids) rows << wide.row(input(id));
+    rows[2]->state().expanded = true;
+    rows[2]->rebuild();
+    wide.caption(QStringLiteral("Barra de selección con poco sitio: solo iconos"));
+    wide.shot();  // laid out and shown
+    const QList<Task> picked{*c.task(ids[1]), *c.task(ids[3])};
+    auto* iconBar = new TaskSelectionBar(wide.window.get());
+    iconBar->setAllowedWidth(420);
+    iconBar->setTasks(picked);
+    auto* fullBar = new TaskSelectionBar(wide.window.get());
+    fullBar->setAllowedWidth(1200);
+    fullBar->setTasks(picked);
+    const int w = wide.window->width(), h = wide.window->height();
+    fullBar->move((w - fullBar->width()) / 2, h - 20 - fullBar->height());
+    iconBar->move((w - iconBar->width()) / 2, fullBar->y() - 100 - iconBar->height());
+    iconBar->show();
+    fullBar->show();
+    // The drag itself: a press on the last row and a move past the drag distance, then over the
+    // second row's lower half.
+    TaskTile* source = rows.last();
+    const auto send = [](QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    };
+    send(source, QEvent::MouseButtonPress, QPoint(400, 20), Qt::LeftButton);
+    send(source, QEvent::MouseMove, QPoint(430, 24), Qt::LeftButton);
+    flushEvents();
+    DragController::instance().moveTo(QPointF(rows[1]->mapTo(wide.window.get(), QPoint(520, rows[1]->height() * 3 / 4))));
+    processFor(50);
+    flushEvents();
+    const QImage left = wide.window->grab().toImage();
+    DragController::instance().cancel();
+
+    // Narrow: the stacked bar 12 from the edges.
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha: barra apilada"));
+    for (const QString& id : ids) narrow.row(input(id));
+    narrow.shot();
+    auto* stacked = new TaskSelectionBar(narrow.window.get());
+    stacked->setStacked(true);
+    stacked->setAllowedWidth(420 - 24);
+    stacked->setTasks(picked);
+    stacked->move(12, 780 - 12 - stacked->height());
+    stacked->show();
+    processFor(50);
+    flushEvents();
+    const QImage right = narrow.window->grab().toImage();
+
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
+    p.end();
+    return out;
+}
+
+// A plain list of the demo account (not the inbox) with tasks added for the pictures of the list
+// page: labels, a date, a star and two done tasks. Its id, once the first sync brought the lists.
+std::optional<QString> seedTaskList(Rig& rig) {
+    AppController& c = *rig.controller;
+    if (!waitUntil([&] { return c.lists().size() >= 5; })) return std::nullopt;
+    std::optional<QString> id;
+    for (const TaskList& l : c.lists())
+        if (!l.isInbox && l.kind == QStringLiteral("list") && l.canEdit()) {
+            id = l.id;
+            break;
+        }
+    if (!id) return std::nullopt;
+    const QDate today = rig.clock.nowLocal().date();
+    const auto add = [&](const QString& title) { return c.addTask(ListViewRef{*id}, title).value_or(QString()); };
+    add(QStringLiteral("Comprar sustrato para las macetas #huerto"));
+    const QString tomato = add(QStringLiteral("Trasplantar los tomates #huerto"));
+    c.setDue(tomato, today.addDays(1));
+    const QString bills = add(QStringLiteral("Pagar la comunidad #casa"));
+    c.toggleImportant(*c.task(bills));
+    add(QStringLiteral("Llamar al técnico de la caldera #casa"));
+    const QString done1 = add(QStringLiteral("Regar el limonero"));
+    c.setCompleted(*c.task(done1), true);
+    const QString done2 = add(QStringLiteral("Cambiar las sábanas #casa"));
+    c.setCompleted(*c.task(done2), true);
+    flushEvents();
+    return id;
+}
+
+QImage taskListNarrow(Rig& rig) {
+    const std::optional<QString> list = seedTaskList(rig);
+    if (!list) return {};
+    auto window = std::make_unique<QWidget>();
+    new AppScope(rig.controller.get(), window.get());
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
+    window->setPalette(pal);
+    window->resize(420, 780);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new Navigator(new QWidget, window.get());
+    layout->addWidget(nav);
+    window->show();
+    auto* pushed = new QWidget;
+    auto* column = new QVBoxLayout(pushed);
+    column->setContentsMargins(0, 0, 0, 0);
+    nav->push(pushed);
+    TaskPageArgs args;
+    args.ref = ListViewRef{*list};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    column->addWidget(new TaskListPage(args, pushed));
+    processFor(100);
+    flushEvents();
+    return window->grab().toImage();
+}
+
+FilterDef filterOf(const char* json) { return FilterDef::fromJson(QJsonDocument::fromJson(json).object()); }
+
+QImage filterBar(Rig& rig) {
+    const ViewRef view = SmartViewRef{SmartView::all};
+    rig.controller->setViewFilter(
+        view, filterOf(R"({"labels":["casa","compras"],"important":true,"due":"week","progress":[50,100],"text":"R&D"})"));
+    TileSheet sheet(rig.controller.get(), 720, 120);
+    sheet.caption(QStringLiteral("Filtro activo"));
+    sheet.column->addWidget(new ActiveFilterBar(view, QMargins(0, 8, 0, 8)));
+    return sheet.shot();
+}
+
+QImage composerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Tarjeta del redactor, con el foco y una línea escrita"));
+    auto* card = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::card());
+    sheet.column->addWidget(card);
+    sheet.caption(QStringLiteral("Primera fila de la tarjeta de tareas, sin foco"));
+    sheet.column->addWidget(new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::firstRow()));
+    sheet.caption(QStringLiteral("Fila de la tabla, con texto"));
+    auto* table = new QuickAddComposer(ListViewRef{inbox}, ComposerRowStyle::tableRow());
+    sheet.column->addWidget(table);
+    table->field()->setText(QStringLiteral("Pagar el alquiler el viernes !"));
+
+    const QList<DisplayChoice> groups{{"none", "Sin agrupar"}, {"due", "Por fecha"}, {"label", "Por etiqueta"}};
+    const auto bar = [&](const QString& caption, QStringList modes, QString mode, QList<DisplayChoice> g,
+                         QString group, bool showSort, QString sort, int filters) {
+        sheet.caption(caption);
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        auto* b = new DisplayBar;
+        auto* m = new DisplayMenuButton;
+        DisplayInputs in;
+        in.modes = modes;
+        in.mode = mode;
+        in.groups = g;
+        in.group = group;
+        in.showSort = showSort;
+        in.sort = sort;
+        in.filterCount = filters;
+        in.hasFilter = filters > 0;
+        b->setInputs(in);
+        m->setInputs(in);
+        h->addWidget(b);
+        h->addSpacing(24);
+        h->addWidget(m);
+        h->addStretch(1);
+        sheet.column->addWidget(row);
+    };
+    bar(QStringLiteral("Barra de vista: lista sin filtro · menú estrecho"), {"list", "table", "board", "calendar"},
+        "list", groups, "none", true, "manual", 0);
+    bar(QStringLiteral("Agrupada por fecha, ordenada por título, con tres condiciones"),
+        {"list", "table", "board", "calendar"}, "table", groups, "due", true, "title", 3);
+    bar(QStringLiteral("Búsqueda: solo el filtro"), {"list"}, "list", {}, "none", false, "manual", 0);
+
+    sheet.window->show();
+    QApplication::setActiveWindow(sheet.window.get());
+    card->field()->setFocus();
+    card->field()->setText(QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+    return sheet.shot();
+}
+
+QImage bannerPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString inbox = rig.store->inbox(c.user()->id)->id;
+    const QString area = c.createArea(QStringLiteral("Casa"), QStringLiteral("🏡"));
+    const QString id = c.createProject(QStringLiteral("Reformar el baño"), area);
+    const QDate today = rig.clock.nowLocal().date();
+    c.setProjectStatus(id, ProjectStatus::growing);
+    c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-20))},
+                                     {"target_date", isoDate(today.addDays(40))}});
+    c.setListNotes(id, QStringLiteral("**Objetivo:** ducha a ras de suelo.\n- Pedir tres presupuestos\n- Elegir azulejos"));
+    for (int i = 0; i < 5; ++i) {
+        const QString t = *c.addTask(ListViewRef{id}, QStringLiteral("Paso %1").arg(i + 1));
+        if (i < 3) c.setCompleted(*c.task(t), true);
+    }
+    const QString books = c.createProject(QStringLiteral("Leer 12 libros"), std::nullopt);
+    c.setProjectKpi(books, QStringLiteral("libros"), 3, 12);
+    Q_UNUSED(inbox);
+    flushEvents();
+
+    TileSheet wide(&c, 1200, 780);
+    wide.caption(QStringLiteral("Ancha · proyecto con área, fechas, notas y tareas"));
+    wide.column->addWidget(new ProjectVisionBanner(id, 24, false));
+    wide.caption(QStringLiteral("Ancha · proyecto medido con KPI"));
+    wide.column->addWidget(new ProjectVisionBanner(books, 24, false));
+    const QImage left = wide.shot();
+
+    TileSheet narrow(&c, 420, 780);
+    narrow.caption(QStringLiteral("Estrecha · desplegada"));
+    auto* open = new ProjectVisionBanner(id, 16, true);
+    open->setExpanded(true);
+    narrow.column->addWidget(open);
+    narrow.caption(QStringLiteral("Estrecha · plegada (Gantt o calendario)"));
+    narrow.column->addWidget(new ProjectVisionBanner(id, 16, true));
+    const QImage right = narrow.shot();
+
+    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+    out.setDevicePixelRatio(left.devicePixelRatio());
+    out.fill(TolvaTokens::of(wide.window.get()).border);
+    QPainter p(&out);
+    p.drawImage(QPointF(0, 0), left);
+    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
+    p.end();
+    return out;
+}
+
+QImage hintPicture(Rig& rig) {
+    AppController& c = *rig.controller;
+    const QString list = c.createList(QStringLiteral("Compra semanal"), QStringLiteral("🛒"));
+    flushEvents();
+    TileSheet sheet(&c, 1200, 780);
+    sheet.caption(QStringLiteral("Ancha"));
+    sheet.column->addWidget(new NoShellsHint(list, 24));
+    sheet.caption(QStringLiteral("Estrecha"));
+    auto* narrow = new QWidget;
+    narrow->setFixedWidth(420);
+    auto* v = new QVBoxLayout(narrow);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(new NoShellsHint(list, 16));
+    sheet.column->addWidget(narrow);
+    return sheet.shot();
 }
 
 // An open task of the demo account with a due date, once the first sync brought them.

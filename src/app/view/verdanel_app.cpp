@@ -16,6 +16,12 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/tasks/filter_editor.h"
+#include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/task_bulk_slots.h"
+#include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_parts.h"
+#include "ui/tasks/task_list_slots.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -83,8 +89,46 @@ void fillHomeSlots() {
         table.navigationPanel = [](const NavigationPanelArgs& args, QWidget* parent) -> QWidget* {
             return new NavPanel(args, parent);
         };
+    if (!table.taskListPage)
+        table.taskListPage = [](const TaskPageArgs& args, QWidget* parent) -> QWidget* {
+            return new TaskListPage(args, parent);
+        };
     if (!table.commandPalette)
         table.commandPalette = [](QWidget* context) { openCommandPaletteOn(qobject_cast<HomeScreen*>(context)); };
+    if (!table.showMyDaySuggestions)
+        table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
+            showMyDaySuggestions(context, std::move(onOpen));
+        };
+    fillTaskListParts();
+    fillTaskBulkSlots(taskListSlots());
+
+    if (!table.editFilter)
+        table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,
+                              std::function<void(std::optional<QString>)> done) {
+            editFilter(context, existing, std::nullopt, std::move(done));
+        };
+
+    // The task list page's view filter: the chips of its conditions, and a saved filter described.
+    TaskListSlots& page = taskListSlots();
+    if (!page.activeFilterBar)
+        page.activeFilterBar = [](TaskListPage* p) -> QWidget* {
+            auto* bar = new ActiveFilterBar(p->ref(), {}, {}, p);
+            const QPointer<TaskListPage> guard(p);
+            auto follow = [bar, guard] {
+                if (!guard) return;
+                const TaskListPageModel& m = guard->model();
+                bar->setInsets(QMargins(m.pad, m.wide ? 0 : 4, m.pad, 12));
+                bar->setHiddenConditions(QSet<QString>(m.hiddenFilterKeys.begin(), m.hiddenFilterKeys.end()));
+                bar->setView(guard->ref());
+            };
+            follow();
+            QObject::connect(p, &TaskListPage::refreshed, bar, follow);
+            return bar;
+        };
+    if (!page.describeFilter)
+        page.describeFilter = [](const FilterDef& definition) {
+            return describeFilter(definition, AppScope::read<AppController>(nullptr));
+        };
 }
 
 Season appSeason(const AppController& controller, const QDate& today) {

@@ -324,6 +324,7 @@ Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder ac
     const QPoint topLeft = anchor->mapTo(anchor->window(), QPoint(0, 0));
     o.anchor = QRect(topLeft, anchor->size());
     o.size = [panel, width](QSize) { return QSize(width, panel->heightForWidth(width)); };
+    o.followContent = true;  // a body that grows or shrinks keeps its place under the anchor
     return host->push(panel, o, std::move(done));
 }
 
@@ -448,6 +449,7 @@ Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done) {
     OverlayOptions o;
     o.barrier = scrimOf(context);
     o.placement = OverlayPlacement::bottomSheet;
+    o.followContent = true;  // the sheet takes the height of its content as it changes
     return host->push(sheet, o, std::move(done));
 }
 

@@ -47,12 +47,102 @@ inline QString emojiCategory(int index) { return withId(u"emoji-categoria", QStr
 inline QString emojiGrid() { return QStringLiteral("emoji-rejilla"); }
 inline QString emojiNoMatch() { return QStringLiteral("emoji-ninguno"); }
 
+// The date picker.
+inline QString datePicker() { return QStringLiteral("selector-fecha"); }
+inline QString datePickerCalendar() { return QStringLiteral("selector-fecha-calendario"); }
+inline QString datePickerMonth() { return QStringLiteral("selector-fecha-mes"); }
+inline QString datePickerPrevious() { return QStringLiteral("selector-fecha-anterior"); }
+inline QString datePickerNext() { return QStringLiteral("selector-fecha-siguiente"); }
+inline QString datePickerOk() { return QStringLiteral("selector-fecha-aceptar"); }
+inline QString datePickerCancel() { return QStringLiteral("selector-fecha-cancelar"); }
+
+// The task list page's composer, display controls, project banner, My Day suggestions and the
+// no-shells hint.
+inline QString composer() { return QStringLiteral("alta-rapida"); }
+inline QString composerField() { return QStringLiteral("alta-rapida-campo"); }
+inline QString composerAdd() { return QStringLiteral("alta-rapida-anadir"); }
+inline QString composerEnterHint() { return QStringLiteral("alta-rapida-intro"); }
+inline QString composerChip(QStringView kind) { return withId(u"alta-rapida-ficha", kind); }
+inline QString composerChipRemove(QStringView kind) { return withId(u"alta-rapida-quitar", kind); }
+inline QString viewMenu() { return QStringLiteral("vista-menu"); }
+inline QString viewMode(QStringView mode) { return withId(u"vista", mode); }
+inline QString filterTool() { return QStringLiteral("filtrar"); }
+inline QString groupTool() { return QStringLiteral("agrupar"); }
+inline QString sortTool() { return QStringLiteral("ordenar"); }
+inline QString displayMenu() { return QStringLiteral("vista-opciones"); }
+inline QString displaySheet() { return QStringLiteral("vista-opciones-hoja"); }
+inline QString displayChip(QStringView section, QStringView value) {
+    return withId(withId(u"vista-opcion", section), value);
+}
+inline QString filterMobile() { return QStringLiteral("filtrar-movil"); }
+inline QString projectBanner() { return QStringLiteral("cabecera-proyecto"); }
+inline QString projectBannerCompact() { return QStringLiteral("cabecera-proyecto-compacta"); }
+inline QString projectBannerFold() { return QStringLiteral("cabecera-proyecto-plegar"); }
+inline QString projectPercent() { return QStringLiteral("porcentaje-proyecto"); }
+inline QString projectProgress() { return QStringLiteral("progreso-proyecto"); }
+inline QString projectDetail() { return QStringLiteral("detalle-proyecto"); }
+inline QString projectStage() { return QStringLiteral("proyecto-estado"); }
+inline QString projectArea() { return QStringLiteral("proyecto-area"); }
+inline QString projectStart() { return QStringLiteral("proyecto-inicio"); }
+inline QString projectTarget() { return QStringLiteral("proyecto-objetivo"); }
+inline QString projectGoal() { return QStringLiteral("proyecto-kpi"); }
+inline QString projectGoalMinus() { return QStringLiteral("proyecto-kpi-menos"); }
+inline QString projectGoalPlus() { return QStringLiteral("proyecto-kpi-mas"); }
+inline QString projectAdd() { return QStringLiteral("proyecto-anadir"); }
+inline QString projectHarvest() { return QStringLiteral("proyecto-cosechar"); }
+inline QString projectTree() { return QStringLiteral("proyecto-arbol"); }
+inline QString projectCaption() { return QStringLiteral("proyecto-leyenda"); }
+inline QString projectDates() { return QStringLiteral("proyecto-fechas"); }
+inline QString kpiCurrent() { return QStringLiteral("kpi-actual"); }
+inline QString kpiTarget() { return QStringLiteral("kpi-meta"); }
+inline QString kpiUnit() { return QStringLiteral("kpi-unidad"); }
+inline QString kpiUseTasks() { return QStringLiteral("kpi-usar-tareas"); }
+inline QString kpiCancel() { return QStringLiteral("kpi-cancelar"); }
+inline QString kpiSave() { return QStringLiteral("kpi-guardar"); }
+inline QString notebook(QStringView listId) { return withId(u"notebook", listId); }
+inline QString suggestionsButton() { return QStringLiteral("mi-dia-sugerencias"); }
+inline QString suggestionsPanel() { return QStringLiteral("sugerencias-panel"); }
+inline QString suggestionsEmpty() { return QStringLiteral("sugerencias-vacio"); }
+inline QString suggestionAdd(QStringView taskId) { return withId(u"sugerencia-anadir", taskId); }
+inline QString suggestionRow(QStringView taskId) { return withId(u"sugerencia", taskId); }
+inline QString noShellsHint() { return QStringLiteral("sugerencia-sin-conchas"); }
+inline QString noShellsYes() { return QStringLiteral("sugerencia-sin-conchas-si"); }
+inline QString noShellsNo() { return QStringLiteral("sugerencia-sin-conchas-no"); }
+
 // The notes block of projects and areas.
 inline QString notebookField() { return QStringLiteral("cuaderno-campo"); }
 inline QString notebookEdit() { return QStringLiteral("cuaderno-editar"); }
 inline QString notebookEmpty() { return QStringLiteral("cuaderno-vacio"); }
 inline QString notebookBody() { return QStringLiteral("cuaderno-cuerpo"); }
 inline QString notebookExpand() { return QStringLiteral("cuaderno-mostrar-todo"); }
+
+// The filter editors: the conditions editor, the saved-filter dialog, the view filter's panel
+// and the bar of active conditions.
+inline QString filterCondition(QStringView key) { return withId(u"condicion", key); }
+inline QString filterConditionRemove(QStringView key) { return withId(u"quitar-condicion", key); }
+inline QString filterChoice(QStringView key, QStringView value) { return withId(withId(u"opcion", key), value); }
+inline QString filterAddCondition() { return QStringLiteral("anadir-condicion"); }
+inline QString filterNoConditions() { return QStringLiteral("sin-condiciones"); }
+inline QString filterLabelInput() { return QStringLiteral("filtro-otra"); }
+inline QString filterTextField() { return QStringLiteral("filtro-texto"); }
+inline QString filterProgress() { return QStringLiteral("filtro-progreso"); }
+inline QString filterDialog() { return QStringLiteral("filtro-dialogo"); }
+inline QString filterName() { return QStringLiteral("filtro-nombre"); }
+inline QString filterIcon() { return QStringLiteral("filtro-icono"); }
+inline QString filterTemplates() { return QStringLiteral("filtro-ideas"); }
+inline QString filterTemplate(int index) { return withId(u"filtro-idea", QString::number(index)); }
+inline QString filterCount() { return QStringLiteral("filtro-cuenta"); }
+inline QString filterCancel() { return QStringLiteral("filtro-cancelar"); }
+inline QString filterSave() { return QStringLiteral("filtro-guardar"); }
+inline QString viewFilterEditor() { return QStringLiteral("filtro-vista"); }
+inline QString viewFilterSheet() { return QStringLiteral("filtro-hoja"); }
+inline QString viewFilterClear() { return QStringLiteral("quitar-filtros"); }
+inline QString viewFilterSaveAs() { return QStringLiteral("filtro-guardar-como"); }
+inline QString viewFilterDone() { return QStringLiteral("filtro-listo"); }
+inline QString activeFilterBar() { return QStringLiteral("filtro-activo"); }
+inline QString activeFilterChip(QStringView key) { return withId(u"filtro", key); }
+inline QString activeFilterChipRemove(QStringView key) { return withId(u"filtro-quitar", key); }
+inline QString activeFilterClear() { return QStringLiteral("filtro-activo-quitar"); }
 
 // The application root's three pages.
 inline QString rootLoading() { return QStringLiteral("loading"); }
@@ -129,6 +219,19 @@ inline QString moveTargetCheck() { return QStringLiteral("mover-actual"); }
 inline QString deleteSkip() { return QStringLiteral("borrar-saltar"); }
 inline QString deleteSeries() { return QStringLiteral("borrar-serie"); }
 
+// Acting on many tasks: the selection bar and its buttons, the done section's archive button,
+// the card that follows a dragged task and the line where it would land.
+inline QString taskSelectionBar() { return QStringLiteral("seleccion-tareas"); }
+inline QString selectionComplete() { return QStringLiteral("seleccion-tareas-completar"); }
+inline QString selectionMyDay() { return QStringLiteral("seleccion-tareas-mi-dia"); }
+inline QString selectionMove() { return QStringLiteral("seleccion-tareas-mover"); }
+inline QString selectionMore() { return QStringLiteral("seleccion-tareas-mas"); }
+inline QString selectionClose() { return QStringLiteral("seleccion-tareas-quitar"); }
+inline QString selectionCount() { return QStringLiteral("seleccion-tareas-cuenta"); }
+inline QString clearDone() { return QStringLiteral("limpiar-hechas"); }
+inline QString taskDragFeedback() { return QStringLiteral("arrastre-tarea"); }
+inline QString taskDropLine() { return QStringLiteral("linea-soltar-tarea"); }
+
 inline QString photoDialog() { return QStringLiteral("foto-dialogo"); }
 inline QString photoFrame() { return QStringLiteral("foto-marco"); }
 inline QString photoSwitchCamera() { return QStringLiteral("foto-cambiar-camara"); }
@@ -152,5 +255,30 @@ inline QString taskStepComposer() { return QStringLiteral("nuevo-paso"); }
 inline QString labelPill(QStringView label) { return withId(u"etiqueta", label); }
 inline QString titleHashtag(QStringView tag) { return withId(u"hashtag", tag); }
 inline QString taskDeletedSnackbar(QStringView id) { return withId(u"eliminada", id); }
+
+// The task list page.
+inline QString taskListPage() { return QStringLiteral("pagina-lista"); }
+inline QString taskListScroll() { return QStringLiteral("lista-tareas"); }
+inline QString taskListHeader() { return QStringLiteral("cabecera-lista"); }
+inline QString taskListAppBar() { return QStringLiteral("barra-lista"); }
+inline QString taskListBack() { return QStringLiteral("lista-volver"); }
+inline QString taskListTitleBlock() { return QStringLiteral("titulo-vista"); }
+inline QString taskListTitleText() { return QStringLiteral("titulo-texto"); }
+inline QString taskListSubtitle() { return QStringLiteral("subtitulo-vista"); }
+inline QString taskListGlyph() { return QStringLiteral("glifo-vista"); }
+inline QString taskListSettings() { return QStringLiteral("list-settings"); }
+inline QString taskListFilterOptions() { return QStringLiteral("lista-inteligente-opciones"); }
+inline QString taskListSearch() { return QStringLiteral("buscar-campo"); }
+inline QString taskListSearchClear() { return QStringLiteral("buscar-borrar"); }
+inline QString taskListEmpty() { return QStringLiteral("lista-vacia"); }
+inline QString taskListClearFilters() { return QStringLiteral("quitar-filtros"); }
+inline QString taskListLabelShortcuts() { return QStringLiteral("atajos-etiquetas"); }
+inline QString taskListCard(QStringView group) { return withId(u"tarjeta", group); }
+inline QString taskListDoneHeader() { return QStringLiteral("cabecera-hecho"); }
+inline QString taskListGroupHeader(QStringView group) { return withId(u"cabecera", group); }
+// The editable title of a list ("titulo-<listId>"), its text and its field.
+inline QString editableListTitle(QStringView listId) { return withId(u"titulo", listId); }
+inline QString listTitle() { return QStringLiteral("titulo-lista"); }
+inline QString listTitleField() { return QStringLiteral("titulo-lista-campo"); }
 
 }  // namespace verdanel::keys

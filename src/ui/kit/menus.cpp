@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionMenuItem>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -29,6 +30,9 @@ constexpr const char* kRowLabelProperty = "menuRowLabel";
 constexpr const char* kRowGlyphProperty = "menuRowGlyph";
 constexpr const char* kRowFontProperty = "menuRowFont";
 constexpr const char* kRowColorProperty = "menuRowColor";
+constexpr const char* kRowIconColorProperty = "menuRowIconColor";
+constexpr const char* kRowCheckedProperty = "menuRowChecked";
+constexpr const char* kRowIconSizeProperty = "menuRowIconSize";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -48,6 +52,12 @@ MenuRow rowOf(const QAction& action) {
                          IconFont(action.property(kRowFontProperty).toInt())};
     const QVariant color = action.property(kRowColorProperty);
     if (color.isValid()) row.color = color.value<QColor>();
+    const QVariant iconColor = action.property(kRowIconColorProperty);
+    if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
+    row.checked = action.property(kRowCheckedProperty).toBool();
+    const QVariant iconSize = action.property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
+    row.enabled = action.isEnabled();
     return row;
 }
 
@@ -56,7 +66,7 @@ MenuRow rowOf(const QAction& action) {
 int MenuRow::width() const {
     const QFontMetricsF fm(rowTextStyle(QColor()).font);
     const double text = std::ceil(fm.horizontalAdvance(label));
-    return std::min(kMaxWidth, int(kPadding + kIconSize + kGap + text + kPadding));
+    return std::min(kMaxWidth, int(std::ceil(kPadding + iconSize + kGap + text + kPadding + (checked ? kCheckRoom : 0))));
 }
 
 void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
@@ -68,19 +78,33 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
         path.addRoundedRect(QRectF(rect).adjusted(4, 0, -4, 0), 6, 6);
         p.fillPath(path, t.panelHigh);
     }
-    const QColor iconColor = color.value_or(t.inkMuted);
-    const QColor labelColor = color.value_or(t.ink);
-    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - kIconSize) / 2.0, kIconSize, kIconSize);
-    TolvaIcons::paint(p, iconBox, icon, kIconSize, iconColor);
+    const QColor iconInk = enabled ? this->iconColor.value_or(color.value_or(t.inkMuted)) : t.inkFaint;
+    const QColor labelColor = enabled ? color.value_or(t.ink) : t.inkFaint;
+    const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - iconSize) / 2.0, iconSize, iconSize);
+    TolvaIcons::paint(p, iconBox, icon, iconSize, iconInk);
     const double textLeft = iconBox.right() + kGap;
-    const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - textLeft), rect.height());
+    const double checkRoom = checked ? kCheckRoom : 0;
+    const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - checkRoom - textLeft),
+                         rect.height());
+    if (checked) {
+        const QRectF checkBox(rect.right() + 1 - kPadding - kIconSize, iconBox.top(), kIconSize, kIconSize);
+        TolvaIcons::paint(p, checkBox, IconGlyph{0xE183}, kIconSize, t.accent);
+    }
     drawText(p, textBox, label, rowTextStyle(labelColor),
              TextOptions{Qt::AlignLeft | Qt::AlignVCenter, 1, false});
     p.restore();
 }
 
-MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color) {
-    return MenuEntry{value, MenuRow{icon, label, color}, false};
+MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label, std::optional<QColor> color,
+                   bool enabled) {
+    return MenuEntry{value, MenuRow{icon, label, color, enabled}, false};
+}
+
+MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current) {
+    MenuEntry e = menuItem(value, icon, label);
+    if (current) e.row.iconColor = activeTheme().tokens.accent;
+    e.row.checked = current;
+    return e;
 }
 
 QString menuActionText(const QString& label) {
@@ -90,16 +114,33 @@ QString menuActionText(const QString& label) {
 }
 
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen) {
+                  std::function<void(const QString& value)> chosen, MenuWidth width) {
     if (entries.isEmpty()) return nullptr;
     auto* menu = new QMenu(context);
     menu->setObjectName(keys::contextMenu());
     menu->setProperty(kKitMenuProperty, true);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setSeparatorsCollapsible(false);
+    double widestIcon = MenuRow::kIconSize;
+    for (const MenuEntry& e : entries)
+        if (!e.divider) widestIcon = std::max(widestIcon, e.row.iconSize);
+    if (widestIcon != MenuRow::kIconSize) menu->setProperty(kRowIconSizeProperty, widestIcon);
     for (const MenuEntry& e : entries) {
         if (e.divider) {
             menu->addSeparator();
+            continue;
+        }
+        if (e.header) {
+            // A label in place of a row: disabled, so neither the pointer nor the keys choose it.
+            const Theme& th = activeTheme();
+            auto* label = plainLabel(e.row.label.toUpper(), th.text.labelSmall.withColor(th.tokens.inkMuted));
+            label->setContentsMargins(MenuRow::kPadding, 10, MenuRow::kPadding, 4);
+            label->setWordWrap(false);
+            auto* header = new QWidgetAction(menu);
+            header->setDefaultWidget(label);
+            header->setText(menuActionText(e.row.label));
+            header->setEnabled(false);
+            menu->addAction(header);
             continue;
         }
         QAction* a = menu->addAction(menuActionText(e.row.label));
@@ -108,7 +149,13 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         a->setProperty(kRowGlyphProperty, uint(e.row.icon.codePoint));
         a->setProperty(kRowFontProperty, int(e.row.icon.font));
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
+        if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
+        if (e.row.checked) a->setProperty(kRowCheckedProperty, true);
+        if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
+        a->setEnabled(e.row.enabled);
     }
+    if (width.minimum > 0) menu->setMinimumWidth(width.minimum);
+    if (width.maximum > 0) menu->setMaximumWidth(width.maximum);
     // The choice is answered after the menu has closed, on a later turn, so a callback that opens
     // a dialog or another menu does so from a settled state.
     auto callback = std::make_shared<std::function<void(const QString&)>>(std::move(chosen));
@@ -128,6 +175,12 @@ std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWid
     MenuRow row;
     row.label = opt.text;
     row.label.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (const auto* menu = qobject_cast<const QMenu*>(w))
+        for (const QAction* a : menu->actions())
+            if (a->text() == opt.text && a->property(kRowCheckedProperty).toBool()) row.checked = true;
+    // The widest icon of the menu: the option does not say which entry it measures.
+    const QVariant iconSize = w->property(kRowIconSizeProperty);
+    if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
     return QSize(row.width(), MenuRow::kHeight);
 }
 

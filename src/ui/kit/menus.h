@@ -23,13 +23,19 @@ namespace verdanel {
 
 // The content of one menu row: a 16 px icon, a gap of 12 and the label at 14 px, cut with an
 // ellipsis when too long. Without a colour the icon takes `inkMuted` and the label `ink`; with
-// one, both take it (destructive entries pass `danger`).
+// one, both take it (destructive entries pass `danger`). A disabled row draws both in `inkFaint`
+// and cannot be chosen.
 struct MenuRow {
     IconGlyph icon;
     QString label;  // shown as written: it may carry user text, '&' included
     std::optional<QColor> color;
+    bool enabled = true;
+    double iconSize = kIconSize;  // some menus (the bulk actions) draw larger icons
+    std::optional<QColor> iconColor;  // the icon alone (a chosen option's accent); before `color`
+    bool checked = false;             // a check mark at the end: the option in force
 
     static constexpr int kHeight = 40;
+    static constexpr int kCheckRoom = 28;  // the check mark and its gap, when the row has one
     static constexpr int kIconSize = 16;
     static constexpr int kGap = 12;
     static constexpr int kLabelSize = 14;
@@ -42,18 +48,30 @@ struct MenuRow {
     void paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const;
 };
 
-// An entry of a menu: a row with its value, or a divider (16 high) between groups.
+// An entry of a menu: a row with its value, a divider (16 high) between groups, or a group
+// header (`row.label` in small upper-case muted type) that cannot be chosen.
 struct MenuEntry {
     QString value;
     MenuRow row;
     bool divider = false;
+    bool header = false;
 };
 
 inline constexpr int kMenuDividerHeight = 16;
 
 MenuEntry menuItem(const QString& value, const IconGlyph& icon, const QString& label,
-                   std::optional<QColor> color = std::nullopt);
+                   std::optional<QColor> color = std::nullopt, bool enabled = true);
 inline MenuEntry menuDivider() { return MenuEntry{{}, {}, true}; }
+// A group header showing `title` in upper case.
+inline MenuEntry menuHeader(const QString& title) { return MenuEntry{{}, MenuRow{{}, title, {}, {}}, false, true}; }
+
+// Bounds of a menu's width (0: none).
+struct MenuWidth {
+    int minimum = 0;
+    int maximum = 0;
+};
+// An option of a choice menu: its icon in `accent` and a check mark at the end when `current`.
+MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString& label, bool current);
 
 // A label for QAction's text: every '&' doubled, so user text shows as written and never makes
 // a mnemonic.
@@ -64,7 +82,7 @@ QString menuActionText(const QString& label);
 // dismissed without a choice calls nothing. The menu deletes itself once closed; each action
 // holds its value as data. The returned menu is for callers that watch it (null for no entries).
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen);
+                  std::function<void(const QString& value)> chosen, MenuWidth width = {});
 
 // For KitStyle: the size and painting of the items of a menu opened by showMenuAt (nothing /
 // false for any other menu).

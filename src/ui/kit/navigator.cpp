@@ -1,6 +1,7 @@
 #include "ui/kit/navigator.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPixmap>
 #include <QStackedLayout>
 
@@ -19,6 +20,12 @@ QPixmap transitionShot(QWidget* page) {
     if (!nav || !nav->isVisible() || nav->width() <= 0 || nav->height() <= 0) return {};
     if (page->size() != nav->size()) page->setGeometry(nav->rect());
     return page->grab();
+}
+
+// The registered vetoes, by widget; a widget's entry goes when it is destroyed.
+QHash<QWidget*, std::function<bool()>>& popVetoes() {
+    static QHash<QWidget*, std::function<bool()>> vetoes;
+    return vetoes;
 }
 
 }  // namespace
@@ -68,6 +75,30 @@ bool Navigator::pop(RouteResult result) {
     if (m_routes.isEmpty()) return false;
     if (Route* r = m_routes.last()) r->close(std::move(result));
     return true;
+}
+
+bool Navigator::maybePop() {
+    if (m_routes.isEmpty()) return false;
+    QWidget* top = currentPage();
+    // A copy: a veto may register or drop vetoes while it runs.
+    const QHash<QWidget*, std::function<bool()>> vetoes = popVetoes();
+    for (auto it = vetoes.cbegin(); it != vetoes.cend(); ++it) {
+        QWidget* w = it.key();
+        if (top && (w == top || top->isAncestorOf(w)) && it.value() && it.value()()) return false;
+    }
+    return pop();
+}
+
+void Navigator::setPopVeto(QWidget* widget, std::function<bool()> refuses) {
+    if (!widget) return;
+    auto& vetoes = popVetoes();
+    if (!refuses) {
+        vetoes.remove(widget);
+        return;
+    }
+    if (!vetoes.contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [widget] { popVetoes().remove(widget); });
+    vetoes.insert(widget, std::move(refuses));
 }
 
 QWidget* Navigator::currentPage() const { return m_stack->currentWidget(); }

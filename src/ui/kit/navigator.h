@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "ui/kit/overlay_host.h"
 
@@ -26,6 +27,13 @@ public:
     Route* push(QWidget* page, RouteDone done = {});
     // Closes the top pushed page with `result`; false when only the root is left.
     bool pop(RouteResult result = std::nullopt);
+    // A Back button, gesture or key: pops the top pushed page unless a veto registered inside it
+    // refuses (a refusing veto does what refusing means for its page, e.g. clears a selection).
+    // False when nothing was popped.
+    bool maybePop();
+    // Registers `refuses` for `widget` for as long as it lives; asked by maybePop while `widget`
+    // is in the top page. Returning true keeps the page. An empty function removes the veto.
+    static void setPopVeto(QWidget* widget, std::function<bool()> refuses);
 
     bool canPop() const { return !m_routes.isEmpty(); }
     int depth() const { return int(m_routes.size()); }

@@ -101,6 +101,9 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window), m_window(window) {
 
 OverlayHost::~OverlayHost() {
     qApp->removeEventFilter(this);
+    // Entries' children (an open menu, a focused field) go after this destructor has run, and
+    // their focus changes must not reach it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     for (Entry& e : m_entries)
         if (e.route) e.route->abandon();
 }
@@ -253,6 +256,12 @@ void OverlayHost::relayout() {
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) {
         if (!m_entries.isEmpty()) relayout();
+        return false;
+    }
+    // A content's layout changed its size hint: Qt posts the request to its parent, this host.
+    if (watched == this && event->type() == QEvent::LayoutRequest) {
+        for (const Entry& e : m_entries)
+            if (e.options.followContent) place(e);
         return false;
     }
     if (event->type() == QEvent::KeyPress && !m_entries.isEmpty()) {

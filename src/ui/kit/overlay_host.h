@@ -72,6 +72,9 @@ struct OverlayOptions {
     std::function<QSize(QSize)> size;
     // Takes focus when the entry opens; otherwise the content itself (so no button does).
     QPointer<QWidget> initialFocus;
+    // Placed again whenever the content's size hint changes (contents that grow and shrink
+    // while open); otherwise only when the window resizes.
+    bool followContent = false;
 };
 
 // The in-window modal stack: every dialog, sheet and anchored panel of a window is an entry

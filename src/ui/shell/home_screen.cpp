@@ -582,7 +582,11 @@ void HomeScreen::rebuildPage() {
     const bool pinned = m_model->pinned();
     const QString key = viewKey(view) + (pinned ? QStringLiteral("|p") : QStringLiteral("|u")) +
                         (m_model->backTo() ? QStringLiteral("|b") + viewKey(*m_model->backTo()) : QString());
-    if (m_page && key == m_pageKey) return;
+    if (m_page && key == m_pageKey) {
+        // The page stays across tasks opened beside it; it follows the open task by this property.
+        m_page->setProperty("openTaskId", m_model->openTaskId().value_or(QString()));
+        return;
+    }
     dropLater(m_page);
     m_pageKey = key;
     QWidget* leading = pinned ? nullptr : menuButton();

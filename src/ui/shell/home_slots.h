@@ -89,6 +89,8 @@ struct HomeSlots {
         showSpacesBulkActions;
     std::function<void(QWidget* context, const TaskList& area, QPoint at, std::function<void(const ViewRef&)> open)>
         showAreaActions;
+    // The area picker of a list or project (moves it into an area or out of one).
+    std::function<void(QWidget* context, const TaskList& list)> pickSpaceArea;
     // The My Day suggestions; `onOpen` opens a task chosen there. Empty: nothing opens.
     std::function<void(QWidget* context, std::function<void(const QString& taskId)> onOpen)> showMyDaySuggestions;
 };

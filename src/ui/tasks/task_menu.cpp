@@ -221,6 +221,10 @@ void moveTasksTo(QWidget* context, const QList<Task>& tasks, std::function<void(
         ChoicesOptions{title});
 }
 
+void moveTaskTo(QWidget* context, const Task& task, std::function<void(bool)> done) {
+    moveTasksTo(context, {task}, std::move(done));
+}
+
 void deleteTasksConfirmed(QWidget* context, const QList<Task>& tasks, std::function<void(bool)> done) {
     auto* controller = AppScope::read<AppController>(context);
     const auto answer = [done](bool v) {

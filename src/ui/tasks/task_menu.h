@@ -38,6 +38,9 @@ void showTaskContextMenu(QWidget* context, const Task& task, const QPoint& globa
 // (even if nothing had to move), false when the dialog was dismissed.
 void moveTasksTo(QWidget* context, const QList<Task>& tasks, std::function<void(bool)> done = {});
 
+// moveTasksTo for one task ("Mover a", with a check on its own list); `done` as there.
+void moveTaskTo(QWidget* context, const Task& task, std::function<void(bool)> done = {});
+
 // Deletes the editable tasks of `tasks` after a confirmation. A single open recurring task
 // asks instead whether to skip this occurrence or delete the series. `done` gets true only
 // when tasks were deleted.

@@ -89,7 +89,7 @@ TaskTile::Callbacks TaskRows::callbacksFor(const Task& task) const {
     TaskTile::Callbacks cb;
     if (m_callbacks.onTap) cb.onTap = [f = m_callbacks.onTap, task] { f(task); };
     cb.onLongPress = m_callbacks.onLongPress;
-    if (m_callbacks.onSecondaryTap)
+    if (m_callbacks.onSecondaryTap && (!m_callbacks.takesSecondaryTap || m_callbacks.takesSecondaryTap(task)))
         cb.onSecondaryTap = [f = m_callbacks.onSecondaryTap, task](const QPoint& at) { f(task, at); };
     cb.onLabel = m_callbacks.onLabel;
     cb.onOpenSubtask = m_callbacks.onOpenSubtask;
@@ -126,6 +126,9 @@ void TaskRows::placeTiles() {
         return;
     }
     m_placing = true;
+    // Rows set before they were first shown look for their scroll area here, so even the first
+    // placement builds only what the viewport shows.
+    if (!m_scroll) findScrollArea();
     const int w = width() > 0 ? width() : 600;
     for (int pass = 0; pass < 3; ++pass) {
         m_tops.resize(m_rows.size());

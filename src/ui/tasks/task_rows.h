@@ -27,6 +27,8 @@ public:
         std::function<void(const Task&)> onTap;
         std::function<void(const QString& taskId)> onLongPress;
         std::function<void(const Task&, const QPoint& globalPos)> onSecondaryTap;
+        // Which rows onSecondaryTap is for (all when empty); the others show their own menu.
+        std::function<bool(const Task&)> takesSecondaryTap;
         std::function<void(const QString& label)> onLabel;
         std::function<void(const QString& taskId)> onOpenSubtask;
     };

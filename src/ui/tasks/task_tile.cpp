@@ -9,6 +9,7 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/tasks/label_pill.h"
 #include "ui/tasks/task_actions.h"
+#include "ui/tasks/task_drag.h"
 #include "ui/tasks/task_menu.h"
 
 #include <QApplication>
@@ -56,9 +57,14 @@ TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<
     connect(&AvatarImages::instance(), &AvatarImages::loaded, this, [this] {
         if (m_model.avatar) update();
     });
+    DragController::makeDraggable(this, [this] { return beginDrag(); });
+    connect(&DragController::instance(), &DragController::finished, this, [this] { endDragFade(); });
 }
 
-TaskTile::~TaskTile() { qApp->removeEventFilter(this); }
+TaskTile::~TaskTile() {
+    qApp->removeEventFilter(this);
+    delete m_dropLine;  // it lives on the parent, above the other rows
+}
 
 void TaskTile::setInputs(const TaskTileInputs& inputs) {
     if (inputs.task.id != m_inputs.task.id) {
@@ -71,6 +77,8 @@ void TaskTile::setInputs(const TaskTileInputs& inputs) {
         if (m_check) m_check->stop();
         if (m_fade) m_fade->stop();
         if (m_spring) m_spring->stop();
+        m_draggedId.clear();
+        showDropSpot(std::nullopt);
         m_model = {};
         setObjectName(keys::taskRow(inputs.task.id));
     }
@@ -207,12 +215,23 @@ void TaskTile::paintEvent(QPaintEvent*) {
         s.background = lerpColor(m_fromBackground, tileBackground(m_model, t), f);
         s.border = lerpColor(m_fromBorder, tileBorder(m_model, t), f);
     }
+    // A dragged row stays in its place, faded; a dragged step alone fades.
+    if (!m_draggedId.isEmpty()) {
+        if (m_draggedId == m_model.id) p.setOpacity(0.38);
+        else s.fadedStep = m_draggedId;
+    }
     paintTaskTile(p, m_model, m_layout, t, currentBrightness(), s);
 }
 
 // --- Pointer -----------------------------------------------------------------------------------
 
 bool TaskTile::event(QEvent* e) {
+    if (e->type() == QEvent::Move && m_dropSpot) {
+        // The line lives on the parent: it follows the row.
+        const std::optional<DropSpot> spot = m_dropSpot;
+        m_dropSpot.reset();
+        showDropSpot(spot);
+    }
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         const TileRegion* r = m_layout.regionAt(help->pos());
@@ -286,7 +305,13 @@ void TaskTile::mouseMoveEvent(QMouseEvent* e) {
             m_hoveredRegion = key;
             const bool clickable = !key.isEmpty() && key != keys::taskSwipe(m_model.id) &&
                                    key != keys::taskDateChip() && key != keys::taskAvatar();
-            setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            const bool step = key.startsWith(keys::taskStep(u"")) && !key.startsWith(keys::taskStepCheck(u""));
+            Qt::CursorShape shape = clickable ? Qt::PointingHandCursor : Qt::ArrowCursor;
+            // A row that can be dragged shows the grab hand over its body; a draggable step keeps
+            // the ordinary pointer.
+            if (step && m_model.wide && m_inputs.canEdit) shape = Qt::ArrowCursor;
+            else if (!clickable && m_model.dragSource && m_layout.row.contains(pos)) shape = Qt::OpenHandCursor;
+            setCursor(shape);
             update();
         }
     }
@@ -548,6 +573,116 @@ bool TaskTile::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+// --- Drag and drop ----------------------------------------------------------------------------
+
+std::optional<DragStart> TaskTile::beginDrag() {
+    if (!m_model.wide || m_model.id.isEmpty() || m_swiping) return std::nullopt;
+    const QString key = m_pressRegion;
+    QString stepId;
+    if (key.startsWith(keys::taskStepCheck(u""))) stepId = key.mid(keys::taskStepCheck(u"").size());
+    else if (key.startsWith(keys::taskStep(u""))) stepId = key.mid(keys::taskStep(u"").size());
+    DragStart start;
+    if (!stepId.isEmpty()) {
+        const Task* step = stepById(stepId);
+        if (!step || !m_inputs.canEdit) return std::nullopt;
+        start.payload = QVariant::fromValue(*step);
+        start.feedback = taskDragFeedback(step->title, true);
+    } else {
+        if (!m_model.dragSource) return std::nullopt;
+        start.payload = QVariant::fromValue(m_inputs.task);
+        start.feedback = taskDragFeedback(m_inputs.task.title, false);
+    }
+    m_draggedId = start.payload.value<Task>().id;
+    // The press became the drag: no tap, long press or swipe comes of it.
+    m_pressed = false;
+    m_longPressed = false;
+    m_hold.stop();
+    m_pressRegion.clear();
+    update();
+    return start;
+}
+
+void TaskTile::endDragFade() {
+    if (m_draggedId.isEmpty()) return;
+    m_draggedId.clear();
+    update();
+}
+
+bool TaskTile::stepZones() const { return m_model.wide && m_inputs.canEdit && !m_layout.steps.isEmpty(); }
+
+bool TaskTile::dragWillAccept(const QVariant& payload) {
+    if (payload.metaType() != QMetaType::fromType<Task>() || m_model.id.isEmpty()) return false;
+    const Task dragged = payload.value<Task>();
+    if (m_model.dragSource && taskZoneAccepts(dragged, m_inputs.task, m_inputs.canReorder)) return true;
+    if (stepZones())
+        for (const PlacedStep& ps : m_layout.steps)
+            if (const Task* step = stepById(m_model.steps[ps.index].id); step && taskZoneAccepts(dragged, *step, true))
+                return true;
+    return false;
+}
+
+std::optional<TaskTile::DropSpot> TaskTile::spotAt(const Task& dragged, QPointF local) const {
+    // The innermost zone that takes the drag wins: a step under the pointer, else the row (whose
+    // zone is the whole tile, its steps included).
+    if (stepZones()) {
+        for (const PlacedStep& ps : m_layout.steps) {
+            if (!ps.rect.contains(local)) continue;
+            const Task* step = stepById(m_model.steps[ps.index].id);
+            if (!step) break;
+            if (const auto side = taskDropZoneFor(dragged, *step, true, ps.rect, local))
+                return DropSpot{*step, true, *side, ps.rect};
+            break;
+        }
+    }
+    if (!m_model.dragSource) return std::nullopt;
+    const QRectF box(rect());
+    if (const auto side = taskDropZoneFor(dragged, m_inputs.task, m_inputs.canReorder, box, local))
+        return DropSpot{m_inputs.task, false, *side, box};
+    return std::nullopt;
+}
+
+void TaskTile::showDropSpot(std::optional<DropSpot> spot) {
+    const bool same = spot.has_value() == m_dropSpot.has_value() &&
+                      (!spot || (spot->target.id == m_dropSpot->target.id && spot->side == m_dropSpot->side &&
+                                 spot->box == m_dropSpot->box));
+    if (same) return;
+    m_dropSpot = std::move(spot);
+    if (!m_dropSpot) {
+        delete m_dropLine;
+        return;
+    }
+    // Laid on the nearest ancestor that holds all of it, so the line may pass the row's edges
+    // (into the gap to the next row, or past the first row's top) unclipped.
+    const QRectF line = taskDropLineRect(m_dropSpot->box, m_dropSpot->side);
+    QWidget* host = parentWidget() ? parentWidget() : this;
+    while (host != this && !host->isWindow() && host->parentWidget() &&
+           !QRectF(host->rect()).contains(line.translated(mapTo(host, QPoint(0, 0)))))
+        host = host->parentWidget();
+    if (!m_dropLine || m_dropLine->parentWidget() != host) {
+        delete m_dropLine;
+        m_dropLine = new TaskDropLine(host);
+    }
+    static_cast<TaskDropLine*>(m_dropLine.data())->place(host == this ? line : line.translated(mapTo(host, QPoint(0, 0))));
+}
+
+void TaskTile::dragEnter(const QVariant& payload, QPointF windowPos) { dragMove(payload, windowPos); }
+
+void TaskTile::dragMove(const QVariant& payload, QPointF windowPos) {
+    if (payload.metaType() != QMetaType::fromType<Task>()) return;
+    showDropSpot(spotAt(payload.value<Task>(), mapFrom(window(), windowPos)));
+}
+
+void TaskTile::dragLeave(const QVariant&) { showDropSpot(std::nullopt); }
+
+void TaskTile::dragDrop(const QVariant& payload, QPointF windowPos) {
+    if (payload.metaType() != QMetaType::fromType<Task>()) return;
+    const std::optional<DropSpot> spot = spotAt(payload.value<Task>(), mapFrom(window(), windowPos));
+    showDropSpot(std::nullopt);
+    if (!spot) return;
+    placeDroppedTask(AppScope::read<AppController>(this), payload.value<Task>(), spot->target,
+                     spot->side == DropSide::after);
 }
 
 }  // namespace verdanel

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/kit/drag_controller.h"
 #include "ui/tasks/task_tile_layout.h"
 #include "ui/tasks/task_tile_model.h"
 
@@ -25,7 +26,10 @@ struct TileState {
 // The row of one task (key "tarea-<id>"). It paints its parts from layoutTaskTile and handles
 // hover, tooltips, clicks, the long press, the right click and the narrow swipe by region; the
 // open step composer is its one child widget. It also stands alone (board cards, calendar days).
-class TaskTile : public QWidget {
+// On wide windows the row and its steps are drag sources (payload: the `Task`), and the tile is
+// the one drop target of both: a dragged sibling lands before or after the row or step under
+// the pointer.
+class TaskTile : public QWidget, public DropTarget {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -72,6 +76,24 @@ public:
     // Recomputes the model and layout from the current inputs and state.
     void rebuild();
 
+    // What a drag over the tile would do: the row or step it would land next to, and the side;
+    // none while no drag it takes is over it.
+    struct DropSpot {
+        Task target;
+        bool step = false;
+        DropSide side = DropSide::before;
+        QRectF box;  // the row's or step's zone, in the tile's coordinates
+    };
+    const std::optional<DropSpot>& dropSpot() const { return m_dropSpot; }
+    // The row (its id) or step being dragged from this tile; empty when none.
+    QString draggedId() const { return m_draggedId; }
+
+    bool dragWillAccept(const QVariant& payload) override;
+    void dragEnter(const QVariant& payload, QPointF windowPos) override;
+    void dragMove(const QVariant& payload, QPointF windowPos) override;
+    void dragLeave(const QVariant& payload) override;
+    void dragDrop(const QVariant& payload, QPointF windowPos) override;
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
@@ -97,6 +119,11 @@ private:
     std::function<void()> pillTap(const QString& label) const;
     std::function<void()> pillRemove(const QString& label) const;
     const Task* stepById(const QString& id) const;
+    std::optional<DragStart> beginDrag();
+    bool stepZones() const;
+    std::optional<DropSpot> spotAt(const Task& dragged, QPointF local) const;
+    void showDropSpot(std::optional<DropSpot> spot);
+    void endDragFade();
 
     TaskTileInputs m_inputs;
     TaskTileModel m_model;
@@ -121,6 +148,10 @@ private:
     QVariantAnimation* m_fade = nullptr;
     QColor m_fromBackground, m_fromBorder;
     QPointer<QLineEdit> m_composer;
+    // Drag and drop.
+    QString m_draggedId;
+    std::optional<DropSpot> m_dropSpot;
+    QPointer<QWidget> m_dropLine;
 };
 
 }  // namespace verdanel

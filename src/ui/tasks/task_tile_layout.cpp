@@ -464,6 +464,11 @@ void paintTaskTile(QPainter& p, const TaskTileModel& m, const TileLayout& L, con
         p.fillRect(QRectF(L.stepsBlock.left(), L.stepsBlock.top(), kRule, L.stepsBlock.height()), rule);
         for (const PlacedStep& ps : L.steps) {
             const StepItem& s = m.steps[ps.index];
+            const bool faded = !state.fadedStep.isEmpty() && s.id == state.fadedStep;
+            if (faded) {
+                p.save();
+                p.setOpacity(p.opacity() * 0.35);
+            }
             if (s.selected) {
                 QPainterPath r;
                 r.addRoundedRect(ps.rect, 6, 6);
@@ -474,6 +479,7 @@ void paintTaskTile(QPainter& p, const TaskTileModel& m, const TileLayout& L, con
             ps.title.layout->draw(&p, ps.title.origin);
             if (!ps.dueRect.isEmpty())
                 drawText(p, ps.dueRect.adjusted(0, 0, 1, 0), s.dueText, metaStyle(t.*s.dueColor, s.dueWeight), kOneLine);
+            if (faded) p.restore();
         }
         if (!L.addStep.isEmpty()) {
             const QRectF a = L.addStep.adjusted(4, 4, -4, -4);

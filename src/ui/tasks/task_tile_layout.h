@@ -76,6 +76,7 @@ struct TilePaintState {
     std::optional<QImage> avatarPicture;
     // Colours on their way to the model's (the 120 ms change of hover and selection).
     std::optional<QColor> background, border;
+    QString fadedStep;  // the step being dragged, drawn at 35 %
 };
 
 void paintTaskTile(QPainter& p, const TaskTileModel& model, const TileLayout& layout, const TolvaTokens& tokens,

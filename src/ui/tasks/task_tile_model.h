@@ -73,6 +73,7 @@ struct TaskTileInputs {
     bool isFirst = false;
     bool isLast = false;
     bool wide = true;                  // window at least 840 wide
+    bool canReorder = false;           // siblings may be dropped before or after the row
     // The row's state.
     bool hover = false;
     bool expanded = false;

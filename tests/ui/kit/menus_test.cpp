@@ -60,6 +60,28 @@ TEST(Menus, RowsAreFortyHighDividersSixteenAndTheChoiceArrivesOnce) {
     EXPECT_EQ(chosen, QStringList({"b"}));
 }
 
+TEST(Menus, ADisabledEntryShowsButCannotBeChosen) {
+    Shown w;
+    QStringList chosen;
+    MenuEntry big = menuItem("big", IconGlyph{0xE473}, "Mi día");
+    big.row.iconSize = 20;
+    showMenuAt(&w.window, w.at(), {menuItem("off", IconGlyph{0xE185}, "Marcar como hechas", std::nullopt, false), big},
+               [&](const QString& v) { chosen << v; });
+    flushEvents();
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    // The larger icon widens the rows so the label keeps its room.
+    MenuRow small{IconGlyph{0xE473}, "Marcar como hechas"};
+    EXPECT_GE(menu->actionGeometry(menu->actions()[0]).width(), small.width() + 4);
+    EXPECT_FALSE(grab(menu).isNull());
+    EXPECT_FALSE(pickMenuValue("off"));
+    dismissMenus();
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
 TEST(Menus, GroupHeaderMenuOffersWhatItWasGiven) {
     Shown w;
     int toggles = 0, collapses = 0, expands = 0, clears = 0;

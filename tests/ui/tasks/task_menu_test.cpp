@@ -267,6 +267,24 @@ TEST_F(TaskMenuTest, MoveOffersEditableListsWithACheckOnTheSharedOne) {
     EXPECT_EQ(task("m2").parentId, std::optional<QString>("m1"));
 }
 
+TEST_F(TaskMenuTest, MoveTaskToMovesTheOneTaskFirstIntoTheChosenList) {
+    seedList("L");
+    seedList("M");
+    seedTask("a", "L");
+    seedTask("m1", "M", {{"position", "V"}});
+    std::optional<bool> answer;
+    moveTaskTo(row, task("a"), [&](bool v) { answer = v; });
+    flushEvents();
+    QWidget* dialog = topDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(findByKey(dialog, keys::moveTargetCheck())->parentWidget(), findByKey(dialog, keys::moveTarget(u"L")));
+    click(findByKey(dialog, keys::moveTarget(u"M")));
+    flushEvents();
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(task("a").listId, "M");
+    EXPECT_LT(task("a").position, task("m1").position);
+}
+
 TEST_F(TaskMenuTest, DeletingARecurringTaskSkipsOrDeletesTheSeries) {
     clock.setLocal(kMonday, QTime(9, 0));
     seedList("L");

@@ -1,0 +1,557 @@
+// The task list page with a real controller signed in to the test server: its keys, taps and
+// selection, the header of each kind of view, the empty states, the rows and the in-place title.
+#include "data/local_store.h"
+#include "records/clock.h"
+#include "state/app_controller.h"
+#include "support/await_task.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/ui_driver.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/overlay_host.h"
+#include "ui/kit/shortcut_bindings.h"
+#include "ui/tasks/editable_list_title.h"
+#include "ui/tasks/label_pill.h"
+#include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_slots.h"
+#include "ui/tasks/task_rows.h"
+#include "ui/tasks/task_tile.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class TaskListPageTest : public ::testing::Test {
+protected:
+    TaskListPageTest() {
+        EXPECT_TRUE(server.listen());
+        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
+        ControllerServices services;
+        services.store = store.get();
+        services.clock = &clock;
+        controller = std::make_unique<AppController>(services);
+        EXPECT_FALSE(awaitTask(controller->start()).error);
+        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
+        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+        ana = controller->user()->id;
+        EXPECT_TRUE(waitUntil([&] {
+            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
+        }));
+        controller->onPause();
+        inbox = store->inbox(ana)->id;
+
+        window = std::make_unique<QWidget>();
+        new AppScope(controller.get(), window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(nullptr, window.get());
+        layout->addWidget(nav);
+        root = new QWidget;
+        auto* rootLayout = new QVBoxLayout(root);
+        rootLayout->setContentsMargins(0, 0, 0, 0);
+        field = new QLineEdit(root);  // a text field of the same window
+        rootLayout->addWidget(field);
+        nav->setRoot(root);
+        window->resize(1200, 780);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        flushEvents();
+    }
+    ~TaskListPageTest() override {
+        taskListSlots() = {};
+        window.reset();
+        dismissMenus();
+        controller->dispose();
+        controller.reset();
+        flushEvents();
+        store->dispose();
+    }
+
+    Task add(const QString& title, const QString& listId = {}) {
+        const std::optional<QString> id = controller->addTask(ListViewRef{listId.isEmpty() ? inbox : listId}, title);
+        EXPECT_TRUE(id.has_value());
+        return *controller->task(*id);
+    }
+    TaskListPage* open(const ViewRef& ref, std::function<void(TaskPageArgs&)> tune = {}) {
+        TaskPageArgs args;
+        args.ref = ref;
+        args.onOpenTask = [this](const QString& id) {
+            opened << id;
+            if (page) page->setOpenTaskId(id);
+        };
+        args.onOpenView = [](const ViewRef&) {};
+        if (tune) tune(args);
+        delete page;
+        page = new TaskListPage(args, root);
+        root->layout()->addWidget(page);
+        page->show();
+        flushEvents();
+        return page;
+    }
+    // A key as the user presses it: to the focused widget, else to the window.
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, k, mods);
+        flushEvents();
+    }
+    void clearFocus() {
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        window->setFocus();
+        flushEvents();
+    }
+    TaskTile* tileOf(const QString& id) { return findByKey<TaskTile>(page, keys::taskRow(id)); }
+    void clickRow(const QString& id, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        TaskTile* tile = tileOf(id);
+        ASSERT_NE(tile, nullptr) << id.toStdString();
+        QTest::mouseClick(tile, Qt::LeftButton, mods, QPoint(tile->width() / 2, tile->height() / 2));
+        flushEvents();
+    }
+    QWidget* topDialog() {
+        Route* top = OverlayHost::of(window.get())->top();
+        return top ? top->content() : nullptr;
+    }
+    // A list of another user, shared with Ana in `role`.
+    QString sharedList(const QString& id, const QString& role) {
+        auto& db = store->database();
+        db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, created_at) VALUES (?, 'Ajena', 'otro', "
+                               "'2025-01-01T00:00:00.000Z')"),
+                id);
+        db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES (?, ?, ?, 'V')"), id, ana,
+                role);
+        return id;
+    }
+    QString textOf(const QString& key) {
+        QWidget* w = findByKey(page, key);
+        return w ? w->accessibleName() : QStringLiteral("<none>");
+    }
+
+    TempDir dir;
+    FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
+    TestServer server;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    QWidget* root = nullptr;
+    QLineEdit* field = nullptr;
+    QPointer<TaskListPage> page;
+    QStringList opened;
+    QString ana, inbox;
+};
+
+}  // namespace
+
+TEST_F(TaskListPageTest, EscapeClearsTheSelectionElseGoesOnToTheShell) {
+    const Task a = add("Regar"), b = add("Podar");
+    open(ListViewRef{inbox});
+    int shellEscapes = 0;
+    auto* shell = new ShortcutBindings(window.get());
+    shell->bind(QKeyCombination(Qt::NoModifier, Qt::Key_Escape), [&] { ++shellEscapes; });
+    clearFocus();
+
+    page->selection()->toggle(a.id);
+    page->selection()->toggle(b.id);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(page->selection()->isEmpty());
+    EXPECT_EQ(shellEscapes, 0);
+
+    key(Qt::Key_Escape);  // nothing selected: the shell's Esc (it closes the detail pane)
+    EXPECT_EQ(shellEscapes, 1);
+
+    // With a dialog above the page, Esc is not the page's.
+    page->selection()->toggle(a.id);
+    flushEvents();
+    OverlayHost::of(window.get())->push(new QWidget, {}, {});
+    flushEvents();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(page->selection()->length(), 1);
+    delete shell;
+}
+
+TEST_F(TaskListPageTest, CtrlASelectsTheVisibleTasksButTheFieldsText) {
+    const Task a = add("Regar"), b = add("Podar");
+    add("Hecha");
+    controller->setCompleted(*controller->task(add("Cerrada").id), true);
+    open(ListViewRef{inbox});
+    clearFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    // The folded done section is not in the visible order.
+    EXPECT_EQ(page->selection()->length(), 3);
+    EXPECT_TRUE(page->selection()->contains(a.id));
+    page->selection()->clear();
+
+    typeText(field, "semillas");
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(page->selection()->isEmpty());
+    EXPECT_EQ(field->selectedText(), QStringLiteral("semillas"));
+    // Delete in the field edits it.
+    key(Qt::Key_Delete);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(topDialog(), nullptr);
+    (void)b;
+}
+
+TEST_F(TaskListPageTest, DeleteAsksFirstForTheOpenTaskOrTheSelection) {
+    const Task a = add("Regar"), b = add("Podar");
+    open(ListViewRef{inbox});
+    clearFocus();
+    key(Qt::Key_Delete);  // nothing open, nothing selected
+    EXPECT_EQ(topDialog(), nullptr);
+
+    page->setOpenTaskId(a.id);
+    flushEvents();
+    clearFocus();
+    key(Qt::Key_Delete);
+    QWidget* dialog = topDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(controller->task(a.id).has_value());  // asked first
+    QAbstractButton* ok = nullptr;
+    for (auto* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Eliminar")) ok = button;
+    ASSERT_NE(ok, nullptr);
+    click(ok);
+    EXPECT_TRUE(waitUntil([&] { return !controller->task(a.id).has_value(); }));
+    EXPECT_TRUE(controller->task(b.id).has_value());
+
+    // A confirmed delete of the selection clears it.
+    page->setOpenTaskId(std::nullopt);
+    page->selection()->toggle(b.id);
+    flushEvents();
+    clearFocus();
+    key(Qt::Key_Delete);
+    dialog = topDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (auto* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("Eliminar")) ok = button;
+    click(ok);
+    EXPECT_TRUE(waitUntil([&] { return page->selection()->isEmpty(); }));
+}
+
+TEST_F(TaskListPageTest, ArrowsMoveTheOpenTaskAndAreConsumedAtTheEnds) {
+    const Task a = add("Uno"), b = add("Dos"), c = add("Tres");
+    open(ListViewRef{inbox});
+    const QStringList order = page->model().visibleOrder;
+    ASSERT_EQ(order.size(), 3);
+    int shellArrows = 0;
+    auto* shell = new ShortcutBindings(window.get());
+    shell->bind(QKeyCombination(Qt::NoModifier, Qt::Key_Down), [&] { ++shellArrows; });
+    shell->bind(QKeyCombination(Qt::NoModifier, Qt::Key_Up), [&] { ++shellArrows; });
+    clearFocus();
+
+    key(Qt::Key_Down);  // no open task: not the page's
+    EXPECT_EQ(shellArrows, 1);
+    EXPECT_TRUE(opened.isEmpty());
+
+    page->setOpenTaskId(order[0]);
+    flushEvents();
+    key(Qt::Key_Up);  // at the first row: consumed, nothing opens
+    EXPECT_EQ(shellArrows, 1);
+    EXPECT_TRUE(opened.isEmpty());
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);  // at the last row
+    EXPECT_EQ(opened, QStringList({order[1], order[2]}));
+    EXPECT_EQ(shellArrows, 1);
+
+    page->selection()->toggle(order[0]);  // while selecting, the arrows are idle
+    flushEvents();
+    key(Qt::Key_Up);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(shellArrows, 2);
+    delete shell;
+    (void)a, (void)b, (void)c;
+}
+
+TEST_F(TaskListPageTest, TapsOpenSelectAndToggle) {
+    const Task a = add("Uno"), b = add("Dos");
+    open(ListViewRef{inbox});
+    clickRow(a.id);
+    EXPECT_EQ(opened, QStringList({a.id}));
+    // Ctrl with a task open: both selected, nothing opens.
+    clickRow(b.id, Qt::ControlModifier);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(page->selection()->length(), 2);
+    EXPECT_TRUE(tileOf(b.id)->inputs().selected);
+
+    // Narrow: a tap while selecting toggles instead of opening.
+    window->resize(600, 780);
+    flushEvents();
+    EXPECT_FALSE(page->model().wide);
+    clickRow(b.id);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(page->selection()->contains(b.id));
+    clickRow(b.id);
+    EXPECT_TRUE(page->selection()->contains(b.id));
+    // Only Escape acts on a narrow window.
+    clearFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(page->selection()->length(), 2);
+}
+
+TEST_F(TaskListPageTest, BackIsRefusedWhileSelectingOnANarrowWindow) {
+    const Task a = add("Uno");
+    window->resize(600, 780);
+    auto* pushed = new QWidget;
+    auto* l = new QVBoxLayout(pushed);
+    l->setContentsMargins(0, 0, 0, 0);
+    TaskPageArgs args;
+    args.ref = ListViewRef{inbox};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    nav->push(pushed);
+    auto* p = new TaskListPage(args, pushed);
+    l->addWidget(p);
+    flushEvents();
+    ASSERT_NE(findByKey(p, keys::taskListBack()), nullptr);  // the app bar's back button
+    p->selection()->toggle(a.id);
+    flushEvents();
+    EXPECT_FALSE(nav->maybePop());
+    EXPECT_TRUE(p->selection()->isEmpty());
+    EXPECT_EQ(nav->depth(), 1);
+    // Alt+Left goes back once nothing is selected.
+    clearFocus();
+    key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return nav->depth() == 0; }));
+}
+
+TEST_F(TaskListPageTest, NarrowDragListMovesARowAndAPressReleasedInPlaceSelects) {
+    add("Uno");
+    add("Dos");
+    add("Tres");
+    window->resize(600, 780);
+    open(ListViewRef{inbox});
+    ASSERT_TRUE(page->model().dragList);
+    const QStringList before = page->model().visibleOrder;
+    const auto send = [](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        flushEvents();
+    };
+    const auto hold = [&](QWidget* tile) {
+        const QPoint at = tile->mapToGlobal(tile->rect().center());
+        send(tile, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        return at;
+    };
+
+    // Lifted and released in place: the row is selected, nothing moves.
+    TaskTile* first = tileOf(before[0]);
+    const QPoint at = hold(first);
+    send(first, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(page->selection()->contains(before[0]));
+    EXPECT_EQ(page->model().visibleOrder, before);
+    page->selection()->clear();
+    flushEvents();
+    ASSERT_TRUE(page->model().dragList);
+
+    // Lifted and dropped under the last row: it becomes the last.
+    first = tileOf(before[0]);
+    hold(first);
+    TaskTile* last = tileOf(before[2]);
+    const QPoint below = last->mapToGlobal(QPoint(last->width() / 2, last->height() - 2));
+    send(first, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    send(first, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(waitUntil([&] { return page->model().visibleOrder.value(2) == before[0]; }));
+    EXPECT_TRUE(page->selection()->isEmpty());
+}
+
+TEST_F(TaskListPageTest, EmptyStates) {
+    // The view filter wins over any view's own empty state.
+    add("Regar #casa");
+    FilterDef f;
+    f.labels = {QStringLiteral("nada")};
+    controller->setViewFilter(SmartViewRef{SmartView::important}, f);
+    open(SmartViewRef{SmartView::important});
+    QWidget* empty = findByKey(page, keys::taskListEmpty());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(page->model().empty->title, QStringLiteral("Nada cumple el filtro"));
+    QWidget* clear = findByKey(page, keys::taskListClearFilters());
+    ASSERT_NE(clear, nullptr);
+    click(clear);
+    EXPECT_TRUE(controller->viewFilter(SmartViewRef{SmartView::important}).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return page->model().empty->title == QStringLiteral("Nada importante"); }));
+
+    // The blank search offers the 12 most used of 13 labels; a pill searches for its label.
+    for (int i = 1; i <= 13; ++i) add(QStringLiteral("Tarea #e%1").arg(i, 2, 10, QLatin1Char('0')));
+    add(QStringLiteral("Otra #e07"));
+    open(SearchViewRef{});
+    QLineEdit* search = findByKey<QLineEdit>(page, keys::taskListSearch());
+    ASSERT_NE(search, nullptr);
+    typeText(search, "   ");
+    EXPECT_TRUE(waitUntil([&] { return page->model().empty && page->model().empty->labelShortcuts; }));
+    QWidget* shortcuts = findByKey(page, keys::taskListLabelShortcuts());
+    ASSERT_NE(shortcuts, nullptr);
+    const QList<LabelPill*> pills = shortcuts->findChildren<LabelPill*>();
+    EXPECT_EQ(pills.size(), 12);
+    ASSERT_FALSE(pills.isEmpty());
+    EXPECT_EQ(pills[0]->label(), QStringLiteral("e07"));  // the most used first
+    click(pills[0]);
+    EXPECT_EQ(search->text(), QStringLiteral("#e07"));
+    EXPECT_TRUE(waitUntil([&] { return page->model().viewTasks.size() == 2; }));
+
+    search->setText(QStringLiteral("zzz"));
+    EXPECT_TRUE(waitUntil([&] { return page->model().empty && page->model().empty->title == "Nada por aquí"; }));
+}
+
+TEST_F(TaskListPageTest, HeadersOfViewerInboxAndProjectLists) {
+    const QString viewer = sharedList(QStringLiteral("ajena"), QStringLiteral("viewer"));
+    open(ListViewRef{viewer});
+    EXPECT_EQ(findByKey(page, keys::editableListTitle(viewer)), nullptr);
+    EXPECT_EQ(textOf(keys::taskListTitleText()), QStringLiteral("Ajena"));
+    QWidget* glyph = findByKey(page, keys::taskListGlyph());
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->isVisible());
+    EXPECT_TRUE(glyph->toolTip().isEmpty());
+    EXPECT_NE(findByKey(page, keys::taskListSettings()), nullptr);
+
+    open(ListViewRef{inbox});
+    EXPECT_EQ(textOf(keys::taskListTitleText()), controller->listById(inbox)->displayName());
+    EXPECT_FALSE(findByKey(page, keys::taskListGlyph())->isVisible());
+    EXPECT_EQ(findByKey(page, keys::taskListSettings()), nullptr);
+
+    const QString project = controller->createProject(QStringLiteral("Huerto"), std::nullopt);
+    open(ListViewRef{project});
+    EXPECT_NE(findByKey(page, keys::editableListTitle(project)), nullptr);
+    EXPECT_FALSE(findByKey(page, keys::taskListGlyph())->isVisible());
+    EXPECT_NE(findByKey(page, keys::taskListSettings()), nullptr);
+
+    const QString mine = controller->createList(QStringLiteral("Compra"), std::nullopt);
+    open(ListViewRef{mine});
+    EXPECT_NE(findByKey(page, keys::editableListTitle(mine)), nullptr);
+    EXPECT_EQ(findByKey(page, keys::taskListGlyph())->toolTip().contains(QStringLiteral("Cambiar emoji")), true);
+}
+
+TEST_F(TaskListPageTest, BackButtonAndMyDaySubtitle) {
+    int backs = 0;
+    open(SmartViewRef{SmartView::myDay}, [&](TaskPageArgs& a) { a.onBack = [&] { ++backs; }; });
+    QWidget* back = findByKey(page, keys::taskListBack());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->toolTip().contains(QStringLiteral("Volver")));
+    EXPECT_FALSE(back->toolTip().contains(QStringLiteral(" a ")));
+    click(back);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(textOf(keys::taskListSubtitle()), QStringLiteral("Martes, 3 de marzo"));
+    EXPECT_EQ(textOf(keys::taskListTitleText()), QStringLiteral("Mi día"));
+
+    open(SmartViewRef{SmartView::all},
+         [&](TaskPageArgs& a) { a.onBack = [] {}, a.backLabel = QStringLiteral("Isla"); });
+    back = findByKey(page, keys::taskListBack());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->toolTip().contains(QStringLiteral("Volver a Isla")));
+}
+
+TEST_F(TaskListPageTest, GroupsFoldAndTheDoneSectionBuildsNoRowsFolded) {
+    const Task a = add("Uno #casa"), b = add("Dos #huerto");
+    const Task done = add("Tres");
+    controller->setCompleted(done, true);
+    // A grouping this view does not offer shows ungrouped and stays stored.
+    controller->setGroupMode(SmartViewRef{SmartView::all}, QStringLiteral("bucket"));
+    open(SmartViewRef{SmartView::all});
+    EXPECT_EQ(page->model().groupMode, QStringLiteral("none"));
+    EXPECT_EQ(controller->groupMode(SmartViewRef{SmartView::all}), QStringLiteral("bucket"));
+    ASSERT_NE(page->rowsOf(QStringLiteral("open")), nullptr);
+    EXPECT_EQ(page->rowsOf(QStringLiteral("open"))->rowCount(), 2);
+    EXPECT_EQ(page->rowsOf(QStringLiteral("hecho")), nullptr);  // folded: no rows at all
+    page->toggleDone();
+    flushEvents();
+    ASSERT_NE(page->rowsOf(QStringLiteral("hecho")), nullptr);
+    EXPECT_EQ(page->rowsOf(QStringLiteral("hecho"))->rowCount(), 1);
+
+    controller->setGroupMode(SmartViewRef{SmartView::all}, QStringLiteral("label"));
+    flushEvents();
+    ASSERT_EQ(page->model().groups.size(), 2);
+    const QString first = page->model().groups[0].group.key;
+    page->toggleGroup(first);
+    flushEvents();
+    EXPECT_EQ(page->rowsOf(first), nullptr);
+    EXPECT_NE(page->rowsOf(page->model().groups[1].group.key), nullptr);
+    (void)a, (void)b;
+}
+
+TEST_F(TaskListPageTest, TitleRenamesInPlace) {
+    const QString list = controller->createList(QStringLiteral("Huerto"), std::nullopt);
+    open(ListViewRef{list});
+    auto* title = findByKey<EditableListTitle>(page, keys::editableListTitle(list));
+    ASSERT_NE(title, nullptr);
+    click(title);
+    QLineEdit* edit = findByKey<QLineEdit>(title, keys::listTitleField());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return edit->hasFocus(); }));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Huerto"));
+    edit->setText(QStringLiteral("🌱 Huerto"));
+    // A click elsewhere on the page renames with the typed text.
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, QPoint(page->width() / 2, page->height() - 20));
+    flushEvents();
+    EXPECT_FALSE(title->isEditing());
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<TaskList> l = controller->listById(list);
+        return l && l->name == QStringLiteral("Huerto") && l->emoji == QStringLiteral("🌱");
+    }));
+}
+
+TEST(EditableListTitle, FinishRules) {
+    struct Case {
+        const char* name;
+        QString typed;
+        Qt::Key key;
+        QStringList renamed;
+    };
+    const QString sprout = QStringLiteral("🌱 Huerto");
+    const Case cases[] = {
+        {"escape restores and stores nothing", QStringLiteral("Otro"), Qt::Key_Escape, {}},
+        {"empty stores nothing", QString(), Qt::Key_Return, {}},
+        {"unchanged stores nothing", QStringLiteral("Huerto"), Qt::Key_Return, {}},
+        {"blanks around the same name", QStringLiteral("  Huerto  "), Qt::Key_Return, {}},
+        {"keypad enter renames", QStringLiteral("Jardín"), Qt::Key_Enter, {QStringLiteral("Jardín")}},
+        {"leading emoji passes on", sprout, Qt::Key_Return, {sprout}},
+    };
+    QWidget host;
+    host.resize(600, 100);
+    host.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList renamed;
+        auto* t = new EditableListTitle(QStringLiteral("Huerto"), TextStyle{}, [&](const QString& s) { renamed << s; },
+                                        &host);
+        t->setGeometry(0, 0, 400, 40);
+        t->show();
+        click(t);
+        ASSERT_TRUE(t->isEditing());
+        t->field()->setFocus();
+        t->field()->setText(c.typed);
+        QTest::keyClick(t->field(), c.key);
+        flushEvents();
+        EXPECT_FALSE(t->isEditing());
+        EXPECT_EQ(renamed, c.renamed);
+        EXPECT_FALSE(t->field()->isVisible());
+        delete t;
+    }
+    // The same text with an emoji is passed on again even when it is the stored name.
+    QStringList renamed;
+    EditableListTitle again(sprout, TextStyle{}, [&](const QString& s) { renamed << s; }, &host);
+    again.setGeometry(0, 0, 400, 40);
+    again.show();
+    click(&again);
+    QTest::keyClick(again.field(), Qt::Key_Return);
+    EXPECT_EQ(renamed, QStringList({sprout}));
+
+    // A 250-unit paste keeps 200; the cut never splits a surrogate pair.
+    click(&again);
+    again.field()->setText(QString(250, QLatin1Char('x')));
+    EXPECT_EQ(again.field()->text().size(), kListTitleMaxLength);
+    again.field()->setText(QString(199, QLatin1Char('x')) + QStringLiteral("🌱🌱"));
+    EXPECT_EQ(again.field()->text(), QString(199, QLatin1Char('x')));
+    EXPECT_EQ(cutTitle(QStringLiteral("ab🌱"), 3), QStringLiteral("ab"));
+    EXPECT_EQ(cutTitle(QStringLiteral("ab🌱"), 4), QStringLiteral("ab🌱"));
+}
