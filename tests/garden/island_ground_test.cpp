@@ -284,3 +284,23 @@ TEST(IslandAnimals, DucksHerdsAndBadKinds) {
         for (size_t j = i + 1; j < walkers.size(); ++j)
             EXPECT_FALSE(std::abs(walkers[i].x - walkers[j].x) < 16 && std::abs(walkers[i].y - walkers[j].y) <= 10);
 }
+
+TEST(IslandHitMasks, ThePassStoresTreesBeforeWorks) {
+    const auto world = fixtures::loadWorld("typical");
+    Painter p(*world);
+    const DioramaArt art = p.paint();
+    ASSERT_FALSE(art.silhouettes.empty());
+    bool works = false;
+    for (const auto& [key, mask] : art.silhouettes) {
+        const bool work = key.startsWith("obra:");
+        EXPECT_FALSE(works && !work) << key.toStdString();  // no tree after the first work
+        works = works || work;
+        EXPECT_EQ(mask.mask.size(), size_t(mask.w * mask.h));
+        EXPECT_GE(mask.w, 1);
+    }
+    EXPECT_TRUE(works);
+    size_t swaying = 0;
+    for (const auto& tree : p.trees) swaying += tree.sways;
+    EXPECT_GT(art.sway.size(), 0u);
+    EXPECT_LE(art.sway.size(), swaying);
+}
