@@ -212,6 +212,20 @@ ArtDigests digests(const DioramaArt& art) {
         s << point->has_value();
         if (*point) s << **point;
     }
+    s << qint32(art.silhouettes.size());
+    for (const auto& [key, m] : art.silhouettes) {
+        s << key << m.x << m.y << m.w << m.h << QByteArray(reinterpret_cast<const char*>(m.mask.data()), qsizetype(m.mask.size()));
+    }
+    s << qint32(art.sway.size());
+    for (const SwayPatch& p : art.sway) {
+        s << p.x << p.y << p.w << p.h << p.phase;
+        for (const auto* side : {&p.left, &p.right}) {
+            s << qint32(side->size());
+            for (const auto& [c, v] : *side) s << c << v;
+        }
+    }
+    s << qint32(art.animals.size());
+    for (const AnimalSpot& a : art.animals) s << a.kind << a.x << a.y << a.phase << a.orbit << a.radius;
     d.lists = sha(bytes);
     return d;
 }

@@ -180,9 +180,11 @@ TEST(IslandPass, ShoreSpotsAndBottles) {
         const size_t ripple = size_t((b.y() + 2) * art.width + b.x() - 4);
         EXPECT_EQ(art.palette.keys()[art.indices[ripple]], "sea6");
     }
-    // The bottles, one sprite per tree, and the works: house, pier, rowboat, vegetable garden and
-    // lighthouse.
-    EXPECT_EQ(p.spriteCount, 3 + int(L.plants.size()) + 5);
+    // The bottles, one sprite per tree, the works (house, pier, rowboat, vegetable garden and
+    // lighthouse) and the ground's scattered things.
+    Painter scatter(*world);
+    scatter._scatter();
+    EXPECT_EQ(p.spriteCount, 3 + int(L.plants.size()) + 5 + int(scatter.queue.size()));
 
     // An island without anything still has its house and pier, so a depth buffer; levels default
     // for the house and the pier.
@@ -199,20 +201,22 @@ TEST(IslandPass, ShoreSpotsAndBottles) {
 TEST(IslandGoldens, FixtureDigests) {
     struct Golden { const char* name; const char* indices; const char* depth; const char* lists; };
     const Golden goldens[] = {
-        // The bare island with its house and pier (both level 1) and the moored rowboat (looked at in
-        // every light).
-        {"empty", "8d567ffa1b0aafe0cd1539314e10cff37e8a687d7cd8a5d0d56627c853275cd7",
-         "0044891cb24153f351cbe94c6c1ee176d7faf563c68f6f8a428e4fb84e77d33b",
-         "46966051141eb64f02cfc943769cc80ddabaa4bc21f3f3d95be8e8c8f88b629d"},
-        // With the trees, the level-2 house and pier, the vegetable garden and the lighthouse (looked
-        // at in every light, with the tree and works sheets of `make island`).
-        {"typical", "5ffdbbcf33eaa33d6835200f3b33d10b01eb60ae757b22fc29514343495e0224",
-         "c3d04f0c37e043583c1ed02cdb1d4b02cf7fb191e47614fa2b85e1061911412b",
-         "25a75d9eb2a0fda2f9f8de625e15488bff7742c52093a47fa6d790ec6999572a"},
-        // Every work at its top level in winter at Christmas, with two scaffolds.
-        {"max", "2ef0bea652c748c7fa142dbeb93bbe6934db070696aee3db2d4e7a5c3a38c852",
-         "9e2c3d9842e73ee3f329e1af8104d7b3dfd863795ecc1aa928819bd5d6895bb2",
-         "3d3c35925de94f21b99ae2ce1ea319716d5868523e626190f4208f2db606527a"},
+        // The bare island with its house and pier (both level 1), the moored rowboat, the path, the
+        // pond and the scattered ground things (looked at in every light).
+        {"empty", "b7eb75db1f74f0b904cf7941c4041b1c27baf893139fe678fc253732658f6114",
+         "39946dc7083a699bf3f7f3cb5c17e2d29cd9392e05a5b7f8fa510223bce850d9",
+         "952e5127e7582404d9e36435e56523190b79126739b221a791338bfb239162ab"},
+        // With the trees, the level-2 house and pier, the vegetable garden, the lighthouse, the pond's
+        // reeds and pads, flowers, hit masks, sway patches and animals (looked at in every light,
+        // with the tree and works sheets of `make island`).
+        {"typical", "c094731c413e5be09df42019fed18724bb471e9ae9178b25352444f3945313cc",
+         "a687585072c625c1196af9f46ecc8f44ded5b5974c6ebe33aa96be1225af98aa",
+         "f05238b722f10385efde47eb0ffffe44740f00ea3386955d58dc5688f24b4d6e"},
+        // Every work at its top level in winter at Christmas, with two scaffolds, the frozen pond
+        // and eight winter decorations.
+        {"max", "fe1058863f2deff1fa039282667f1fb2b1a50850e721a6c938e05326e2eec2b0",
+         "8d74e1bcb8330cb1c8dc596bb66096fc7f27ec6c5e51515ad86235c8e3e835a4",
+         "dd6010e4aea020423329e391ad99eb79ad860f30cb7599310ffee435435f2e40"},
     };
     for (const Golden& g : goldens) {
         const auto world = fixtures::loadWorld(g.name);
@@ -241,7 +245,7 @@ TEST(IslandGoldens, TreeSheetDigests) {
 // likewise, in a summer and a winter palette (portraits have no snow in any season).
 TEST(IslandGoldens, WorksSheetDigests) {
     EXPECT_EQ(fixtures::worksSheetDigest(fixtures::paintWorksSheet(Season::summer)).toStdString(),
-              "e1d8a1ddaf7296bd16ed0a114a17529005eaf299ba5083e096e3f1a26bd1f626");
+              "5bc26b2f19ea25149db45183fe7f13df6c41a58f4ac02d59a76437450ce2728d");
     EXPECT_EQ(fixtures::worksSheetDigest(fixtures::paintWorksSheet(Season::winter)).toStdString(),
-              "7f9e4fbef4173ad3e4e46cbfe7bed9dc85191fb4b8bf56448187d14b5c0cd117");
+              "00f6e4cd36ca2df240b53398a73b5046f68b1e19343cb15b3e056b62a888abd5");
 }

@@ -481,8 +481,11 @@ TEST(IslandPassTrees, TreesOfTheTypicalIsland) {
     for (const auto& plant : plants) EXPECT_TRUE(owners.count(plant.plant.id)) << plant.plant.id.toStdString();
     // The dimmed plant is a sprout: its picture does not use the ramp. Every grown tree's foot is a
     // sprite pixel at its own depth or nearer.
-    // Besides the trees and bottles: house, pier, rowboat, vegetable garden and lighthouse.
-    EXPECT_EQ(p.spriteCount, int(plants.size() + world->layout.bottles.size()) + 5);
+    // Besides the trees and bottles: house, pier, rowboat, vegetable garden, lighthouse and the
+    // ground's scattered things.
+    Painter scatter(*world);
+    scatter._scatter();
+    EXPECT_EQ(p.spriteCount, int(plants.size() + world->layout.bottles.size() + scatter.queue.size()) + 5);
     for (const auto& plant : plants) {
         EXPECT_GE(art.depthValues()[size_t(p.cell(plant.x, plant.y - 1))], plant.y - 3) << plant.plant.id.toStdString();
     }

@@ -372,8 +372,9 @@ TEST(IslandObras, WhatTheDispatcherQueues) {
         for (const Glow& g : art.glows) {
             if (g.radius != 10) radii[g.radius] += 1;  // 10: the Christmas trees' stars
         }
-        // House 3, pier 2; terrace 2, lanterns 4, mill 1; lighthouse 1.
-        EXPECT_EQ(radii, (std::map<int, int>{{11, 7}, {13, 2}, {15, 3}, {20, 1}}));
+        // House 3, pier 2; terrace 2, lanterns 4, mill 1; lighthouse 1; the bonfire, the star and
+        // the lamp among the decorations.
+        EXPECT_EQ(radii, (std::map<int, int>{{11, 10}, {13, 2}, {15, 3}, {20, 1}}));
         EXPECT_TRUE(art.lamp && art.hives && art.chimney);
     }
 }

@@ -3,9 +3,11 @@
 #include "garden/island/palette.h"
 
 #include <QPoint>
+#include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace verdanel::island {
@@ -24,6 +26,40 @@ struct ShorePoint {
     int y = 0;
     double angle = 0;
     friend bool operator==(const ShorePoint&, const ShorePoint&) = default;
+};
+
+// The hit mask of one tree or work: 1 where it shows in the final picture, inside its box.
+struct Silhouette {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> mask;  // w x h, row-major
+    friend bool operator==(const Silhouette&, const Silhouette&) = default;
+};
+
+// The pixels of a crown that change when it leans one pixel left or right: crown-local cell
+// (row * w + column) to palette index, only where the moved crown differs from the picture.
+struct SwayPatch {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    std::vector<std::pair<int, int>> left;   // in cell order
+    std::vector<std::pair<int, int>> right;  // in cell order
+    double phase = 0;
+    friend bool operator==(const SwayPatch&, const SwayPatch&) = default;
+};
+
+// Where one animal of the island lives: the middle of its walk, or the centre of its circle.
+struct AnimalSpot {
+    QString kind;
+    int x = 0;
+    int y = 0;
+    double phase = 0;
+    bool orbit = false;
+    int radius = 0;
+    friend bool operator==(const AnimalSpot&, const AnimalSpot&) = default;
 };
 
 // The result of one painting: one palette index per pixel plus what the live scene needs on top.
@@ -45,6 +81,10 @@ public:
     std::optional<QPoint> chimney;
     std::optional<QPoint> lamp;
     std::optional<QPoint> hives;
+    // Hit masks by plant id or "obra:<kind>", trees first, in the order they were made.
+    std::vector<std::pair<QString, Silhouette>> silhouettes;
+    std::vector<SwayPatch> sway;
+    std::vector<AnimalSpot> animals;
 
     // The per-pixel depth, made on first use with every value -32768.
     std::vector<int16_t>& depth();

@@ -61,6 +61,9 @@ DioramaArt Painter::paint() {
     _island();
     _sea();
     _terrain();
+    // 3. Path and pond, then the scattered ground objects (queued).
+    _pathAndPond();
+    _scatter();
     // 4. Trees, in the layout's order.
     _trees();
     // 5. The works, their scaffolds and (later) the season's decorations.
@@ -70,6 +73,21 @@ DioramaArt Painter::paint() {
     // 7. The depth queue, back to front.
     drainQueue();
     const DioramaLayout& L = *layout;
+    // 8. Each tree's sway patch (grown trees) and hit mask over its crown box.
+    for (const PlacedTree& tree : trees) {
+        if (tree.sways) {
+            if (auto patch = _swayPatch(tree.crown)) art.sway.push_back(std::move(*patch));
+        }
+        const Crown& c = tree.crown;
+        if (auto mask = _silhouette(tree.id, c.x, c.y, c.x + c.w, c.y + c.h)) art.silhouettes.emplace_back(tree.id, std::move(*mask));
+    }
+    // 9. The works' hit masks, over the boxes of what they own.
+    for (const auto& [key, box] : boxes) {
+        if (box[2] < 0) continue;
+        if (auto mask = _silhouette(key, box[0], box[1], box[2], box[3])) art.silhouettes.emplace_back(key, std::move(*mask));
+    }
+    // 10. The animals.
+    _placeAnimals(L, *world);
     // 11. Shore points two steps out, on every other pixel.
     for (int y = 1; y <= height - 2; ++y) {
         for (int x = 1; x <= width - 2; ++x) {

@@ -244,15 +244,7 @@ void Painter::_claim(const QString& owner, const Crown& crown, const std::vector
     }
 }
 
-std::vector<uint8_t> Painter::grab(const Crown& crown) const {
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(crown.w) * static_cast<size_t>(crown.h));
-    for (int row = 0; row < crown.h; ++row) {
-        const auto start = art.indices.begin() + (crown.y + row) * width + crown.x;
-        out.insert(out.end(), start, start + crown.w);
-    }
-    return out;
-}
+std::vector<uint8_t> Painter::grab(const Crown& crown) const { return crown.grab(art.indices, width); }
 
 Painter::Action Painter::_bottle(int x, int y) {
     return [this, x, y] {

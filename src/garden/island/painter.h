@@ -43,6 +43,9 @@ struct Crown {
     double phase = 0;
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
+
+    // The rectangle's rows out of a raster of the given width.
+    std::vector<uint8_t> grab(const std::vector<uint8_t>& indices, int width) const;
 };
 
 // The seeds of the painters' generators, one per kind of painting.
@@ -121,6 +124,14 @@ public:
                 const std::vector<uint8_t>& after);
     // The crown box's rows of indices.
     std::vector<uint8_t> grab(const Crown& crown) const;
+    // The hit mask of a key inside columns x0..x1-1 and rows y0..y1-1: the pixels it owns that
+    // still show what it left there; none when nothing shows.
+    std::optional<Silhouette> _silhouette(const QString& key, int x0, int y0, int x1, int y1) const;
+    // The cells of a crown's swaying rows as they look leaned one pixel left and right; none when
+    // nothing would move.
+    std::optional<SwayPatch> _swayPatch(const Crown& crown) const;
+    // Where each of the world's animals lives (ducks circle the pond, the rest pace on clear ground).
+    void _placeAnimals(const DioramaLayout& layout, const DioramaWorld& world);
     // A message bottle floating at (x, y).
     Action _bottle(int x, int y);
 
@@ -175,6 +186,10 @@ public:
     void _hives(int x, int y);
     void _veggies(int x, int y);
     // A portrait's group of `count` animals of a kind (at most 8) on their patch, drawn at once.
+    // The season's decorations: up to eight of the list, on the beach or around the coast.
+    void _adornos(const DioramaLayout& layout, const QStringList& adornos);
+    // Queues one decoration standing on (x, y); a name without a drawing queues nothing.
+    void _adorno(const QString& name, int x, int y);
     void _animalGroup(int x, int y, const QString& kind, int count);
     // Whether a painted island is in winter; portraits never are.
     bool winter() const;
@@ -202,6 +217,16 @@ public:
     int _sandKey(int x, int y, bool wet, double E, double S);
     int _cliffKey(int x, int y, int r, int L, double side, double cliff, bool rockyWest);
     int _talusKey(int x, int y, bool foot, double side);
+    // The stepping-stone path and the pond (background drawing, after the terrain).
+    void _pathAndPond();
+    // Queues the ground's bushes, rocks, mushrooms, logs, flower patches and shore rocks.
+    void _scatter();
+    void _bush(int x, int y);
+    void _rock(int x, int y, bool large, bool sea);
+    void _log(int x, int y, double yaw);
+    void _mushrooms(int x, int y);
+    // A patch of n flowers in the season's colours, drawing from the scatter's generator.
+    void _flowers(int x, int y, int n, const QStringList& colours, IslandRandom& random);
 
     // Terrain window and per-cell grids (cell (gx, gy) at gx + gy * _gw).
     int _gx0 = 0, _gy0 = 0, _gw = 0, _gh = 0;

@@ -85,6 +85,8 @@ void Painter::_obras() {
         if (!at) continue;
         _track(QStringLiteral("obra:") + a.kind, [&] { _scaffold(L, at->x(), at->y(), a.kind, a.level, a.phase); });
     }
+    // 5. The season's decorations, which claim nothing.
+    _adornos(L, W.adornos);
 }
 
 void Painter::_track(const QString& key, const std::function<void()>& registerEntries) {
