@@ -207,8 +207,17 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     // 4-5: the tasks, open ones in the view's sort order, done ones newest first.
     m.viewTasks = in.viewTasks;
     m.sortMode = in.storedSortMode.isEmpty() ? u"manual"_s : in.storedSortMode;
+    // Most views hold open tasks only: then the list is shared as it came, without a copy.
     QList<Task> open, done;
-    for (const Task& t : in.viewTasks) (t.isCompleted() ? done : open).append(t);
+    const qsizetype doneCount =
+        std::count_if(in.viewTasks.cbegin(), in.viewTasks.cend(), [](const Task& t) { return t.isCompleted(); });
+    if (doneCount == 0) {
+        open = in.viewTasks;
+    } else {
+        open.reserve(in.viewTasks.size() - doneCount);
+        done.reserve(doneCount);
+        for (const Task& t : in.viewTasks) (t.isCompleted() ? done : open).append(t);
+    }
     m.openTasks = AppController::sortTasks(open, m.sortMode);
     m.doneTasks = doneNewestFirst(std::move(done));
 
