@@ -3,6 +3,7 @@
 // read through the controller and the widgets brought up to date), alone and after a change of
 // the task. Budget: 16 ms each.
 #include "signed_in_bench.h"
+#include "widget_bench_main.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -129,17 +130,4 @@ BENCHMARK(BM_DetailRefreshAfterChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("TZ", "Europe/Madrid");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    TolvaMotion::setOverride(true);
-    ThemeManager theme;
-    theme.install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return verdanel::bench::runWidgetBenchmarks(argc, argv); }

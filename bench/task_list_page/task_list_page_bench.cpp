@@ -2,6 +2,7 @@
 // one task of a 2000-task list changed (the change through the controller, the view's queries,
 // the model and the rows), in stores of 10k and 50k tasks. Budget: 16 ms at 10k, 50 ms at 50k.
 #include "signed_in_bench.h"
+#include "widget_bench_main.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -116,17 +117,4 @@ BENCHMARK(BM_PageRefreshOnly)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("TZ", "Europe/Madrid");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    TolvaMotion::setOverride(true);
-    ThemeManager theme;
-    theme.install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return verdanel::bench::runWidgetBenchmarks(argc, argv); }

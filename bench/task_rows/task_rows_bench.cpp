@@ -8,6 +8,7 @@
 #include "ui/tasks/task_rows.h"
 
 #include "signed_in_bench.h"
+#include "widget_bench_main.h"
 
 #include <QApplication>
 #include <QImage>
@@ -159,17 +160,4 @@ BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("TZ", "Europe/Madrid");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerBundledFonts();
-    TolvaMotion::setOverride(true);
-    ThemeManager theme;
-    theme.install();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return verdanel::bench::runWidgetBenchmarks(argc, argv); }

@@ -1,0 +1,30 @@
+#pragma once
+
+// The main of the benchmarks that build widgets: the offscreen platform unless one is set, the
+// bundled fonts, no animations, the installed theme, and Madrid's time zone, as the screens use.
+
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/fonts.h"
+#include "ui/kit/theme.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace verdanel::bench {
+
+inline int runWidgetBenchmarks(int argc, char** argv) {
+    qputenv("TZ", "Europe/Madrid");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerBundledFonts();
+    TolvaMotion::setOverride(true);
+    ThemeManager theme;
+    theme.install();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace verdanel::bench
