@@ -105,6 +105,7 @@ FilterDef filterOf(const char* json);
 QImage composerPicture(Rig& rig);
 QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
+bool showBoard(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -260,6 +261,8 @@ QList<Screen> screens() {
              flushEvents();
              return true;
          }},
+        // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
+        {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
         // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
         {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
         // The saved-filter dialog of a new smart list: icon, name, the templates, no conditions yet.
@@ -804,6 +807,39 @@ std::optional<Task> richTask(Rig& rig) {
                                          {"mime", "image/jpeg"}, {"created_at", "2025-07-14T18:00:00.000Z"}});
     flushEvents();
     return c.task(id);
+}
+
+// The project of the demo account on its board, with a few more cards in its columns.
+bool showBoard(Rig& rig) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    std::optional<QString> project;
+    for (const TaskList& l : c.lists())
+        if (l.isProject()) project = l.id;
+    if (!project) return false;
+    const ListViewRef ref{*project};
+    c.setColumns(*project, {QStringLiteral("Ideas"), QStringLiteral("Sembrando"), QStringLiteral("Creciendo")});
+    const auto add = [&](const QString& title, const QString& column) {
+        const QString id = c.addTask(ref, title).value_or(QString());
+        if (!column.isEmpty()) c.setBucket(id, column);
+        return id;
+    };
+    add(QStringLiteral("Elegir variedades de tomate #huerto"), QString());
+    add(QStringLiteral("Germinar albahaca en la ventana"), QStringLiteral("Sembrando"));
+    const QString lettuce = add(QStringLiteral("Trasplantar las lechugas"), QStringLiteral("Creciendo"));
+    c.toggleImportant(*c.task(lettuce));
+    add(QStringLiteral("Instalar el riego por goteo"), QStringLiteral("Creciendo"));
+    const QString done = add(QStringLiteral("Limpiar las jardineras"), QStringLiteral("Sembrando"));
+    c.setCompleted(*c.task(done), true);
+    for (const Task& t : c.tasksFor(ref))
+        if (t.title == QStringLiteral("Montar las jardineras")) c.setBucket(t.id, QStringLiteral("Sembrando"));
+    c.setViewMode(ref, QStringLiteral("board"));
+    home->select(ref);
+    return waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(keys::boardScroll());
+        return w && w->isVisible();
+    });
 }
 
 // The window's picture with the open popup menus painted where they stand.

@@ -19,6 +19,7 @@
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/task_bulk_slots.h"
+#include "ui/views/board_view.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
@@ -102,6 +103,7 @@ void fillHomeSlots() {
         };
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
+    fillBoardViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,

@@ -30,6 +30,19 @@ inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
 inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
 inline QString effectsLayer() { return QStringLiteral("capa-efectos"); }
 
+// The board view: keys of its columns carry the column's title (made distinct with "-2", "-3").
+inline QString boardColumn(QStringView title) { return withId(u"tablero-columna", title); }
+inline QString boardColumnHeader(QStringView title) { return withId(u"tablero-cabecera", title); }
+inline QString boardColumnMenu(QStringView title) { return withId(u"tablero-opciones", title); }
+inline QString boardEmpty(QStringView title) { return withId(u"tablero-vacia", title); }
+inline QString boardAdd(QStringView title) { return withId(u"tablero-anadir", title); }
+inline QString boardAddField(QStringView title) { return withId(u"tablero-anadir-campo", title); }
+inline QString boardAddButton(QStringView title) { return withId(u"tablero-anadir-boton", title); }
+inline QString boardNewColumn() { return QStringLiteral("tablero-nueva-columna"); }
+inline QString boardCardFeedback() { return QStringLiteral("tablero-arrastre"); }
+inline QString boardColumnFeedback() { return QStringLiteral("tablero-arrastre-columna"); }
+inline QString boardScroll() { return QStringLiteral("tablero"); }
+
 // The quick-add popover.
 inline QString quickAddPopover() { return QStringLiteral("popover-anadir"); }
 inline QString quickAddPopoverField() { return QStringLiteral("popover-anadir-campo"); }

@@ -101,7 +101,7 @@ TaskTile* TaskRows::tileFor(const QString& id) {
     TaskTile* tile = nullptr;
     while (!m_spare.isEmpty() && !tile) tile = m_spare.takeLast();
     if (!tile) {
-        tile = new TaskTile(this);
+        tile = m_make ? m_make(this) : new TaskTile(this);
         ++m_created;
         QPointer<TaskTile> guard(tile);
         tile->setOnHeightChanged([this, guard] {

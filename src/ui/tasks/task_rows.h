@@ -36,6 +36,9 @@ public:
     explicit TaskRows(QWidget* parent = nullptr);
 
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    // Makes the tiles (a plain TaskTile when not given): a board's cards are tiles of their own
+    // kind. Set before the first rows.
+    void setTileFactory(std::function<TaskTile*(QWidget* parent)> make) { m_make = std::move(make); }
     // The rows in order. Rows are keyed by task id; a task given twice keeps its first row.
     void setRows(QList<TaskTileInputs> rows);
 
@@ -72,6 +75,7 @@ private:
     double estimate() const;
 
     Callbacks m_callbacks;
+    std::function<TaskTile*(QWidget*)> m_make;
     QList<Row> m_rows;
     QHash<QString, int> m_index;                 // task id -> row
     QList<double> m_tops;                        // prefix sums of the heights
