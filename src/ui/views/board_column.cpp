@@ -168,9 +168,18 @@ public:
         setProperty("text", text);
         update();
     }
+    // Keeps its room but draws nothing: while a card hovers an empty column the column keeps
+    // its height, so the pointer stays over it.
+    void setBlank(bool blank) {
+        if (blank == m_blank) return;
+        m_blank = blank;
+        update();
+    }
+    bool isBlank() const { return m_blank; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (m_blank) return;
         const TolvaTokens t = TolvaTokens::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -184,6 +193,7 @@ protected:
 
 private:
     QString m_text;
+    bool m_blank = false;
 };
 
 // The column's card list: a vertical scroll that asks for its cards' full height, so the
@@ -493,6 +503,8 @@ BoardComposer::BoardComposer(const QString& key, std::function<void(const QStrin
     sync();
 }
 
+QAbstractButton* BoardComposer::opener() const { return m_closed; }
+
 BoardComposer::~BoardComposer() {
     if (qApp) qApp->removeEventFilter(this);
 }
@@ -688,6 +700,8 @@ void BoardColumn::setModel(const BoardColumnModel& model, QList<TaskTileInputs> 
         clear->setDoneTasks(model.items);
     } else {
         m_header->setTrailing(nullptr);
+        m_menuButton = nullptr;
+        m_clearButton = nullptr;
     }
 
     m_rows->setRows(std::move(cards));
@@ -732,7 +746,8 @@ void BoardColumn::setCardHover(bool hover) {
 void BoardColumn::sync() {
     m_empty->setObjectName(keys::boardEmpty(m_model.key));
     static_cast<EmptyPlaceholder*>(m_empty)->setText(m_model.emptyText);
-    m_empty->setVisible(m_model.items.isEmpty() && !m_cardHover);
+    m_empty->setVisible(m_model.items.isEmpty());
+    static_cast<EmptyPlaceholder*>(m_empty)->setBlank(m_cardHover);
     m_endBar->setVisible(m_cardHover && !m_model.isDone());
     update();
 }

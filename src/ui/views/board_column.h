@@ -99,6 +99,8 @@ public:
     ~BoardComposer() override;
     bool isOpen() const { return m_open; }
     QLineEdit* field() const { return m_field; }
+    // "Añadir tarea", shown while closed.
+    QAbstractButton* opener() const;
     void open();
     void close();
     void submit();

@@ -214,10 +214,11 @@ TEST_F(BoardViewTest, DraggedCardsReopenCompleteAndGoLastOnTheirOwnPlace) {
     EXPECT_EQ(cardIds("En curso"), QStringList({"x", "d", "y"}));
 
     // An open card onto "Hecho" (anywhere on it) completes it.
+    const QPoint onHecho = centreOf(findByKey(page, keys::boardEmpty(u"Hecho")));
     ASSERT_TRUE(startDrag(cardPoint("p", 0.15)));
-    moveTo(centreOf(findByKey(page, keys::boardEmpty(u"Hecho"))));
+    moveTo(onHecho);
     EXPECT_TRUE(column("Hecho")->cardHovering());
-    dropAt(centreOf(findByKey(page, keys::boardEmpty(u"Hecho"))));
+    dropAt(onHecho);
     EXPECT_TRUE(task("p").isCompleted());
     EXPECT_EQ(cardIds("Hecho"), QStringList({"p"}));
 
@@ -263,7 +264,7 @@ TEST_F(BoardViewTest, AHeaderDraggedOntoTheFirstColumnReordersAndRebuckets) {
     ASSERT_TRUE(startDrag(header->mapTo(window.get(), QPoint(60, 20))));
     EXPECT_NE(findByKey(EffectsLayer::find(window.get()), keys::boardColumnFeedback()), nullptr);
     BoardColumn* first = column("Por hacer");
-    const QPoint leftHalf = first->mapTo(window.get(), QPoint(40, 200));
+    const QPoint leftHalf = first->mapTo(window.get(), QPoint(40, 20));
     moveTo(leftHalf);
     EXPECT_EQ(first->columnSide(), DropSide::before);
     dropAt(leftHalf);
@@ -287,7 +288,7 @@ TEST_F(BoardViewTest, TheComposerAddsOnEachEnterAndEscapeClosesItFirst) {
     auto* composer = findByKey<BoardComposer>(page, keys::boardAdd(u"En curso"));
     ASSERT_NE(composer, nullptr);
     EXPECT_FALSE(composer->isOpen());
-    click(composer);
+    click(composer->opener());
     processFor(10);
     ASSERT_TRUE(composer->isOpen());
     EXPECT_TRUE(composer->field()->hasFocus());
@@ -308,7 +309,7 @@ TEST_F(BoardViewTest, TheComposerAddsOnEachEnterAndEscapeClosesItFirst) {
     EXPECT_TRUE(composer->field()->text().isEmpty());
     EXPECT_FALSE(page->selection()->isEmpty());
     // An empty Enter closes, and nothing is added.
-    click(composer);
+    click(composer->opener());
     processFor(10);
     QTest::keyClick(composer->field(), Qt::Key_Return);
     flushEvents();
