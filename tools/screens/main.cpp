@@ -48,6 +48,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -836,10 +838,16 @@ bool showBoard(Rig& rig) {
         if (t.title == QStringLiteral("Montar las jardineras")) c.setBucket(t.id, QStringLiteral("Sembrando"));
     c.setViewMode(ref, QStringLiteral("board"));
     home->select(ref);
-    return waitUntil([&] {
-        QWidget* w = rig.view->findChild<QWidget*>(keys::boardScroll());
-        return w && w->isVisible();
+    QScrollArea* board = nullptr;
+    const bool shown = waitUntil([&] {
+        board = rig.view->findChild<QScrollArea*>(keys::boardScroll());
+        return board && board->isVisible();
     });
+    if (!shown) return false;
+    // Scrolled to its end: the last columns, "Hecho" and the tile that adds a column.
+    processFor(50);
+    board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
+    return true;
 }
 
 // The window's picture with the open popup menus painted where they stand.
