@@ -464,7 +464,11 @@ QWidget* MobileListsHub::buildTiles() {
         h->setSpacing(8);
         for (const HubTile& tile : pair) h->addWidget(buildTile(tile), 1);
         // An odd last tile sits beside an empty cell.
-        if (pair.size() == 1) h->addStretch(1);
+        if (pair.size() == 1) {
+            auto* cell = new QWidget;
+            cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            h->addWidget(cell, 1);
+        }
         v->addWidget(row);
     }
     return grid;

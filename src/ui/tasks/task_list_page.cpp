@@ -1220,7 +1220,7 @@ void TaskListPage::updateOverlays() {
         }
         m_selectionBar->raise();
     }
-    if (m_addButton && m_addButton->isVisible()) {
+    if (m_addButton && !m_addButton->isHidden()) {
         const QSize hint = m_addButton->sizeHint();
         m_addButton->setGeometry(width() - 16 - hint.width(), height() - 16 - hint.height(), hint.width(), hint.height());
         m_addButton->raise();
@@ -1249,6 +1249,9 @@ bool TaskListPage::event(QEvent* event) {
         setOpenTaskId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         return true;
     }
+    // A page is built before it is pushed: once shown it knows whether it stands on a page stack
+    // (the narrow app bar's back control), and its floating button finds its place.
+    if (event->type() == QEvent::Show) requestRefresh();
     return QWidget::event(event);
 }
 
