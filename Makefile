@@ -47,7 +47,7 @@ gallery: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kit_gallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/kit_gallery/kit_gallery $(BUILD_DIR)/gallery
 
-# Every built screen at 1200 x 780 in light and dark, as PNG files in $(BUILD_DIR)/screens.
+# Every built screen at 1200 x 780 (narrow ones at 400 x 800) in light and dark, as PNG files in $(BUILD_DIR)/screens.
 screens: configure
 	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screens

@@ -1,7 +1,7 @@
 // screens <output folder> [screen ...]: renders every built screen of the application at
-// 1200 x 780, light and dark, to <folder>/<screen>-<light|dark>.png. Each screen is reached by a
-// real controller, through its own operations, against the in-process test server holding the
-// small demo account; the clock is fixed on a summer day.
+// 1200 x 780 (the narrow ones at 400 x 800), light and dark, to <folder>/<screen>-<light|dark>.png.
+// Each screen is reached by a real controller, through its own operations, against the in-process
+// test server holding the small demo account; the clock is fixed on a summer day.
 // screens --check: the same into a temporary folder, failing when a screen misses its state.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
@@ -91,7 +91,11 @@ struct Screen {
     QString readyKey;
     std::function<bool(Rig&)> then = {};
     std::function<QImage(Rig&)> picture = {};
+    QSize size = {1200, 780};  // the window's size
 };
+
+// The narrow shell at 400 x 800: signed in, once the lists have arrived.
+bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
 std::optional<Task> dueTask(Rig& rig);
@@ -156,6 +160,52 @@ QList<Screen> screens() {
              return true;
          },
          keys::navSection(u"noarea")},
+        // The narrow shell: the lists hub of the tasks tab.
+        {QStringLiteral("mobile-hub"), signInNarrow, keys::listsHub(), {}, {}, {400, 800}},
+        // The island tab chosen in the tab bar.
+        {QStringLiteral("mobile-tabs"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) {
+             auto* tab = rig.view->findChild<QAbstractButton*>(keys::mobileTabGarden());
+             if (!tab) return false;
+             tab->click();
+             return waitUntil([&] {
+                 QWidget* w = rig.view->findChild<QWidget*>(keys::mobileGarden());
+                 return w && w->isVisible();
+             });
+         },
+         {}, {400, 800}},
+        // A list opened from the hub at 400 wide, with its floating add button.
+        {QStringLiteral("mobile-list"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) {
+             const std::optional<QString> id = seedTaskList(rig);
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!id || !home) return false;
+             home->openMobileView(ListViewRef{*id});
+             return waitUntil([&] {
+                 QWidget* w = rig.view->findChild<QWidget*>(keys::addFab());
+                 return w && w->isVisible();
+             });
+         },
+         {}, {400, 800}},
+        // The hub's quick capture: the inbox with its quick-add sheet, a line being typed and "Hoy" on.
+        {QStringLiteral("mobile-sheet"), signInNarrow, keys::hubQuickCapture(),
+         [](Rig& rig) {
+             auto* capture = rig.view->findChild<QAbstractButton*>(keys::hubQuickCapture());
+             if (!capture) return false;
+             capture->click();
+             if (!waitUntil([&] {
+                     QWidget* w = rig.view->findChild<QWidget*>(keys::mobileComposer());
+                     return w && w->isVisible();
+                 }))
+                 return false;
+             auto* field = rig.view->findChild<QLineEdit*>(keys::mobileComposer());
+             auto* today = rig.view->findChild<QAbstractButton*>(keys::mobileComposerToday());
+             if (!field || !today) return false;
+             today->click();
+             field->setText(QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+             return true;
+         },
+         {}, {400, 800}},
         // The command palette over the home screen, searching "co": places, tasks and actions.
         {QStringLiteral("palette"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -335,6 +385,11 @@ QList<Screen> screens() {
 bool signIn(Rig& rig, TestServer& server) {
     return ok(awaitTask(rig.controller->connect(server.url()))) &&
            ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+}
+
+bool signInNarrow(Rig& rig, TestServer& server) {
+    if (!signIn(rig, server)) return false;
+    return waitUntil([&] { return rig.controller->inbox().has_value() && rig.controller->lists().size() >= 5; });
 }
 
 // A column of rows on the page background, in a window of `width`.
@@ -872,6 +927,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     services.hostName = [] { return QStringLiteral("pantallas"); };
     rig.controller = std::make_unique<AppController>(services);
     rig.view = std::make_unique<VerdanelApp>(rig.controller.get(), &theme);
+    rig.view->resize(screen.size);
     rig.view->show();
     if (!ok(awaitTask(rig.controller->start()))) return false;
     rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);

@@ -13,11 +13,13 @@
 #include "ui/shell/connect_screen.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
+#include "ui/shell/mobile_shell.h"
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
+#include "ui/tasks/quick_add_sheet.h"
 #include "ui/tasks/task_bulk_slots.h"
 #include "ui/views/board_view.h"
 #include "ui/tasks/task_detail.h"
@@ -101,6 +103,10 @@ void fillHomeSlots() {
         table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
             showMyDaySuggestions(context, std::move(onOpen));
         };
+    if (!table.mobileShell)
+        table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {
+            return new MobileShell(args, parent);
+        };
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
@@ -128,6 +134,7 @@ void fillHomeSlots() {
             QObject::connect(p, &TaskListPage::refreshed, bar, follow);
             return bar;
         };
+    if (!page.addButton) page.addButton = [](TaskListPage* p) -> QWidget* { return quickAddFab(p); };
     if (!page.describeFilter)
         page.describeFilter = [](const FilterDef& definition) {
             return describeFilter(definition, AppScope::read<AppController>(nullptr));
@@ -260,6 +267,8 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     setWindowTitle(QStringLiteral("Verdanel"));
     setWindowIcon(QIcon(QStringLiteral(":/verdanel/marca/icono.svg")));
     resize(1200, 780);
+    // Narrow windows get the narrow shell, down to about a phone's width.
+    setMinimumWidth(360);
     move(10, 10);
 
     m_scope = new AppScope(controller, this);

@@ -77,6 +77,16 @@ inline QString composerAdd() { return QStringLiteral("alta-rapida-anadir"); }
 inline QString composerEnterHint() { return QStringLiteral("alta-rapida-intro"); }
 inline QString composerChip(QStringView kind) { return withId(u"alta-rapida-ficha", kind); }
 inline QString composerChipRemove(QStringView kind) { return withId(u"alta-rapida-quitar", kind); }
+// The narrow quick-add sheet and the floating add button that opens it.
+inline QString addFab() { return QStringLiteral("alta-flotante"); }
+inline QString mobileComposer() { return QStringLiteral("alta-movil"); }
+inline QString mobileComposerSheet() { return QStringLiteral("alta-movil-hoja"); }
+inline QString mobileComposerAdd() { return QStringLiteral("alta-movil-anadir"); }
+inline QString mobileComposerToday() { return QStringLiteral("alta-movil-hoy"); }
+inline QString mobileComposerTomorrow() { return QStringLiteral("alta-movil-manana"); }
+inline QString mobileComposerImportant() { return QStringLiteral("alta-movil-importante"); }
+inline QString mobileComposerChip(QStringView kind) { return withId(u"alta-movil-ficha", kind); }
+inline QString mobileComposerChipRemove(QStringView kind) { return withId(u"alta-movil-quitar", kind); }
 inline QString viewMenu() { return QStringLiteral("vista-menu"); }
 inline QString viewMode(QStringView mode) { return withId(u"vista", mode); }
 inline QString filterTool() { return QStringLiteral("filtrar"); }
@@ -195,6 +205,24 @@ inline QString newVersion() { return QStringLiteral("nueva-version"); }
 inline QString newVersionUpdate() { return QStringLiteral("nueva-version-actualizar"); }
 inline QString newVersionClose() { return QStringLiteral("nueva-version-cerrar"); }
 inline QString notBuilt() { return QStringLiteral("sin-construir"); }
+
+// The narrow shell: its tab bar and tabs, and the lists hub of the first tab.
+inline QString mobileTabs() { return QStringLiteral("pestanas"); }
+inline QString mobileTabLists() { return QStringLiteral("tab-listas"); }
+inline QString mobileTabGarden() { return QStringLiteral("tab-jardin"); }
+inline QString mobileTabHistory() { return QStringLiteral("tab-historico"); }
+inline QString mobileGarden() { return QStringLiteral("mobile-garden"); }
+inline QString mobileHistory() { return QStringLiteral("mobile-history"); }
+inline QString mobileHabits() { return QStringLiteral("mobile-habits"); }
+inline QString listsHub() { return QStringLiteral("hub"); }
+inline QString hubSearch() { return QStringLiteral("hub-buscar"); }
+inline QString hubCreate() { return QStringLiteral("hub-crear"); }
+inline QString hubSettings() { return QStringLiteral("hub-ajustes"); }
+inline QString hubQuickCapture() { return QStringLiteral("hub-apuntar"); }
+// An area's header ("hub-area-<id>") and a list or project row ("hub-espacio-<id>").
+inline QString hubArea(QStringView id) { return withId(u"hub-area", id); }
+inline QString hubSpace(QStringView id) { return withId(u"hub-espacio", id); }
+inline QString hubUnfiled() { return QStringLiteral("hub-sin-area"); }
 
 // The navigation panel (sidebar).
 inline QString navPanel() { return QStringLiteral("panel-navegacion"); }

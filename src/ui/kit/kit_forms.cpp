@@ -395,7 +395,7 @@ protected:
         if (selected) fillRounded(p, indicator, 16, t.accentSoft);
         if (hasFocus()) strokeInside(p, indicator.adjusted(-2, -2, 2, 2), 18, 2, t.focus);
         const QColor fg = selected ? t.accent : t.inkMuted;
-        TolvaIcons::paint(p, indicator, m_d.icon, 24, fg);
+        TolvaIcons::paint(p, indicator, m_d.icon, m_d.iconSize, fg);
         TextStyle label = TolvaType::label(fg, selected);
         label.font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
         drawLine(p, QRectF(2, 42, width() - 4, 18), text(), label, Qt::AlignHCenter | Qt::AlignTop);

@@ -177,10 +177,11 @@ struct KitDestination {
     IconGlyph icon;
     QString label;
     QString key;
+    double iconSize = 24;
 };
 
 // The bottom navigation of narrow windows: 64 high on `card`; each destination shows its icon
-// (24) and its label (12) always; the selected one sits on an `accentSoft` indicator, in `accent`
+// (`iconSize`, 24 by default) and its label (12) always; the selected one sits on an `accentSoft` indicator, in `accent`
 // weight 700, the others in `inkMuted` weight 600.
 class KitNavigationBar : public QWidget {
     Q_OBJECT

@@ -22,6 +22,7 @@
 #include "ui/kit/kit_forms.h"
 #include "ui/kit/quick_add_requests.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/shortcut_bindings.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/shell/home_slots.h"
@@ -159,10 +160,7 @@ HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(pa
         if (slot) openPage(this, [slot, listId](QWidget* ctx) { return slot(listId, ctx); });
         else openNotBuilt(this, QStringLiteral("Ajustes de la lista"));
     };
-    env.openMobileView = [this](const ViewRef&) {
-        // The mobile shell opens views itself; until it exists there is nothing to push onto.
-        if (!homeSlots().mobileShell) openNotBuilt(this, QStringLiteral("Vista móvil"));
-    };
+    env.openMobileView = [this](const ViewRef& ref) { openMobileView(ref); };
     env.pushTaskDetail = [this](const QString& taskId) {
         auto& slot = homeSlots().taskDetailPage;
         if (slot) openPage(this, [slot, taskId](QWidget* ctx) { return slot(taskId, false, {}, ctx); });
@@ -250,6 +248,51 @@ void HomeScreen::showEvent(QShowEvent* event) {
 
 void HomeScreen::select(const ViewRef& ref, std::optional<ViewRef> backTo) { m_model->select(ref, std::move(backTo)); }
 void HomeScreen::openTask(const QString& taskId) { m_model->openTask(taskId); }
+
+void HomeScreen::selectMobileTab(int tab) {
+    if (tab == m_model->mobileTab()) return;
+    m_model->setMobileTab(tab);
+    refresh();
+}
+
+void HomeScreen::openMobileView(const ViewRef& ref) {
+    const HomeSlots& s = homeSlots();
+    QPointer<HomeScreen> self(this);
+    if (ref.is<HabitsViewRef>()) {
+        SectionPageArgs args;
+        args.initialHabitId = m_model->focusHabitId();
+        auto slot = s.habitsPage;
+        openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
+            auto* box = new QWidget(ctx);
+            box->setObjectName(keys::mobileHabits());
+            auto* v = new QVBoxLayout(box);
+            v->setContentsMargins(0, 0, 0, 0);
+            v->addWidget(slot ? slot(args, box) : notBuiltPage(QStringLiteral("Hábitos"), box));
+            return box;
+        });
+        return;
+    }
+    if (ref.is<GardenViewRef>() || ref.is<HistoryViewRef>()) {
+        // The island and progress are tabs: every pushed page goes first.
+        if (Navigator* nav = Navigator::of(this))
+            while (nav->canPop()) nav->pop();
+        selectMobileTab(ref.is<GardenViewRef>() ? 1 : 2);
+        return;
+    }
+    if (m_model->openAreaSettings(ref)) return;
+    TaskPageArgs args;
+    args.ref = ref;
+    args.onOpenTask = [self](const QString& id) {
+        if (self) self->openTask(id);
+    };
+    args.onOpenView = [self](const ViewRef& r) {
+        if (self) self->openMobileView(r);
+    };
+    auto slot = s.taskListPage;
+    openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
+        return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
+    });
+}
 
 void HomeScreen::openSettings() {
     auto& slot = homeSlots().settingsScreen;
@@ -424,7 +467,9 @@ void HomeScreen::refreshOnce() {
     m_model->prepareBuild();
     rebuildBanners();
     if (m_model->wide()) {
-        if (m_mobile) m_mobile->hide();
+        // The narrow shell goes with its tab's state (the hub's folded areas); the tab stays.
+        dropLater(m_mobile);
+        m_mobile = nullptr;
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane}) w->show();
         const bool pinned = m_model->pinned();
         static_cast<ShellBox*>(m_sidebar)->borderRight = pinned;
@@ -443,8 +488,28 @@ void HomeScreen::refreshOnce() {
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane, m_hoverStrip, m_floating}) w->hide();
         if (!m_mobile) {
             auto& slot = homeSlots().mobileShell;
-            m_mobile = slot ? slot(m_body) : notBuiltPage(QStringLiteral("Vista para pantallas estrechas"), m_body);
+            QPointer<HomeScreen> self(this);
+            MobileShellArgs args;
+            args.tab = m_model->mobileTab();
+            args.selectTab = [self](int tab) {
+                if (self) self->selectMobileTab(tab);
+            };
+            args.openView = [self](const ViewRef& ref) {
+                if (self) self->openMobileView(ref);
+            };
+            args.openTask = [self](const QString& id) {
+                if (self) self->openTask(id);
+            };
+            args.onNewMore = [self] {
+                if (self) self->newMore();
+            };
+            args.onSettings = [self] {
+                if (self) self->openSettings();
+            };
+            m_mobile = slot ? slot(args, m_body)
+                            : notBuiltPage(QStringLiteral("Vista para pantallas estrechas"), m_body);
         }
+        m_mobile->setProperty("mobileTab", m_model->mobileTab());
         m_mobile->show();
     }
     m_animsKnown = isVisible();

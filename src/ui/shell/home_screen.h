@@ -36,6 +36,12 @@ public:
     void newMore();
     void create(const QString& kind);
     void openCommandPalette();
+    // Below the desktop width: a view pushed as a page (an area opens its settings, the habits
+    // page its own page), or the island and progress as tabs with every pushed page gone.
+    void openMobileView(const ViewRef& ref);
+    void selectMobileTab(int tab);
+    // The narrow shell (null from the desktop width).
+    QWidget* mobileShell() const { return m_mobile; }
 
     // The page currently shown for the view (null below the desktop width).
     QWidget* page() const { return m_page; }

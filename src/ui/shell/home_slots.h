@@ -35,6 +35,18 @@ struct SectionPageArgs {
     std::optional<QString> initialHabitId;  // habits page
     std::function<void(const QString& taskId)> onOpenTask;  // progress page
     std::function<void(const ViewRef&)> onOpenView;  // garden, progress page
+    std::function<void()> onSearch;                   // garden: its search control (narrow shell)
+};
+
+// What the narrow shell receives. The home screen keeps the shell's tab (so it survives resizes)
+// and tells the shell of every change through the shell widget's "mobileTab" property.
+struct MobileShellArgs {
+    int tab = 0;                              // 0 tasks, 1 island, 2 progress
+    std::function<void(int)> selectTab;
+    std::function<void(const ViewRef&)> openView;  // the narrow way of opening a view
+    std::function<void(const QString& taskId)> openTask;
+    std::function<void()> onNewMore;
+    std::function<void()> onSettings;
 };
 
 // What the navigation panel receives, pinned or floating.
@@ -57,7 +69,8 @@ struct NewListResult {
 struct HomeSlots {
     // ---- panels and pages
     std::function<QWidget*(const NavigationPanelArgs&, QWidget* parent)> navigationPanel;
-    std::function<QWidget*(QWidget* parent)> mobileShell;  // the whole shell below the desktop width
+    // The whole shell below the desktop width.
+    std::function<QWidget*(const MobileShellArgs&, QWidget* parent)> mobileShell;
     std::function<QWidget*(const TaskPageArgs&, QWidget* parent)> taskListPage;
     // `pane`: beside the page (with `onClose`), else a pushed page.
     std::function<QWidget*(const QString& taskId, bool pane, std::function<void()> onClose, QWidget* parent)>
@@ -81,7 +94,11 @@ struct HomeSlots {
     // The command palette.
     std::function<void(QWidget* context)> commandPalette;
 
-    // ---- menus of spaces (lists, projects, areas), opened at a global point
+    // The avatar editor of the signed-in user.
+    std::function<void(QWidget* context)> showAvatarEditor;
+
+    // ---- menus of spaces (lists, projects, areas), opened at a global point; a null point
+    // (the narrow shell) shows them as a sheet titled with the space's name
     std::function<void(QWidget* context, const TaskList& list, QPoint at, std::function<void(const ViewRef&)> open)>
         showSpaceActions;
     // `done` runs when the menu completes, whatever was chosen.

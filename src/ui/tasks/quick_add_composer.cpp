@@ -150,14 +150,10 @@ ComposerRowStyle ComposerRowStyle::tableRow() {
     return s;
 }
 
-namespace {
-
-// A compact input chip: the kind's icon, the text and, for kinds that can be dismissed, a small
-// cross that leaves the words in the title.
-class ComposerChip : public QWidget {
-public:
-    ComposerChip(const ComposerChipView& chip, std::function<void()> onRemove) : m_chip(chip) {
-        setObjectName(keys::composerChip(quickKindName(chip.kind)));
+ComposerChip::ComposerChip(const ComposerChipView& chip, std::function<void()> onRemove, const QString& key,
+                           const QString& removeKey)
+    : m_chip(chip) {
+        setObjectName(key.isEmpty() ? keys::composerChip(quickKindName(chip.kind)) : key);
         setToolTip(plainToolTip(chip.tooltip));
         setAccessibleName(chip.text);
         const TolvaTokens t = TolvaTokens::of(this);
@@ -170,29 +166,21 @@ public:
         row->addWidget(m_label);
         if (chip.removable) {
             auto* remove = new GlyphButton(kRemove, 12, [](const TolvaTokens& t) { return t.inkMuted; }, QSize(20, 20));
-            remove->setObjectName(keys::composerChipRemove(quickKindName(chip.kind)));
+            remove->setObjectName(removeKey.isEmpty() ? keys::composerChipRemove(quickKindName(chip.kind)) : removeKey);
             remove->setTip(kRemoveTip);
             remove->setFocusPolicy(Qt::NoFocus);
             QObject::connect(remove, &QAbstractButton::clicked, this, [onRemove] { if (onRemove) onRemove(); });
             row->addWidget(remove);
         }
         setFixedHeight(28);
-    }
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const TolvaTokens t = TolvaTokens::of(this);
-        paintOutlinedBox(p, QRectF(rect()), 8, t.card, t.border);
-    }
-
-private:
-    ComposerChipView m_chip;
-    QLabel* m_label;
-};
-
-}  // namespace
+void ComposerChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TolvaTokens t = TolvaTokens::of(this);
+    paintOutlinedBox(p, QRectF(rect()), 8, t.card, t.border);
+}
 
 QuickAddComposer::QuickAddComposer(const ViewRef& ref, const ComposerRowStyle& style, QWidget* parent)
     : QWidget(parent), m_ref(ref), m_style(style) {

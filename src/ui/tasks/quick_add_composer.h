@@ -49,6 +49,21 @@ struct ComposerView {
 // The composer's look for its text, its focus and the parse of the text (none for a blank one).
 ComposerView composerView(const QString& text, bool focused, const std::optional<QuickAdd>& parse);
 
+// A compact input chip: the kind's icon, the text and, for kinds that can be dismissed, a small
+// cross that leaves the words in the title. Keyed as the composer's chips unless keys are given.
+class ComposerChip : public QWidget {
+public:
+    ComposerChip(const ComposerChipView& chip, std::function<void()> onRemove, const QString& key = {},
+                 const QString& removeKey = {});
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ComposerChipView m_chip;
+    QLabel* m_label = nullptr;
+};
+
 // ---- Adding on a chosen day (the calendar's add) ---------------------------------------------
 
 // "Tarea para el martes 15 de julio".

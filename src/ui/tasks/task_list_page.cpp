@@ -33,10 +33,12 @@
 #include "ui/kit/menus.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/quick_add_requests.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/nav_menus.h"
 #include "ui/tasks/editable_list_title.h"
 #include "ui/tasks/label_pill.h"
+#include "ui/tasks/quick_add_sheet.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/tasks/task_menu.h"
 #include "ui/tasks/task_rows.h"
@@ -711,9 +713,22 @@ TaskListPage::TaskListPage(const TaskPageArgs& args, QWidget* parent)
         return true;
     });
 
+    // Quick-add requests (Ctrl+N, the palette, the narrow shell): on a narrow window the page on
+    // screen answers with the quick-add sheet; a wide one leaves them to its composer.
+    m_answeredRequests = QuickAddRequests::instance().count();
+    connect(&QuickAddRequests::instance(), &QuickAddRequests::changed, this, [this](int n) { onQuickAddRequest(n); });
+
     qApp->installEventFilter(this);
     AppScope::of<AppController>(this, [this] { refresh(); });
     refresh();
+}
+
+void TaskListPage::onQuickAddRequest(int count) {
+    if (count == m_answeredRequests) return;
+    m_answeredRequests = count;
+    // Only the page on top: pages under a pushed page stay alive and would each open a sheet.
+    if (isWide() || !isVisible() || !isCurrentRoute()) return;
+    openQuickAddSheet(this, m_args.ref);
 }
 
 TaskListPage::~TaskListPage() {
@@ -1206,7 +1221,7 @@ void TaskListPage::updateOverlays() {
         }
         m_selectionBar->raise();
     }
-    if (m_addButton && m_addButton->isVisible()) {
+    if (m_addButton && !m_addButton->isHidden()) {
         const QSize hint = m_addButton->sizeHint();
         m_addButton->setGeometry(width() - 16 - hint.width(), height() - 16 - hint.height(), hint.width(), hint.height());
         m_addButton->raise();
@@ -1235,6 +1250,9 @@ bool TaskListPage::event(QEvent* event) {
         setOpenTaskId(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         return true;
     }
+    // A page is built before it is pushed: once shown it knows whether it stands on a page stack
+    // (the narrow app bar's back control), and its floating button finds its place.
+    if (event->type() == QEvent::Show) requestRefresh();
     return QWidget::event(event);
 }
 

@@ -84,6 +84,7 @@ private:
     // The page's keyboard: whether it takes `key` (when `act`, also what it does).
     bool takeKey(const QKeyEvent& key, bool act);
     bool goBack();
+    void onQuickAddRequest(int count);
     // The narrow drag list: a long press lifts a row, the pointer moves it, the release drops it.
     void startDrag(const QString& id);
     void dragTo(const QPoint& global);
@@ -133,6 +134,7 @@ private:
     QPointer<QWidget> m_selectionBar;
     bool m_selectionBarStacked = false;
     QPointer<QWidget> m_addButton;
+    int m_answeredRequests = 0;
     std::optional<int> m_dragStart;  // index in the open tasks where a narrow drag began
     int m_dragTo = 0;
     QPoint m_dragPointer;            // global position of the pointer during the drag
