@@ -75,7 +75,9 @@ void CalendarView::setShowAgenda(bool shown) { g_showAgenda = shown; }
 
 CalendarView::CalendarView(QWidget* parent) : QWidget(parent) {
     setObjectName(keys::calView());
-    setFocusPolicy(Qt::ClickFocus);
+    // The view takes the keyboard only through a press inside (see eventFilter), never by the
+    // toolkit's click focus, which would also take it from a text field.
+    setFocusPolicy(Qt::NoFocus);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 

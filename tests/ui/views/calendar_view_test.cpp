@@ -90,7 +90,10 @@ protected:
         QApplication::sendEvent(target, &release);
         flushEvents();
     }
-    QString title() { return findByKey<QWidget>(page, keys::calTitle())->property("text").toString(); }
+    QString title() {
+        QWidget* w = findVisibleByKey(keys::calTitle());
+        return w ? w->property("text").toString() : QString();
+    }
     // Presses on a chip and moves past the drag distance.
     bool startDrag(CalendarDayCell* c, const QString& chip) {
         const QPoint at = regionRect(c, chip).center();
