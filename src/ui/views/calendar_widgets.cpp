@@ -80,6 +80,7 @@ struct ChipLook {
     bool tall = false;
     bool selected = false;
     bool showTimeLine = false;
+    bool oneLine = false;  // month chips in a full cell
     QString listLine;  // tall form with the list shown
 };
 
@@ -100,7 +101,7 @@ ChipLook chipLook(const Task& t, bool tall, bool selected, const QString& listLi
     return look;
 }
 
-constexpr double kChipPadX = 6, kChipPadY = 3, kChipBar = 3, kTimeLine = 16, kListLine = 16;
+constexpr double kChipPadX = 5, kChipPadY = 3, kChipBar = 3, kTimeLine = 16, kListLine = 16;
 
 double timePrefixWidth(const Task& t) {
     if (!t.dueTime) return 0;
@@ -150,7 +151,7 @@ void paintChip(QPainter& p, const QRectF& r, const Task& t, const CalendarTone& 
             tx += timePrefixWidth(t);
         }
         drawText(p, QRectF(tx, r.top() + kChipPadY, std::max(10.0, r.right() - kChipPadX - tx), r.height()), t.title,
-                 chipTitleStyle(t, false, tokens), {Qt::AlignLeft | Qt::AlignTop, 2, true});
+                 chipTitleStyle(t, false, tokens), {Qt::AlignLeft | Qt::AlignTop, look.oneLine ? 1 : 2, !look.oneLine});
     } else {
         double y = r.top() + 5;
         if (look.showTimeLine) {
@@ -178,7 +179,7 @@ double ghostHeight(const Task& t, bool tall, double width) {
     return std::max(kMonthChip, std::ceil(h) + 2 * kChipPadY + (tall ? 4 : 0));
 }
 
-void paintGhost(QPainter& p, const QRectF& r, const Task& t, bool tall, const TolvaTokens& tokens) {
+void paintGhost(QPainter& p, const QRectF& r, const Task& t, bool tall, bool oneLine, const TolvaTokens& tokens) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(tokens.border, 1));
@@ -188,7 +189,8 @@ void paintGhost(QPainter& p, const QRectF& r, const Task& t, bool tall, const To
     TolvaIcons::paint(p, QRectF(r.left() + kChipPadX, top, 14, 14), kRepeat, tall ? 14 : 12, tokens.inkFaint);
     const double x = r.left() + kChipPadX + 18;
     drawText(p, QRectF(x, top, std::max(10.0, r.right() - kChipPadX - x), r.bottom() - top), t.title,
-             textStyle(tokens.inkFaint, chipTitleSize(tall), 400, 1.25), {Qt::AlignLeft | Qt::AlignTop, tall ? 4 : 2, true});
+             textStyle(tokens.inkFaint, chipTitleSize(tall), 400, 1.25),
+             {Qt::AlignLeft | Qt::AlignTop, oneLine ? 1 : (tall ? 4 : 2), !oneLine});
     p.restore();
 }
 
@@ -508,16 +510,22 @@ void CalendarDayCell::layoutRegions() {
             m_regions << CalendarRegion{CalendarRegion::Kind::add, keys::calMonthAdd(m_date),
                                         QRectF(inner.right() - 22, inner.top() + 2, 22, 22), -1, m_date};
         const CalendarCellContent content = m.cell(m_date, calendarSlots(inner.height()));
-        double y = inner.top() + kHeaderRow + kHeaderGap;
+        const double top = inner.top() + kHeaderRow + kHeaderGap;
+        double y = top;
         const double w = inner.width();
         const auto room = [&](double h) { return y + h <= inner.bottom() + 0.5; };
+        // Titles take two lines where every chip and preview of the cell still fits, else one.
+        double tall = 0;
+        for (int i : content.chips) tall += chipHeight(m.tasks[i], chipLook(m.tasks[i], false, false, {}), w, tokens) + kChipGap;
+        for (int i : content.ghosts) tall += ghostHeight(m.tasks[i], false, w) + kChipGap;
+        if (content.more > 0) tall += 16;
+        m_oneLine = top + tall > inner.bottom() + 0.5;
         for (int i : content.chips) {
             const Task& t = m.tasks[i];
-            const double h = chipHeight(t, chipLook(t, false, false, {}), w, tokens);
-            const double shownH = room(h) ? h : kMonthChip;
-            m_regions << CalendarRegion{CalendarRegion::Kind::chip, keys::calChip(t.id), QRectF(inner.left(), y, w, shownH),
+            const double h = m_oneLine ? kMonthChip : chipHeight(t, chipLook(t, false, false, {}), w, tokens);
+            m_regions << CalendarRegion{CalendarRegion::Kind::chip, keys::calChip(t.id), QRectF(inner.left(), y, w, h),
                                         i, m_date};
-            y += shownH + kChipGap;
+            y += h + kChipGap;
         }
         if (content.more > 0) {
             const QString text = u"+"_s + QString::number(content.more) + u" más"_s;
@@ -527,12 +535,11 @@ void CalendarDayCell::layoutRegions() {
         }
         for (int i : content.ghosts) {
             const Task& t = m.tasks[i];
-            const double h = ghostHeight(t, false, w);
-            if (!room(kMonthChip)) break;
-            const double shownH = room(h) ? h : kMonthChip;
+            const double h = m_oneLine ? kMonthChip : ghostHeight(t, false, w);
+            if (!room(h)) break;
             m_regions << CalendarRegion{CalendarRegion::Kind::ghost, keys::calGhost(t.id, m_date),
-                                        QRectF(inner.left(), y, w, shownH), i, m_date};
-            y += shownH + kChipGap;
+                                        QRectF(inner.left(), y, w, h), i, m_date};
+            y += h + kChipGap;
         }
         return;
     }
@@ -633,12 +640,14 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
             const bool sel = m_view->inputs().selectedTaskId == task.id;
             p.save();
             if (task.id == m_draggedId) p.setOpacity(p.opacity() * 0.35);
-            paintChip(p, r.rect, task, m.tones[r.task], chipLook(task, m_tall, sel, listLine), t);
+            ChipLook look = chipLook(task, m_tall, sel, listLine);
+            look.oneLine = !m_tall && m_oneLine;
+            paintChip(p, r.rect, task, m.tones[r.task], look, t);
             p.restore();
             break;
         }
         case CalendarRegion::Kind::ghost:
-            paintGhost(p, r.rect, m.tasks[r.task], m_tall, t);
+            paintGhost(p, r.rect, m.tasks[r.task], m_tall, !m_tall && m_oneLine, t);
             break;
         case CalendarRegion::Kind::more:
             drawText(p, r.rect.adjusted(2, 0, 0, 0), r.text, textStyle(t.inkMuted, 12, 700), kOneLine);
@@ -833,9 +842,6 @@ CalendarDayCell* CalendarBoard::cell(const QDate& date) const {
 
 void CalendarBoard::refresh() {
     const CalendarModel& m = m_view->model();
-    const int n = int(m.boardDays.size());
-    while (m_cells.size() < n) m_cells << new CalendarDayCell(m_view, this);
-    for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->setVisible(i < n);
     place();
     update();
 }
@@ -848,6 +854,8 @@ QRectF CalendarBoard::headerColumn(int i) const {
 void CalendarBoard::place() {
     const CalendarModel& m = m_view->model();
     const int n = int(m.boardDays.size());
+    while (m_cells.size() < n) m_cells << new CalendarDayCell(m_view, this);
+    for (int i = 0; i < m_cells.size(); ++i) m_cells[i]->setVisible(i < n);
     const int rows = m.week ? 1 : m.rows;
     const double top = headerHeight();
     const double colW = width() / 7.0, rowH = (height() - top) / std::max(1, rows);
@@ -1066,16 +1074,8 @@ namespace {
 class AgendaHeader : public QWidget {
 public:
     AgendaHeader(CalendarView* view, bool wide) : m_view(view), m_wide(wide) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 0, 0, 0);
-        row->setSpacing(8);
-        m_title = new CalText([this](const TolvaTokens& t) { return textStyle(t.*m_color, 14, 700); });
-        m_hint = new CalText([](const TolvaTokens& t) { return textStyle(t.inkFaint, 12); });
-        row->addWidget(m_title);
-        row->addWidget(m_hint, 1);
-        m_add = new GlyphButton(kPlus, 16, 28);
+        m_add = new GlyphButton(kPlus, 16, 28, this);
         m_add->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(m_add);
         setFixedHeight(30);
         connect(m_add, &QAbstractButton::clicked, this, [this] {
             if (!m_day.isValid()) return;
@@ -1086,26 +1086,38 @@ public:
         });
     }
     void set(const QString& title, ColorRole color, const QString& hint, const QDate& day, bool canAdd) {
+        m_title = title;
         m_color = color;
-        m_title->setText(title);
-        const double w = measureText(title, textStyle(Qt::black, 14, 700), -1, kOneLine).width();
-        m_title->setFixedWidth(int(std::ceil(w)) + 2);
-        m_title->update();
-        m_hint->setText(hint);
+        m_hint = hint;
         m_day = day;
+        setProperty("text", title);
         m_add->setVisible(day.isValid() && canAdd);
         if (day.isValid()) {
             m_add->setObjectName(keys::agendaAdd(day));
             m_add->setTip(u"Añadir el "_s + dates::formatDate(day, u"d 'de' MMMM"));
         }
+        update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_add->move(width() - m_add->width(), (height() - m_add->height()) / 2); }
+    void paintEvent(QPaintEvent*) override {
+        const TolvaTokens t = TolvaTokens::of(this);
+        QPainter p(this);
+        const TextStyle title = textStyle(t.*m_color, 14, 700);
+        const double end = m_add->isVisible() ? m_add->x() - 8 : width();
+        const double w = std::min(end - 4, std::ceil(measureText(m_title, title, -1, kOneLine).width()) + 1);
+        drawText(p, QRectF(4, 0, w, height()), m_title, title, kOneLine);
+        if (!m_hint.isEmpty())
+            drawText(p, QRectF(4 + w + 8, 0, std::max(0.0, end - (4 + w + 8)), height()), m_hint,
+                     textStyle(t.inkFaint, 12), kOneLine);
     }
 
 private:
     CalendarView* m_view;
     bool m_wide;
-    CalText* m_title;
-    CalText* m_hint;
     GlyphButton* m_add;
+    QString m_title, m_hint;
     ColorRole m_color = &TolvaTokens::ink;
     QDate m_day;
 };

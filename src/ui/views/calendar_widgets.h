@@ -93,6 +93,7 @@ private:
     QDate m_date;
     bool m_tall = false, m_lastCol = false, m_lastRow = false;
     bool m_hovered = false, m_dropOver = false;
+    bool m_oneLine = false;  // month chips cut to one line to fit the cell
     double m_scroll = 0, m_contentHeight = 0;  // week columns scroll their chips
     QList<CalendarRegion> m_regions;
     QString m_pressKey;
