@@ -26,6 +26,7 @@
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
+#include "ui/views/calendar_view.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -110,6 +111,7 @@ void fillHomeSlots() {
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
+    fillCalendarViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,

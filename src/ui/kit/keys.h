@@ -359,4 +359,34 @@ inline QString editableListTitle(QStringView listId) { return withId(u"titulo", 
 inline QString listTitle() { return QStringLiteral("titulo-lista"); }
 inline QString listTitleField() { return QStringLiteral("titulo-lista-campo"); }
 
+
+// The calendar view of a task list.
+inline QString calTitle() { return QStringLiteral("cal-titulo"); }
+inline QString calToday() { return QStringLiteral("cal-hoy"); }
+inline QString calPrevious() { return QStringLiteral("cal-anterior"); }
+inline QString calNext() { return QStringLiteral("cal-siguiente"); }
+inline QString calCount() { return QStringLiteral("cal-cuenta"); }
+inline QString calMonthMode() { return QStringLiteral("cal-mes"); }
+inline QString calWeekMode() { return QStringLiteral("cal-semana"); }
+inline QString calAgendaToggle() { return QStringLiteral("cal-agenda"); }
+inline QString calBoard() { return QStringLiteral("calendario"); }
+inline QString calView() { return QStringLiteral("vista-calendario"); }
+inline QString calMobileGrid() { return QStringLiteral("calendario-movil"); }
+inline QString calTodayNumber() { return QStringLiteral("calendario-hoy"); }
+inline QString calDay(const QDate& day) { return withId(u"day", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString calWeekColumn(const QDate& day) { return withId(u"week", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString calWeekAdd(const QDate& day) { return withId(u"week-anadir", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString calMonthAdd(const QDate& day) { return withId(u"cal-anadir", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString calMore(const QDate& day) { return withId(u"cal-mas", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString calChip(QStringView taskId) { return withId(u"cal-tarea", taskId); }
+inline QString calGhost(QStringView taskId, const QDate& day) {
+    return withId(withId(u"cal-repeticion", taskId), day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+inline QString agendaList(const QDate& day) { return withId(u"agenda-lista", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString agendaHeader(QStringView labelOrDate) { return withId(u"agenda", labelOrDate); }
+inline QString agendaAdd(const QDate& day) { return withId(u"agenda-anadir", day.toString(QStringLiteral("yyyy-MM-dd"))); }
+inline QString agendaGroup(QStringView labelOrDate) { return withId(u"agenda-grupo", labelOrDate); }
+inline QString agendaEmptyDay() { return QStringLiteral("agenda-nada"); }
+inline QString agendaNothingLater() { return QStringLiteral("agenda-nada-mas"); }
+
 }  // namespace verdanel::keys

@@ -38,6 +38,8 @@ public:
     const TaskPageArgs& args() const { return m_args; }
     const ViewRef& ref() const { return m_args.ref; }
     const TaskListPageModel& model() const { return m_model; }
+    // The lists of the view's tasks as the last refresh read them (one read per list).
+    const QHash<QString, SharedList>& lists() const { return m_lists; }
     AppController* controller() const;
     TaskSelection* selection() const { return m_selection; }
     // The selected tasks as the store has them now, in the selection's order; gone ones left out.
