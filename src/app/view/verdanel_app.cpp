@@ -23,6 +23,7 @@
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
+#include "ui/views/table_view.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -102,6 +103,7 @@ void fillHomeSlots() {
         };
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
+    fillTableViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,
