@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,7 +63,7 @@ Brightness brightness() {
     return ThemeManager::instance() ? ThemeManager::instance()->brightness() : Brightness::light;
 }
 
-TextStyle style(double size, int weight, const QColor& color, bool tabular = false) {
+TextStyle textStyle(double size, int weight, const QColor& color, bool tabular = false) {
     TextStyle s;
     s.font = makeFont({kFigtreeFamily}, size, weight);
     s.color = color;
@@ -526,7 +527,7 @@ void TableHeaderRow::paintEvent(QPaintEvent*) {
             if (active) TolvaIcons::paint(p, QRectF(x + 18, 0, 12, height()), arrow, 12, t.accent);
             continue;
         }
-        const TextStyle s = style(11, 700, color).withColor(color);
+        const TextStyle s = textStyle(11, 700, color).withColor(color);
         TextStyle spaced = s;
         spaced.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         const int pad = h.column == TableColumn::task ? 0 : 8;
@@ -579,7 +580,7 @@ QString TableFooter::text() const { return m_view->model().footer; }
 
 QRect TableFooter::linkRect() const {
     if (!m_view->model().showClearSort) return {};
-    const TextStyle s = style(12, 600, Qt::black);
+    const TextStyle s = textStyle(12, 600, Qt::black);
     const int w = int(std::ceil(widthOf(u"Quitar el orden por columna"_s, s)));
     return QRect(width() - 16 - w, 0, w, height());
 }
@@ -598,8 +599,8 @@ void TableFooter::paintEvent(QPaintEvent*) {
     const QRect link = linkRect();
     const int right = link.isEmpty() ? width() - 16 : link.left() - 12;
     drawText(p, QRectF(16, 0, std::max(0, right - 16), height()), m_view->model().footer,
-             style(12, 500, t.inkFaint, true), kOneLine);
-    if (!link.isEmpty()) drawText(p, link, u"Quitar el orden por columna"_s, style(12, 600, t.accent), kOneLine);
+             textStyle(12, 500, t.inkFaint, true), kOneLine);
+    if (!link.isEmpty()) drawText(p, link, u"Quitar el orden por columna"_s, textStyle(12, 600, t.accent), kOneLine);
 }
 
 void TableFooter::mouseReleaseEvent(QMouseEvent* e) {
@@ -772,7 +773,7 @@ QList<TableRegion> TableBody::rowRegions(int index) const {
     const TolvaTokens t = TolvaTokens::of(this);
     out.append({keys::tableRow(id), row, {}});
 
-    const TextStyle counterStyle = style(12, 500, t.inkFaint, true);
+    const TextStyle counterStyle = textStyle(12, 500, t.inkFaint, true);
     const TaskArea a = taskAreaOf(r, m_view->box(TableColumn::lead), m_view->box(TableColumn::task), top, h,
                                   counterStyle);
     if (r.hasFold) out.append({keys::tableFold(id), a.caret, {}});
@@ -792,7 +793,7 @@ QList<TableRegion> TableBody::rowRegions(int index) const {
         const QString& text = isStart ? r.startText : r.dueText;
         if (!text.isEmpty() && hover && r.canEdit) {
             const bool pill = !isStart && r.dueHighlight != DateHighlight::none;
-            const TextStyle s = style(12, pill ? 600 : 500, t.inkMuted, true);
+            const TextStyle s = textStyle(12, pill ? 600 : 500, t.inkMuted, true);
             const double textW = std::min<double>(widthOf(text, s) + (pill ? 16 : 0), b->width - 8 - 26);
             const QRect clear(int(b->x + 8 + textW + 2), mid - 11, 22, 22);
             out.append({keys::tableClearDate(isStart, id), clear, isStart ? u"Quitar el inicio"_s : u"Quitar la fecha"_s});
@@ -874,7 +875,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
     p.fillRect(QRect(0, row.bottom(), width(), 1), t.border);
 
     // Task area: caret, check, title, counters.
-    const TextStyle counterStyle = style(12, 500, t.inkFaint, true);
+    const TextStyle counterStyle = textStyle(12, 500, t.inkFaint, true);
     const TaskArea a = taskAreaOf(r, m_view->box(TableColumn::lead), m_view->box(TableColumn::task), top, h,
                                   counterStyle);
     if (r.hasFold) {
@@ -905,7 +906,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
     if (const TableModel::Box* b = m_view->box(TableColumn::phase); b && !r.isSubtask) {
         const auto [soft, strong] = phaseTone(r.phaseIndex, t);
         if (m.wide) {
-            const TextStyle s = style(12, 500, done ? t.accent : t.inkMuted);
+            const TextStyle s = textStyle(12, 500, done ? t.accent : t.inkMuted);
             const double w = std::min<double>(8 + 8 + 6 + widthOf(r.phaseLabel, s) + 10, b->width - 16);
             const QRectF pill(b->x + 8, mid - 12, w, 24);
             p.setPen(Qt::NoPen);
@@ -935,7 +936,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
             if (hl != DateHighlight::none) {
                 const QColor fg = hl == DateHighlight::overdue ? t.danger : t.accent;
                 const QColor bg = hl == DateHighlight::overdue ? t.dangerSoft : t.accentSoft;
-                const TextStyle s = style(12, 600, fg, true);
+                const TextStyle s = textStyle(12, 600, fg, true);
                 const double w = std::min<double>(widthOf(text, s) + 16, room);
                 p.setPen(Qt::NoPen);
                 p.setBrush(bg);
@@ -943,7 +944,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
                 drawText(p, QRectF(left + 8, top, std::max(0.0, w - 16), h), text, s, kOneLine);
                 if (hover && r.canEdit) TolvaIcons::paint(p, QRectF(left + w + 2, mid - 11, 22, 22), kClear, 14, t.inkFaint);
             } else {
-                const TextStyle s = style(12, 500, done ? t.inkFaint : t.inkMuted, true);
+                const TextStyle s = textStyle(12, 500, done ? t.inkFaint : t.inkMuted, true);
                 const double w = std::min(widthOf(text, s), room);
                 drawText(p, QRectF(left, top, room, h), text, s, kOneLine);
                 if (hover && r.canEdit) TolvaIcons::paint(p, QRectF(left + w + 2, mid - 11, 22, 22), kClear, 14, t.inkFaint);
@@ -951,7 +952,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
         } else if (hover && r.canEdit) {
             TolvaIcons::paint(p, QRectF(left, mid - 7, 14, 14), kPlus, 13, t.inkFaint);
             drawText(p, QRectF(left + 18, top, b->width - 26, h), isStart ? u"Inicio"_s : u"Fecha"_s,
-                     style(12, 500, t.inkFaint), kOneLine);
+                     textStyle(12, 500, t.inkFaint), kOneLine);
         } else if (!m.wide && r.canEdit) {
             QColor faint = t.inkFaint;
             faint.setAlphaF(0.6);
@@ -977,11 +978,11 @@ void TableBody::paintRow(QPainter& p, int index) const {
     if (const TableModel::Box* b = m_view->box(TableColumn::assignee)) {
         if (r.assignee) {
             paintAvatar(p, QRectF(b->x + 8, mid - 11, 22, 22), *r.assignee, std::nullopt, t);
-            drawText(p, QRectF(b->x + 36, top, b->width - 44, h), r.assignee->displayName, style(12, 500, t.inkMuted),
+            drawText(p, QRectF(b->x + 36, top, b->width - 44, h), r.assignee->displayName, textStyle(12, 500, t.inkMuted),
                      kOneLine);
         } else if (hover && r.canAssign) {
             TolvaIcons::paint(p, QRectF(b->x + 8, mid - 8, 16, 16), kAssign, 15, t.inkFaint);
-            drawText(p, QRectF(b->x + 30, top, b->width - 38, h), u"Asignar"_s, style(12, 500, t.inkFaint), kOneLine);
+            drawText(p, QRectF(b->x + 30, top, b->width - 38, h), u"Asignar"_s, textStyle(12, 500, t.inkFaint), kOneLine);
         }
     }
 
@@ -1130,9 +1131,9 @@ bool TableBody::event(QEvent* e) {
 
 // ---- the slot -----------------------------------------------------------------------------------
 
-void fillTableViewSlot(TaskListSlots& slots) {
-    if (!slots.modeBodies.value(u"table"_s))
-        slots.modeBodies.insert(u"table"_s, [](TaskListPage* page) -> QWidget* { return new TaskTableView(page); });
+void fillTableViewSlot(TaskListSlots& table) {
+    if (!table.modeBodies.value(u"table"_s))
+        table.modeBodies.insert(u"table"_s, [](TaskListPage* page) -> QWidget* { return new TaskTableView(page); });
 }
 
 }  // namespace verdanel

@@ -122,6 +122,7 @@ public:
     TableBody* body() const { return m_body; }
     TableHeaderRow* header() const { return m_header; }
     TableFooter* footer() const { return m_footer; }
+    QScrollArea* bodyScroll() const { return m_vscroll; }
     // The table's width and its columns' boxes (the same for header and rows).
     int tableWidth() const { return m_tableWidth; }
     const QList<TableModel::Box>& boxes() const { return m_boxes; }
@@ -176,6 +177,6 @@ private:
 };
 
 // Fills the task list page's "table" body.
-void fillTableViewSlot(TaskListSlots& slots);
+void fillTableViewSlot(TaskListSlots& table);
 
 }  // namespace verdanel
