@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QJsonDocument>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "core/grouping.h"
+#include "data/local_store.h"
 #include "state/app_controller.h"
 #include "ui/kit/avatars.h"
 #include "ui/kit/controls.h"
@@ -179,6 +181,7 @@ TaskTableView::TaskTableView(TaskListPage* page, QWidget* parent) : QWidget(pare
     m_holder = new QWidget;
     m_holder->setAutoFillBackground(false);
     m_hscroll->setWidget(m_holder);
+    m_holder->setAutoFillBackground(false);
 
     // The card: `card` with a `border` outline, its contents clipped to it.
     class Card : public QWidget {
@@ -208,11 +211,35 @@ TaskTableView::TaskTableView(TaskListPage* page, QWidget* parent) : QWidget(pare
     m_vscroll->viewport()->setAutoFillBackground(false);
     m_body = new TableBody(this);
     m_vscroll->setWidget(m_body);
+    m_body->setAutoFillBackground(false);  // the card shows through between the painted rows
     m_footer = new TableFooter(this);
     m_footer->setParent(m_card);
     m_footer->show();
 
-    if (m_page) connect(m_page, &TaskListPage::refreshed, this, &TaskTableView::refresh);
+    if (m_page) connect(m_page, &TaskListPage::refreshed, this, &TaskTableView::followPage);
+    if (AppController* c = controller(); c && c->store())
+        connect(c->store(), &LocalStore::changed, this, [this] { ++m_storeChanges; });
+    refresh();
+}
+
+QString TaskTableView::inputsSignature() const {
+    // What the rows are made of besides the table's own state: the stored data (by its change
+    // notices), the page's view filter, search, grouping and window class, the open task and the day.
+    AppController* c = controller();
+    if (!m_page || !c) return {};
+    const TaskListPageModel& pm = m_page->model();
+    const QJsonObject filter = c->viewFilter(m_page->ref()).toJson();
+    return QString::number(m_storeChanges) + u'|' + m_page->searchText() + u'|' +
+           QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact)) + u'|' + pm.groupMode + u'|' +
+           QString::number(pm.wide) + QString::number(pm.canEdit) + QString::number(pm.canClearDone) +
+           QString::number(pm.composerAllowed) + u'|' + m_page->openTaskId().value_or(QString()) + u'|' +
+           c->clock().today().toString(Qt::ISODate) + u'|' + QString::number(pm.viewTasks.size());
+}
+
+void TaskTableView::followPage() {
+    // The page refreshes on every notice of the controller (sync state, theme...): the rows are
+    // rebuilt only when something they are made of may have changed.
+    if (inputsSignature() == m_signature) return;
     refresh();
 }
 
@@ -226,6 +253,7 @@ const TableModel::Box* TaskTableView::box(TableColumn column) const {
 
 void TaskTableView::refresh() {
     ++m_refreshCount;
+    m_signature = inputsSignature();
     TableInputs in;
     in.state = m_state;
     AppController* c = controller();
@@ -251,10 +279,11 @@ void TaskTableView::refresh() {
             if (t.subtaskCount > 0 && m_state.expanded.contains(t.id) && !in.subtasks.contains(t.id))
                 in.subtasks.insert(t.id, c->subtasks(t.id));
         }
+        // The members only where the assignee column shows, once per list.
         const bool assigneeColumn = in.wide && ((in.list && in.list->memberCount > 1) || anyAssigned);
         if (assigneeColumn)
             for (auto it = in.lists.cbegin(); it != in.lists.cend(); ++it)
-                if (it.value() && it.value()->memberCount > 1) in.members.insert(it.key(), c->members(it.key()));
+                if (it.value()) in.members.insert(it.key(), c->members(it.key()));
         for (const QList<Task>& subs : std::as_const(in.subtasks))
             for (const Task& s : subs)
                 if (s.assigneeId && !in.profiles.contains(*s.assigneeId))
@@ -326,7 +355,6 @@ void TaskTableView::relayout() {
     const int margin = m_model.margin;
     m_tableWidth = m_model.tableWidth(width());
     const int inner = std::max(0, m_tableWidth - 2);
-    m_boxes = m_model.layout(inner);
     const int composerH = m_composer && m_composer->isVisibleTo(m_card) ? m_composer->sizeHint().height() : 0;
     const int footerH = m_model.showFooter ? kFooterHeight : 0;
     const int bodyH = m_body->contentHeight();
@@ -334,6 +362,10 @@ void TaskTableView::relayout() {
     const int barH = m_tableWidth + 2 * margin > width() ? m_hscroll->horizontalScrollBar()->sizeHint().height() : 0;
     const int cap = std::max(0, height() - 32 - barH);
     const int cardH = std::min(natural, cap);
+    // While the body scrolls, its bar takes the right edge: the columns of the header and the rows
+    // are laid out in what is left, so they stay aligned.
+    const int barW = natural > cardH ? m_vscroll->verticalScrollBar()->sizeHint().width() : 0;
+    m_boxes = m_model.layout(std::max(0, inner - barW));
 
     m_hscroll->setGeometry(rect());
     m_holder->resize(m_tableWidth + 2 * margin, cardH);
@@ -347,7 +379,7 @@ void TaskTableView::relayout() {
     }
     const int viewH = std::max(0, cardH - 1 - footerH - y);
     m_vscroll->setGeometry(1, y, inner, viewH);
-    m_body->resize(inner, bodyH);
+    m_body->resize(std::max(0, inner - barW), bodyH);
     m_footer->setVisible(m_model.showFooter);
     m_footer->setGeometry(1, y + viewH, inner, footerH);
     // Round the card's clip: the children are inside its outline.
@@ -694,6 +726,7 @@ void TableBody::syncGroupRows() {
         if (!row) {
             row = new GroupRow;
             row->setParent(this);
+            row->installEventFilter(this);
             row->signature = signature;
             row->setObjectName(keys::tableGroup(r.title));
             auto* layout = new QHBoxLayout(row);
@@ -729,6 +762,12 @@ void TableBody::syncGroupRows() {
 }
 
 void TableBody::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+bool TableBody::eventFilter(QObject* watched, QEvent* e) {
+    // The pointer over a group row is over no task row.
+    if (e->type() == QEvent::Enter) setHover(-1);
+    return QWidget::eventFilter(watched, e);
+}
 
 void TableBody::placeChildren() {
     for (auto it = m_groupRows.cbegin(); it != m_groupRows.cend(); ++it)
@@ -1022,6 +1061,10 @@ void TableBody::leaveEvent(QEvent*) { setHover(-1); }
 void TableBody::mousePressEvent(QMouseEvent* e) {
     m_pressKey.clear();
     m_pressRow = -1;
+    if (e->button() == Qt::RightButton) {
+        secondaryTap(e->position().toPoint(), e->globalPosition().toPoint());
+        return;
+    }
     if (e->button() != Qt::LeftButton) return;
     const int index = rowAt(int(e->position().y()));
     setHover(index);
@@ -1086,14 +1129,14 @@ void TableBody::activate(const QString& key, int index) {
     }
 }
 
-void TableBody::contextMenuEvent(QContextMenuEvent* e) {
-    const int index = rowAt(e->pos().y());
+void TableBody::secondaryTap(const QPoint& pos, const QPoint& globalPos) {
+    const int index = rowAt(pos.y());
     const TableRow r = m_view->model().rows.value(index);
     if (index < 0 || r.kind != TableRow::Kind::task) return;
     // A label pill has its own menu: filter, copy and, for an editor, remove.
     const QString labelPrefix = keys::tableLabel(r.task.id, {});
     for (const TableRegion& reg : rowRegions(index)) {
-        if (!reg.key.startsWith(labelPrefix) || !reg.rect.contains(e->pos())) continue;
+        if (!reg.key.startsWith(labelPrefix) || !reg.rect.contains(pos)) continue;
         const QString label = reg.key.mid(labelPrefix.size());
         QPointer<TaskTableView> view(m_view);
         std::function<void()> onRemove;
@@ -1105,12 +1148,12 @@ void TableBody::contextMenuEvent(QContextMenuEvent* e) {
                 if (view && view->controller()) view->controller()->setLabels(id, rest);
             };
         }
-        openLabelMenu(this, label, e->globalPos(), [view, label] { if (view) view->tapLabel(label); }, onRemove);
+        openLabelMenu(this, label, globalPos, [view, label] { if (view) view->tapLabel(label); }, onRemove);
         return;
     }
     QPointer<TaskTableView> view(m_view);
     const QString id = r.task.id;
-    showTaskContextMenu(this, r.task, e->globalPos(), [view, id] { if (view) view->openTask(id); });
+    showTaskContextMenu(this, r.task, globalPos, [view, id] { if (view) view->openTask(id); });
 }
 
 bool TableBody::event(QEvent* e) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/tasks/task_list_page.h"
 #include "ui/views/table_model.h"
 
 class QScrollArea;
@@ -16,7 +17,6 @@ namespace verdanel {
 
 class AppController;
 class QuickAddComposer;
-class TaskListPage;
 struct TaskListSlots;
 
 // A painted, keyed part of the table: what the tests click and the pointer hovers.
@@ -87,13 +87,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    void contextMenuEvent(QContextMenuEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     bool event(QEvent*) override;
 
 private:
     void setHover(int row);
     void paintRow(QPainter& p, int index) const;
     void activate(const QString& key, int index);
+    // A right click: a label pill's menu, else the task's menu.
+    void secondaryTap(const QPoint& pos, const QPoint& globalPos);
     void syncGroupRows();
     void placeChildren();
 
@@ -155,12 +157,16 @@ protected:
 
 private:
     void relayout();
+    void followPage();
+    QString inputsSignature() const;
 
     QPointer<TaskListPage> m_page;
     TableState m_state;
     TableModel m_model;
     QHash<QString, QList<Member>> m_members;
     int m_refreshCount = 0;
+    quint64 m_storeChanges = 0;
+    QString m_signature;
     int m_tableWidth = 0;
     QList<TableModel::Box> m_boxes;
 

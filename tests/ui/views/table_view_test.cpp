@@ -141,7 +141,12 @@ TEST_F(TableViewTest, RowsOpenSortAndKeepTheOpenTaskHighlighted) {
     ASSERT_TRUE(clickRegion(body(), keys::tableRow(a.id)));
     EXPECT_EQ(opened, QStringList{a.id});
     hoverRow(b.id);
-    EXPECT_TRUE(waitUntil([&] { return view->model().rows.size() == 2 && view->model().rows[1].selected; }));
+    const auto selected = [&](const QString& id) {
+        for (const TableRow& r : view->model().rows)
+            if (r.task.id == id) return r.selected;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return selected(a.id) && !selected(b.id); }));
     const QRect row = regionRect(body(), keys::tableRow(a.id));
     const QImage image = grab(body());
     EXPECT_EQ(image.pixelColor(row.left() + 4, row.top() + 4), TolvaTokens::of(body()).selection);
@@ -169,6 +174,8 @@ TEST_F(TableViewTest, PickedDueDateKeepsItsTimeAndClearingDropsBoth) {
 
     // The clear button shows on the hovered row only; it clears the date and the time.
     flushEvents();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(body(), &leave);
     EXPECT_TRUE(regionRect(body(), keys::tableClearDate(false, t.id)).isEmpty());
     hoverRow(t.id);
     ASSERT_TRUE(clickRegion(body(), keys::tableClearDate(false, t.id)));
