@@ -317,6 +317,7 @@ void TaskTableView::refresh() {
     const bool composerWanted = m_page && m_page->model().composerAllowed && taskListSlots().composerRow;
     if (composerWanted && !m_composer) {
         m_composer = new QuickAddComposer(m_page->ref(), ComposerRowStyle::tableRow(), m_card);
+        m_composer->installEventFilter(this);  // its chips change its height
         m_composer->show();
     }
     if (m_composer) {
@@ -351,11 +352,20 @@ void TaskTableView::parkDoneTrailing() {
 
 void TaskTableView::resizeEvent(QResizeEvent*) { relayout(); }
 
+bool TaskTableView::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_composer && e->type() == QEvent::LayoutRequest) {
+        if (QLayout* l = m_composer->layout()) l->activate();
+        relayout();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
 void TaskTableView::relayout() {
     const int margin = m_model.margin;
     m_tableWidth = m_model.tableWidth(width());
     const int inner = std::max(0, m_tableWidth - 2);
-    const int composerH = m_composer && m_composer->isVisibleTo(m_card) ? m_composer->sizeHint().height() : 0;
+    const int composerH =
+        m_composer && m_composer->isVisibleTo(m_card) && m_composer->layout() ? m_composer->layout()->sizeHint().height() : 0;
     const int footerH = m_model.showFooter ? kFooterHeight : 0;
     const int bodyH = m_body->contentHeight();
     const int natural = 2 + kHeaderHeight + composerH + bodyH + footerH;
