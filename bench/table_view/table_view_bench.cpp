@@ -103,6 +103,16 @@ void BM_TableRefreshAfterOneChange(benchmark::State& state) {
 }
 BENCHMARK(BM_TableRefreshAfterOneChange)->Unit(benchmark::kMillisecond);
 
+// The table's own part of that refresh: its reads, every row's model and its layout.
+void BM_TableOwnRefresh(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.table->refresh();
+        benchmark::DoNotOptimize(f.table->model().rows.size());
+    }
+}
+BENCHMARK(BM_TableOwnRefresh)->Unit(benchmark::kMillisecond);
+
 // The body scrolled by a screenful, then the frame of its viewport painted.
 void BM_TableScrolledFrame(benchmark::State& state) {
     Fixture& f = fixture();

@@ -156,9 +156,23 @@ TableModel TableModel::compute(const TableInputs& in) {
     m.showClearSort = in.state.sort != TableSort::manual;
 
     const QString today = dates::todayIso(in.now);
+    // Thousands of rows share a few dozen dates: each date (with its time) is worded and judged once.
+    struct DueWords {
+        QString label;
+        bool overdue = false;
+    };
+    QHash<QString, DueWords> dueWords;
+    const auto wordsOf = [&](const QDate& date, const std::optional<QString>& time) -> const DueWords& {
+        const QString iso = isoDate(date);
+        const QString key = time ? iso + u' ' + *time : iso;
+        auto it = dueWords.find(key);
+        if (it == dueWords.end())
+            it = dueWords.insert(key, {dates::dueLabel(iso, time, in.now), dates::isOverdue(iso, time, in.now)});
+        return *it;
+    };
     int overdue = 0;
     for (const Task& t : m.open)
-        if (t.dueDate && dates::isOverdue(isoDate(*t.dueDate), t.dueTime, in.now)) ++overdue;
+        if (t.dueDate && wordsOf(*t.dueDate, t.dueTime).overdue) ++overdue;
     m.footer = tableFooterText(int(m.open.size()), overdue, int(m.done.size()));
 
     // Every row's cells, built for every row on every refresh.
@@ -175,13 +189,13 @@ TableModel TableModel::compute(const TableInputs& in) {
         r.selected = in.selectedTaskId && *in.selectedTaskId == t.id;
         r.phaseIndex = t.isCompleted() ? -1 : tablePhaseIndex(t, m.columns);
         r.phaseLabel = tablePhaseLabel(t, m.columns);
-        if (t.startDate) r.startText = dates::dueLabel(isoDate(*t.startDate), std::nullopt, in.now);
+        if (t.startDate) r.startText = wordsOf(*t.startDate, std::nullopt).label;
         if (t.dueDate) {
-            const QString due = isoDate(*t.dueDate);
-            r.dueText = dates::dueLabel(due, t.dueTime, in.now);
+            const DueWords& words = wordsOf(*t.dueDate, t.dueTime);
+            r.dueText = words.label;
             if (!t.isCompleted()) {
-                if (dates::isOverdue(due, t.dueTime, in.now)) r.dueHighlight = DateHighlight::overdue;
-                else if (due == today) r.dueHighlight = DateHighlight::today;
+                if (words.overdue) r.dueHighlight = DateHighlight::overdue;
+                else if (isoDate(*t.dueDate) == today) r.dueHighlight = DateHighlight::today;
             }
         }
         if (t.assigneeId) {
