@@ -35,6 +35,7 @@
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
 #include "ui/views/calendar_view.h"
+#include "ui/views/table_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +109,64 @@ bool selectTwo(Rig& rig);
 std::optional<QString> seedTaskList(Rig& rig);
 QImage taskListNarrow(Rig& rig);
 QImage filterBar(Rig& rig);
+// The task list of seedTaskList with more to show in a table: board columns, a start date, a due
+// time already passed, an overdue task, subtasks, an assignee-free shared-looking row; table mode.
+std::optional<QString> seedTable(Rig& rig) {
+    const std::optional<QString> id = seedTaskList(rig);
+    if (!id) return std::nullopt;
+    AppController& c = *rig.controller;
+    const QDate today = rig.clock.nowLocal().date();
+    c.setColumns(*id, {QStringLiteral("Por hacer"), QStringLiteral("En curso"), QStringLiteral("Revisión")});
+    const auto add = [&](const QString& title) { return c.addTask(ListViewRef{*id}, title).value_or(QString()); };
+    const QString fence = add(QStringLiteral("Pintar la valla del jardín #casa #finde #pintura #exterior"));
+    c.setStartDate(fence, today.addDays(-2));
+    c.setDue(fence, today, QStringLiteral("09:30"));
+    c.moveToColumn(*c.task(fence), QStringLiteral("En curso"));
+    const QString seeds = add(QStringLiteral("Pedir semillas de otoño"));
+    c.setDue(seeds, today.addDays(-3));
+    c.moveToColumn(*c.task(seeds), QStringLiteral("Revisión"));
+    const QString plan = add(QStringLiteral("Planificar los bancales de invierno #huerto"));
+    c.setStartDate(plan, today.addDays(3));
+    c.setDue(plan, today.addDays(20));
+    for (const char* step : {"Medir los bancales", "Elegir variedades", "Comprar compost"})
+        c.addSubtask(*c.task(plan), QString::fromUtf8(step));
+    if (const QList<Task> steps = c.subtasks(plan); !steps.isEmpty()) c.setCompleted(steps.first(), true);
+    const QString today1 = add(QStringLiteral("Recoger los calabacines"));
+    c.setDue(today1, today);
+    c.setViewMode(ListViewRef{*id}, QStringLiteral("table"));
+    flushEvents();
+    return id;
+}
+
+QImage tableCompact(Rig& rig) {
+    const std::optional<QString> list = seedTable(rig);
+    if (!list) return {};
+    auto window = std::make_unique<QWidget>();
+    new AppScope(rig.controller.get(), window.get());
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
+    window->setPalette(pal);
+    window->resize(600, 780);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new Navigator(new QWidget, window.get());
+    layout->addWidget(nav);
+    window->show();
+    auto* pushed = new QWidget;
+    auto* column = new QVBoxLayout(pushed);
+    column->setContentsMargins(0, 0, 0, 0);
+    nav->push(pushed);
+    TaskPageArgs args;
+    args.ref = ListViewRef{*list};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    column->addWidget(new TaskListPage(args, pushed));
+    processFor(100);
+    flushEvents();
+    return window->grab().toImage();
+}
+
 FilterDef filterOf(const char* json);
 QImage composerPicture(Rig& rig);
 QImage bannerPicture(Rig& rig);
@@ -115,6 +174,8 @@ QImage hintPicture(Rig& rig);
 bool showBoard(Rig& rig);
 bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
+std::optional<QString> seedTable(Rig& rig);
+QImage tableCompact(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -324,6 +385,30 @@ QList<Screen> screens() {
         {QStringLiteral("calendar-week"), signIn, keys::homePage(), [](Rig& rig) { return showCalendar(rig, true); }},
         // The calendar on a narrow window: the compact grid with its dots and the agenda under it.
         {QStringLiteral("calendar-narrow"), signIn, keys::homePage(), {}, calendarNarrow},
+        // The same list as a table: phases, dates with their highlights, labels, a task unfolded
+        // with its subtasks and the done section open, in the home screen; then compact.
+        {QStringLiteral("table-wide"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             const std::optional<QString> list = seedTable(rig);
+             if (!home || !list) return false;
+             home->select(ListViewRef{*list});
+             TaskTableView* table = nullptr;
+             const bool shown = waitUntil([&] {
+                 table = rig.view->findChild<TaskTableView*>();
+                 return table && table->isVisible();
+             });
+             if (!shown) return false;
+             for (const TableRow& r : table->model().rows)
+                 if (r.task.subtaskCount > 0) {
+                     table->toggleExpanded(r.task.id);
+                     break;
+                 }
+             table->toggleDone();
+             flushEvents();
+             return true;
+         }},
+        {QStringLiteral("table-compact"), signIn, keys::homePage(), {}, tableCompact},
         // The same list on a narrow window, pushed over the shell: the app bar and one card of rows.
         {QStringLiteral("task-list-narrow"), signIn, keys::homePage(), {}, taskListNarrow},
         // The saved-filter dialog of a new smart list: icon, name, the templates, no conditions yet.

@@ -27,6 +27,7 @@
 #include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/calendar_view.h"
+#include "ui/views/table_view.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -112,6 +113,7 @@ void fillHomeSlots() {
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
+    fillTableViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,

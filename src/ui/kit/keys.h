@@ -388,5 +388,35 @@ inline QString agendaAdd(const QDate& day) { return withId(u"agenda-anadir", day
 inline QString agendaGroup(QStringView labelOrDate) { return withId(u"agenda-grupo", labelOrDate); }
 inline QString agendaEmptyDay() { return QStringLiteral("agenda-nada"); }
 inline QString agendaNothingLater() { return QStringLiteral("agenda-nada-mas"); }
+// The task table view: rows, group rows, footer and the keyed parts of a row ("<part>-<taskId>").
+inline QString tableRow(QStringView taskId) { return withId(u"tabla-fila", taskId); }
+inline QString tableGroup(QStringView title) { return withId(u"tabla-grupo", title); }
+inline QString tableFooter() { return QStringLiteral("tabla-pie"); }
+inline QString tableClearSort() { return QStringLiteral("tabla-pie-quitar-orden"); }
+inline QString tableView() { return QStringLiteral("tabla"); }
+inline QString tableBody() { return QStringLiteral("tabla-cuerpo"); }
+inline QString tableHeader() { return QStringLiteral("tabla-cabecera"); }
+inline QString tableEmpty() { return QStringLiteral("tabla-vacia"); }
+// A sortable header cell: "tabla-orden-tarea", "-fase", "-inicio", "-vencimiento", "-importante".
+inline QString tableSortHeader(QStringView column) { return withId(u"tabla-orden", column); }
+inline QString tableDate(bool start, QStringView taskId) {
+    return withId(start ? u"tabla-inicio" : u"tabla-fecha", taskId);
+}
+inline QString tableClearDate(bool start, QStringView taskId) {
+    return withId(start ? u"tabla-quitar-inicio" : u"tabla-quitar-fecha", taskId);
+}
+inline QString tableTrash(QStringView taskId) { return withId(u"tabla-papelera", taskId); }
+inline QString tableCheck(QStringView taskId) { return withId(u"tabla-hecha", taskId); }
+inline QString tableFold(QStringView taskId) { return withId(u"tabla-plegar", taskId); }
+inline QString tablePhase(QStringView taskId) { return withId(u"tabla-fase", taskId); }
+inline QString tableImportant(QStringView taskId) { return withId(u"tabla-importante", taskId); }
+inline QString tableAssignee(QStringView taskId) { return withId(u"tabla-asignada", taskId); }
+// A label pill of a row, and a hashtag of a row's title.
+inline QString tableLabel(QStringView taskId, QStringView label) {
+    return withId(withId(u"tabla-etiqueta", taskId), label);
+}
+inline QString tableHashtag(QStringView taskId, QStringView tag) {
+    return withId(withId(u"tabla-hashtag", taskId), tag);
+}
 
 }  // namespace verdanel::keys

@@ -229,6 +229,7 @@ QuickAddComposer::QuickAddComposer(const ViewRef& ref, const ComposerRowStyle& s
     m_chipBox = new QWidget;
     m_chipFlow = new FlowLayout(m_chipBox, 8, 4);
     m_chipFlow->setContentsMargins(style.slotStart + style.slotWidth - 4, 0, 12, 12);
+    m_chipBox->hide();  // until the text brings chips: no empty band under the line
     col->addWidget(m_chipBox);
 
     connect(m_addButton, &QAbstractButton::clicked, this, [this] {

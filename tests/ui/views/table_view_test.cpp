@@ -1,0 +1,274 @@
+// The task table in the list page, with a real controller signed in to the test server: rows and
+// their painted parts by key, the inline editors, a reader's rows and refreshes after a pull.
+#include "data/local_store.h"
+#include "data/sync_engine.h"
+#include "records/clock.h"
+#include "state/app_controller.h"
+#include "support/await_task.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/ui_driver.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/overlay_host.h"
+#include "ui/tasks/task_list_page.h"
+#include "ui/tasks/task_list_slots.h"
+#include "ui/views/table_view.h"
+
+#include <QCalendarWidget>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class TableViewTest : public ::testing::Test {
+protected:
+    TableViewTest() {
+        EXPECT_TRUE(server.listen());
+        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
+        ControllerServices services;
+        services.store = store.get();
+        services.clock = &clock;
+        controller = std::make_unique<AppController>(services);
+        EXPECT_FALSE(awaitTask(controller->start()).error);
+        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
+        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
+        ana = controller->user()->id;
+        EXPECT_TRUE(waitUntil([&] {
+            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
+        }));
+        controller->onPause();
+        inbox = store->inbox(ana)->id;
+        fillTableViewSlot(taskListSlots());
+
+        window = std::make_unique<QWidget>();
+        new AppScope(controller.get(), window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(nullptr, window.get());
+        layout->addWidget(nav);
+        root = new QWidget;
+        auto* rootLayout = new QVBoxLayout(root);
+        rootLayout->setContentsMargins(0, 0, 0, 0);
+        nav->setRoot(root);
+        window->resize(1400, 780);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        flushEvents();
+    }
+    ~TableViewTest() override {
+        taskListSlots() = {};
+        window.reset();
+        dismissMenus();
+        controller->dispose();
+        controller.reset();
+        flushEvents();
+        store->dispose();
+    }
+
+    Task add(const QString& title, const QString& listId = {}) {
+        const std::optional<QString> id = controller->addTask(ListViewRef{listId.isEmpty() ? inbox : listId}, title);
+        EXPECT_TRUE(id.has_value());
+        return *controller->task(*id);
+    }
+    TaskTableView* openTable(const ViewRef& ref) {
+        controller->setViewMode(ref, QStringLiteral("table"));
+        TaskPageArgs args;
+        args.ref = ref;
+        args.onOpenTask = [this](const QString& id) {
+            opened << id;
+            if (page) page->setOpenTaskId(id);
+        };
+        args.onOpenView = [](const ViewRef&) {};
+        delete page;
+        page = new TaskListPage(args, root);
+        root->layout()->addWidget(page);
+        page->show();
+        flushEvents();
+        return findByKey<TaskTableView>(page, keys::tableView());
+    }
+    TableBody* body() { return findByKey<TableBody>(page, keys::tableBody()); }
+    // Moves the pointer over a task's row.
+    void hoverRow(const QString& id) {
+        const QRect r = regionRect(body(), keys::tableRow(id));
+        ASSERT_FALSE(r.isEmpty()) << id.toStdString();
+        hover(body(), QPoint(r.left() + 300, r.center().y()));
+    }
+    QWidget* topDialog() {
+        Route* top = OverlayHost::of(window.get())->top();
+        return top ? top->content() : nullptr;
+    }
+
+    TempDir dir;
+    FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
+    TestServer server;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<QWidget> window;
+    Navigator* nav = nullptr;
+    QWidget* root = nullptr;
+    QPointer<TaskListPage> page;
+    QStringList opened;
+    QString ana, inbox;
+};
+
+}  // namespace
+
+TEST_F(TableViewTest, RowsOpenSortAndKeepTheOpenTaskHighlighted) {
+    const Task b = add(QStringLiteral("Bancal"));
+    const Task a = add(QStringLiteral("abono"));
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(body(), nullptr);
+    EXPECT_EQ(view->footer()->text(), QStringLiteral("2 pendientes"));
+
+    // "TAREA" sorts by title; the footer's link goes back to the view's order.
+    ASSERT_TRUE(clickRegion(view->header(), keys::tableSortHeader(u"tarea")));
+    EXPECT_EQ(view->model().open.first().id, a.id);
+    ASSERT_TRUE(clickRegion(view->header(), keys::tableSortHeader(u"tarea")));
+    EXPECT_EQ(view->model().open.first().id, b.id);
+    ASSERT_TRUE(clickRegion(view->footer(), keys::tableClearSort()));
+    EXPECT_EQ(view->state().sort, TableSort::manual);
+    EXPECT_TRUE(regionRect(view->footer(), keys::tableClearSort()).isEmpty());
+
+    // A tap on the row opens the task; its row stays highlighted with the pointer elsewhere.
+    ASSERT_TRUE(clickRegion(body(), keys::tableRow(a.id)));
+    EXPECT_EQ(opened, QStringList{a.id});
+    hoverRow(b.id);
+    const auto selected = [&](const QString& id) {
+        for (const TableRow& r : view->model().rows)
+            if (r.task.id == id) return r.selected;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil([&] { return selected(a.id) && !selected(b.id); }));
+    const QRect row = regionRect(body(), keys::tableRow(a.id));
+    const QImage image = grab(body());
+    EXPECT_EQ(image.pixelColor(row.left() + 4, row.top() + 4), TolvaTokens::of(body()).selection);
+}
+
+TEST_F(TableViewTest, PickedDueDateKeepsItsTimeAndClearingDropsBoth) {
+    const Task t = add(QStringLiteral("Podar"));
+    controller->setDue(t.id, QDate(2026, 3, 4), QStringLiteral("09:30"));
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(clickRegion(body(), keys::tableDate(false, t.id)));
+    QWidget* picker = topDialog();
+    ASSERT_NE(picker, nullptr);
+    auto* calendar = findByKey<QCalendarWidget>(picker, keys::datePickerCalendar());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 4));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2035, 1, 1));
+    calendar->setSelectedDate(QDate(2026, 3, 10));
+    click(findByKey(picker, keys::datePickerOk()));
+    std::optional<Task> now = controller->task(t.id);
+    EXPECT_EQ(now->dueDate, QDate(2026, 3, 10));
+    EXPECT_EQ(now->dueTime, QStringLiteral("09:30"));
+
+    // The clear button shows on the hovered row only; it clears the date and the time.
+    flushEvents();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(body(), &leave);
+    EXPECT_TRUE(regionRect(body(), keys::tableClearDate(false, t.id)).isEmpty());
+    hoverRow(t.id);
+    ASSERT_TRUE(clickRegion(body(), keys::tableClearDate(false, t.id)));
+    EXPECT_EQ(topDialog(), nullptr);  // the picker did not open
+    now = controller->task(t.id);
+    EXPECT_FALSE(now->dueDate.has_value());
+    EXPECT_FALSE(now->dueTime.has_value());
+    QJsonObject last;
+    for (const PendingOp& op : store->pendingOps(1000))
+        if (op.entity == u"task" && op.id == t.id) last = op.fields;
+    ASSERT_TRUE(last.contains(QStringLiteral("due_date")));
+    EXPECT_TRUE(last.value(QStringLiteral("due_date")).isNull());
+    EXPECT_TRUE(last.value(QStringLiteral("due_time")).isNull());
+}
+
+TEST_F(TableViewTest, RemovingALabelByItsPillAlsoEditsTheTitle) {
+    const Task t = add(QStringLiteral("Regar #huerto #tarde"));
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+    const QString pill = keys::tableLabel(t.id, u"huerto");
+    ASSERT_TRUE(clickRegion(body(), pill, Qt::RightButton));
+    EXPECT_EQ(openMenuTexts(), (QStringList{"Filtrar por #huerto", "Copiar #huerto", "Quitar de esta tarea"}));
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("remove")));
+    const Task now = *controller->task(t.id);
+    EXPECT_EQ(now.labels, QStringList{QStringLiteral("tarde")});
+    EXPECT_FALSE(now.title.contains(QStringLiteral("#huerto")));
+
+    // A pill's tap filters the view by its label.
+    EXPECT_TRUE(waitUntil([&] { return !regionRect(body(), keys::tableLabel(t.id, u"tarde")).isEmpty(); }));
+    ASSERT_TRUE(clickRegion(body(), keys::tableLabel(t.id, u"tarde")));
+    EXPECT_EQ(controller->viewFilter(ListViewRef{inbox}).labels, QStringList{QStringLiteral("tarde")});
+}
+
+TEST_F(TableViewTest, AReaderSeesTheRowWithoutEditors) {
+    auto& db = store->database();
+    db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, created_at) VALUES ('ajena', 'Ajena', 'otra', "
+                           "'2025-01-01T00:00:00.000Z')"));
+    db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role, position) VALUES ('ajena', ?, 'viewer', 'V')"),
+            ana);
+    db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, is_important, due_date, created_by, created_at) "
+                           "VALUES ('vista', 'ajena', 'Solo mirar', 1, '2026-03-05', 'otra', '2025-01-01T00:00:00.000Z')"));
+    TaskTableView* view = openTable(ListViewRef{QStringLiteral("ajena")});
+    ASSERT_NE(view, nullptr);
+    const int pending = store->pendingCount();
+    const QString id = QStringLiteral("vista");
+    ASSERT_FALSE(view->model().rows.isEmpty());
+    EXPECT_FALSE(view->model().rows[0].canEdit);
+    hoverRow(id);
+
+    // No hover editors, and the painted parts that show do nothing.
+    EXPECT_TRUE(regionRect(body(), keys::tableTrash(id)).isEmpty());
+    EXPECT_TRUE(regionRect(body(), keys::tableClearDate(false, id)).isEmpty());
+    ASSERT_TRUE(clickRegion(body(), keys::tableCheck(id)));
+    ASSERT_TRUE(clickRegion(body(), keys::tableImportant(id)));
+    ASSERT_TRUE(clickRegion(body(), keys::tableDate(false, id)));
+    ASSERT_TRUE(clickRegion(body(), keys::tablePhase(id)));
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_TRUE(openMenuTexts().isEmpty());
+    const Task now = *controller->task(id);
+    EXPECT_FALSE(now.isCompleted());
+    EXPECT_TRUE(now.isImportant);
+    EXPECT_EQ(store->pendingCount(), pending);
+}
+
+TEST_F(TableViewTest, PhaseMenuMovesAndTrashDeletesWithUndo) {
+    const Task t = add(QStringLiteral("Sembrar"));
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(clickRegion(body(), keys::tablePhase(t.id)));
+    EXPECT_EQ(openMenuTexts(), (QStringList{"Por hacer", "En curso"}));
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("1")));
+    EXPECT_EQ(controller->task(t.id)->bucket, QStringLiteral("En curso"));
+
+    flushEvents();
+    hoverRow(t.id);
+    ASSERT_TRUE(clickRegion(body(), keys::tableTrash(t.id)));
+    EXPECT_TRUE(waitUntil([&] { return view->model().rows.isEmpty(); }));
+    EXPECT_EQ(snackbarText(keys::snackbar()), QStringLiteral("«Sembrar» eliminada"));
+}
+
+TEST_F(TableViewTest, APullOfManyChangesRefreshesTheTableAtMostTwice) {
+    add(QStringLiteral("Primera"));
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+    flushEvents();
+    const int before = view->refreshCount();
+    for (int i = 0; i < 200; ++i)
+        server.injectChange(ana, QStringLiteral("task"), QStringLiteral("remota-%1").arg(i), QStringLiteral("upsert"),
+                            {{QStringLiteral("list_id"), inbox},
+                             {QStringLiteral("title"), QStringLiteral("Remota %1").arg(i)},
+                             {QStringLiteral("position"), QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'))}});
+    EXPECT_FALSE(awaitTask(controller->syncEngine()->sync()).error);
+    EXPECT_TRUE(waitUntil([&] { return view->model().open.size() == 201; }));
+    flushEvents();
+    EXPECT_LE(view->refreshCount() - before, 2);
+}
