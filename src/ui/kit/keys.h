@@ -299,11 +299,9 @@ inline QString attachmentRemove(QStringView id) { return withId(u"archivo-quitar
 inline QString attachmentUploading() { return QStringLiteral("archivo-subiendo"); }
 // Dates, reminders and repeat rules of the task detail.
 inline QString dueChoice(QStringView value) { return withId(u"vence", value); }
-inline QString dueRemove() { return QStringLiteral("detalle-quitar-fecha"); }
 inline QString reminderChoice(QStringView value) { return withId(u"recordarme", value); }
 inline QString repeatRow() { return QStringLiteral("detalle-repetir"); }
 inline QString repeatSkip() { return QStringLiteral("saltar-repeticion"); }
-inline QString repeatRemove() { return QStringLiteral("repetir-quitar"); }
 inline QString repeatChoice(int index) { return withId(u"repetir-regla", QString::number(index)); }
 inline QString repeatCustom() { return QStringLiteral("repetir-personalizar"); }
 inline QString repeatDialog() { return QStringLiteral("repetir-dialogo"); }

@@ -230,9 +230,15 @@ public:
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
         auto* body = new QWidget;
-        body->setAutoFillBackground(false);
+        // The card shows through the scrolling column.
+        for (QWidget* w : {static_cast<QWidget*>(m_scroll), m_scroll->viewport(), body}) {
+            w->setAutoFillBackground(false);
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::Window, Qt::transparent);
+            pal.setColor(QPalette::Base, Qt::transparent);
+            w->setPalette(pal);
+        }
         auto* col = new QVBoxLayout(body);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
@@ -357,11 +363,9 @@ public:
         sync();
     }
 
-    // The scrolled content asks for its whole height; the window bounds it.
-    QSize sizeHint() const override {
-        QSize s = DialogSurface::sizeHint();
-        s.setHeight(m_scroll->widget()->sizeHint().height() + 160);
-        return s;
+    // The whole content's height with the title and the actions; the window bounds it.
+    int naturalHeight() const {
+        return layout()->sizeHint().height() - m_scroll->sizeHint().height() + m_scroll->widget()->sizeHint().height();
     }
 
 private:
@@ -470,6 +474,12 @@ Route* showRecurrenceDialog(QWidget* context, const Recurrence& start, const QSt
     auto* card = new RecurrenceCard(start, recurFrom, anchor, now);
     OverlayOptions o;
     o.barrier = TolvaTokens::of(context).scrim;
+    QPointer<RecurrenceCard> sized(card);
+    o.size = [sized](QSize window) {
+        const int h = sized ? sized->naturalHeight() : 480;
+        return QSize(std::min(380 + 48, window.width() - 32), std::min(h, window.height() - 64));
+    };
+    o.followContent = true;
     return OverlayHost::of(context)->push(card, o, resultAs<RecurrenceChoice>(std::move(done)));
 }
 
