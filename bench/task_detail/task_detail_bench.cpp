@@ -1,7 +1,7 @@
 // The task detail page on the offscreen platform with the bundled fonts, in a store of 10k tasks
-// over 100 lists: the refresh of a task with 50 steps, 10 reminders and 20 attachments (every
-// read through the controller and the widgets brought up to date), alone and after a change of
-// the task. Budget: 16 ms each.
+// over 100 lists: the refresh of a task with 50 steps, 10 reminders, 20 attachments, 200 comments
+// and 50 entries of history (every read through the controller and the widgets brought up to
+// date), alone and after a change of the task. Budget: 16 ms each.
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -76,6 +76,22 @@ struct Fixture : bench::SignedInController {
                                    " VALUES (?, ?, 'l0', ?, ?, ?, ?, '2025-02-01T00:00:00.000Z')"),
                     QStringLiteral("f%1").arg(i), kTask, i % 2 ? ana : QStringLiteral("u2"),
                     QStringLiteral("archivo %1.pdf").arg(i), 1000 * i, QStringLiteral("application/pdf"));
+        // The conversation: 200 comments by the three members and 60 entries of activity, of which
+        // the history reads the 50 newest.
+        for (int i = 0; i < 200; ++i)
+            db.exec(QStringLiteral("INSERT INTO comments (id, task_id, list_id, user_id, body, created_at)"
+                                   " VALUES (?, ?, 'l0', ?, ?, ?)"),
+                    QStringLiteral("c%1").arg(i), kTask, i % 3 == 0 ? ana : QStringLiteral("u%1").arg(2 + i % 2),
+                    QStringLiteral("Comentario %1 sobre cómo preparar el huerto esta semana").arg(i),
+                    QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC).addSecs(i * 600).toString(Qt::ISODateWithMs));
+        for (int i = 0; i < 60; ++i)
+            db.exec(QStringLiteral("INSERT INTO activity (id, list_id, task_id, actor_id, kind, data, at, rev)"
+                                   " VALUES (?, 'l0', ?, ?, ?, ?, ?, ?)"),
+                    QStringLiteral("h%1").arg(i), kTask, i % 2 ? ana : QStringLiteral("u2"),
+                    i % 3 ? QStringLiteral("task_assigned") : QStringLiteral("comment_added"),
+                    QStringLiteral(R"({"title":"Preparar el huerto","assignee_id":"u3","excerpt":"Hola"})"),
+                    QDateTime(QDate(2025, 3, 2), QTime(8, 0), Qt::UTC).addSecs(i * 900).toString(Qt::ISODateWithMs),
+                    qint64(1000 + i));
         db.execScript(QStringLiteral("COMMIT"));
 
         window = std::make_unique<QWidget>();
@@ -108,6 +124,8 @@ void BM_DetailRefresh(benchmark::State& state) {
     state.counters["steps"] = double(f.page->model().steps.size());
     state.counters["rows"] = double(f.page->model().rows.size());
     state.counters["files"] = double(f.page->model().attachments.size());
+    state.counters["comments"] = double(f.page->model().comments.size());
+    state.counters["history"] = double(f.page->model().history.size());
     state.counters["budget_ms"] = 16;
 }
 BENCHMARK(BM_DetailRefresh)->Unit(benchmark::kMillisecond);

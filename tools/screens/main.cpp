@@ -4,6 +4,7 @@
 // test server holding the small demo account; the clock is fixed on a summer day.
 // screens --check: the same into a temporary folder, failing when a screen misses its state.
 #include "app/view/verdanel_app.h"
+#include "core/recurrence.h"
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
@@ -23,6 +24,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/display_controls.h"
@@ -176,6 +178,10 @@ bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
 std::optional<QString> seedTable(Rig& rig);
 QImage tableCompact(Rig& rig);
+bool openDatedTask(Rig& rig);
+bool unfoldHistory(Rig& rig);
+bool clickKey(Rig& rig, const QString& key);
+QImage detailFull(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -352,6 +358,39 @@ QList<Screen> screens() {
                  QWidget* w = rig.view->findChild<QWidget*>(keys::detailAdd());
                  return w && w->isVisible();
              });
+         }},
+        // The whole detail of a task with a time, a repeat rule, reminders, comments and its
+        // history unfolded, taller than the window, with the composer under it.
+        {QStringLiteral("task-detail-full"), signIn, keys::homePage(),
+         [](Rig& rig) { return openDatedTask(rig) && unfoldHistory(rig); }, detailFull},
+        // Its due chooser.
+        {QStringLiteral("task-due-chooser"), signIn, keys::homePage(),
+         [](Rig& rig) { return openDatedTask(rig) && clickKey(rig, keys::detailRow(u"vence")); }},
+        // Its reminder chooser, with the relative rows.
+        {QStringLiteral("task-reminder-chooser"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!openDatedTask(rig) || !clickKey(rig, keys::detailAdd())) return false;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+                     for (QAction* a : menu->actions())
+                         if (a->data().toString() == QLatin1String("reminder")) {
+                             a->trigger();
+                             menu->close();
+                             flushEvents();
+                             return true;
+                         }
+             return false;
+         }},
+        // The time picker of the due time.
+        {QStringLiteral("time-picker"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             return openDatedTask(rig) && clickKey(rig, keys::detailRow(u"vence")) &&
+                    clickKey(rig, keys::dueChoice(u"hora"));
+         }},
+        // The custom repeat rule of that task.
+        {QStringLiteral("repeat-dialog"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             return openDatedTask(rig) && clickKey(rig, keys::repeatRow()) && clickKey(rig, keys::repeatCustom());
          }},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
@@ -1066,6 +1105,87 @@ bool showBoard(Rig& rig) {
     processFor(50);
     board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
     return true;
+}
+
+// The rich task with a due time, a weekly rule with five occurrences left, a reminder the day
+// before, two comments (one by Bea, whom a pull brought) and a few entries of history, open beside
+// the list.
+bool openDatedTask(Rig& rig) {
+    const std::optional<Task> task = richTask(rig);
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!task || !home) return false;
+    AppController& c = *rig.controller;
+    const QString id = task->id;
+    c.setDue(id, kToday.addDays(2), QStringLiteral("18:30"));
+    if (const std::optional<Task> t = c.task(id))
+        c.setRecurrence(*t, QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=%1;COUNT=5").arg(weekdayCode(kToday.addDays(2).dayOfWeek())));
+    if (const std::optional<Task> t = c.task(id)) c.addRelativeReminder(*t, 1440);
+    const QString at = QDateTime(kToday, QTime(7, 40), Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString earlier = QDateTime(kToday.addDays(-1), QTime(17, 5), Qt::UTC).toString(Qt::ISODateWithMs);
+    QJsonArray activity;
+    const char* kinds[] = {"task_created", "task_assigned", "comment_added"};
+    for (int i = 0; i < 3; ++i)
+        activity.append(QJsonObject{{"id", QStringLiteral("actividad-%1").arg(i)}, {"list_id", task->listId},
+                                    {"task_id", id}, {"actor_id", i == 2 ? QStringLiteral("bea") : c.user()->id},
+                                    {"kind", kinds[i]},
+                                    {"data", QJsonObject{{"title", task->title}, {"assignee_id", "bea"},
+                                                         {"excerpt", "¿Con el agua del depósito?"}}},
+                                    {"at", i == 2 ? at : earlier}, {"rev", 100000 + i}});
+    const QJsonObject pulled{
+        {"rev", rig.store->rev() + 1},
+        // The users arrive whole: Ana herself and Bea.
+        {"users", QJsonArray{QJsonObject{{"id", c.user()->id}, {"display_name", c.user()->displayName}, {"kind", "human"}},
+                             QJsonObject{{"id", "bea"}, {"display_name", "Bea Robles"}, {"kind", "human"}}}},
+        {"comments",
+         QJsonArray{QJsonObject{{"id", "comentario-bea"}, {"task_id", id}, {"list_id", task->listId}, {"user_id", "bea"},
+                                {"body", "¿Con el agua del depósito o con la del grifo?"}, {"created_at", at},
+                                {"updated_at", at}, {"deleted_at", QJsonValue()}}}},
+        {"activity", activity}};
+    if (!rig.store->applyPull(pulled, c.user()->id, rig.store->rev())) return false;
+    c.addComment(id, QStringLiteral("Con la del depósito, que ya está llena."));
+    flushEvents();
+    home->openTask(id);
+    return waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(keys::repeatRow());
+        return w && w->isVisible();
+    });
+}
+
+bool clickKey(Rig& rig, const QString& key) {
+    QAbstractButton* b = nullptr;
+    if (!waitUntil([&] {
+            for (auto* candidate : rig.view->findChildren<QAbstractButton*>(key))
+                if (candidate->isVisible()) b = candidate;
+            return b != nullptr;
+        }))
+        return false;
+    b->click();
+    flushEvents();
+    return true;
+}
+
+bool unfoldHistory(Rig& rig) { return clickKey(rig, keys::historyToggle()); }
+
+// The detail page whole: its bar, its scrolling body at full height and the composer.
+QImage detailFull(Rig& rig) {
+    auto* page = rig.view->findChild<TaskDetailPage*>();
+    if (!page) return {};
+    auto* scroll = page->findChild<QScrollArea*>();
+    QWidget* composer = page->findChild<QWidget*>(keys::commentComposer());
+    if (!scroll || !composer) return {};
+    QWidget* body = scroll->widget();
+    body->resize(scroll->viewport()->width(), body->heightForWidth(scroll->viewport()->width()) > 0
+                                                  ? body->heightForWidth(scroll->viewport()->width())
+                                                  : body->sizeHint().height());
+    flushEvents();
+    const int top = scroll->y();
+    QImage img(page->width(), top + body->height() + composer->height(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(activeTheme().tokens.bgAlt);
+    QPainter p(&img);
+    p.drawPixmap(0, 0, page->grab(QRect(0, 0, page->width(), top)));
+    p.drawPixmap(scroll->x(), top, body->grab());
+    p.drawPixmap(composer->x(), top + body->height(), composer->grab());
+    return img;
 }
 
 // The window's picture with the open popup menus painted where they stand.

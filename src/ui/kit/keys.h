@@ -68,6 +68,11 @@ inline QString datePickerPrevious() { return QStringLiteral("selector-fecha-ante
 inline QString datePickerNext() { return QStringLiteral("selector-fecha-siguiente"); }
 inline QString datePickerOk() { return QStringLiteral("selector-fecha-aceptar"); }
 inline QString datePickerCancel() { return QStringLiteral("selector-fecha-cancelar"); }
+inline QString timePicker() { return QStringLiteral("selector-hora"); }
+inline QString timePickerHour() { return QStringLiteral("selector-hora-horas"); }
+inline QString timePickerMinute() { return QStringLiteral("selector-hora-minutos"); }
+inline QString timePickerOk() { return QStringLiteral("selector-hora-aceptar"); }
+inline QString timePickerCancel() { return QStringLiteral("selector-hora-cancelar"); }
 
 // The task list page's composer, display controls, project banner, My Day suggestions and the
 // no-shells hint.
@@ -333,6 +338,43 @@ inline QString detailAttachments() { return QStringLiteral("detalle-archivos"); 
 inline QString attachmentRow(QStringView id) { return withId(u"archivo", id); }
 inline QString attachmentRemove(QStringView id) { return withId(u"archivo-quitar", id); }
 inline QString attachmentUploading() { return QStringLiteral("archivo-subiendo"); }
+// Dates, reminders and repeat rules of the task detail.
+inline QString dueChoice(QStringView value) { return withId(u"vence", value); }
+inline QString reminderChoice(QStringView value) { return withId(u"recordarme", value); }
+inline QString repeatRow() { return QStringLiteral("detalle-repetir"); }
+inline QString repeatSkip() { return QStringLiteral("saltar-repeticion"); }
+inline QString repeatChoice(int index) { return withId(u"repetir-regla", QString::number(index)); }
+inline QString repeatCustom() { return QStringLiteral("repetir-personalizar"); }
+inline QString repeatDialog() { return QStringLiteral("repetir-dialogo"); }
+inline QString repeatInterval() { return QStringLiteral("repetir-cada"); }
+inline QString repeatIntervalLess() { return QStringLiteral("repetir-cada-menos"); }
+inline QString repeatIntervalMore() { return QStringLiteral("repetir-cada-mas"); }
+inline QString repeatUnit() { return QStringLiteral("repetir-unidad"); }
+inline QString repeatDay(int weekday) { return withId(u"repetir-dia", QString::number(weekday)); }
+inline QString repeatMonthDay() { return QStringLiteral("repetir-dia-del-mes"); }
+inline QString repeatPosition() { return QStringLiteral("repetir-posicion"); }
+inline QString repeatLast() { return QStringLiteral("repetir-ultimo"); }
+inline QString repeatNever() { return QStringLiteral("repetir-nunca"); }
+inline QString repeatCount() { return QStringLiteral("repetir-veces"); }
+inline QString repeatCountValue() { return QStringLiteral("repetir-veces-numero"); }
+inline QString repeatCountLess() { return QStringLiteral("repetir-veces-menos"); }
+inline QString repeatCountMore() { return QStringLiteral("repetir-veces-mas"); }
+inline QString repeatUntil() { return QStringLiteral("repetir-hasta"); }
+inline QString repeatUntilDate() { return QStringLiteral("repetir-hasta-fecha"); }
+inline QString repeatFrom(QStringView from) { return withId(u"repetir-desde", from); }
+inline QString repeatPreview() { return QStringLiteral("repetir-vista-previa"); }
+inline QString repeatSave() { return QStringLiteral("repetir-guardar"); }
+inline QString repeatCancel() { return QStringLiteral("repetir-cancelar"); }
+// Comments and history of the task detail.
+inline QString commentsCard() { return QStringLiteral("comentarios"); }
+inline QString comment(QStringView id) { return withId(u"comentario", id); }
+inline QString commentDelete(QStringView id) { return withId(u"comentario-borrar", id); }
+inline QString commentComposer() { return QStringLiteral("comentario-nuevo"); }
+inline QString commentField() { return QStringLiteral("comentario-campo"); }
+inline QString commentSend() { return QStringLiteral("comentario-enviar"); }
+inline QString historyTile() { return QStringLiteral("historial"); }
+inline QString historyToggle() { return QStringLiteral("historial-plegar"); }
+inline QString historyEntry(QStringView id) { return withId(u"historial-entrada", id); }
 
 // The task list page.
 inline QString taskListPage() { return QStringLiteral("pagina-lista"); }

@@ -26,6 +26,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_card.h"
 #include "ui/shell/home_slots.h"
+#include "ui/tasks/task_comments.h"
 #include "ui/tasks/task_detail_widgets.h"
 #include "ui/tasks/task_menu.h"
 
@@ -57,6 +58,8 @@ constexpr IconGlyph kPdf{0xE703};
 constexpr IconGlyph kImage{0xE2CB};
 constexpr IconGlyph kPaperclip{0xE39B};
 constexpr IconGlyph kCamera{0xE10F};
+constexpr IconGlyph kSkip{0xE5A7};
+constexpr IconGlyph kWarning{0xE4E3};
 }  // namespace detail_glyph
 
 using namespace detail_glyph;
@@ -164,6 +167,13 @@ public:
         // The texts let presses through to the row; the label chips keep their own buttons.
         m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_detail->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_skip = new GlyphButton(kSkip, 18, 32);
+        m_skip->setToolTip(QStringLiteral("Saltar esta vez"));
+        m_skip->hide();
+        row->addWidget(m_skip, 0, Qt::AlignTop);
+        connect(m_skip, &QAbstractButton::clicked, this, [this] {
+            if (onSkip) onSkip();
+        });
         m_remove = new GlyphButton(kCross, 18, 32);
         row->addWidget(m_remove, 0, Qt::AlignTop);
         connect(m_remove, &QAbstractButton::clicked, this, [this] {
@@ -226,8 +236,10 @@ public:
     QWidget* m_labels;
     FlowLayout* m_flow;
     GlyphButton* m_remove;
+    GlyphButton* m_skip;
     std::function<void()> onRemove;
     std::function<void()> onTap;
+    std::function<void()> onSkip;
 
 private:
     QWidget* m_leading;
@@ -337,6 +349,12 @@ TaskDetailInputs readTaskDetail(AppController& c, const QString& taskId, const s
     if (!t.isSubtask()) in.steps = c.subtasks(t.id);
     in.attachments = c.attachments(t.id);
     in.commentCount = t.commentCount;
+    in.comments = c.comments(t.id);
+    if (t.recurrence || t.seriesId) in.series = c.seriesStats(t);
+    const QList<Activity> entries = c.activity(50, std::nullopt, t.id);
+    in.history.reserve(entries.size());
+    for (const Activity& e : entries)
+        in.history << HistoryLine{e.id, c.describeActivity(e), dates::agoLabel(e.at, in.now)};
     // Each person once: the creator, the completer, the assignees and the uploaders.
     QSet<QString> asked;
     const auto want = [&](const std::optional<QString>& id) {
@@ -349,6 +367,11 @@ TaskDetailInputs readTaskDetail(AppController& c, const QString& taskId, const s
     want(t.assigneeId);
     for (const Task& step : in.steps) want(step.assigneeId);
     for (const Attachment& a : in.attachments) want(a.userId);
+    for (const Comment& comment : in.comments) want(comment.userId);
+    if (c.user()) {
+        in.me = in.profiles.contains(in.userId) ? in.profiles.value(in.userId) : c.profile(in.userId).value_or(Profile{});
+        if (in.me->id.isEmpty()) in.me = Profile{c.user()->id, c.user()->displayName, c.user()->avatarUrl};
+    }
     return in;
 }
 
@@ -530,6 +553,19 @@ void TaskDetailPage::build() {
     attachmentGap->setObjectName(QStringLiteral("hueco-archivos"));
     col->addWidget(attachmentGap);
 
+    // The conversation: the comments, then the history, each with its gap below.
+    QPointer<TaskDetailPage> self(this);
+    m_comments = new CommentsCard([self](const QString& id) {
+        if (self) self->confirmDeleteComment(id);
+    });
+    col->addWidget(m_comments);
+    m_commentsGap = gap(12);
+    col->addWidget(m_commentsGap);
+    m_history = new HistoryTile;
+    col->addWidget(m_history);
+    m_historyGap = gap(12);
+    col->addWidget(m_historyGap);
+
     m_footer = textLabel();
     m_footer->setObjectName(keys::detailFooter());
     m_footer->setAlignment(Qt::AlignHCenter);
@@ -538,6 +574,12 @@ void TaskDetailPage::build() {
     m_scroll->setWidget(body);
     body->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
+    // The composer stays under the scrolling body, always in view.
+    m_composer = new CommentComposer([self](const QString& text) {
+        if (self && self->m_app) self->m_app->addComment(self->m_taskId, text);
+    });
+    m_composer->hide();
+    outer->addWidget(m_composer);
 
     // The vanished task: only the empty state.
     m_gone = new QWidget(this);
@@ -562,6 +604,7 @@ void TaskDetailPage::refresh() {
     m_bar->setVisible(exists);
     m_scroll->setVisible(exists);
     m_gone->setVisible(!exists);
+    m_composer->setVisible(exists && m_model.showComposer);
     if (!exists) {
         m_notesTimer->stop();
         update();
@@ -572,6 +615,7 @@ void TaskDetailPage::refresh() {
     refreshProperties();
     refreshNotes();
     refreshAttachments();
+    refreshConversation();
     const Theme& th = activeTheme();
     TextStyle footer = th.text.bodySmall.withSize(12).withColor(th.tokens.inkFaint);
     styleLabel(m_footer, m_model.footer, footer);
@@ -705,6 +749,7 @@ void TaskDetailPage::refreshTitleCard() {
 QWidget* TaskDetailPage::makePropertyRow(const DetailPropertyRow& row) {
     auto* w = new PropertyRowWidget;
     w->m_remove->setObjectName(keys::detailRowRemove(row.key));
+    if (row.kind == DetailPropertyRow::Kind::repeat) w->m_skip->setObjectName(keys::repeatSkip());
     return w;
 }
 
@@ -713,15 +758,20 @@ void TaskDetailPage::updatePropertyRow(QWidget* widget, const DetailPropertyRow&
     auto* w = static_cast<PropertyRowWidget*>(widget);
     const Theme& th = activeTheme();
     const TolvaTokens& tk = th.tokens;
-    const QColor ink = !row.enabled ? tk.inkFaint : row.faint ? tk.inkFaint : tk.ink;
+    const QColor ink = row.danger ? tk.danger : !row.enabled ? tk.inkFaint : row.faint ? tk.inkFaint : tk.ink;
     // The leading icon.
     switch (row.kind) {
     case Kind::myDay: w->setLeading(new PropertyIcon(kSun, tk.warn), QStringLiteral("sun") + tk.warn.name()); break;
     case Kind::start: w->setLeading(new PropertyIcon(kStart, tk.accent), QStringLiteral("start") + tk.accent.name()); break;
-    case Kind::due: w->setLeading(new PropertyIcon(kDue, tk.accent), QStringLiteral("due") + tk.accent.name()); break;
-    case Kind::repeat:
-        w->setLeading(new PropertyIcon(kRepeat, tk.accent), QStringLiteral("repeat") + tk.accent.name());
+    case Kind::due:
+        if (row.danger) w->setLeading(new PropertyIcon(kWarning, tk.danger), QStringLiteral("overdue") + tk.danger.name());
+        else w->setLeading(new PropertyIcon(kDue, tk.accent), QStringLiteral("due") + tk.accent.name());
         break;
+    case Kind::repeat: {
+        const QColor c = row.accent ? tk.accent : tk.inkFaint;
+        w->setLeading(new PropertyIcon(kRepeat, c), QStringLiteral("repeat") + c.name());
+        break;
+    }
     case Kind::reminder:
         w->setLeading(new PropertyIcon(kBell, tk.accent), QStringLiteral("bell") + tk.accent.name());
         break;
@@ -758,8 +808,11 @@ void TaskDetailPage::updatePropertyRow(QWidget* widget, const DetailPropertyRow&
     w->m_remove->setVisible(row.removable);
     w->m_remove->setGlyph(kCross, tk.inkFaint);
     w->m_remove->setToolTip(row.removeTip);
+    w->m_skip->setVisible(row.skippable);
+    w->m_skip->setGlyph(kSkip, tk.inkMuted);
     w->setReacts(row.tappable && row.enabled);
     w->onRemove = [this, row] { removeRow(row); };
+    w->onSkip = [this] { skipOccurrence(); };
     w->onTap = [this, row] { tapRow(row); };
 }
 
@@ -997,11 +1050,10 @@ void TaskDetailPage::showAddMenu() {
 void TaskDetailPage::runOffer(const QString& id) {
     if (!m_app) return;
     if (id == QLatin1String("myday")) m_app->addToMyDay(m_taskId);
-    // The date, start, reminder and repeat choosers come with the dates of the task.
-    else if (id == QLatin1String("due")) openNotBuilt(this, QStringLiteral("Fecha"));
-    else if (id == QLatin1String("start")) openNotBuilt(this, QStringLiteral("Fecha de inicio"));
-    else if (id == QLatin1String("reminder")) openNotBuilt(this, QStringLiteral("Recordatorio"));
-    else if (id == QLatin1String("repeat")) openNotBuilt(this, QStringLiteral("Repetir"));
+    else if (id == QLatin1String("due")) pickDue();
+    else if (id == QLatin1String("start")) pickStart();
+    else if (id == QLatin1String("reminder")) pickReminder();
+    else if (id == QLatin1String("repeat")) pickRepeat();
     else if (id == QLatin1String("label")) addLabel();
     else if (id == QLatin1String("assign")) assign();
     else if (id == QLatin1String("file")) attachFile();
@@ -1014,6 +1066,10 @@ void TaskDetailPage::removeRow(const DetailPropertyRow& row) {
     switch (row.kind) {
     case Kind::myDay: m_app->removeFromMyDay(m_taskId); break;
     case Kind::start: m_app->setStartDate(m_taskId, std::nullopt); break;
+    case Kind::due: m_app->setDue(m_taskId, std::nullopt); break;
+    case Kind::repeat:
+        if (const std::optional<Task> t = m_app->task(m_taskId)) m_app->setRecurrence(*t, std::nullopt);
+        break;
     case Kind::reminder: m_app->deleteReminder(row.reminderId); break;
     case Kind::assignee: m_app->assign(m_taskId, std::nullopt); break;
     default: break;
@@ -1022,7 +1078,9 @@ void TaskDetailPage::removeRow(const DetailPropertyRow& row) {
 
 void TaskDetailPage::tapRow(const DetailPropertyRow& row) {
     using Kind = DetailPropertyRow::Kind;
-    if (row.kind == Kind::start) openNotBuilt(this, QStringLiteral("Fecha de inicio"));
+    if (row.kind == Kind::start) pickStart();
+    else if (row.kind == Kind::due) pickDue();
+    else if (row.kind == Kind::repeat) pickRepeat();
     else if (row.kind == Kind::assignee) assign();
 }
 

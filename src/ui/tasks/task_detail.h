@@ -19,6 +19,9 @@ namespace verdanel {
 
 class AppController;
 class CameraService;
+class CommentComposer;
+class CommentsCard;
+class HistoryTile;
 class DetailTextEdit;
 class Files;
 class KeyedColumn;
@@ -103,6 +106,20 @@ private:
     void uploadPicked(const QString& marker, const QString& name, const QByteArray& bytes);
     void say(const QString& text);
 
+    // Dates, reminders and repeat rules. Each chooser reads "now" once when it opens and writes
+    // only while the page and its task are still there when it closes.
+    void pickDue();
+    void pickDueTime();
+    void pickStart();
+    void pickReminder();
+    // A day and then a time over `caller`, refusing moments that are not ahead; `done` gets the
+    // moment, or nothing (cancelled, refused, or the caller gone).
+    void pickDateTime(QWidget* caller, const QDateTime& initial, std::function<void(std::optional<QDateTime>)> done);
+    void pickRepeat();
+    void skipOccurrence();
+    void refreshConversation();
+    void confirmDeleteComment(const QString& commentId);
+
     QWidget* makePropertyRow(const DetailPropertyRow& row);
     void updatePropertyRow(QWidget* widget, const DetailPropertyRow& row);
 
@@ -138,6 +155,11 @@ private:
     TolvaCard* m_attachmentCard = nullptr;
     KeyedColumn* m_attachments = nullptr;
     QLabel* m_footer = nullptr;
+    CommentsCard* m_comments = nullptr;
+    QWidget* m_commentsGap = nullptr;
+    HistoryTile* m_history = nullptr;
+    QWidget* m_historyGap = nullptr;
+    CommentComposer* m_composer = nullptr;
 };
 
 }  // namespace verdanel

@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/recurrence.h"
 #include "records/clock.h"
+#include "ui/tasks/task_dates.h"
+#include "ui/tasks/task_repeat.h"
 
 namespace verdanel {
 
@@ -39,15 +41,24 @@ QList<DetailPropertyRow> propertyRows(const TaskDetailInputs& in, const Task& t,
         rows << r;
     }
     if (t.dueDate) {
-        DetailPropertyRow r{Kind::due, QStringLiteral("vence"),
-                            dates::dueLabel(isoDate(*t.dueDate), t.dueTime, in.now)};
+        const DueTitle title = dueTileTitle(t, in.now);
+        DetailPropertyRow r{Kind::due, QStringLiteral("vence"), title.text};
+        r.danger = title.overdue;
+        r.removable = canEdit;
+        r.tappable = canEdit;
         r.enabled = canEdit;
+        r.removeTip = QStringLiteral("Quitar fecha");
         rows << r;
     }
     if (t.recurrence) {
-        const std::optional<Recurrence> rule = Recurrence::parse(*t.recurrence);
-        DetailPropertyRow r{Kind::repeat, QStringLiteral("repetir"), rule ? rule->label() : *t.recurrence};
+        const RepeatTileModel tile = repeatTile(t, canEdit, in.series, in.now);
+        DetailPropertyRow r{Kind::repeat, QStringLiteral("repetir"), tile.title, tile.lines.join(QLatin1Char('\n'))};
+        r.accent = tile.hasRule;
+        r.skippable = tile.showSkip;
+        r.removable = tile.showRemove;
+        r.tappable = canEdit;
         r.enabled = canEdit;
+        r.removeTip = QStringLiteral("No repetir");
         rows << r;
     }
     for (const Reminder& reminder : in.reminders) {
@@ -233,8 +244,11 @@ TaskDetailModel buildTaskDetailModel(const TaskDetailInputs& in) {
         m.uploadingText = *in.attaching == QLatin1String("photo") ? QStringLiteral("Subiendo la foto…")
                                                                   : QStringLiteral("Subiendo el archivo…");
 
-    m.showComments = in.commentCount > 0;
-    m.showComposer = in.members.size() >= 2 || in.commentCount > 0;
+    const int commentCount = std::max(in.commentCount, int(in.comments.size()));
+    m.showComments = commentCount > 0;
+    m.showComposer = in.members.size() >= 2 || commentCount > 0;
+    m.comments = commentRows(in.comments, in.userId, in.me, in.profiles, in.list && in.list->isOwner(), in.now);
+    m.history = in.history;
     m.footer = footerOf(in, t);
     return m;
 }

@@ -11,6 +11,8 @@
 #include "records/activity.h"
 #include "records/task.h"
 #include "records/task_list.h"
+#include "data/store_query_types.h"
+#include "ui/tasks/task_comments.h"
 
 namespace verdanel {
 
@@ -24,6 +26,10 @@ struct TaskDetailInputs {
     QList<Task> steps;                  // subtasks in their order
     QList<Attachment> attachments;      // in order of creation
     int commentCount = 0;
+    QList<Comment> comments;            // oldest first
+    QList<HistoryLine> history;         // newest first, at most 50, with their sentences
+    SeriesStats series;                 // of a repeating task's series
+    std::optional<Profile> me;          // the signed-in user's own profile
     QHash<QString, Profile> profiles;   // creator, completer, assignees and uploaders that are known
     QString userId;                     // the signed-in user
     QDateTime now;                      // from the controller's clock
@@ -38,6 +44,9 @@ struct DetailPropertyRow {
     QString text;        // first line
     QString detail;      // second line; empty when none
     bool faint = false;  // a reminder whose time has passed
+    bool danger = false;    // an overdue due date: title and icon in the danger colour
+    bool accent = true;     // the leading icon in the accent colour (faint without a valid rule)
+    bool skippable = false; // the repeat row's "Saltar esta vez"
     bool removable = false;
     bool tappable = false;  // the row itself reacts (start picker, assignment chooser)
     bool enabled = true;    // drawn greyed and inert when false
@@ -100,6 +109,8 @@ struct TaskDetailModel {
     QString uploadingText;  // "Subiendo la foto…" / "Subiendo el archivo…"; empty when none
 
     bool showComments = false;  // the task has comments
+    QList<CommentRowModel> comments;
+    QList<HistoryLine> history;
     bool showComposer = false;  // the list has several members or the task has comments
     QString footer;
 };
