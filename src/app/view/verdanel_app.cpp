@@ -23,6 +23,7 @@
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_parts.h"
 #include "ui/tasks/task_list_slots.h"
+#include "ui/views/gantt_view.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -102,6 +103,7 @@ void fillHomeSlots() {
         };
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
+    fillGanttViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,
