@@ -3,6 +3,8 @@
 // The main of the benchmarks that build widgets: the offscreen platform unless one is set, the
 // bundled fonts, no animations, the installed theme, and Madrid's time zone, as the screens use.
 
+#include "platform/memory_tuning.h"
+
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
@@ -13,6 +15,7 @@
 namespace verdanel::bench {
 
 inline int runWidgetBenchmarks(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     qputenv("TZ", "Europe/Madrid");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

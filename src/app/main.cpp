@@ -6,6 +6,7 @@
 #include "data/local_store.h"
 #include "platform/data_folder.h"
 #include "platform/desktop.h"
+#include "platform/memory_tuning.h"
 #include "platform/dialogs/qt_file_dialogs.h"
 #include "platform/single_instance.h"
 #include "platform/system_platform.h"
@@ -173,6 +174,7 @@ QCoro::Task<> startUp(Application& app, QString folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     // 1. A second start hands its link (or only itself, to bring the window forward) to the
     //    running instance and ends with 0, before the application object, a display connection,
     //    a font, the store or a window exist. The arguments are read as Qt reads them.

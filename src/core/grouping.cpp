@@ -165,8 +165,12 @@ QList<MyDaySuggestionGroup> myDaySuggestions(const QList<Task>& tasks, const QSt
     return result;
 }
 
+bool mayChooseNoShells(const TaskList& list) {
+    return !list.noShells && !list.isInbox && !list.isProject() && !list.isArea() && list.canEdit();
+}
+
 bool suggestsNoShells(const TaskList& list, const QList<Task>& tasks, dates::Now now) {
-    if (list.noShells || list.isInbox || list.isProject() || list.isArea() || !list.canEdit()) return false;
+    if (!mayChooseNoShells(list)) return false;
 
     const QDateTime since = now.local().toUTC().addSecs(-60LL * 24 * 3600);
     QList<QDateTime> done;

@@ -42,5 +42,8 @@ QList<MyDaySuggestionGroup> myDaySuggestions(const QList<Task>& tasks, const QSt
 // shopping list or is ticked off in bursts. `tasks` are the recently completed tasks (the last
 // 60 days); only the list's own top-level tasks count.
 bool suggestsNoShells(const TaskList& list, const QList<Task>& tasks, dates::Now now = {});
+// Whether a list can be suggested at all (a plain editable list that still earns shells), so a
+// caller reads its completions only then.
+bool mayChooseNoShells(const TaskList& list);
 
 }  // namespace verdanel

@@ -155,6 +155,8 @@ public:
     // Completed top-level tasks (archived included), newest completion first; `since` is a UTC
     // ISO text compared as text.
     QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso);
+    // The top-level tasks of one list completed since an instant, newest first.
+    QList<Task> completedTasksOf(const QString& listId, const QString& since, const QString& todayIso);
     SeriesStats seriesStats(const QString& seriesId);
     std::optional<SavedFilter> filter(const QString& filterId);
     // The user's lists as the context of filter evaluation.

@@ -358,6 +358,15 @@ QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, cons
     return readAll<Task>(s);
 }
 
+QList<Task> LocalStore::completedTasksOf(const QString& listId, const QString& since, const QString& todayIso) {
+    auto s = _db->prepare(taskQuery(u"t.list_id = ?3 AND t.parent_id IS NULL AND t.completed_at >= ?2"_s,
+                                     u"t.completed_at DESC"_s, Form::perRow));
+    s.bind(1, todayIso);
+    s.bind(2, since);
+    s.bind(3, listId);
+    return readAll<Task>(s);
+}
+
 SeriesStats LocalStore::seriesStats(const QString& seriesId) {
     auto s = _db->prepare(
         u"SELECT COUNT(*), MAX(completed_at) FROM tasks WHERE series_id = ? AND completed_at IS NOT NULL"_s);

@@ -529,7 +529,7 @@ private:
     void _setMeta(const QString& key, const std::optional<QString>& value);
     QStringList _savedFilterIds();
     bool _hasAreas();
-    QList<Task> _recentlyCompleted();
+    QList<Task> _recentlyCompleted(const QString& listId);
 
     // ---- lists, habits, garden and import ----
     // The island of these items and the stored rewards at `now`, without keys.

@@ -296,7 +296,8 @@ void AppController::setHabitGroupMode(const QString& mode) {
 bool AppController::shouldSuggestNoShells(const TaskList& list) {
     if (_meta(kShellsOff)) return false;
     if (_meta(kNoShellsSuggestion + list.id)) return false;
-    return suggestsNoShells(list, _recentlyCompleted(), _clock);
+    if (!mayChooseNoShells(list)) return false;
+    return suggestsNoShells(list, _recentlyCompleted(list.id), _clock);
 }
 
 void AppController::dismissNoShellsSuggestion(const QString& listId) {
@@ -316,10 +317,10 @@ bool AppController::_hasAreas() {
     return !areas().isEmpty();
 }
 
-QList<Task> AppController::_recentlyCompleted() {
+QList<Task> AppController::_recentlyCompleted(const QString& listId) {
     if (!_store) return {};
     const QString since = isoUtc(_clock.nowUtc().addSecs(-kSuggestionWindowSecs));
-    return _store->completedTasks(since, _todayIso());
+    return _store->completedTasksOf(listId, since, _todayIso());
 }
 
 }  // namespace verdanel

@@ -143,8 +143,7 @@ TEST_F(FilterSqlTest, SqlDecidesEveryTaskAsFilterMatchesDoes) {
 TEST_F(FilterSqlTest, ViewsAndBadgesHoldWhatFilterMatchesChooses) {
     const FilterContext ctx = store->filterContext(user, kToday);
     QStringList ids;
-    for (const char* json : kDefinitions)
-        ids << QStringLiteral("f%1").arg(ids.size());
+    for (qsizetype i = 0; i < qsizetype(std::size(kDefinitions)); ++i) ids << QStringLiteral("f%1").arg(i);
     for (int i = 0; i < ids.size(); ++i)
         store->database().exec(QStringLiteral("INSERT INTO filters (id, name, definition) VALUES (?, 'F', ?)"), ids[i],
                                QString::fromUtf8(kDefinitions[i]));

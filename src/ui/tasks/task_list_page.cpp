@@ -1070,12 +1070,13 @@ void TaskListPage::updateListEntries() {
             else if (!withComposer && c->topRow())
                 c->setTopRow(nullptr);
             const bool composerAbove = c->topRow() != nullptr;
-            QList<TaskTileInputs> rows;
-            rows.reserve(tasks.size());
-            for (qsizetype i = 0; i < tasks.size(); ++i)
-                rows.append(self->rowInputs(tasks[i], i == 0 && !composerAbove, i == tasks.size() - 1));
+            const qsizetype count = tasks.size();
             c->rows->setCallbacks(callbacks);
-            c->rows->setRows(std::move(rows));
+            // Inputs are made only for the rows placed on screen.
+            QPointer<TaskListPage> page = self;
+            c->rows->setRows(tasks, [page, composerAbove, count](const Task& t, qsizetype i) {
+                return page ? page->rowInputs(t, i == 0 && !composerAbove, i == count - 1) : TaskTileInputs{};
+            });
         };
         return e;
     };

@@ -49,19 +49,40 @@ double TaskRows::estimate() const {
 }
 
 void TaskRows::setRows(QList<TaskTileInputs> rows) {
+    m_tasks = {};
+    m_inputsFor = {};
+    m_inputs = std::move(rows);
+    rebuildRows(m_inputs.size(), [this](qsizetype i) -> const QString& { return m_inputs.at(i).task.id; });
+}
+
+void TaskRows::setRows(QList<Task> tasks, InputsFor inputsFor) {
+    m_inputs = {};
+    m_tasks = std::move(tasks);
+    m_inputsFor = std::move(inputsFor);
+    rebuildRows(m_tasks.size(), [this](qsizetype i) -> const QString& { return m_tasks.at(i).id; });
+}
+
+TaskTileInputs TaskRows::inputsOf(const Row& row) const {
+    if (m_inputsFor) return m_inputsFor(m_tasks.at(row.source), row.source);
+    return m_inputs.at(row.source);
+}
+
+void TaskRows::rebuildRows(qsizetype count, const std::function<const QString&(qsizetype)>& idAt) {
     // The old rows are looked up through their old index: only heights travel to the new rows.
     const QList<Row> before = std::move(m_rows);
     const QHash<QString, int> beforeIndex = std::move(m_index);
     m_rows = {};
-    m_rows.reserve(rows.size());
+    m_rows.reserve(count);
     m_index = {};
-    m_index.reserve(rows.size());
+    m_index.reserve(count);
     const double guess = before.isEmpty() ? -1 : 0;
     double fallback = guess;
-    for (TaskTileInputs& in : rows) {
-        const QString& id = in.task.id;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& id = idAt(i);
         if (m_index.contains(id)) continue;
         Row row;
+        row.id = id;
+        row.source = i;
         auto it = beforeIndex.constFind(id);
         if (it != beforeIndex.cend()) {
             // Until the row is laid out again, its last height stands in for the new one.
@@ -73,8 +94,7 @@ void TaskRows::setRows(QList<TaskTileInputs> rows) {
             if (fallback < 0 || fallback == 0) fallback = estimate();
             row.height = fallback;
         }
-        row.inputs = std::move(in);
-        m_index.insert(row.inputs.task.id, int(m_rows.size()));
+        m_index.insert(id, int(m_rows.size()));
         m_rows.append(std::move(row));
     }
     // Forget the kept state of tasks that left, unless it holds a draft being typed.
@@ -158,7 +178,7 @@ void TaskRows::placeTiles() {
         last = std::min<int>(last, int(m_rows.size()));
 
         QSet<QString> wanted;
-        for (int i = first; i < last; ++i) wanted.insert(m_rows[i].inputs.task.id);
+        for (int i = first; i < last; ++i) wanted.insert(m_rows[i].id);
         for (auto it = m_live.begin(); it != m_live.end();) {
             if (!it.value()) {
                 it = m_live.erase(it);
@@ -173,9 +193,10 @@ void TaskRows::placeTiles() {
         bool changed = false;
         for (int i = first; i < last; ++i) {
             Row& row = m_rows[i];
-            const QString& id = row.inputs.task.id;
+            const QString& id = row.id;
             TaskTile* tile = tileFor(id);
-            tile->assign(row.inputs, stateOf(id), callbacksFor(row.inputs.task), w);
+            const TaskTileInputs inputs = inputsOf(row);
+            tile->assign(inputs, stateOf(id), callbacksFor(inputs.task), w);
             const double h = std::ceil(tile->tileLayout().height);
             tile->setGeometry(0, int(m_tops[i]), w, int(h));
             if (!tile->isVisible()) tile->show();

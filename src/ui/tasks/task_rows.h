@@ -38,6 +38,10 @@ public:
     void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
     // The rows in order. Rows are keyed by task id; a task given twice keeps its first row.
     void setRows(QList<TaskTileInputs> rows);
+    // The same from the tasks alone: a row's inputs are made by `inputsFor` (given the task and
+    // its place in `tasks`) only when its tile is placed, so a long list costs no copy per row.
+    using InputsFor = std::function<TaskTileInputs(const Task& task, qsizetype index)>;
+    void setRows(QList<Task> tasks, InputsFor inputsFor);
 
     int rowCount() const { return int(m_rows.size()); }
     // The tile of a task when it is built (on screen or near it).
@@ -59,7 +63,8 @@ protected:
 
 private:
     struct Row {
-        TaskTileInputs inputs;
+        QString id;
+        qsizetype source = 0;  // the row's place in the tasks or inputs given
         double height = 0;
         bool measured = false;
         double measuredWidth = 0;
@@ -70,8 +75,15 @@ private:
     TaskTile* tileFor(const QString& id);
     TaskTile::Callbacks callbacksFor(const Task& task) const;
     double estimate() const;
+    // Takes the rows' ids from `count` sources, keeping heights of the rows that stay.
+    void rebuildRows(qsizetype count, const std::function<const QString&(qsizetype)>& idAt);
+    TaskTileInputs inputsOf(const Row& row) const;
 
     Callbacks m_callbacks;
+    // Where rows come from: whole inputs, or tasks and the function that makes their inputs.
+    QList<TaskTileInputs> m_inputs;
+    QList<Task> m_tasks;
+    InputsFor m_inputsFor;
     QList<Row> m_rows;
     QHash<QString, int> m_index;                 // task id -> row
     QList<double> m_tops;                        // prefix sums of the heights
