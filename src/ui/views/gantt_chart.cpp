@@ -863,6 +863,7 @@ bool GanttChart::event(QEvent* e) {
             switch (point.state()) {
             case QEventPoint::Pressed: pinch->down(point.id(), point.position()); break;
             case QEventPoint::Updated:
+            case QEventPoint::Stationary:
                 if (const std::optional<int> step = pinch->move(point.id(), point.position())) m_view->zoomStep(*step);
                 break;
             case QEventPoint::Released: pinch->up(point.id()); break;
@@ -871,6 +872,30 @@ bool GanttChart::event(QEvent* e) {
         }
         if (e->type() == QEvent::TouchCancel)
             for (const QEventPoint& point : touch->points()) pinch->up(point.id());
+        // One finger taps, holds and drags as the mouse does; a second finger ends that.
+        const auto& points = touch->points();
+        if (points.size() == 1 && !m_pinching) {
+            const QPointF at = points.first().position();
+            const QPointF global = points.first().globalPosition();
+            if (e->type() == QEvent::TouchBegin) {
+                QMouseEvent m(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                mousePressEvent(&m);
+            } else if (e->type() == QEvent::TouchUpdate) {
+                QMouseEvent m(QEvent::MouseMove, at, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                mouseMoveEvent(&m);
+            } else if (e->type() == QEvent::TouchEnd) {
+                QMouseEvent m(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                mouseReleaseEvent(&m);
+            }
+        } else if (points.size() >= 2 && !m_pinching) {
+            m_pinching = true;
+            m_hold.stop();
+            m_press.reset();
+            m_dragging = m_held = false;
+            m_view->cancelDrag();
+            watchDrag(false);
+        }
+        if (e->type() == QEvent::TouchEnd || e->type() == QEvent::TouchCancel) m_pinching = false;
         e->accept();
         return true;
     }

@@ -508,6 +508,9 @@ GanttTray::GanttTray(GanttView* view) : QWidget(view), m_view(view) {
     m_flow = new FlowLayout(m_chipsHost, 8, 8);
     m_flow->setContentsMargins(0, 0, 0, 0);
     m_scroll->setWidget(m_chipsHost);
+    // The scroll area fills its widget by default: the chips sit on the tray's own card.
+    m_chipsHost->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
     column->addWidget(m_scroll);
 }
 
@@ -625,6 +628,7 @@ GanttSheet::GanttSheet(QPointer<GanttView> view, const Task& task, std::optional
     auto* open = new KitButton(ButtonVariant::filled, u"Abrir"_s, this);
     open->setObjectName(keys::ganttSheetOpen());
     open->setGlyph(kOpen);
+    for (KitButton* b : {m_done, open}) b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_canEdit) buttons->addWidget(m_done, 1);
     else m_done->hide();
     buttons->addWidget(open, 1);

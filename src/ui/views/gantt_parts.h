@@ -148,6 +148,7 @@ private:
     int m_paints = 0;
     bool m_watching = false;
     GanttPinch m_pinch;     // touchscreens
+    bool m_pinching = false;  // two fingers are down: no tap, hold or drag
     GanttPinch m_padPinch;  // touchpads, over a virtual pair of pointers
     double m_padSpread = 100;
 };

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -398,6 +399,26 @@ TEST_F(GanttViewTest, TheAddRowAddsTasksStartingTodayAndStaysOpen) {
     EXPECT_TRUE(field->text().isEmpty());
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_FALSE(field->isVisible());
+}
+
+TEST_F(GanttViewTest, FarDatesMakeALongChartButNoHugeWidgetOrPaint) {
+    const QString id = *controller->addTask(ListViewRef{project}, QStringLiteral("Para siempre"));
+    controller->setTaskDates(id, QDate(9999, 12, 31), QDate(1, 1, 1));
+    for (GanttScale scale : {GanttScale::fit, GanttScale::week}) {
+        GanttView::scale() = scale;
+        open(ListViewRef{project});
+        SCOPED_TRACE(ganttScaleName(scale).toStdString());
+        EXPECT_GT(view->geometry().chartWidth, 1e7);
+        EXPECT_LT(chart()->width(), 2000);
+        const QScrollBar* bar = view->horizontalBar();
+        EXPECT_GT(bar->maximum(), 1'000'000);
+        EXPECT_GE(bar->value(), 0);
+        EXPECT_LE(bar->value(), bar->maximum());
+        EXPECT_FALSE(regionRect(chart(), keys::ganttBar(id)).isEmpty());  // the bar's part in sight
+        view->horizontalBar()->setValue(bar->maximum());
+        EXPECT_EQ(view->header()->offset(), bar->maximum());
+        EXPECT_FALSE(grab(chart()).isNull());  // painted in sight only, at the far end too
+    }
 }
 
 }  // namespace
