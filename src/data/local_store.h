@@ -138,6 +138,9 @@ public:
     QMap<SmartView, int> smartCounts(const QString& userId, const QString& todayIso);
     // A task's subtasks, archived and completed ones included, in ordering-key order.
     QList<Task> subtasks(const QString& parentId, const QString& todayIso);
+    // The subtasks of every parent in `parentIds` in one read, each parent's run in the order
+    // `subtasks` gives it; parents without subtasks are absent.
+    QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds, const QString& todayIso);
     // One task, archived or not; nullopt when missing or when its list row is missing.
     std::optional<Task> task(const QString& taskId, const QString& todayIso);
     // Top-level tasks of one list, archived and completed included, unordered.

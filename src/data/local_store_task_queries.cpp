@@ -297,6 +297,22 @@ QList<Task> LocalStore::subtasks(const QString& parentId, const QString& todayIs
     return queryAll<Task>(*_db, taskQuery(u"t.parent_id = ?2"_s, u"t.position, t.created_at"_s), todayIso, parentId);
 }
 
+QHash<QString, QList<Task>> LocalStore::subtasksOf(const QStringList& parentIds, const QString& todayIso) {
+    QHash<QString, QList<Task>> out;
+    if (parentIds.isEmpty()) return out;
+    // One statement for all parents (a view of hundreds of parents would otherwise run hundreds
+    // of reads); the counts and flags are gathered for the same rows only.
+    static const QString where = u"t.parent_id IN (SELECT value FROM json_each(?2))"_s;
+    const QString ids = json::compact(QJsonArray::fromStringList(parentIds));
+    auto s = _db->prepare(taskQuery(where, u"t.parent_id, t.position, t.created_at"_s, Form::gathered));
+    s.bindAll(todayIso, ids);
+    forEachWithExtras(*_db, s, todayIso, [&](Task&& t) {
+        const QString parent = t.parentId.value_or(QString());
+        out[parent].append(std::move(t));
+    }, {where, {ids}});
+    return out;
+}
+
 std::optional<Task> LocalStore::task(const QString& taskId, const QString& todayIso) {
     return queryOne<Task>(*_db, taskQuery(u"t.id = ?2"_s), todayIso, taskId);
 }

@@ -390,6 +390,8 @@ public:
     // Readers. Tasks whose delete waits for its undo are left out of tasksFor, subtasks and history.
     QList<Task> tasksFor(const ViewRef& view, const QString& search = {});
     QList<Task> subtasks(const QString& taskId);
+    // `subtasks` of many parents in one read; parents without subtasks are absent.
+    QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds);
     // Completed top-level tasks, newest first, completed at or after `since` (all when absent).
     QList<Task> history(const std::optional<QDateTime>& since = std::nullopt);
     QList<Task> plainTasks();

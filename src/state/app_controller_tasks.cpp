@@ -59,6 +59,17 @@ QList<Task> AppController::subtasks(const QString& taskId) {
     return _withoutPendingDeletes(_store->subtasks(taskId, _todayIso()));
 }
 
+QHash<QString, QList<Task>> AppController::subtasksOf(const QStringList& parentIds) {
+    if (!_store) return {};
+    QHash<QString, QList<Task>> out = _store->subtasksOf(parentIds, _todayIso());
+    if (_pendingDeletes.isEmpty()) return out;
+    for (auto it = out.begin(); it != out.end();) {
+        it.value() = _withoutPendingDeletes(std::move(it.value()));
+        it = it.value().isEmpty() ? out.erase(it) : std::next(it);
+    }
+    return out;
+}
+
 QList<Task> AppController::history(const std::optional<QDateTime>& since) {
     if (!_store) return {};
     const std::optional<QString> from = since ? std::optional<QString>(isoUtc(*since)) : std::nullopt;

@@ -976,3 +976,25 @@ TEST_F(QueryTest, SearchIdsMatchTheViewWhetherManyOrFewTasksMatch) {
     EXPECT_GT(store->taskIdsFor(SearchViewRef{}, user, kToday, "tarea").size(), 1000);  // the walk
     EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, "árbol").size(), 190);  // sorted
 }
+
+TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
+    list("L");
+    task("p1", "L");
+    task("p2", "L");
+    task("p3", "L");  // no subtasks
+    task("b", "L", {{"parent_id", "p1"}, {"position", "b"}});
+    task("a", "L", {{"parent_id", "p1"}, {"position", "a"}, {"completed_at", "2025-03-01T00:00:00.000Z"}});
+    task("z", "L", {{"parent_id", "p2"}, {"position", "a"}, {"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("c2", "L", created(2, {{"parent_id", "p2"}, {"position", "b"}}));
+    task("c1", "L", created(1, {{"parent_id", "p2"}, {"position", "b"}}));
+    put("comments", {{"id", "k"}, {"task_id", "b"}, {"list_id", "L"}, {"user_id", "u1"}, {"body", "x"},
+                     {"created_at", "2025-01-01T00:00:00.000Z"}});
+
+    const auto all = store->subtasksOf({"p1", "p2", "p3", "nadie"}, kToday);
+    EXPECT_THAT(all.keys(), UnorderedElementsAre("p1", "p2"));
+    for (const QString parent : {"p1", "p2"})
+        EXPECT_EQ(ids(all.value(parent)), ids(store->subtasks(parent, kToday))) << parent.toStdString();
+    EXPECT_EQ(ids(all.value("p2")), (QStringList{"z", "c1", "c2"}));
+    EXPECT_EQ(all.value("p1").at(1).commentCount, 1);  // the joined values come along
+    EXPECT_TRUE(store->subtasksOf({}, kToday).isEmpty());
+}

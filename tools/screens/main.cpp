@@ -38,6 +38,7 @@
 #include "ui/tasks/task_tile_layout.h"
 #include "ui/views/calendar_view.h"
 #include "ui/views/table_view.h"
+#include "ui/views/gantt_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +60,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -182,6 +184,8 @@ bool openDatedTask(Rig& rig);
 bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
 QImage detailFull(Rig& rig);
+std::optional<QString> seedGanttProject(Rig& rig);
+QImage ganttNarrowSheet(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -397,6 +401,27 @@ QList<Screen> screens() {
         // Acting on many tasks outside any page: a row dragged over another with its drop line,
         // the selection bar wide (full and icon-only) and stacked on a narrow window.
         {QStringLiteral("task-bulk"), signIn, keys::homePage(), {}, taskBulk},
+        // A project in the Gantt mode: phases, bars, a bracket over subtasks, milestones, the
+        // project's dates, an unfolded parent and the undated tray, in the home screen.
+        {QStringLiteral("gantt-wide"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             const std::optional<QString> project = seedGanttProject(rig);
+             if (!home || !project) return false;
+             home->select(ListViewRef{*project});
+             GanttView* view = nullptr;
+             if (!waitUntil([&] {
+                     view = rig.view->findChild<GanttView*>();
+                     return view && view->isVisible();
+                 }))
+                 return false;
+             for (const GanttRow& row : view->model().rows)
+                 if (!row.group && row.task.subtaskCount > 0 && row.task.startDate) view->toggleExpanded(row.task.id);
+             flushEvents();
+             return true;
+         }},
+        // The same project on a narrow window, with the bar sheet of a tapped bar.
+        {QStringLiteral("gantt-narrow-sheet"), signIn, keys::homePage(), {}, ganttNarrowSheet},
         // The task list page of a list grouped by label, its done section unfolded, in the home screen.
         {QStringLiteral("task-list-wide"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -889,6 +914,52 @@ bool showCalendar(Rig& rig, bool week) {
 QImage calendarNarrow(Rig& rig) {
     const std::optional<QString> list = seedCalendar(rig);
     if (!list) return {};
+// A project for the Gantt pictures, shown in the Gantt mode.
+std::optional<QString> seedGanttProject(Rig& rig) {
+    AppController& c = *rig.controller;
+    if (!waitUntil([&] { return c.lists().size() >= 5; })) return std::nullopt;
+    const QDate today = rig.clock.nowLocal().date();
+    const QString id = c.createProject(QStringLiteral("Huerto de verano"), std::nullopt);
+    c.setColumns(id, {QStringLiteral("Por hacer"), QStringLiteral("En curso"), QStringLiteral("Revisión")});
+    c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-9))},
+                                     {"target_date", isoDate(today.addDays(24))}});
+    auto add = [&](const char* title, std::optional<int> start, std::optional<int> due, const char* bucket = nullptr) {
+        const QString t = *c.addTask(ListViewRef{id}, QString::fromUtf8(title));
+        c.setTaskDates(t, due ? std::optional<QDate>(today.addDays(*due)) : std::nullopt,
+                       start ? std::optional<QDate>(today.addDays(*start)) : std::nullopt);
+        if (bucket) c.setBucket(t, QString::fromUtf8(bucket));
+        return t;
+    };
+    const QString done = add("Preparar los bancales", -8, -4);
+    add("Comprar semillas y sustrato", -3, -1);
+    add("Sembrar tomates y pimientos", 0, 5, "En curso");
+    const QString riego = add("Instalar el riego por goteo", 2, 9, "En curso");
+    for (const auto& [title, s, d, finished] :
+         {std::tuple{"Comprar mangueras", 2, 3, true}, std::tuple{"Montar los goteros", 4, 9, false}}) {
+        const QString sub = *c.addSubtask(*c.task(riego), QString::fromUtf8(title));
+        c.setTaskDates(sub, today.addDays(d), today.addDays(s));
+        if (finished) c.setCompleted(*c.task(sub), true);
+    }
+    add("Entutorar las tomateras", 10, 15, "Revisión");
+    const QString harvest = add("Primera cosecha", std::nullopt, 21, "Revisión");
+    c.toggleImportant(*c.task(harvest));
+    const QString compost = add("Compostera", std::nullopt, std::nullopt);
+    for (const auto& [title, s, d] : {std::tuple{"Elegir el sitio", 1, 2}, std::tuple{"Montar la caja", 3, 6}}) {
+        const QString sub = *c.addSubtask(*c.task(compost), QString::fromUtf8(title));
+        c.setTaskDates(sub, today.addDays(d), today.addDays(s));
+    }
+    add("Revisar plagas", 12, 12);
+    add("Pedir presupuesto de la malla", std::nullopt, std::nullopt);
+    add("Leer sobre rotación de cultivos", std::nullopt, std::nullopt);
+    c.setCompleted(*c.task(done), true);
+    c.setViewMode(ListViewRef{id}, QStringLiteral("gantt"));
+    flushEvents();
+    return id;
+}
+
+QImage ganttNarrowSheet(Rig& rig) {
+    const std::optional<QString> project = seedGanttProject(rig);
+    if (!project) return {};
     auto window = std::make_unique<QWidget>();
     new AppScope(rig.controller.get(), window.get());
     window->setAutoFillBackground(true);
@@ -905,6 +976,31 @@ QImage calendarNarrow(Rig& rig) {
     layout->addWidget(new TaskListPage(args, window.get()));
     window->show();
     processFor(100);
+    flushEvents();
+    auto* nav = new Navigator(new QWidget, window.get());
+    layout->addWidget(nav);
+    window->show();
+    auto* pushed = new QWidget;
+    auto* column = new QVBoxLayout(pushed);
+    column->setContentsMargins(0, 0, 0, 0);
+    nav->push(pushed);
+    TaskPageArgs args;
+    args.ref = ListViewRef{*project};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    column->addWidget(new TaskListPage(args, pushed));
+    processFor(100);
+    flushEvents();
+    auto* view = window->findChild<GanttView*>();
+    if (!view) return {};
+    // Tap the bar of the first task that runs over several days.
+    for (int i = 0; i < view->model().rows.size(); ++i) {
+        const GanttRow& row = view->model().rows[i];
+        if (row.group || row.task.isCompleted() || !row.task.startDate || row.task.subtaskCount > 0) continue;
+        view->openBarSheet(row.task);
+        break;
+    }
+    processFor(300);
     flushEvents();
     return window->grab().toImage();
 }

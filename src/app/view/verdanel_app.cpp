@@ -28,6 +28,7 @@
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/calendar_view.h"
 #include "ui/views/table_view.h"
+#include "ui/views/gantt_view.h"
 
 #include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
@@ -114,6 +115,7 @@ void fillHomeSlots() {
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
     fillTableViewSlot(taskListSlots());
+    fillGanttViewSlot(taskListSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -425,11 +426,28 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
 
 namespace {
 
+// The handle at the top of a sheet: dragging it down far enough closes the sheet, as a
+// dismissal would.
 class DragHandle : public QWidget {
 public:
-    DragHandle() { setFixedHeight(24); }
+    DragHandle() {
+        setFixedHeight(24);
+        setObjectName(keys::sheetHandle());
+        setCursor(Qt::OpenHandCursor);
+    }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) m_pressY = e->globalPosition().y();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!m_pressY || !(e->buttons() & Qt::LeftButton)) return;
+        if (e->globalPosition().y() - *m_pressY < kCloseDistance) return;
+        m_pressY.reset();
+        closeRoute(this);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_pressY.reset(); }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -437,6 +455,10 @@ protected:
         p.setBrush(TolvaTokens::of(this).borderStrong);
         p.drawRoundedRect(QRectF((width() - 32) / 2.0, 10, 32, 4), 2, 2);
     }
+
+private:
+    static constexpr double kCloseDistance = 40;
+    std::optional<double> m_pressY;
 };
 
 }  // namespace

@@ -74,6 +74,42 @@ inline QString timePickerMinute() { return QStringLiteral("selector-hora-minutos
 inline QString timePickerOk() { return QStringLiteral("selector-hora-aceptar"); }
 inline QString timePickerCancel() { return QStringLiteral("selector-hora-cancelar"); }
 
+// The Gantt view: toolbar, chart, rows (painted regions), undated tray and bar sheet.
+inline QString ganttScale(QStringView name) { return withId(u"gantt-escala", name); }
+inline QString ganttToday() { return QStringLiteral("gantt-hoy"); }
+inline QString ganttLabelsButton() { return QStringLiteral("gantt-columna"); }
+inline QString ganttSummary() { return QStringLiteral("gantt-resumen"); }
+inline QString ganttByPhase() { return QStringLiteral("gantt-fase"); }
+inline QString ganttCompleted() { return QStringLiteral("gantt-hechas"); }
+inline QString ganttChart() { return QStringLiteral("gantt-cronograma"); }
+inline QString ganttLabels() { return QStringLiteral("gantt-columna-tareas"); }
+inline QString ganttHeader() { return QStringLiteral("gantt-cabecera"); }
+inline QString ganttAdd() { return QStringLiteral("gantt-anadir"); }
+inline QString ganttAddField() { return QStringLiteral("gantt-anadir-campo"); }
+inline QString ganttEmpty() { return QStringLiteral("gantt-vacio"); }
+inline QString ganttProjectStart() { return QStringLiteral("gantt-inicio"); }
+inline QString ganttProjectTarget() { return QStringLiteral("gantt-objetivo"); }
+inline QString ganttTodayLine() { return QStringLiteral("gantt-linea-hoy"); }
+inline QString ganttTray() { return QStringLiteral("gantt-sin-fecha"); }
+inline QString ganttChip(QStringView taskId) { return withId(u"gantt-sin-fecha", taskId); }
+inline QString ganttRow(QStringView taskId) { return withId(u"gantt-fila", taskId); }
+inline QString ganttExpander(QStringView taskId) { return withId(u"gantt-desplegar", taskId); }
+inline QString ganttRowCheck(QStringView taskId) { return withId(u"gantt-marcar", taskId); }
+inline QString ganttGroup(QStringView label) { return withId(u"gantt-fase", label); }
+inline QString ganttBar(QStringView taskId) { return withId(u"gantt-barra", taskId); }
+inline QString ganttMilestone(QStringView taskId) { return withId(u"gantt-hito", taskId); }
+inline QString ganttBracket(QStringView taskId) { return withId(u"gantt-abarca", taskId); }
+inline QString ganttStartGrip(QStringView taskId) { return withId(u"gantt-inicio", taskId); }
+inline QString ganttEndGrip(QStringView taskId) { return withId(u"gantt-fin", taskId); }
+inline QString ganttDragBadge() { return QStringLiteral("gantt-arrastre"); }
+inline QString ganttSheet() { return QStringLiteral("gantt-hoja"); }
+inline QString ganttSheetMove() { return QStringLiteral("gantt-hoja-mover"); }
+inline QString ganttSheetDuration() { return QStringLiteral("gantt-hoja-duracion"); }
+inline QString ganttSheetDone() { return QStringLiteral("gantt-hoja-hecha"); }
+inline QString ganttSheetOpen() { return QStringLiteral("gantt-hoja-abrir"); }
+// The handle of a bottom sheet.
+inline QString sheetHandle() { return QStringLiteral("hoja-asa"); }
+
 // The task list page's composer, display controls, project banner, My Day suggestions and the
 // no-shells hint.
 inline QString composer() { return QStringLiteral("alta-rapida"); }
