@@ -36,9 +36,9 @@
 #include "ui/tasks/task_selection_bar.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/tasks/task_tile_layout.h"
+#include "ui/views/gantt_view.h"
 #include "ui/views/calendar_view.h"
 #include "ui/views/table_view.h"
-#include "ui/views/gantt_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -175,6 +175,8 @@ FilterDef filterOf(const char* json);
 QImage composerPicture(Rig& rig);
 QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
+std::optional<QString> seedGanttProject(Rig& rig);
+QImage ganttNarrowSheet(Rig& rig);
 bool showBoard(Rig& rig);
 bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
@@ -184,8 +186,6 @@ bool openDatedTask(Rig& rig);
 bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
 QImage detailFull(Rig& rig);
-std::optional<QString> seedGanttProject(Rig& rig);
-QImage ganttNarrowSheet(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
@@ -865,55 +865,6 @@ QImage taskListNarrow(Rig& rig) {
     return window->grab().toImage();
 }
 
-// The list of `seedTaskList` with dated tasks around today, shown as a calendar.
-std::optional<QString> seedCalendar(Rig& rig) {
-    const std::optional<QString> list = seedTaskList(rig);
-    if (!list) return std::nullopt;
-    AppController& c = *rig.controller;
-    const QDate today = rig.clock.nowLocal().date();
-    const auto add = [&](const QString& title, int days, std::optional<QString> time = std::nullopt) {
-        const QString id = c.addTask(ListViewRef{*list}, title).value_or(QString());
-        c.setDue(id, today.addDays(days), time);
-        return id;
-    };
-    add(QStringLiteral("Revisar el riego automático"), 0, QStringLiteral("09:30"));
-    c.toggleImportant(*c.task(add(QStringLiteral("Entregar el informe trimestral"), 0)));
-    add(QStringLiteral("Podar los rosales"), -2);
-    add(QStringLiteral("Cita con el dentista"), 2, QStringLiteral("17:15"));
-    const QString yoga = add(QStringLiteral("Clase de yoga"), -1, QStringLiteral("19:00"));
-    c.setRecurrence(*c.task(yoga), QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE"));
-    add(QStringLiteral("Comprar semillas de albahaca"), 3);
-    add(QStringLiteral("Llamar a la abuela"), 3, QStringLiteral("12:00"));
-    add(QStringLiteral("Preparar la mochila de la excursión"), 3);
-    add(QStringLiteral("Renovar el seguro del coche"), 3);
-    add(QStringLiteral("Limpiar los canalones"), 9);
-    c.setCompleted(*c.task(add(QStringLiteral("Pedir cita en el taller"), -6)), true);
-    add(QStringLiteral("Cena con Marta y Luis"), 11, QStringLiteral("21:00"));
-    add(QStringLiteral("Pagar la luz"), 18);
-    c.setViewMode(ListViewRef{*list}, QStringLiteral("calendar"));
-    flushEvents();
-    return list;
-}
-
-bool showCalendar(Rig& rig, bool week) {
-    auto* home = rig.view->findChild<HomeScreen*>();
-    const std::optional<QString> list = seedCalendar(rig);
-    if (!home || !list) return false;
-    home->select(ListViewRef{*list});
-    CalendarView* view = nullptr;
-    if (!waitUntil([&] {
-            view = rig.view->findChild<CalendarView*>(keys::calView());
-            return view && view->isVisible();
-        }))
-        return false;
-    if (week) view->setWeekMode(true);
-    flushEvents();
-    return true;
-}
-
-QImage calendarNarrow(Rig& rig) {
-    const std::optional<QString> list = seedCalendar(rig);
-    if (!list) return {};
 // A project for the Gantt pictures, shown in the Gantt mode.
 std::optional<QString> seedGanttProject(Rig& rig) {
     AppController& c = *rig.controller;
@@ -969,14 +920,6 @@ QImage ganttNarrowSheet(Rig& rig) {
     window->resize(420, 780);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    TaskPageArgs args;
-    args.ref = ListViewRef{*list};
-    args.onOpenTask = [](const QString&) {};
-    args.onOpenView = [](const ViewRef&) {};
-    layout->addWidget(new TaskListPage(args, window.get()));
-    window->show();
-    processFor(100);
-    flushEvents();
     auto* nav = new Navigator(new QWidget, window.get());
     layout->addWidget(nav);
     window->show();
@@ -1001,6 +944,76 @@ QImage ganttNarrowSheet(Rig& rig) {
         break;
     }
     processFor(300);
+    flushEvents();
+    return window->grab().toImage();
+}
+
+
+// The list of `seedTaskList` with dated tasks around today, shown as a calendar.
+std::optional<QString> seedCalendar(Rig& rig) {
+    const std::optional<QString> list = seedTaskList(rig);
+    if (!list) return std::nullopt;
+    AppController& c = *rig.controller;
+    const QDate today = rig.clock.nowLocal().date();
+    const auto add = [&](const QString& title, int days, std::optional<QString> time = std::nullopt) {
+        const QString id = c.addTask(ListViewRef{*list}, title).value_or(QString());
+        c.setDue(id, today.addDays(days), time);
+        return id;
+    };
+    add(QStringLiteral("Revisar el riego automático"), 0, QStringLiteral("09:30"));
+    c.toggleImportant(*c.task(add(QStringLiteral("Entregar el informe trimestral"), 0)));
+    add(QStringLiteral("Podar los rosales"), -2);
+    add(QStringLiteral("Cita con el dentista"), 2, QStringLiteral("17:15"));
+    const QString yoga = add(QStringLiteral("Clase de yoga"), -1, QStringLiteral("19:00"));
+    c.setRecurrence(*c.task(yoga), QStringLiteral("FREQ=WEEKLY;INTERVAL=1;BYDAY=MO,WE"));
+    add(QStringLiteral("Comprar semillas de albahaca"), 3);
+    add(QStringLiteral("Llamar a la abuela"), 3, QStringLiteral("12:00"));
+    add(QStringLiteral("Preparar la mochila de la excursión"), 3);
+    add(QStringLiteral("Renovar el seguro del coche"), 3);
+    add(QStringLiteral("Limpiar los canalones"), 9);
+    c.setCompleted(*c.task(add(QStringLiteral("Pedir cita en el taller"), -6)), true);
+    add(QStringLiteral("Cena con Marta y Luis"), 11, QStringLiteral("21:00"));
+    add(QStringLiteral("Pagar la luz"), 18);
+    c.setViewMode(ListViewRef{*list}, QStringLiteral("calendar"));
+    flushEvents();
+    return list;
+}
+
+bool showCalendar(Rig& rig, bool week) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    const std::optional<QString> list = seedCalendar(rig);
+    if (!home || !list) return false;
+    home->select(ListViewRef{*list});
+    CalendarView* view = nullptr;
+    if (!waitUntil([&] {
+            view = rig.view->findChild<CalendarView*>(keys::calView());
+            return view && view->isVisible();
+        }))
+        return false;
+    if (week) view->setWeekMode(true);
+    flushEvents();
+    return true;
+}
+
+QImage calendarNarrow(Rig& rig) {
+    const std::optional<QString> list = seedCalendar(rig);
+    if (!list) return {};
+    auto window = std::make_unique<QWidget>();
+    new AppScope(rig.controller.get(), window.get());
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
+    window->setPalette(pal);
+    window->resize(420, 780);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    TaskPageArgs args;
+    args.ref = ListViewRef{*list};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    layout->addWidget(new TaskListPage(args, window.get()));
+    window->show();
+    processFor(100);
     flushEvents();
     return window->grab().toImage();
 }
