@@ -17,6 +17,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/tolva_card.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/wrap_label.h"
 #include "ui/tasks/glyph_button.h"
 #include "ui/tasks/task_detail_widgets.h"
 
@@ -42,8 +43,7 @@ void styled(QLabel* label, const QString& text, const TextStyle& style) {
 }
 
 QLabel* plain(bool wrap = true) {
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
+    auto* l = new WrapLabel;
     l->setWordWrap(wrap);
     return l;
 }
