@@ -142,33 +142,46 @@ std::optional<QString> seedTable(Rig& rig) {
     return id;
 }
 
-QImage tableCompact(Rig& rig) {
-    const std::optional<QString> list = seedTable(rig);
-    if (!list) return {};
+// A list's task page in a window `width` wide, pushed over a bare navigator (with its back arrow)
+// or alone; `then` acts on the shown window before the picture is taken.
+QImage listPagePicture(Rig& rig, const QString& listId, int width, bool pushedPage,
+                       const std::function<bool(QWidget*)>& then = {}) {
     auto window = std::make_unique<QWidget>();
     new AppScope(rig.controller.get(), window.get());
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
     window->setPalette(pal);
-    window->resize(600, 780);
+    window->resize(width, 780);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, window.get());
-    layout->addWidget(nav);
-    window->show();
-    auto* pushed = new QWidget;
-    auto* column = new QVBoxLayout(pushed);
-    column->setContentsMargins(0, 0, 0, 0);
-    nav->push(pushed);
+    QWidget* host = window.get();
+    QVBoxLayout* column = layout;
+    if (pushedPage) {
+        auto* nav = new Navigator(new QWidget, window.get());
+        layout->addWidget(nav);
+        window->show();
+        host = new QWidget;
+        column = new QVBoxLayout(host);
+        column->setContentsMargins(0, 0, 0, 0);
+        nav->push(host);
+    }
     TaskPageArgs args;
-    args.ref = ListViewRef{*list};
+    args.ref = ListViewRef{listId};
     args.onOpenTask = [](const QString&) {};
     args.onOpenView = [](const ViewRef&) {};
-    column->addWidget(new TaskListPage(args, pushed));
+    column->addWidget(new TaskListPage(args, host));
+    window->show();
     processFor(100);
     flushEvents();
+    if (then && !then(window.get())) return {};
     return window->grab().toImage();
+}
+
+QImage tableCompact(Rig& rig) {
+    const std::optional<QString> list = seedTable(rig);
+    if (!list) return {};
+    return listPagePicture(rig, *list, 600, true);
 }
 
 FilterDef filterOf(const char* json);
@@ -839,30 +852,7 @@ std::optional<QString> seedTaskList(Rig& rig) {
 QImage taskListNarrow(Rig& rig) {
     const std::optional<QString> list = seedTaskList(rig);
     if (!list) return {};
-    auto window = std::make_unique<QWidget>();
-    new AppScope(rig.controller.get(), window.get());
-    window->setAutoFillBackground(true);
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
-    window->setPalette(pal);
-    window->resize(420, 780);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, window.get());
-    layout->addWidget(nav);
-    window->show();
-    auto* pushed = new QWidget;
-    auto* column = new QVBoxLayout(pushed);
-    column->setContentsMargins(0, 0, 0, 0);
-    nav->push(pushed);
-    TaskPageArgs args;
-    args.ref = ListViewRef{*list};
-    args.onOpenTask = [](const QString&) {};
-    args.onOpenView = [](const ViewRef&) {};
-    column->addWidget(new TaskListPage(args, pushed));
-    processFor(100);
-    flushEvents();
-    return window->grab().toImage();
+    return listPagePicture(rig, *list, 420, true);
 }
 
 // A project for the Gantt pictures, shown in the Gantt mode.
@@ -911,43 +901,21 @@ std::optional<QString> seedGanttProject(Rig& rig) {
 QImage ganttNarrowSheet(Rig& rig) {
     const std::optional<QString> project = seedGanttProject(rig);
     if (!project) return {};
-    auto window = std::make_unique<QWidget>();
-    new AppScope(rig.controller.get(), window.get());
-    window->setAutoFillBackground(true);
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
-    window->setPalette(pal);
-    window->resize(420, 780);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* nav = new Navigator(new QWidget, window.get());
-    layout->addWidget(nav);
-    window->show();
-    auto* pushed = new QWidget;
-    auto* column = new QVBoxLayout(pushed);
-    column->setContentsMargins(0, 0, 0, 0);
-    nav->push(pushed);
-    TaskPageArgs args;
-    args.ref = ListViewRef{*project};
-    args.onOpenTask = [](const QString&) {};
-    args.onOpenView = [](const ViewRef&) {};
-    column->addWidget(new TaskListPage(args, pushed));
-    processFor(100);
-    flushEvents();
-    auto* view = window->findChild<GanttView*>();
-    if (!view) return {};
-    // Tap the bar of the first task that runs over several days.
-    for (int i = 0; i < view->model().rows.size(); ++i) {
-        const GanttRow& row = view->model().rows[i];
-        if (row.group || row.task.isCompleted() || !row.task.startDate || row.task.subtaskCount > 0) continue;
-        view->openBarSheet(row.task);
-        break;
-    }
-    processFor(300);
-    flushEvents();
-    return window->grab().toImage();
+    return listPagePicture(rig, *project, 420, true, [](QWidget* window) {
+        auto* view = window->findChild<GanttView*>();
+        if (!view) return false;
+        // Tap the bar of the first task that runs over several days.
+        for (int i = 0; i < view->model().rows.size(); ++i) {
+            const GanttRow& row = view->model().rows[i];
+            if (row.group || row.task.isCompleted() || !row.task.startDate || row.task.subtaskCount > 0) continue;
+            view->openBarSheet(row.task);
+            break;
+        }
+        processFor(300);
+        flushEvents();
+        return true;
+    });
 }
-
 
 // The list of `seedTaskList` with dated tasks around today, shown as a calendar.
 std::optional<QString> seedCalendar(Rig& rig) {
@@ -998,24 +966,7 @@ bool showCalendar(Rig& rig, bool week) {
 QImage calendarNarrow(Rig& rig) {
     const std::optional<QString> list = seedCalendar(rig);
     if (!list) return {};
-    auto window = std::make_unique<QWidget>();
-    new AppScope(rig.controller.get(), window.get());
-    window->setAutoFillBackground(true);
-    QPalette pal = window->palette();
-    pal.setColor(QPalette::Window, TolvaTokens::of(window.get()).bg);
-    window->setPalette(pal);
-    window->resize(420, 780);
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    TaskPageArgs args;
-    args.ref = ListViewRef{*list};
-    args.onOpenTask = [](const QString&) {};
-    args.onOpenView = [](const ViewRef&) {};
-    layout->addWidget(new TaskListPage(args, window.get()));
-    window->show();
-    processFor(100);
-    flushEvents();
-    return window->grab().toImage();
+    return listPagePicture(rig, *list, 420, false);
 }
 
 FilterDef filterOf(const char* json) { return FilterDef::fromJson(QJsonDocument::fromJson(json).object()); }
