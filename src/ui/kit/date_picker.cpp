@@ -100,16 +100,10 @@ public:
         col->addWidget(m_calendar);
         col->addSpacing(16);
 
-        auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
-        cancel->setObjectName(keys::datePickerCancel());
-        auto* ok = dialogButton(ButtonVariant::filled, QStringLiteral("Aceptar"));
-        ok->setObjectName(keys::datePickerOk());
-        auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
-        actions->addStretch(1);
-        actions->addWidget(cancel);
-        actions->addWidget(ok);
-        col->addLayout(actions);
+        const DialogActions actions = dialogActions(QStringLiteral("Aceptar"), keys::datePickerCancel(), keys::datePickerOk());
+        auto* cancel = actions.cancel;
+        auto* ok = actions.accept;
+        col->addLayout(actions.row);
 
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         QObject::connect(ok, &QAbstractButton::clicked, this, [this] { answer(); });

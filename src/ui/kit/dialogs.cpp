@@ -68,6 +68,20 @@ KitButton* dialogButton(ButtonVariant variant, const QString& label, QWidget* pa
     return b;
 }
 
+DialogActions dialogActions(const QString& acceptLabel, const QString& cancelKey, const QString& acceptKey) {
+    DialogActions out;
+    out.cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
+    out.cancel->setObjectName(cancelKey);
+    out.accept = dialogButton(ButtonVariant::filled, acceptLabel);
+    out.accept->setObjectName(acceptKey);
+    out.row = new QHBoxLayout;
+    out.row->setSpacing(8);
+    out.row->addStretch(1);
+    out.row->addWidget(out.cancel);
+    out.row->addWidget(out.accept);
+    return out;
+}
+
 DialogSurface::DialogSurface(Shape shape, QWidget* parent) : QWidget(parent), m_shape(shape) {
     m_column = new QVBoxLayout(this);
     m_column->setSpacing(0);

@@ -15,6 +15,8 @@
 
 class QVBoxLayout;
 
+class QHBoxLayout;
+
 namespace verdanel {
 
 // The kit's shared dialogs. Each opens one modal entry on the window of `context` and calls
@@ -32,6 +34,14 @@ QLabel* fieldCaption(const QString& text);
 QString plainToolTip(const QString& text);
 // A kit button whose label is taken as written: no '&' mnemonic is made from it.
 KitButton* dialogButton(ButtonVariant variant, const QString& label, QWidget* parent = nullptr);
+// The right-aligned actions of a dialog: "Cancelar" (a text button) and the filled `acceptLabel`,
+// keyed `cancelKey` and `acceptKey`, 8 apart. The buttons are given back for their clicks.
+struct DialogActions {
+    QHBoxLayout* row = nullptr;
+    KitButton* cancel = nullptr;
+    KitButton* accept = nullptr;
+};
+DialogActions dialogActions(const QString& acceptLabel, const QString& cancelKey, const QString& acceptKey);
 
 // The face of dialogs, sheets and panels: `card` with a 1 px `border` outline and the canto
 // band of `edge` under it (the band takes the widget's last `bandDepth` pixels).

@@ -62,16 +62,10 @@ public:
         col->addLayout(row);
         col->addSpacing(16);
 
-        auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
-        cancel->setObjectName(keys::timePickerCancel());
-        auto* ok = dialogButton(ButtonVariant::filled, QStringLiteral("Aceptar"));
-        ok->setObjectName(keys::timePickerOk());
-        auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
-        actions->addStretch(1);
-        actions->addWidget(cancel);
-        actions->addWidget(ok);
-        col->addLayout(actions);
+        const DialogActions actions = dialogActions(QStringLiteral("Aceptar"), keys::timePickerCancel(), keys::timePickerOk());
+        auto* cancel = actions.cancel;
+        auto* ok = actions.accept;
+        col->addLayout(actions.row);
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         QObject::connect(ok, &QAbstractButton::clicked, this, [this] { answer(); });
     }

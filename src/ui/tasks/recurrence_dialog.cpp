@@ -345,16 +345,10 @@ public:
         outer->addWidget(m_scroll, 1);
         outer->addSpacing(14);
 
-        auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
-        cancel->setObjectName(keys::repeatCancel());
-        m_save = dialogButton(ButtonVariant::filled, QStringLiteral("Guardar"));
-        m_save->setObjectName(keys::repeatSave());
-        auto* actions = new QHBoxLayout;
-        actions->setSpacing(8);
-        actions->addStretch(1);
-        actions->addWidget(cancel);
-        actions->addWidget(m_save);
-        outer->addLayout(actions);
+        const DialogActions actions = dialogActions(QStringLiteral("Guardar"), keys::repeatCancel(), keys::repeatSave());
+        auto* cancel = actions.cancel;
+        m_save = actions.accept;
+        outer->addLayout(actions.row);
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         QObject::connect(m_save, &QAbstractButton::clicked, this, [this] {
             if (m_draft.valid())

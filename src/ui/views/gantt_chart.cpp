@@ -53,24 +53,6 @@ TextStyle barText(const QColor& color, double size) {
     return s;
 }
 
-TextStyle plainText(const QColor& color, double size, int weight) {
-    TextStyle s;
-    s.font = makeFont({kFigtreeFamily}, size, weight);
-    s.color = color;
-    s.lineHeight = 1.2;
-    return s;
-}
-
-void drawLine(QPainter& p, const QRectF& r, const QString& text, const TextStyle& style,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    if (r.width() <= 1 || text.isEmpty()) return;
-    TextOptions o;
-    o.align = align;
-    o.maxLines = 1;
-    o.wrap = false;
-    drawText(p, r, text, style, o);
-}
-
 // A rectangle's horizontal extent kept within [lo, hi] (the visible strip and a margin).
 QRectF clampX(QRectF r, double lo, double hi) {
     const double left = std::max(r.left(), lo), right = std::min(r.right(), hi);
@@ -169,9 +151,9 @@ void GanttHeader::paintEvent(QPaintEvent*) {
 
     const double x0 = m.showLabels ? m.labelWidth : 0;
     if (m.showLabels) {
-        TextStyle s = plainText(t.inkFaint, 11, 700);
+        TextStyle s = ganttText(t.inkFaint, 11, 700);
         s.font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        drawLine(p, QRectF(16, 0, m.labelWidth - 24, height() - 1), u"TAREA"_s, s);
+        drawGanttLine(p, QRectF(16, 0, m.labelWidth - 24, height() - 1), u"TAREA"_s, s);
         p.fillRect(QRectF(x0 - 1, 0, 1, height() - 1), t.border);
     }
     const double w = m_view->chart()->width();
@@ -186,7 +168,7 @@ void GanttHeader::paintEvent(QPaintEvent*) {
         p.fillRect(QRectF(x, 0, 1, 25), t.border);
         if (s.label.isEmpty()) continue;
         const double left = std::max(x, x0) + 6;
-        drawLine(p, QRectF(left, 0, x + s.width - left - 4, 25), s.label, plainText(t.inkMuted, 12, 700));
+        drawGanttLine(p, QRectF(left, 0, x + s.width - left - 4, 25), s.label, ganttText(t.inkMuted, 12, 700));
     }
     const GanttMarks marks = m.marks();
     for (qint64 i = first; i <= last; ++i) {
@@ -197,7 +179,7 @@ void GanttHeader::paintEvent(QPaintEvent*) {
         const double lw = std::max(dw, 40.0);
         double top = 31;
         if (!l->letter.isEmpty()) {
-            drawLine(p, QRectF(cx - lw / 2, 25, lw, 13), l->letter, TolvaType::pixel(t.inkFaint, 10),
+            drawGanttLine(p, QRectF(cx - lw / 2, 25, lw, 13), l->letter, TolvaType::pixel(t.inkFaint, 10),
                      Qt::AlignCenter);
             top = 38;
         }
@@ -224,7 +206,7 @@ void GanttHeader::paintEvent(QPaintEvent*) {
         }
         }
         number.tabularFigures = true;
-        drawLine(p, QRectF(cx - lw / 2, pill.top(), lw, pill.height()), l->number, number, Qt::AlignCenter);
+        drawGanttLine(p, QRectF(cx - lw / 2, pill.top(), lw, pill.height()), l->number, number, Qt::AlignCenter);
     }
 }
 
@@ -312,12 +294,12 @@ void GanttLabels::paintEvent(QPaintEvent* e) {
             }
             x += 8;
             const QString count = QString::number(row.tasks.size());
-            const TextStyle countStyle = plainText(t.inkFaint, 12, 600);
+            const TextStyle countStyle = ganttText(t.inkFaint, 12, 600);
             const double cw = measureText(count, countStyle).width() + 2;
-            const TextStyle labelStyle = plainText(t.inkMuted, 12, 700);
+            const TextStyle labelStyle = ganttText(t.inkMuted, 12, 700);
             const double lw = std::min(measureText(row.label, labelStyle).width() + 2, c.box.width() - x - cw - 20);
-            drawLine(p, QRectF(x, c.box.top(), lw, c.box.height()), row.label, labelStyle);
-            drawLine(p, QRectF(x + lw + 8, c.box.top(), cw, c.box.height()), count, countStyle);
+            drawGanttLine(p, QRectF(x, c.box.top(), lw, c.box.height()), row.label, labelStyle);
+            drawGanttLine(p, QRectF(x + lw + 8, c.box.top(), cw, c.box.height()), count, countStyle);
             continue;
         }
         const Task& task = row.task;
@@ -335,14 +317,14 @@ void GanttLabels::paintEvent(QPaintEvent* e) {
         }
         TaskCheckColors colors{t.control, t.accent, t.onAccent, t.accent};
         paintTaskCheck(p, c.check.adjusted(3, 3, -3, -3), task.isCompleted() ? 1.0 : 0.0, colors);
-        TextStyle title = plainText(task.isCompleted() ? t.inkFaint : t.ink, 13, 500);
+        TextStyle title = ganttText(task.isCompleted() ? t.inkFaint : t.ink, 13, 500);
         title.font.setStrikeOut(task.isCompleted());
-        drawLine(p, c.title, task.title, title);
+        drawGanttLine(p, c.title, task.title, title);
         if (!c.star.isEmpty()) TolvaIcons::paint(p, c.star, kStarFilled, 14, t.warn);
         if (!c.length.isEmpty()) {
             TextStyle len = TolvaType::figure(m.overdue(task) ? t.danger : t.inkFaint, 12);
             len.tabularFigures = true;
-            drawLine(p, c.length, m.lengthLabel(row), len, Qt::AlignRight | Qt::AlignVCenter);
+            drawGanttLine(p, c.length, m.lengthLabel(row), len, Qt::AlignRight | Qt::AlignVCenter);
         }
     }
 }
@@ -474,7 +456,7 @@ QRect GanttChart::regionRect(const QString& key) const {
         if (key == keys::ganttStartGrip(id) && !s.startGrip.isEmpty()) return at(s.startGrip);
         if (key == keys::ganttEndGrip(id) && !s.endGrip.isEmpty()) return at(s.endGrip);
         if (key == keys::ganttDragBadge() && s.dragging) {
-            const double w = measureText(s.badge, plainText(Qt::black, 12, 700)).width() + 12;
+            const double w = measureText(s.badge, ganttText(Qt::black, 12, 700)).width() + 12;
             return at(QRectF(s.badgeAt, QSizeF(w, 20)));
         }
     }
@@ -572,7 +554,7 @@ void GanttChart::paintShape(QPainter& p, const GanttRow& row, const GanttShape& 
         p.setPen(s.selected ? QPen(t.ink, 1.5) : Qt::NoPen);
         p.drawRoundedRect(QRectF(-6, -6, 12, 12), 2, 2);
         p.restore();
-        drawLine(p, place(s.title), row.task.title, outside,
+        drawGanttLine(p, place(s.title), row.task.title, outside,
                  (s.flip ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return;
     }
@@ -594,7 +576,7 @@ void GanttChart::paintShape(QPainter& p, const GanttRow& row, const GanttShape& 
         }
         if (s.fitsInside) {
             const QRectF text = clampX(body.adjusted(8, 0, -8, 0), 0, width());
-            drawLine(p, QRectF(std::max(body.left() + 8, 8.0), body.top(), text.width(), body.height()),
+            drawGanttLine(p, QRectF(std::max(body.left() + 8, 8.0), body.top(), text.width(), body.height()),
                      row.task.title, title);
         }
         p.restore();
@@ -610,7 +592,7 @@ void GanttChart::paintShape(QPainter& p, const GanttRow& row, const GanttShape& 
         }
     }
     if (!s.fitsInside && !s.title.isEmpty())
-        drawLine(p, place(s.title), row.task.title, outside,
+        drawGanttLine(p, place(s.title), row.task.title, outside,
                  (s.flip ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
@@ -643,8 +625,8 @@ void GanttChart::paintRow(QPainter& p, int index, double top) {
                 p.drawEllipse(QRectF(lx, cy - 3.5, 7, 7));
                 lx += 7;
             }
-            drawLine(p, QRectF(lx + 4, top + 4, 260, 14), row.label + u" · "_s + QString::number(row.tasks.size()),
-                     plainText(t.inkMuted, 12, 700));
+            drawGanttLine(p, QRectF(lx + 4, top + 4, 260, 14), row.label + u" · "_s + QString::number(row.tasks.size()),
+                     ganttText(t.inkMuted, 12, 700));
         }
         return;
     }
@@ -687,18 +669,18 @@ void GanttChart::paintEvent(QPaintEvent* e) {
         const double x = double(*day) * g.dayWidth - off;
         p.fillRect(clampX(QRectF(x, 0, 3 * g.dayWidth, height()), -4, width() + 4), alpha(t.accent, 0.12));
         p.fillRect(QRectF(x, 0, 2, height()), t.accent);
-        drawLine(p, QRectF(x + 6, 4, 120, 18), ganttRangeLabel(g.dayAt(*day), g.dayAt(*day)),
-                 plainText(t.accent, 12, 700));
+        drawGanttLine(p, QRectF(x + 6, 4, 120, 18), ganttRangeLabel(g.dayAt(*day), g.dayAt(*day)),
+                 ganttText(t.accent, 12, 700));
     }
     if (dragRow >= 0) {
         const GanttShape& s = m_view->shapes()[dragRow];
-        const TextStyle style = plainText(t.card, 12, 700);
+        const TextStyle style = ganttText(t.card, 12, 700);
         const double w = measureText(s.badge, style).width() + 12;
         const QRectF badge(s.badgeAt.x() - off, m_view->rowTop(dragRow) - scroll + s.badgeAt.y(), w, 20);
         p.setPen(Qt::NoPen);
         p.setBrush(t.ink);
         p.drawRoundedRect(badge, 6, 6);
-        drawLine(p, badge, s.badge, style, Qt::AlignCenter);
+        drawGanttLine(p, badge, s.badge, style, Qt::AlignCenter);
     }
     if (m.rows.isEmpty()) return;
 }

@@ -43,24 +43,6 @@ constexpr IconGlyph kHandle{0xEAE3};
 constexpr IconGlyph kCircle{0xE18B};
 constexpr IconGlyph kOpen{0xE5DF};
 
-TextStyle textStyle(const QColor& color, double size, int weight) {
-    TextStyle s;
-    s.font = makeFont({kFigtreeFamily}, size, weight);
-    s.color = color;
-    s.lineHeight = 1.2;
-    return s;
-}
-
-void drawLine(QPainter& p, const QRectF& r, const QString& text, const TextStyle& s,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    if (r.width() <= 1 || text.isEmpty()) return;
-    TextOptions o;
-    o.align = align;
-    o.maxLines = 1;
-    o.wrap = false;
-    drawText(p, r, text, s, o);
-}
-
 QColor faded(QColor c, double a) {
     c.setAlphaF(float(c.alphaF() * a));
     return c;
@@ -82,7 +64,7 @@ public:
     }
     bool isCurrent() const { return m_current; }
     QSize sizeHint() const override {
-        return {int(measureText(ganttScaleLabel(m_scale), textStyle(Qt::black, 13, 600)).width()) + 20, 30};
+        return {int(measureText(ganttScaleLabel(m_scale), ganttText(Qt::black, 13, 600)).width()) + 20, 30};
     }
     QSize minimumSizeHint() const override { return {int(sizeHint().width() * 0.6), 30}; }
 
@@ -92,8 +74,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
         if (m_current) paintOutlinedBox(p, QRectF(rect()), 8, t.card, t.border);
-        drawLine(p, QRectF(rect()).adjusted(4, 0, -4, 0), ganttScaleLabel(m_scale),
-                 textStyle(m_current ? t.accent : t.inkMuted, 13, 600), Qt::AlignCenter);
+        drawGanttLine(p, QRectF(rect()).adjusted(4, 0, -4, 0), ganttScaleLabel(m_scale),
+                 ganttText(m_current ? t.accent : t.inkMuted, 13, 600), Qt::AlignCenter);
     }
 
 private:
@@ -167,7 +149,7 @@ public:
     bool isOn() const { return m_on; }
     QString label() const { return m_label; }
     QSize sizeHint() const override {
-        return {int(measureText(m_label, textStyle(Qt::black, 13, 600)).width()) + 16 + 8 + 22, 32};
+        return {int(measureText(m_label, ganttText(Qt::black, 13, 600)).width()) + 16 + 8 + 22, 32};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -181,7 +163,7 @@ protected:
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         const QColor c = m_on ? t.accent : t.inkMuted;
         TolvaIcons::paint(p, QRectF(11, (height() - 16) / 2.0, 16, 16), m_icon, 16, c);
-        drawLine(p, QRectF(33, 0, width() - 44, height()), m_label, textStyle(c, 13, 600));
+        drawGanttLine(p, QRectF(33, 0, width() - 44, height()), m_label, ganttText(c, 13, 600));
     }
 
 private:
@@ -244,7 +226,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        drawLine(p, QRectF(rect()), accessibleName(), textStyle(TolvaTokens::of(this).inkFaint, 13, 500));
+        drawGanttLine(p, QRectF(rect()), accessibleName(), ganttText(TolvaTokens::of(this).inkFaint, 13, 500));
     }
 };
 
@@ -287,7 +269,7 @@ public:
         update();
     }
     QSize sizeHint() const override {
-        const double w = std::min(measureText(m_task.title, textStyle(Qt::black, 13, 500)).width() + 2, 220.0);
+        const double w = std::min(measureText(m_task.title, ganttText(Qt::black, 13, 500)).width() + 2, 220.0);
         return {int(w) + 10 + 16 + 6 + 12, 30};
     }
 
@@ -300,7 +282,7 @@ protected:
         else if (m_dragging) p.setOpacity(0.35);
         paintOutlinedBox(p, QRectF(rect()), 8, t.panel, m_feedback ? t.accent : t.border);
         TolvaIcons::paint(p, QRectF(8, 7, 16, 16), m_editable ? kHandle : kCircle, 14, t.inkFaint);
-        drawLine(p, QRectF(30, 0, width() - 40, height()), m_task.title, textStyle(t.ink, 13, 500));
+        drawGanttLine(p, QRectF(30, 0, width() - 40, height()), m_task.title, ganttText(t.ink, 13, 500));
     }
     void mousePressEvent(QMouseEvent* e) override { m_pressed = e->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -340,7 +322,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
         TolvaIcons::paint(p, QRectF(12, 12, 16, 16), kPlus, 16, t.accent);
-        drawLine(p, QRectF(36, 0, width() - 44, height()), accessibleName(), textStyle(t.accent, 13, 600));
+        drawGanttLine(p, QRectF(36, 0, width() - 44, height()), accessibleName(), ganttText(t.accent, 13, 600));
     }
 };
 
@@ -547,17 +529,17 @@ void GanttTray::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
     paintOutlinedBox(p, QRectF(rect()), 12, t.card, t.border);
     const QRectF line = QRectF(m_title->geometry());
-    const TextStyle bold = textStyle(t.ink, 13, 700);
+    const TextStyle bold = ganttText(t.ink, 13, 700);
     const double tw = measureText(u"Sin fecha"_s, bold).width() + 2;
-    drawLine(p, QRectF(line.left(), line.top(), tw, line.height()), u"Sin fecha"_s, bold);
+    drawGanttLine(p, QRectF(line.left(), line.top(), tw, line.height()), u"Sin fecha"_s, bold);
     const QString count = QString::number(m_title->property("count").toInt());
     TextStyle num = TolvaType::figure(t.inkMuted, 12, true);
     num.tabularFigures = true;
     const double cw = measureText(count, num).width() + 2;
-    drawLine(p, QRectF(line.left() + tw + 8, line.top(), cw, line.height()), count, num);
+    drawGanttLine(p, QRectF(line.left() + tw + 8, line.top(), cw, line.height()), count, num);
     const double hx = line.left() + tw + 8 + cw + 10;
-    drawLine(p, QRectF(hx, line.top(), line.right() - hx, line.height()), m_title->property("hint").toString(),
-             textStyle(t.inkFaint, 12, 500));
+    drawGanttLine(p, QRectF(hx, line.top(), line.right() - hx, line.height()), m_title->property("hint").toString(),
+             ganttText(t.inkFaint, 12, 500));
 }
 
 // ---- bar sheet ----
@@ -573,9 +555,9 @@ GanttSheet::GanttSheet(QPointer<GanttView> view, const Task& task, std::optional
     m_title = plainLabel(QString(), TolvaType::titleStyle(t.ink, 20));
     m_title->setWordWrap(true);
     column->addWidget(m_title);
-    m_dates = plainLabel(QString(), textStyle(t.inkMuted, 14, 500));
+    m_dates = plainLabel(QString(), ganttText(t.inkMuted, 14, 500));
     column->addWidget(m_dates);
-    m_note = plainLabel(u"Abarca sus subtareas: se mueve moviendo ellas."_s, textStyle(t.inkFaint, 13, 500));
+    m_note = plainLabel(u"Abarca sus subtareas: se mueve moviendo ellas."_s, ganttText(t.inkFaint, 13, 500));
     column->addWidget(m_note);
 
     m_steppers = new QWidget(this);
@@ -589,10 +571,10 @@ GanttSheet::GanttSheet(QPointer<GanttView> view, const Task& task, std::optional
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        QLabel* caption = plainLabel(label, textStyle(t.inkFaint, 13, 500));
+        QLabel* caption = plainLabel(label, ganttText(t.inkFaint, 13, 500));
         caption->setFixedWidth(80);
         row->addWidget(caption);
-        *value = plainLabel(QString(), textStyle(t.ink, 14, 600));
+        *value = plainLabel(QString(), ganttText(t.ink, 14, 600));
         (*value)->setWordWrap(false);
         row->addWidget(*value, 1);
         auto* less = new KitButton(ButtonVariant::outlined, QString(), line);
@@ -617,7 +599,7 @@ GanttSheet::GanttSheet(QPointer<GanttView> view, const Task& task, std::optional
     stepper(u"Duración"_s, keys::ganttSheetDuration(), &m_durationValue, &m_shorter, [this] { step(true, -1); },
             [this] { step(true, 1); });
     steps->addWidget(plainLabel(u"También puedes mantener pulsada la barra y llevarla a otro día."_s,
-                                textStyle(t.inkFaint, 13, 500)));
+                                ganttText(t.inkFaint, 13, 500)));
     column->addWidget(m_steppers);
 
     auto* buttons = new QHBoxLayout;
@@ -680,6 +662,23 @@ void GanttSheet::step(bool stretch, int n) {
     if (!now) return;
     const QList<Task>* subs = m_subtasks ? &*m_subtasks : nullptr;
     m_view->apply(stretch ? ganttSheetStretch(*now, subs, n) : ganttSheetMove(*now, subs, n));
+}
+
+TextStyle ganttText(const QColor& color, double size, int weight) {
+    TextStyle s;
+    s.font = makeFont({kFigtreeFamily}, size, weight);
+    s.color = color;
+    s.lineHeight = 1.2;
+    return s;
+}
+
+void drawGanttLine(QPainter& p, const QRectF& r, const QString& text, const TextStyle& style, Qt::Alignment align) {
+    if (r.width() <= 1 || text.isEmpty()) return;
+    TextOptions o;
+    o.align = align;
+    o.maxLines = 1;
+    o.wrap = false;
+    drawText(p, r, text, style, o);
 }
 
 }  // namespace verdanel

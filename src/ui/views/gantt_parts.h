@@ -11,9 +11,11 @@
 #include <optional>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/tolva_type.h"
 #include "ui/views/gantt_model.h"
 
 class QHBoxLayout;
+class QPainter;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -21,6 +23,12 @@ class QVariantAnimation;
 class QVBoxLayout;
 
 namespace verdanel {
+
+// The chart's and the parts' texts: Figtree at a size and weight, and one unwrapped line in a
+// rectangle (nothing when the rectangle is too narrow or the text empty).
+TextStyle ganttText(const QColor& color, double size, int weight);
+void drawGanttLine(QPainter& p, const QRectF& r, const QString& text, const TextStyle& style,
+                   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 
 class GanttView;
 class KitButton;
