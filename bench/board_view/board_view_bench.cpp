@@ -2,6 +2,7 @@
 // columns. Its refresh after one task changed (the change through the controller, the page's
 // queries and model, the board's model and the cards on screen), and one frame of the window
 // after a column scrolled by a screenful. Budgets: 50 ms and 16 ms.
+#include "list_page_bench.h"
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -58,19 +59,7 @@ struct Fixture : bench::SignedInController {
 
         fillBoardViewSlot(taskListSlots());
         controller->setViewMode(ListViewRef{kList}, QStringLiteral("board"));
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        window->resize(1200, 780);
-        TaskPageArgs args;
-        args.ref = ListViewRef{kList};
-        args.onOpenTask = [](const QString&) {};
-        args.onOpenView = [](const ViewRef&) {};
-        page = new TaskListPage(args, window.get());
-        page->setGeometry(window->rect());
-        window->show();
-        QApplication::processEvents();
-        page->refresh();
-        QApplication::processEvents();
+        page = bench::showListPage(controller.get(), ListViewRef{kList}, {1200, 780}, window);
         board = page->findChild<BoardView*>();
     }
     ~Fixture() { window.reset(); }

@@ -1,6 +1,7 @@
 // The calendar mode of a list of 5000 dated tasks (500 of them repeating weekly), agenda shown,
 // on the offscreen platform with the bundled fonts: the model alone, the page's whole refresh
 // after one task changed, and one frame of the month board. Budgets: 20 ms, 50 ms, 16 ms.
+#include "list_page_bench.h"
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -54,19 +55,7 @@ struct Fixture : bench::SignedInController {
         controller->setViewMode(ListViewRef{kList}, QStringLiteral("calendar"));
         fillCalendarViewSlot(taskListSlots());
 
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        window->resize(1400, 860);
-        TaskPageArgs args;
-        args.ref = ListViewRef{kList};
-        args.onOpenTask = [](const QString&) {};
-        args.onOpenView = [](const ViewRef&) {};
-        page = new TaskListPage(args, window.get());
-        page->setGeometry(window->rect());
-        window->show();
-        QApplication::processEvents();
-        page->refresh();
-        QApplication::processEvents();
+        page = bench::showListPage(controller.get(), ListViewRef{kList}, {1400, 860}, window);
         view = page->findChild<CalendarView*>(keys::calView());
     }
     ~Fixture() { window.reset(); }

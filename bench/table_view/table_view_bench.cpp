@@ -3,6 +3,7 @@
 // page's model, every row's model and the table's layout), one frame of the body after a scroll
 // (only the rows in view are painted), and sorting the rows by title.
 // Budgets: refresh < 40 ms, scrolled frame < 16 ms.
+#include "list_page_bench.h"
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -60,19 +61,7 @@ struct Fixture : bench::SignedInController {
 
         fillTableViewSlot(taskListSlots());
         controller->setViewMode(ListViewRef{kList}, QStringLiteral("table"));
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        window->resize(1400, 780);
-        TaskPageArgs args;
-        args.ref = ListViewRef{kList};
-        args.onOpenTask = [](const QString&) {};
-        args.onOpenView = [](const ViewRef&) {};
-        page = new TaskListPage(args, window.get());
-        page->setGeometry(window->rect());
-        window->show();
-        QApplication::processEvents();
-        page->refresh();
-        QApplication::processEvents();
+        page = bench::showListPage(controller.get(), ListViewRef{kList}, {1400, 780}, window);
         table = page->findChild<TaskTableView*>();
     }
     ~Fixture() { window.reset(); }

@@ -1,6 +1,7 @@
 // The task list page on the offscreen platform with the bundled fonts: its whole refresh after
 // one task of a 2000-task list changed (the change through the controller, the view's queries,
 // the model and the rows), in stores of 10k and 50k tasks. Budget: 16 ms at 10k, 50 ms at 50k.
+#include "list_page_bench.h"
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -61,19 +62,7 @@ struct Fixture : bench::SignedInController {
         }
         db.execScript(QStringLiteral("COMMIT"));
 
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        window->resize(1200, 780);
-        TaskPageArgs args;
-        args.ref = ListViewRef{kList};
-        args.onOpenTask = [](const QString&) {};
-        args.onOpenView = [](const ViewRef&) {};
-        page = new TaskListPage(args, window.get());
-        page->setGeometry(window->rect());
-        window->show();
-        QApplication::processEvents();
-        page->refresh();
-        QApplication::processEvents();
+        page = bench::showListPage(controller.get(), ListViewRef{kList}, {1200, 780}, window);
     }
     ~Fixture() { window.reset(); }
 

@@ -35,12 +35,6 @@ constexpr IconGlyph kTitleIcon{0xE6EF};
 constexpr IconGlyph kRecentIcon{0xE1A1};
 constexpr IconGlyph kCaretIcon{0xE137};
 
-bool offered(const QList<DisplayChoice>& choices, const QString& value) {
-    for (const DisplayChoice& c : choices)
-        if (c.value == value) return true;
-    return false;
-}
-
 QString labelOf(const QList<DisplayChoice>& choices, const QString& value) {
     for (const DisplayChoice& c : choices)
         if (c.value == value) return c.label;
