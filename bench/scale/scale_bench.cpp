@@ -321,6 +321,7 @@ void windowOf(benchmark::State& state, const ViewRef& view, const QString& searc
     store->database().exec(QStringLiteral("INSERT OR REPLACE INTO filters (id, name, definition) VALUES ('f', 'Todo', '{}')"));
     int rows = 0;
     int ids = 0;
+    store->taskIdsFor(view, kUser, kToday, search);  // a store's first search is timed on its own below
     for (auto _ : state) {
         const QStringList order = store->taskIdsFor(view, kUser, kToday, search);
         const QList<Task> window = store->tasksByIds(order.mid(0, 50), kToday);
@@ -334,6 +335,56 @@ void windowOf(benchmark::State& state, const ViewRef& view, const QString& searc
 void BM_FilterViewFirstWindow(benchmark::State& state) { windowOf(state, FilterViewRef{QStringLiteral("f")}, {}); }
 void BM_SearchViewFirstWindow(benchmark::State& state) { windowOf(state, SearchViewRef{}, QStringLiteral("tarea")); }
 
+// A search's first window right after one task was written: its title or its completion (the
+// index reads that row again) or its due date (which moves it: the order is walked again); and
+// the first search of an open store (it reads every task).
+void searchAfterWriting(benchmark::State& state, const QString& sql) {
+    SeededCopy copy(int(state.range(0)));
+    auto store = copy.open();
+    store->taskIdsFor(SearchViewRef{}, kUser, kToday, QStringLiteral("tarea"));
+    const QString id = store->taskIdsFor(SmartViewRef{SmartView::all}, kUser, kToday).value(0);
+    int n = 0;
+    int ids = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->database().exec(sql, QStringLiteral("Tarea editada %1").arg(++n), n % 2 == 1, id);
+        state.ResumeTiming();
+        const QStringList order = store->taskIdsFor(SearchViewRef{}, kUser, kToday, QStringLiteral("tarea"));
+        benchmark::DoNotOptimize(store->tasksByIds(order.mid(0, 50), kToday));
+        ids = int(order.size());
+    }
+    state.counters["ids"] = ids;
+    budget(state, 16, 16);
+}
+void BM_SearchViewFirstWindowAfterTitleChange(benchmark::State& state) {
+    searchAfterWriting(state, QStringLiteral("UPDATE tasks SET title = ?1 WHERE id = ?3"));
+}
+void BM_SearchViewFirstWindowAfterCompletion(benchmark::State& state) {
+    searchAfterWriting(state, QStringLiteral("UPDATE tasks SET completed_at = CASE WHEN ?2 THEN"
+                                             " '2025-03-01T10:00:00.000Z' END WHERE id = ?3 AND ?1 IS NOT NULL"));
+}
+void BM_SearchViewFirstWindowAfterDueDateChange(benchmark::State& state) {
+    searchAfterWriting(state, QStringLiteral("UPDATE tasks SET due_date = CASE WHEN ?2 THEN '2025-03-20' END"
+                                             " WHERE id = ?3 AND ?1 IS NOT NULL"));
+}
+void BM_SearchViewFirstSearch(benchmark::State& state) {
+    SeededCopy copy(int(state.range(0)));
+    int ids = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = copy.open();
+        state.ResumeTiming();
+        const QStringList order = store->taskIdsFor(SearchViewRef{}, kUser, kToday, QStringLiteral("tarea"));
+        benchmark::DoNotOptimize(store->tasksByIds(order.mid(0, 50), kToday));
+        ids = int(order.size());
+        state.PauseTiming();
+        store->dispose();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ids"] = ids;
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : {1000, 10000, 50000, 200000}) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -346,6 +397,10 @@ BENCHMARK(BM_OpenDatabase)->Apply(sizes);
 BENCHMARK(BM_AllViewFirstWindow)->Apply(sizes);
 BENCHMARK(BM_FilterViewFirstWindow)->Apply(sizes);
 BENCHMARK(BM_SearchViewFirstWindow)->Apply(sizes);
+BENCHMARK(BM_SearchViewFirstWindowAfterTitleChange)->Apply(sizes);
+BENCHMARK(BM_SearchViewFirstWindowAfterCompletion)->Apply(sizes);
+BENCHMARK(BM_SearchViewFirstWindowAfterDueDateChange)->Apply(sizes);
+BENCHMARK(BM_SearchViewFirstSearch)->Apply(sizes);
 
 }  // namespace
 

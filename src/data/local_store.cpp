@@ -1,4 +1,5 @@
 #include "data/local_store.h"
+#include "data/task_search_index.h"
 #include "data/local_store_sql.h"
 
 #include "core/hashtags.h"
@@ -381,6 +382,7 @@ void LocalStore::wipe() {
 
 void LocalStore::dispose() {
     _disposed = true;
+    _searchIndex.reset();
     if (_db) _db->close();
     disconnect(this, &LocalStore::changed, nullptr, nullptr);
 }

@@ -18,6 +18,8 @@
 
 namespace verdanel {
 
+class TaskSearchIndex;
+
 // A mutation still waiting in the outbox for the server.
 struct PendingOp {
     qint64 seq = 0;
@@ -324,6 +326,7 @@ private:
     void _recomputeNegativeHabitStart(const QString& habitId, const QString& now);
 
     std::unique_ptr<sql::Database> _db;
+    std::unique_ptr<TaskSearchIndex> _searchIndex;  // made by the first search; goes before _db
     const Clock& _clock;
     bool _notifyPending = false;
     bool _disposed = false;

@@ -10,6 +10,11 @@ namespace verdanel::store_sql {
 inline const QString kListName =
     QStringLiteral("CASE WHEN l.is_inbox = 1 AND l.name = 'Semillas' THEN 'Bandeja' ELSE l.name END");
 
+// The order of the all view (and of the open and the completed part of a search); the index
+// tasks_any_order holds it. "x IS NULL" sorts rows that have x first (false before true).
+inline const QString kOrderAll =
+    QStringLiteral("t.due_date IS NULL, t.due_date, t.due_time IS NULL, t.due_time, t.created_at DESC");
+
 // A task's labels as a JSON array json_each can always read: malformed or non-array text reads
 // as no labels (as the record's own decoder does) instead of failing the whole statement.
 inline const QString kLabelsArray =

@@ -1,9 +1,11 @@
 // Task queries: the views, smart counts, subtasks, single tasks, history, saved filters and
 // the ordering keys new tasks are placed against.
 #include "data/filter_sql.h"
+#include "data/list_ids.h"
 #include "data/local_store.h"
 #include "data/local_store_sql.h"
 #include "data/statement_row.h"
+#include "data/task_search_index.h"
 
 #include "core/task_filter.h"
 #include "records/json_read.h"
@@ -25,6 +27,8 @@ namespace verdanel {
 using namespace Qt::StringLiterals;
 using store_sql::kLabelsArray;
 using store_sql::kListName;
+using store_sql::ListIds;
+using store_sql::kOrderAll;
 
 namespace {
 
@@ -129,7 +133,6 @@ QString taskQuery(const QString& where, const QString& order = {}, Form form = F
 }
 
 // Orders of the views; "x IS NULL" sorts rows that have x first (false before true).
-const QString kOrderAll = u"t.due_date IS NULL, t.due_date, t.due_time IS NULL, t.due_time, t.created_at DESC"_s;
 const QString kOrderList = u"t.position <> '', t.position, t.created_at DESC"_s;
 
 // `text` with LIKE's wildcards and the escape character itself taken literally (ESCAPE '\').
@@ -151,9 +154,8 @@ struct SearchWhere {
 };
 
 SearchWhere searchWhere(const QString& search, int firstParam) {
-    static const QRegularExpression blanks(u"\\s+"_s);
     SearchWhere out;
-    const QStringList words = search.trimmed().split(blanks, Qt::SkipEmptyParts);
+    const QStringList words = searchWords(search);
     QStringList clauses;
     int n = firstParam;
     for (const QString& word : words) {
@@ -494,45 +496,6 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 
 // ---- windows of large views ----
 
-namespace {
-
-// The ids of the lists table as SQL's `=` matches them (text to text, blob to blob; the column's
-// text affinity stores nothing else): the large views check each task's list here instead of
-// with a lookup into the lists table for every row, which took most of their time.
-class ListIds {
-public:
-    explicit ListIds(sql::Database& db) {
-        auto s = db.prepare(u"SELECT id FROM lists"_s);
-        while (s.step()) {
-            const int type = s.type(0);
-            if (type == SQLITE_TEXT) m_text.insert(toString(s.utf8(0)));
-            else if (type == SQLITE_BLOB) m_blob.insert(toString(s.variant(0).toByteArray()));
-        }
-    }
-    // Whether the statement's column holds the id of a list.
-    bool contains(const sql::Statement& s, int column) const {
-        const int type = s.type(column);
-        if (type == SQLITE_TEXT) {
-            const QByteArrayView id = s.utf8(column);
-            return m_text.find(std::string_view(id.data(), size_t(id.size()))) != m_text.end();
-        }
-        if (type == SQLITE_BLOB) return !m_blob.empty() && m_blob.count(toString(s.variant(column).toByteArray()));
-        return false;
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    using Set = std::unordered_set<std::string, Hash, std::equal_to<>>;
-    static std::string toString(QByteArrayView bytes) { return std::string(bytes.data(), size_t(bytes.size())); }
-    Set m_text;
-    Set m_blob;
-};
-
-}  // namespace
-
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                                    const QString& search) {
     auto idsOf = [](sql::Statement& s) {
@@ -571,40 +534,12 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
         return listedIdsOf(s);
     }
     if (view.kind() == ViewRef::Kind::search) {
-        // The view's own statement without its joined values: the words choose the rows.
-        const SearchWhere sw = searchWhere(search, 2);
-        if (sw.where.isEmpty()) return {};
-        // The words choose the tasks in one pass over the table. A few of them are then sorted; when
-        // they are many, sorting them costs more than walking every task in the view's order in
-        // tasks_any_order (open ones first, then completed ones) and keeping the chosen.
-        // Each task's list is checked in a set of the list ids, not looked up row by row.
-        std::unordered_set<qint64> chosen;
-        {
-            auto s = _db->prepare(u"SELECT t.rowid FROM tasks t WHERE ("_s + sw.where + u") AND "_s + live);
-            for (int i = 0; i < sw.params.size(); ++i) s.bind(i + 2, sw.params[i]);
-            while (s.step()) chosen.insert(s.int64(0));
-        }
-        if (chosen.empty()) return {};
-        constexpr qint64 kSortedPerWalked = 6;  // about what sorting one task costs against visiting one
-        const bool walk = chosen.size() > 1000 &&
-                          qint64(chosen.size()) * kSortedPerWalked > _db->scalar(u"SELECT COUNT(*) FROM tasks"_s)->toInteger();
-        if (!walk) {
-            QJsonArray rowids;
-            for (const qint64 r : chosen) rowids.append(double(r));
-            auto s = _db->prepare(u"SELECT t.id, t.list_id FROM tasks t WHERE t.rowid IN (SELECT value FROM json_each(?1))"
-                                  u" ORDER BY t.completed_at IS NOT NULL, "_s + kOrderAll);
-            s.bind(1, json::compact(rowids));
-            return listedIdsOf(s);
-        }
-        const ListIds lists(*_db);
-        auto s = _db->prepare(u"SELECT t.rowid, t.id, t.list_id, t.completed_at IS NULL FROM tasks t"
-                              u" INDEXED BY tasks_any_order WHERE "_s + live + u" ORDER BY "_s + kOrderAll);
-        QStringList open, completed;
-        while (s.step()) {
-            if (!chosen.count(s.int64(0)) || !lists.contains(s, 2)) continue;
-            (s.int64(3) ? open : completed).append(QString::fromUtf8(s.utf8(1)));
-        }
-        return open + completed;
+        // Chosen and ordered in memory: reading every title, note and label from the table for
+        // each search (each key typed) costs more than the window it is for.
+        const QStringList words = searchWords(search);
+        if (words.isEmpty()) return {};
+        if (!_searchIndex) _searchIndex = std::make_unique<TaskSearchIndex>(*_db);
+        return _searchIndex->matching(words);
     }
     if (view.kind() == ViewRef::Kind::filter) {
         // The rows are needed to choose, but only as filter evaluation reads them (as for the

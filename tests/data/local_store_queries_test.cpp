@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <functional>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
@@ -946,9 +947,8 @@ TEST_F(QueryTest, StatementRowsReadColumnsByNameWithTheirStoredTypes) {
     EXPECT_EQ(row.indexOf(QLatin1StringView("d")), 5);
 }
 
-// The search view's ids, read by walking tasks_any_order when the words choose many tasks and by
-// sorting them when they choose few, are those of the view's own statement in its order, on
-// titles where case, accents and LIKE's wildcards matter.
+// The search view's ids, chosen in memory, are those of the view's own statement in its order,
+// on titles where case, accents and LIKE's wildcards matter.
 TEST_F(QueryTest, SearchIdsMatchTheViewWhetherManyOrFewTasksMatch) {
     list("L");
     list("M");
@@ -973,8 +973,75 @@ TEST_F(QueryTest, SearchIdsMatchTheViewWhetherManyOrFewTasksMatch) {
         const QStringList ids = store->taskIdsFor(SearchViewRef{}, user, kToday, search);
         EXPECT_EQ(ids, view(SearchViewRef{}, search));
     }
-    EXPECT_GT(store->taskIdsFor(SearchViewRef{}, user, kToday, "tarea").size(), 1000);  // the walk
-    EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, "árbol").size(), 190);  // sorted
+    EXPECT_GT(store->taskIdsFor(SearchViewRef{}, user, kToday, "tarea").size(), 1000);
+    EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, "árbol").size(), 190);
+}
+
+// The text a search is chosen from is kept between searches: after every kind of write (on this
+// connection, on another one, inside a transaction that rolls back) the ids still are the view's.
+TEST_F(QueryTest, SearchIdsFollowEveryKindOfWrite) {
+    list("L");
+    list("M");
+    for (int i = 0; i < 12; ++i)
+        task(QStringLiteral("t%1").arg(i), i % 2 ? "L" : "M",
+             created(i + 1, {{"title", QStringLiteral("Tarea %1").arg(i)}, {"labels", i % 3 ? "[]" : R"(["casa"])"}}));
+    const QStringList searches = {"tarea", "leche", "#casa", "nuevo", "tarea 1"};
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const QString& search : searches) {
+            SCOPED_TRACE(search.toStdString());
+            EXPECT_EQ(store->taskIdsFor(SearchViewRef{}, user, kToday, search), view(SearchViewRef{}, search));
+        }
+    };
+    check("first search");
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Step steps[] = {
+        {"title", [&] { exec("UPDATE tasks SET title = 'Leche' WHERE id = 't3'"); }},
+        {"notes", [&] { exec("UPDATE tasks SET notes = 'leche de avena' WHERE id = 't4'"); }},
+        {"labels", [&] { exec(R"(UPDATE tasks SET labels = '["casa","Compra"]' WHERE id = 't5')"); }},
+        {"due date", [&] { exec("UPDATE tasks SET due_date = '2025-03-01' WHERE id = 't11'"); }},
+        {"completed", [&] { exec("UPDATE tasks SET completed_at = '2025-03-02T00:00:00.000Z' WHERE id = 't0'"); }},
+        {"reopened", [&] { exec("UPDATE tasks SET completed_at = NULL WHERE id = 't0'"); }},
+        {"completed again", [&] { exec("UPDATE tasks SET completed_at = '2025-03-03T00:00:00.000Z' WHERE id = 't0'"); }},
+        {"archived", [&] { exec("UPDATE tasks SET archived_at = '2025-03-02T00:00:00.000Z' WHERE id = 't1'"); }},
+        {"unarchived", [&] { exec("UPDATE tasks SET archived_at = NULL WHERE id = 't1'"); }},
+        {"deleted", [&] { exec("DELETE FROM tasks WHERE id = 't2'"); }},
+        {"added", [&] { task("n1", "L", created(20, {{"title", "Nuevo"}})); }},
+        {"moved to a missing list", [&] { exec("UPDATE tasks SET list_id = 'gone' WHERE id = 't6'"); }},
+        {"list removed", [&] { exec("DELETE FROM lists WHERE id = 'M'"); }},
+        {"replaced", [&] {
+             exec("INSERT OR REPLACE INTO tasks (id, list_id, title, created_by, created_at)"
+                  " VALUES ('t7', 'L', 'Nuevo siete', 'u1', '2025-02-01T00:00:00.000Z')");
+         }},
+        {"emptied and filled", [&] {
+             exec("DELETE FROM tasks");
+             task("a", "L", {{"title", "Tarea nueva"}});
+         }},
+        {"many", [&] {
+             for (int i = 0; i < 2100; ++i)
+                 task(QStringLiteral("m%1").arg(i), "L",
+                      {{"title", "Nuevo"},
+                       {"created_at", QDateTime(QDate(2025, 1, 1), QTime(0, 0)).addSecs(i).toString(Qt::ISODate)}});
+         }},
+        {"another connection", [&] {
+             auto other = sql::Database::open(dbPath());
+             other->exec(QStringLiteral("UPDATE tasks SET title = 'Leche' WHERE id = 'm7'"));
+             other->close();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        check(step.name);
+    }
+    // A search inside a transaction sees its writes; after the rollback they are gone again.
+    exec("BEGIN");
+    exec("UPDATE tasks SET title = 'Leche' WHERE id = 'a'");
+    check("in a transaction");
+    exec("ROLLBACK");
+    check("rolled back");
 }
 
 TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
