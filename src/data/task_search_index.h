@@ -47,8 +47,7 @@ public:
     QStringList matching(const QStringList& words);
 
 private:
-    // One task as the search reads it.
-    // Its text lies in m_text: the folded title, notes and labels' JSON, each ended by '\0', then
+    // One task as the search reads it. Its text lies in m_text: the folded title, notes and labels' JSON, each ended by '\0', then
     // each label's folded text ended by '\0'. A row written again gets new text at the end.
     struct Row {
         QString id;

@@ -44,6 +44,7 @@ protected:
     void saveSession(const SavedSession& session) { EXPECT_FALSE(awaitTask(sessions.save(session)).error); }
     void forgetSession() { EXPECT_FALSE(awaitTask(sessions.remove()).error); }
     ~ControllerTest() override {
+        server.dropRoutes();
         controller.reset();
         flushEvents();
         if (store) store->dispose();

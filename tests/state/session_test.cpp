@@ -434,11 +434,15 @@ TEST_F(SessionTest, PauseStopsTheEngineAndResumeRestartsAndSyncsOnlyWhenSignedIn
     ASSERT_TRUE(waitUntil([&] { return !pullsSince(server).isEmpty() && !server.requests("/server/info").isEmpty(); }));
 
     ASSERT_FALSE(awaitTask(c.logout()).error);
+    // What the engine sent while the logout was on its way may reach the server after it.
+    processFor(100);
     server.clearRequests();
     c.onResume();  // signed out: nothing to resume
     processFor(100);
     EXPECT_FALSE(c.syncEngine());
-    EXPECT_TRUE(server.requests().isEmpty());
+    QStringList sent;
+    for (const ServerRequest& r : server.requests()) sent << QString::fromLatin1(r.method + ' ' + r.target);
+    EXPECT_EQ(sent, QStringList());
 }
 
 TEST_F(SessionTest, DismissUpdateNotifiesOnce) {

@@ -134,6 +134,12 @@ public:
     void route(const QByteArray& method, const QString& path, Handler handler);
     // The same for an endpoint that answers without a token; called with an empty user id.
     void routePublic(const QByteArray& method, const QString& path, Handler handler);
+    // Forgets every answer added above: a test drops them when its body ends, as they may hold
+    // references to its locals while requests sent before still arrive.
+    void dropRoutes() {
+        m_routes.clear();
+        m_publicRoutes.clear();
+    }
 
     // --- faults
     void addFault(const ServerFault& fault);
