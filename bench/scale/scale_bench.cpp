@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <map>
 #include <string>
@@ -370,19 +371,25 @@ void BM_SearchViewFirstWindowAfterDueDateChange(benchmark::State& state) {
 void BM_SearchViewFirstSearch(benchmark::State& state) {
     SeededCopy copy(int(state.range(0)));
     int ids = 0;
+    double heldMB = 0;  // what the store holds for searches once the answer is gone, SQLite's cache aside
     for (auto _ : state) {
         state.PauseTiming();
         auto store = copy.open();
+        const double heapBefore = double(mallinfo2().uordblks) - double(sqlite3_memory_used());
         state.ResumeTiming();
-        const QStringList order = store->taskIdsFor(SearchViewRef{}, kUser, kToday, QStringLiteral("tarea"));
-        benchmark::DoNotOptimize(store->tasksByIds(order.mid(0, 50), kToday));
-        ids = int(order.size());
+        {
+            const QStringList order = store->taskIdsFor(SearchViewRef{}, kUser, kToday, QStringLiteral("tarea"));
+            benchmark::DoNotOptimize(store->tasksByIds(order.mid(0, 50), kToday));
+            ids = int(order.size());
+        }
         state.PauseTiming();
+        heldMB = (double(mallinfo2().uordblks) - double(sqlite3_memory_used()) - heapBefore) / (1 << 20);
         store->dispose();
         store.reset();
         state.ResumeTiming();
     }
     state.counters["ids"] = ids;
+    state.counters["held_MB"] = heldMB;
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
