@@ -3,6 +3,7 @@
 #include "data/local_store.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
+#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -32,23 +33,10 @@ namespace {
 
 QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
-class FilterEditorTest : public ::testing::Test {
+class FilterEditorTest : public SignedInTest {
 protected:
     FilterEditorTest() {
-        EXPECT_TRUE(server.listen());
-        store = LocalStore::open(dir.path(u"verdanel.db"_s));
-        ControllerServices services;
-        services.store = store.get();
-        controller = std::make_unique<AppController>(services);
-        EXPECT_FALSE(awaitTask(controller->start()).error);
-        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
-        EXPECT_FALSE(awaitTask(controller->login(u"ana@verdanel.test"_s, TestServer::kPassword)).error);
-        ana = controller->user()->id;
-        EXPECT_TRUE(waitUntil([&] {
-            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
-        }));
-        controller->onPause();
-        inbox = store->inbox(ana)->id;
+        signIn();
 
         host = std::make_unique<QWidget>();
         new AppScope(controller.get(), host.get());
@@ -59,10 +47,7 @@ protected:
     ~FilterEditorTest() override {
         host.reset();
         dismissMenus();
-        controller->dispose();
-        controller.reset();
-        flushEvents();
-        store->dispose();
+        signOff();
     }
 
     // The dialog, opened on the host; `result` gets what it closes with.
@@ -90,13 +75,7 @@ protected:
         return out;
     }
 
-    TempDir dir;
-    TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> host;
-    QString ana;
-    QString inbox;
     bool closed = false;
     std::optional<QString> result;
 };

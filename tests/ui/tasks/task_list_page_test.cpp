@@ -4,6 +4,7 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
+#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -32,24 +33,10 @@ using namespace verdanel::test;
 
 namespace {
 
-class TaskListPageTest : public ::testing::Test {
+class TaskListPageTest : public SignedInTest {
 protected:
     TaskListPageTest() {
-        EXPECT_TRUE(server.listen());
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        controller = std::make_unique<AppController>(services);
-        EXPECT_FALSE(awaitTask(controller->start()).error);
-        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
-        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
-        ana = controller->user()->id;
-        EXPECT_TRUE(waitUntil([&] {
-            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
-        }));
-        controller->onPause();
-        inbox = store->inbox(ana)->id;
+        signIn(&clock);
 
         window = std::make_unique<QWidget>();
         new AppScope(controller.get(), window.get());
@@ -72,10 +59,7 @@ protected:
         taskListSlots() = {};
         window.reset();
         dismissMenus();
-        controller->dispose();
-        controller.reset();
-        flushEvents();
-        store->dispose();
+        signOff();
     }
 
     Task add(const QString& title, const QString& listId = {}) {
@@ -136,18 +120,13 @@ protected:
         return w ? w->accessibleName() : QStringLiteral("<none>");
     }
 
-    TempDir dir;
     FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
-    TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
     Navigator* nav = nullptr;
     QWidget* root = nullptr;
     QLineEdit* field = nullptr;
     QPointer<TaskListPage> page;
     QStringList opened;
-    QString ana, inbox;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
+#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -29,23 +30,10 @@ using namespace verdanel::test;
 
 namespace {
 
-class TaskTileTest : public ::testing::Test {
+class TaskTileTest : public SignedInTest {
 protected:
     TaskTileTest() {
-        EXPECT_TRUE(server.listen());
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
-        ControllerServices services;
-        services.store = store.get();
-        controller = std::make_unique<AppController>(services);
-        EXPECT_FALSE(awaitTask(controller->start()).error);
-        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
-        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
-        ana = controller->user()->id;
-        EXPECT_TRUE(waitUntil([&] {
-            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
-        }));
-        controller->onPause();
-        inbox = store->inbox(ana)->id;
+        signIn();
 
         host = std::make_unique<QWidget>();
         new AppScope(controller.get(), host.get());
@@ -59,10 +47,7 @@ protected:
     ~TaskTileTest() override {
         host.reset();
         dismissMenus();
-        controller->dispose();
-        controller.reset();
-        flushEvents();
-        store->dispose();
+        signOff();
     }
 
     Task add(const QString& title) {
@@ -138,12 +123,7 @@ protected:
         return *controller->task(QStringLiteral("vista"));
     }
 
-    TempDir dir;
-    TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> host;
-    QString ana, inbox;
 };
 
 }  // namespace

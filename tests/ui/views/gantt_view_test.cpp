@@ -6,6 +6,7 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/pull_fixtures.h"
+#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -43,23 +44,10 @@ public:
     }
 };
 
-class GanttViewTest : public ::testing::Test {
+class GanttViewTest : public SignedInTest {
 protected:
     GanttViewTest() {
-        EXPECT_TRUE(server.listen());
-        store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
-        ControllerServices services;
-        services.store = store.get();
-        services.clock = &clock;
-        controller = std::make_unique<AppController>(services);
-        EXPECT_FALSE(awaitTask(controller->start()).error);
-        EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
-        EXPECT_FALSE(awaitTask(controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)).error);
-        ana = controller->user()->id;
-        EXPECT_TRUE(waitUntil([&] {
-            return store->inbox(ana).has_value() && controller->syncEngine() && !controller->syncEngine()->isSyncing();
-        }));
-        controller->onPause();
+        signIn(&clock);
         project = controller->createProject(QStringLiteral("Huerto"), std::nullopt);
         fillGanttViewSlot(taskListSlots());
 
@@ -83,10 +71,7 @@ protected:
         taskListSlots() = {};
         window.reset();
         dismissMenus();
-        controller->dispose();
-        controller.reset();
-        flushEvents();
-        store->dispose();
+        signOff();
     }
 
     QString add(const QString& title, std::optional<int> start, std::optional<int> due, const QString& list = {}) {
@@ -143,12 +128,8 @@ protected:
         return id;
     }
 
-    TempDir dir;
     FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
-    TestServer server;
-    std::unique_ptr<LocalStore> store;
-    std::unique_ptr<AppController> controller;
-    QString ana, project;
+    QString project;
     std::unique_ptr<QWidget> window;
     Navigator* nav = nullptr;
     QWidget* root = nullptr;
