@@ -16,11 +16,6 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <unordered_set>
-
-#include <QRegularExpression>
 
 namespace verdanel {
 
@@ -556,17 +551,19 @@ QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, c
         // a pass over the table and a sort of the tasks kept cost less than visiting every row in
         // the index's order.
         const QString from = chosen.listOnly ? u"tasks t INDEXED BY tasks_any_order"_s : u"tasks t NOT INDEXED"_s;
+        const QString kept = u" FROM "_s + from + u" WHERE t.archived_at IS NULL AND ("_s + chosen.decision +
+                             u") IS NOT 0 ORDER BY "_s + kOrderAll;
+        auto bound = [&](const QString& columns) {
+            auto s = _db->prepare(u"SELECT "_s + columns + kept);
+            for (int i = 0; i < chosen.args.size(); ++i) s.bind(i + 1, chosen.args[i]);
+            return s;
+        };
         if (!chosen.mayBeUndecided) {
             // SQL decides every task: its ids are the view's.
-            auto s = _db->prepare(u"SELECT t.id, t.list_id FROM "_s + from + u" WHERE t.archived_at IS NULL AND ("_s +
-                                  chosen.decision + u") IS NOT 0 ORDER BY "_s + kOrderAll);
-            for (int i = 0; i < chosen.args.size(); ++i) s.bind(i + 1, chosen.args[i]);
+            auto s = bound(u"t.id, t.list_id"_s);
             return listedIdsOf(s);
         }
-        auto s = _db->prepare(u"SELECT t.id, t.list_id, ("_s + chosen.decision + u") IS NULL, t.rowid FROM "_s + from +
-                              u" WHERE t.archived_at IS NULL AND ("_s + chosen.decision + u") IS NOT 0 ORDER BY "_s +
-                              kOrderAll);
-        for (int i = 0; i < chosen.args.size(); ++i) s.bind(i + 1, chosen.args[i]);
+        auto s = bound(u"t.id, t.list_id, ("_s + chosen.decision + u") IS NULL, t.rowid"_s);
         const ListIds listed(*_db);
         struct Place {
             QString id;

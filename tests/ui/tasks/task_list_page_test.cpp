@@ -4,7 +4,6 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
-#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -13,6 +12,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/shortcut_bindings.h"
+#include "ui/signed_in_page_test.h"
 #include "ui/tasks/editable_list_title.h"
 #include "ui/tasks/label_pill.h"
 #include "ui/tasks/task_list_page.h"
@@ -33,33 +33,18 @@ using namespace verdanel::test;
 
 namespace {
 
-class TaskListPageTest : public SignedInTest {
+class TaskListPageTest : public SignedInPageTest {
 protected:
     TaskListPageTest() {
         signIn(&clock);
 
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        root = new QWidget;
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        field = new QLineEdit(root);  // a text field of the same window
-        rootLayout->addWidget(field);
-        nav->setRoot(root);
-        window->resize(1200, 780);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        openWindow(QSize(1200, 780), [this](QVBoxLayout* rootLayout) {
+            field = new QLineEdit(root);  // a text field of the same window
+            rootLayout->addWidget(field);
+        });
     }
     ~TaskListPageTest() override {
-        taskListSlots() = {};
-        window.reset();
-        dismissMenus();
-        signOff();
+        closeWindow();
     }
 
     Task add(const QString& title, const QString& listId = {}) {
@@ -121,9 +106,6 @@ protected:
     }
 
     FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-    QWidget* root = nullptr;
     QLineEdit* field = nullptr;
     QPointer<TaskListPage> page;
     QStringList opened;

@@ -6,7 +6,6 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/pull_fixtures.h"
-#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -15,6 +14,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/signed_in_page_test.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/gantt_parts.h"
@@ -44,34 +44,18 @@ public:
     }
 };
 
-class GanttViewTest : public SignedInTest {
+class GanttViewTest : public SignedInPageTest {
 protected:
     GanttViewTest() {
         signIn(&clock);
         project = controller->createProject(QStringLiteral("Huerto"), std::nullopt);
         fillGanttViewSlot(taskListSlots());
 
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        root = new QWidget;
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        nav->setRoot(root);
-        window->resize(1200, 780);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        openWindow(QSize(1200, 780));
     }
     ~GanttViewTest() override {
         GanttView::scale() = GanttScale::fit;
-        taskListSlots() = {};
-        window.reset();
-        dismissMenus();
-        signOff();
+        closeWindow();
     }
 
     QString add(const QString& title, std::optional<int> start, std::optional<int> due, const QString& list = {}) {
@@ -130,9 +114,6 @@ protected:
 
     FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
     QString project;
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-    QWidget* root = nullptr;
     TaskListPage* page = nullptr;
     GanttView* view = nullptr;
     QStringList opened;

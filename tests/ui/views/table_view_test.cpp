@@ -5,7 +5,6 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
-#include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -14,6 +13,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/signed_in_page_test.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/table_view.h"
@@ -28,32 +28,16 @@ using namespace verdanel::test;
 
 namespace {
 
-class TableViewTest : public SignedInTest {
+class TableViewTest : public SignedInPageTest {
 protected:
     TableViewTest() {
         signIn(&clock);
         fillTableViewSlot(taskListSlots());
 
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        root = new QWidget;
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        nav->setRoot(root);
-        window->resize(1400, 780);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        openWindow(QSize(1400, 780));
     }
     ~TableViewTest() override {
-        taskListSlots() = {};
-        window.reset();
-        dismissMenus();
-        signOff();
+        closeWindow();
     }
 
     Task add(const QString& title, const QString& listId = {}) {
@@ -90,9 +74,6 @@ protected:
     }
 
     FakeClock clock{QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<QWidget> window;
-    Navigator* nav = nullptr;
-    QWidget* root = nullptr;
     QPointer<TaskListPage> page;
     QStringList opened;
 };
