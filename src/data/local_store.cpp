@@ -204,9 +204,8 @@ void setPragmas(sql::Database& db) {
 void watchHashtagRows(sql::Database& db) {
     db.execScript(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS hashtag_rows (id TEXT PRIMARY KEY);"
-        "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_update AFTER UPDATE OF title, labels ON main.tasks"
-        " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;") +
-        store_sql::kHashtagInsertTrigger);
+        "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_update AFTER UPDATE OF title, labels ON main.tasks") +
+        store_sql::kHashtagMark + store_sql::kHashtagInsertTrigger);
 }
 
 // Time and date readers for SQL, reading a value exactly as the task reader reads its column

@@ -20,11 +20,18 @@ inline const QString kOrderAll =
 inline const QString kLabelsArray =
     QStringLiteral("CASE WHEN json_valid(t.labels) AND json_type(t.labels) = 'array' THEN t.labels ELSE '[]' END");
 
+// The body of the triggers that mark a task for the hashtag pass. A statement inside a trigger
+// runs under the conflict policy of the statement that fired it (an upsert's, when a pull writes
+// rows), which overrides the trigger's own "OR IGNORE": so the mark inserts only where the id is
+// absent and can never fail, whatever statement fires it.
+inline const QString kHashtagMark = QStringLiteral(
+    " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT INTO hashtag_rows (id) SELECT NEW.id"
+    " WHERE NOT EXISTS (SELECT 1 FROM hashtag_rows WHERE id = NEW.id); END;");
+
 // Marks the tasks written with a "#" in their title for the hashtag pass (see LocalStore's
 // watchHashtagRows); a full pull sets it aside while it fills the emptied table, then marks
 // every such task at once.
-inline const QString kHashtagInsertTrigger = QStringLiteral(
-    "CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_insert AFTER INSERT ON main.tasks"
-    " WHEN instr(NEW.title, '#') > 0 BEGIN INSERT OR IGNORE INTO hashtag_rows (id) VALUES (NEW.id); END;");
+inline const QString kHashtagInsertTrigger =
+    QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS hashtag_rows_insert AFTER INSERT ON main.tasks") + kHashtagMark;
 
 }  // namespace verdanel::store_sql

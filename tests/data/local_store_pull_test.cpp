@@ -4,6 +4,7 @@
 #include "support/pull_fixtures.h"
 
 #include <QJsonDocument>
+#include <cstring>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -184,6 +185,118 @@ TEST_F(PullTest, RevisionNoticeAndHashtagLabels) {
     store->removeOps({store->pendingOps(1).first().seq});
     pull(PullBuilder().rev(8).build());
     EXPECT_EQ(col("tasks", "t1", "labels"), "[\"pan\",\"libros\"]");
+}
+
+TEST_F(PullTest, TaggedTitlesWrittenHereComeBackInEveryKindOfPull) {
+    // A task written here is marked for the hashtag pass; the pull that brings its row back (an
+    // update of a marked row) must go through whatever the title holds.
+    const QString longTitle = QString("Regar el huerto 🌱 #huerto ").leftJustified(200, QChar(0x00F1));
+    const struct {
+        QString title;
+        QStringList labels;
+    } titles[] = {
+        {"#casa", {"casa"}},
+        {"a#b", {}},
+        {"##", {}},
+        {"#", {}},
+        {"🌱 Regar #huerto", {"huerto"}},
+        {longTitle, {"huerto"}},
+        {"Tom & Jerry <b>negrita</b> #ocio", {"ocio"}},
+        {"Llamar a Ana mañana a las 10 #casa", {"casa"}},
+    };
+    ASSERT_EQ(longTitle.size(), 200);
+    pull(PullBuilder().full().rev(1).add("lists", listRow("l1")).build());
+    qint64 rev = 1;
+    QHash<QString, QString> titleOf;  // every task so far, as the server holds it
+    for (const auto& t : titles) {
+        SCOPED_TRACE(t.title.toStdString());
+        for (const char* kind : {"own row", "own row while still waiting", "another device's row", "full"}) {
+            SCOPED_TRACE(kind);
+            const QString id = QString("t%1").arg(++rev);
+            const QString other = id + "-otro";
+            const bool waiting = std::strcmp(kind, "own row while still waiting") == 0;
+            const bool full = std::strcmp(kind, "full") == 0;
+            if (std::strcmp(kind, "another device's row") != 0) {
+                upsert("task", id, {{"list_id", "l1"}, {"title", t.title}});
+                // A search now keeps the text in memory, to be kept true by the pull's writes.
+                store->taskIdsFor(ViewRef(SearchViewRef{}), user, "2025-03-10", "#casa");
+                if (!waiting) store->removeOps({store->pendingOps(1).first().seq});
+            }
+            auto answer = PullBuilder().full(full).rev(rev).add("tasks", taskRow(id, "l1", t.title))
+                              .add("tasks", taskRow(other, "l1", t.title));
+            if (full) {
+                answer.add("lists", listRow("l1"));
+                for (auto it = titleOf.cbegin(); it != titleOf.cend(); ++it)
+                    answer.add("tasks", taskRow(it.key(), "l1", it.value()));
+            }
+            titleOf.insert(id, t.title);
+            titleOf.insert(other, t.title);
+            ASSERT_NO_THROW(pull(answer.build()));
+            EXPECT_EQ(store->meta("rev"), QString::number(rev));
+            for (const QString& written : {id, other}) {
+                EXPECT_EQ(col("tasks", written, "title"), t.title);
+                EXPECT_EQ(col("tasks", written, "labels").toString(),
+                          QString(QJsonDocument(QJsonArray::fromStringList(t.labels)).toJson(QJsonDocument::Compact)));
+            }
+            if (waiting) store->removeOps({store->pendingOps(1).first().seq});
+            EXPECT_EQ(store->database().scalar("SELECT COUNT(*) FROM temp.hashtag_rows")->toInteger(), 0)
+                << "the pass cleared every mark";
+        }
+    }
+    // Every search by tag finds exactly the tasks holding its label.
+    for (const char* tag : {"casa", "huerto", "ocio"}) {
+        SCOPED_TRACE(tag);
+        auto s = store->database().prepare(
+            "SELECT t.id FROM tasks t WHERE EXISTS (SELECT 1 FROM json_each(t.labels) j WHERE j.value = ?) ORDER BY t.id");
+        s.bindAll(QString(tag));
+        QStringList expected;
+        while (s.step()) expected << s.text(0);
+        QStringList found = store->taskIdsFor(ViewRef(SearchViewRef{}), user, "2025-03-10", QString("#") + tag);
+        found.sort();
+        EXPECT_EQ(found, expected);
+        EXPECT_FALSE(expected.isEmpty());
+    }
+    EXPECT_EQ(store->database().scalar("PRAGMA integrity_check")->toString(), "ok");
+}
+
+TEST_F(PullTest, AFailedPullLeavesTheMarksAndTheSearchTextAsTheRowsThatStayed) {
+    pull(PullBuilder().full().rev(1).add("lists", listRow("l1")).add("tasks", taskRow("t1", "l1", "Regar #huerto")).build());
+    // Retitled here as the controller writes it (its labels with it): marked, still waiting.
+    upsert("task", "t1", {{"title", "Regar #huerto #hoy"}, {"labels", QJsonArray{"huerto", "hoy"}}});
+    auto search = [&](const QString& words) {
+        QStringList found = store->taskIdsFor(ViewRef(SearchViewRef{}), user, "2025-03-10", words);
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(search("#hoy"), QStringList{"t1"});
+
+    // Tagged rows first, then one the store cannot take: nothing of it stays.
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        auto answer = PullBuilder().full(full).rev(2).add("lists", listRow("l1"))
+                          .add("tasks", taskRow("t1", "l1", "Regar #huerto #casa"))
+                          .add("tasks", taskRow("t2", "l1", "Podar #casa"))
+                          .add("tasks", with(taskRow("x", "l1"), {{"title", kNullValue}}));
+        EXPECT_ANY_THROW(pull(answer.build()));
+        EXPECT_EQ(search("#casa"), QStringList{});
+        EXPECT_EQ(search("#hoy"), QStringList{"t1"});
+        EXPECT_EQ(search("podar"), QStringList{});
+        EXPECT_EQ(ids("tasks"), QStringList{"t1"});
+        EXPECT_EQ(col("tasks", "t1", "labels"), "[\"huerto\",\"hoy\"]");
+        EXPECT_EQ(store->database().scalar("SELECT COUNT(*) FROM temp.hashtag_rows")->toInteger(), 1)
+            << "the mark of the write made here is kept for the next pass";
+    }
+
+    // The next pull that goes through labels every tagged row, the waiting retitle replayed on top.
+    pull(PullBuilder().rev(3).add("tasks", taskRow("t1", "l1", "Regar #huerto #casa"))
+             .add("tasks", taskRow("t2", "l1", "Podar #casa")).build());
+    EXPECT_EQ(search("#casa"), QStringList{"t2"});
+    EXPECT_EQ(search("#hoy"), QStringList{"t1"});
+    EXPECT_EQ(col("tasks", "t1", "title"), "Regar #huerto #hoy");
+    EXPECT_EQ(col("tasks", "t1", "labels"), "[\"huerto\",\"hoy\"]");
+    EXPECT_EQ(col("tasks", "t2", "labels"), "[\"casa\"]");
+    EXPECT_EQ(store->database().scalar("SELECT COUNT(*) FROM temp.hashtag_rows")->toInteger(), 0);
+    EXPECT_EQ(store->database().scalar("PRAGMA integrity_check")->toString(), "ok");
 }
 
 TEST_F(PullTest, AFailingRowRollsTheWholePullBack) {
