@@ -148,6 +148,7 @@ QCoro::Task<> SyncEngine::run() {
         fullPending = false;
         m_lastSync = m_store.clock().nowLocal();
         m_attempts = 0;
+        m_loggedFailure.reset();
         if (!publish(SyncStatus::idle, std::nullopt)) co_return;
         if (m_store.pendingCount() > 0) m_again = true;  // changes made while this run was on its way
     } catch (...) {
@@ -160,12 +161,20 @@ QCoro::Task<> SyncEngine::run() {
     } catch (const ApiException& e) {
         fail(e);
     } catch (const std::exception& e) {
-        qDebug().noquote() << QStringLiteral("sync: ") + QString::fromUtf8(e.what());
+        logFailure(QString::fromUtf8(e.what()));
         publish(SyncStatus::error, kSyncFailed);
     } catch (...) {
-        qDebug().noquote() << QStringLiteral("sync: unknown failure");
+        logFailure(QStringLiteral("unknown failure"));
         publish(SyncStatus::error, kSyncFailed);
     }
+}
+
+void SyncEngine::logFailure(const QString& what) {
+    // A failure that repeats run after run is written once, until a run succeeds or another
+    // failure comes.
+    if (m_loggedFailure == what) return;
+    m_loggedFailure = what;
+    qDebug().noquote() << QStringLiteral("sync: ") + what;
 }
 
 QCoro::Task<bool> SyncEngine::push() {
@@ -189,6 +198,7 @@ QCoro::Task<bool> SyncEngine::push() {
         const QJsonArray results = pushResults(answer, batch.size());
         int rejected = 0;
         std::optional<QString> reason;
+        QString firstCode;
         for (const QJsonValue& v : results) {
             const QJsonObject result = v.toObject();
             if (result.value(QLatin1String("status")) != QJsonValue(QStringLiteral("rejected"))) continue;
@@ -196,11 +206,14 @@ QCoro::Task<bool> SyncEngine::push() {
             const QJsonValue message = result.value(QLatin1String("message"));
             if (!reason && message.isString() && !message.toString().isEmpty()) reason = message.toString();
             const QJsonValue code = result.value(QLatin1String("code"));
-            qDebug().noquote() << QStringLiteral("cambio rechazado: ") +
-                                      (code.isString() ? code.toString() : QStringLiteral("null")) +
-                                      QLatin1Char(' ') +
-                                      (message.isString() ? message.toString() : QStringLiteral("null"));
+            if (firstCode.isEmpty() && code.isString()) firstCode = code.toString();
         }
+        // One line per batch, not one per rejected row.
+        if (rejected > 0)
+            qDebug().noquote() << QStringLiteral("cambios rechazados: %1 (%2: %3)")
+                                      .arg(rejected)
+                                      .arg(firstCode.isEmpty() ? QStringLiteral("null") : firstCode,
+                                           reason.value_or(QStringLiteral("null")));
 
         // Every sent mutation was delivered, rejected ones included.
         m_store.removeOps(seqs);

@@ -113,6 +113,8 @@ private:
     // Sets status and message and notifies; false when a listener disposed the engine.
     bool publish(SyncStatus status, std::optional<QString> message);
     void fail(const ApiException& error);
+    // Writes a failure of the store or of an answer to the log, once while it repeats.
+    void logFailure(const QString& what);
     void wakeWaiters(bool all);
     qint64 storeRevision() const;
 
@@ -132,6 +134,7 @@ private:
     SyncStatus m_status = SyncStatus::idle;
     std::optional<QString> m_message;
     std::optional<QDateTime> m_lastSync;
+    std::optional<QString> m_loggedFailure;
 
     bool m_inFlight = false;
     bool m_again = false;

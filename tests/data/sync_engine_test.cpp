@@ -5,6 +5,7 @@
 #include "data/api_client.h"
 #include "data/local_store.h"
 #include "records/clock.h"
+#include "support/printed_lines.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -565,4 +566,32 @@ TEST_F(SyncEngineTest, ADisposedEngineNeverPushesTheNextAccountsOutbox) {
     EXPECT_EQ(pushSizes(), QList<int>{200});
     EXPECT_EQ(count(kPull), 0);
     EXPECT_EQ(store->pendingCount(), 5);
+}
+
+TEST_F(SyncEngineTest, AFailureThatRepeatsIsLoggedOnceAndRejectionsOncePerBatch) {
+    syncNow();
+    PrintedLines printed;
+    const ServerFault unreadable{.kind = ServerFault::Kind::Fail, .path = kPull, .times = TestServer::kAlways,
+                                 .status = 200, .body = R"({"rev": 999, "tasks": "x"})"};
+    server.addFault(unreadable);
+    for (int i = 0; i < 3; ++i) {
+        syncNow();
+        EXPECT_EQ(engine->status(), SyncStatus::error);
+    }
+    EXPECT_EQ(printed.startingWith(QStringLiteral("sync:")).size(), 1) << printed.lines().join('\n').toStdString();
+
+    // After a run that goes through, the same failure is news again.
+    server.clearFaults();
+    syncNow();
+    server.addFault(unreadable);
+    syncNow();
+    syncNow();
+    EXPECT_EQ(printed.startingWith(QStringLiteral("sync:")).size(), 2);
+    server.clearFaults();
+
+    server.rejectNext(3);
+    addTasks(3);
+    syncNow();
+    EXPECT_EQ(printed.startingWith(QStringLiteral("cambios rechazados: 3 (forbidden: Cambio no permitido)")).size(), 1)
+        << printed.lines().join('\n').toStdString();
 }

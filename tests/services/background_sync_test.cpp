@@ -7,6 +7,7 @@
 #include "services/session_store.h"
 
 #include "support/await_task.h"
+#include "support/printed_lines.h"
 #include "support/pull_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -29,23 +30,6 @@ QJsonObject activityRow(const QString& id, qint64 rev, const QString& listId, co
             {"actor_id", actor}, {"kind", kind},   {"data", data},
             {"at", "2025-03-10T08:00:00.000Z"}, {"rev", rev}};
 }
-
-// Debug lines printed while it lives.
-class PrintedLines {
-public:
-    PrintedLines() {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            s_lines << text;
-        });
-    }
-    ~PrintedLines() { qInstallMessageHandler(m_previous); }
-    const QStringList& lines() const { return s_lines; }
-
-private:
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 class BackgroundSyncTest : public ::testing::Test {
 protected:
