@@ -56,10 +56,22 @@ inline void release(QWidget* w, QPoint pos = {}) {
     flushEvents();
 }
 
-// Focuses `w` and types `text` into it key by key.
+// Focuses `w` and types `text` into it key by key. Characters beyond ASCII (accents, emoji)
+// arrive as key events carrying their text, as a keyboard layout or an input method sends them.
 inline void typeText(QWidget* w, const QString& text) {
     w->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(w, text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(w, ch.toLatin1());
+            continue;
+        }
+        QString unit(ch);
+        if (ch.isHighSurrogate() && i + 1 < text.size()) unit += text.at(++i);
+        const Qt::Key key = unit.size() == 1 && ch.unicode() <= 0xff ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, w, key, unit, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, unit, Qt::NoModifier);
+    }
     flushEvents();
 }
 

@@ -1,0 +1,106 @@
+// A signed-in user adds a tagged task through the composer and keeps receiving what another device
+// of the same account changes: every sync goes through, none is logged as failed.
+#include "app/view/verdanel_app.h"
+#include "data/local_store.h"
+#include "data/sync_engine.h"
+#include "support/await_task.h"
+#include "support/demo_account.h"
+#include "support/printed_lines.h"
+#include "support/temp_dir.h"
+#include "support/test_server.h"
+#include "support/ui_driver.h"
+#include "ui/kit/controls.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+TEST(SyncFlow, ATaggedQuickAddThenAnotherDevicesChangeReachesTheList) {
+    TolvaMotion::setOverride(true);
+    ThemeManager theme;
+    theme.install();
+    TempDir dir;
+    TestServer server;
+    ASSERT_TRUE(server.listen());
+    seedDemoAccount(server, QDate::currentDate());
+    std::unique_ptr<LocalStore> store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
+    ControllerServices services;
+    services.store = store.get();
+    auto controller = std::make_unique<AppController>(services);
+    auto view = std::make_unique<VerdanelApp>(controller.get(), &theme);
+    view->resize(1200, 780);
+    view->show();
+    PrintedLines printed;
+    ASSERT_FALSE(awaitTask(controller->start()).error);
+    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::connectServerStep()); }));
+
+    typeText(findVisibleByKey<QWidget>(keys::connectAddress())->findChild<QLineEdit*>(), server.url());
+    click(findVisibleByKey(keys::connectButton()));
+    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::connectLoginStep()); }));
+    typeText(findVisibleByKey<QWidget>(keys::loginEmail())->findChild<QLineEdit*>(),
+             QStringLiteral("ana@verdanel.test"));
+    typeText(findVisibleByKey<PasswordField>(keys::loginPassword())->lineEdit(), TestServer::kPassword);
+    click(findVisibleByKey(keys::loginSubmit()));
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->syncEngine() && controller->syncEngine()->lastSync() && server.openEventStreams() > 0;
+    }));
+    const QString ana = controller->user()->id;
+    const QString inbox = server.inboxId(ana);
+    QList<SyncStatus> statuses;
+    QObject::connect(controller->syncEngine(), &SyncEngine::changed,
+                     [&] { statuses.append(controller->syncEngine()->status()); });
+
+    // The inbox, from the sidebar; then the composer's own example, typed and entered.
+    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::navListRow(inbox)); }));
+    click(findVisibleByKey(keys::navListRow(inbox)));
+    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::composerField()); }));
+    auto* field = findVisibleByKey<QLineEdit>(keys::composerField());
+    ASSERT_NE(field, nullptr);
+    click(field);
+    typeText(field, QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    // Added here, labelled by its tag, then pushed and pulled back.
+    QString added;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Task& t : store->tasksFor(ViewRef(ListViewRef{inbox}), ana, QDate::currentDate().toString(Qt::ISODate)))
+            if (t.title.startsWith(QStringLiteral("Llamar a Ana"))) added = t.id;
+        return !added.isEmpty();
+    }));
+    EXPECT_TRUE(waitUntil([&] { return findVisibleByKey(keys::taskRow(added)); }));
+    ASSERT_TRUE(waitUntil([&] { return !server.row(ana, QStringLiteral("tasks"), added).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return store->pendingCount() == 0 && !controller->syncEngine()->isSyncing(); }));
+    const std::optional<Task> stored = controller->task(added);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->labels.contains(QStringLiteral("casa")));
+
+    // Another device adds a tagged task and retitles this one: both reach the list by themselves.
+    server.injectChange(ana, QStringLiteral("task"), QStringLiteral("de-otro-dispositivo"), QStringLiteral("upsert"),
+                        {{QStringLiteral("list_id"), inbox}, {QStringLiteral("title"), QStringLiteral("🌱 Regar #huerto & <b>podar</b>")}});
+    server.injectChange(ana, QStringLiteral("task"), added, QStringLiteral("upsert"),
+                        {{QStringLiteral("title"), QStringLiteral("Llamar a Ana #casa #urgente")}});
+    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::taskRow(u"de-otro-dispositivo")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<Task> t = controller->task(added);
+        return t && t->title == QStringLiteral("Llamar a Ana #casa #urgente");
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !controller->syncEngine()->isSyncing(); }));
+    EXPECT_TRUE(controller->task(added)->labels.contains(QStringLiteral("urgente")));
+
+    EXPECT_EQ(controller->syncEngine()->status(), SyncStatus::idle);
+    EXPECT_FALSE(statuses.contains(SyncStatus::error));
+    EXPECT_FALSE(statuses.contains(SyncStatus::offline));
+    EXPECT_TRUE(printed.startingWith(QStringLiteral("sync:")).isEmpty()) << printed.lines().join('\n').toStdString();
+
+    view.reset();
+    controller->dispose();
+    controller.reset();
+    flushEvents();
+    store->dispose();
+}
