@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -88,6 +89,14 @@ public:
     static bool appliesLocally(const QString& entity, const QString& op);
 
     // ---- pulls (local_store_pull.cpp) ----
+    // A next occurrence made here by a completion that the server received, sent while the
+    // stored revision was `rev`.
+    struct SentOccurrence {
+        QString id;
+        qint64 rev = 0;
+        friend bool operator==(const SentOccurrence&, const SentOccurrence&) = default;
+    };
+
     // Applies one pull answer of the server, given as the UTF-8 bytes of its JSON object, in one
     // transaction: the rows and removals it carries (after emptying the synchronised tables when
     // it is a full answer), then the waiting mutations once more over them as `userId`, its
@@ -98,9 +107,19 @@ public:
     // goes down: an answer whose "rev" is behind it, negative or not an integer is malformed.
     // On any failure (sql::SqlError, or std::invalid_argument for a malformed answer) nothing of
     // it stays written.
-    bool applyPull(const QByteArray& answer, const QString& userId, std::optional<qint64> since = std::nullopt);
+    //
+    // `sent` are the occurrences made here whose completions the server received before this
+    // answer was asked for. Two devices may complete the same repeating task: the server keeps
+    // the occurrence of the first completion and makes nothing for the second. An incremental
+    // answer from the revision an occurrence was sent at (or an earlier one) carries every task
+    // the server wrote since, so an occurrence it does not carry was not made there and goes,
+    // and so do copied subtasks it does not carry of one it does. Occurrences sent at an earlier
+    // revision than the stored one cannot be judged and stay; a full answer judges everything.
+    bool applyPull(const QByteArray& answer, const QString& userId, std::optional<qint64> since = std::nullopt,
+                   const QList<SentOccurrence>& sent = {});
     // The same for an answer already decoded (tests, tools).
-    bool applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since = std::nullopt);
+    bool applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since = std::nullopt,
+                   const QList<SentOccurrence>& sent = {});
 
     // Stores the description of an attachment the server accepted (no mutation).
     void putAttachment(const QJsonObject& attachment);
@@ -277,6 +296,9 @@ private:
     // Adds the labels implied by title hashtags (without outbox rows): of every task, or of the
     // tasks written since the last pass.
     void _hashtagsAsLabels(bool everyTask = false);
+
+    // Over an incremental answer from revision `since` carrying the tasks `carried` (see applyPull).
+    void _settleSentOccurrences(const QList<SentOccurrence>& sent, qint64 since, const QSet<QString>& carried);
 
     // ---- local application of one mutation ----
     void _applyLocal(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields,

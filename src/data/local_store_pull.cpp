@@ -366,11 +366,13 @@ QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype
 
 }  // namespace
 
-bool LocalStore::applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since) {
-    return applyPull(QJsonDocument(answer).toJson(QJsonDocument::Compact), userId, since);
+bool LocalStore::applyPull(const QJsonObject& answer, const QString& userId, std::optional<qint64> since,
+                           const QList<SentOccurrence>& sent) {
+    return applyPull(QJsonDocument(answer).toJson(QJsonDocument::Compact), userId, since, sent);
 }
 
-bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::optional<qint64> since) {
+bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::optional<qint64> since,
+                           const QList<SentOccurrence>& sent) {
     const PaddedAnswer padded(body);
     od::parser parser;
     // Read before anything is written: a bad revision refuses the whole answer.
@@ -385,6 +387,10 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         const qint64 stored = this->rev();
         if (since && *since != stored) return;
         if (rev && *rev < stored) malformed("the revision is behind the stored one");
+
+        // Occurrences made here and sent: an incremental answer tells which the server made too.
+        const bool settleSent = !sent.isEmpty() && !full;
+        QSet<QString> carriedTasks;  // the task ids of this answer, read only while some are to settle
 
         Statements statements(*_db);
         const auto& tables = pulledTables();
@@ -502,6 +508,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
 
                 if (key.kind != Cell::Text)
                     malformed(std::string("a row of \"") + t.array + "\" has no text " + t.key);
+                if (settleSent && t.removal == Removal::Task) carriedTasks.insert(qtext(key.text));
                 if (t.removal != Removal::Ignored && deletedMark) {
                     leavePlain();
                     const QString id = qtext(key.text);
@@ -638,6 +645,9 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 else _deleteTask(qtext(id));
             }
         }
+
+        // (A full answer is the server's whole state: what it did not make went with the emptied tables.)
+        if (settleSent) _settleSentOccurrences(sent, stored, carriedTasks);
 
         // Waiting mutations go over the server's rows again, every one of them, page by page.
         constexpr int kPage = 500;

@@ -133,4 +133,24 @@ void LocalStore::_spawnNext(const QString& taskId, const QString& rule, const QS
                   c.id, nextId, c.at, c.offset);
 }
 
+// ---- next occurrences sent to the server ----
+
+void LocalStore::_settleSentOccurrences(const QList<SentOccurrence>& sent, qint64 since, const QSet<QString>& carried) {
+    for (const SentOccurrence& o : sent) {
+        if (o.rev < since) continue;
+        if (!carried.contains(o.id)) {
+            if (_exists(u"tasks"_s, o.id)) _deleteTask(o.id);
+            continue;
+        }
+        QStringList copies;
+        {
+            auto s = _db->prepare(u"SELECT id FROM tasks WHERE parent_id = ?"_s);
+            s.bindAll(o.id);
+            while (s.step()) copies << s.text(0);
+        }
+        for (const QString& copy : copies)
+            if (!carried.contains(copy)) _deleteTask(copy);
+    }
+}
+
 }  // namespace verdanel

@@ -139,7 +139,11 @@ QCoro::Task<> SyncEngine::run() {
         m_fullNext = false;
         const QByteArray answer = co_await m_client->pull(fullPending ? 0 : revision);
         if (!self || m_disposed) co_return;
-        if (!m_store.applyPull(answer, m_userId, revision)) {
+        // Only an answer asked for after the server received them can judge the occurrences sent.
+        const QList<LocalStore::SentOccurrence> sent = m_sentOccurrences;
+        const bool applied = m_store.applyPull(answer, m_userId, revision, sent);
+        if (applied) m_sentOccurrences.remove(0, sent.size());
+        if (!applied) {
             // Late: another connection pulled meanwhile. The next run asks from the newer revision
             // (and for everything again when this one was to bring everything).
             m_again = true;
@@ -190,6 +194,7 @@ QCoro::Task<bool> SyncEngine::push() {
             seqs.append(op.seq);
         }
 
+        const qint64 sentAt = storeRevision();
         const QJsonObject answer = co_await m_client->push(mutations);
         if (!self || m_disposed) co_return false;
 
@@ -217,6 +222,12 @@ QCoro::Task<bool> SyncEngine::push() {
 
         // Every sent mutation was delivered, rejected ones included.
         m_store.removeOps(seqs);
+        // The occurrences these completions made here, for the pull to judge.
+        for (const PendingOp& op : batch) {
+            const QJsonValue next = op.fields.value(QLatin1String("next_id"));
+            if (op.entity == QLatin1String("task") && op.op == QLatin1String("upsert") && next.isString())
+                m_sentOccurrences.append({next.toString(), sentAt});
+        }
         if (rejected > 0) {
             m_fullNext = true;  // the pull of this run brings the server's state back over them
             if (m_onRejected) m_onRejected(reason.value_or(kNoReason), rejected);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/local_store.h"
 #include "data/wire/api_exception.h"
 #include "records/sync_status.h"
 
@@ -20,7 +21,6 @@ namespace verdanel {
 
 class ApiClient;
 class EventStream;
-class LocalStore;
 
 // Every wait of the engine, in milliseconds. Tests shorten them; the defaults are the product's.
 struct SyncTimings {
@@ -135,6 +135,8 @@ private:
     std::optional<QString> m_message;
     std::optional<QDateTime> m_lastSync;
     std::optional<QString> m_loggedFailure;
+    // Next occurrences made here whose completions the server received; the next pull applied judges them.
+    QList<LocalStore::SentOccurrence> m_sentOccurrences;
 
     bool m_inFlight = false;
     bool m_again = false;

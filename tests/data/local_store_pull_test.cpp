@@ -378,6 +378,60 @@ TEST_F(PullTest, AWaitingCompletionOfARepeatingTaskSurvivesThePullWithoutASecond
     }
 }
 
+TEST_F(PullTest, AnOccurrenceSentFromHereThatTheServerDidNotMakeIsTakenBack) {
+    // Two devices complete the same repeating task: the server keeps the first completion's
+    // occurrence and makes nothing for the second, so the second device must drop its own.
+    const QJsonObject rule{{"recurrence", "FREQ=DAILY"}, {"due_date", "2025-03-10"}};
+    pull(PullBuilder().full().rev(5).add("lists", listRow("l1")).build());
+    struct Case {
+        const char* name;
+        bool serverMadeIt;     // the answer carries the occurrence
+        bool copyCarried;      // ... and its copied subtask
+        bool pulledMeanwhile;  // another connection stored a newer revision after the push
+        bool full;
+        bool occurrenceStays;
+        bool copyStays;
+    };
+    const Case cases[] = {
+        {"another device completed it first", false, false, false, false, false, false},
+        {"the server made it", true, true, false, false, true, true},
+        {"made without the subtask, deleted meanwhile elsewhere", true, false, false, false, true, false},
+        {"an answer from a later revision cannot tell", false, false, true, false, true, true},
+        {"a full answer is the whole state", false, false, false, true, false, false},
+    };
+    qint64 rev = 5;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString t = QString("serie-%1").arg(++n), sub = t + "-paso";
+        const QString next = QString("0195a1b2-0000-7000-8000-00000000000%1").arg(n);
+        const QString other = QString("0195a1b2-0000-7000-8000-00000000010%1").arg(n);
+        const QJsonObject open = with(taskRow(t, "l1", "Regar 🌱 #huerto"), rule);
+        const QJsonObject step = with(taskRow(sub, "l1", "Abono"), {{"parent_id", t}});
+        pull(PullBuilder().rev(++rev).add("tasks", open).add("tasks", step).build());
+        upsert("task", t, {{"completed_at", kNow}, {"next_id", next}});
+        ASSERT_FALSE(row("tasks", next).isEmpty());
+        ASSERT_FALSE(row("tasks", uuid5(next, sub)).isEmpty());
+        const QList<LocalStore::SentOccurrence> sent{{next, rev}};
+        store->removeOps({store->pendingOps(1).first().seq});  // delivered
+        if (c.pulledMeanwhile) pull(PullBuilder().rev(++rev).build());
+
+        const QJsonObject completed = with(open, {{"completed_at", kNow}, {"recurrence", kNullValue}, {"series_id", t}});
+        auto answer = PullBuilder().full(c.full).rev(++rev).add("tasks", completed);
+        if (c.full) answer.add("lists", listRow("l1")).add("tasks", step);
+        const QString made = c.serverMadeIt ? next : other;
+        answer.add("tasks", with(taskRow(made, "l1", "Regar 🌱 #huerto"), {{"recurrence", "FREQ=DAILY"}, {"series_id", t}}));
+        if (c.copyCarried || !c.serverMadeIt)
+            answer.add("tasks", with(taskRow(uuid5(made, sub), "l1", "Abono"), {{"parent_id", made}}));
+        ASSERT_TRUE(store->applyPull(answer.build(), user, rev - 1, sent));
+
+        EXPECT_EQ(!row("tasks", next).isEmpty(), c.occurrenceStays);
+        EXPECT_EQ(!row("tasks", uuid5(next, sub)).isEmpty(), c.copyStays);
+        if (!c.serverMadeIt) EXPECT_FALSE(row("tasks", other).isEmpty());
+        EXPECT_FALSE(row("tasks", t).isEmpty());
+    }
+}
+
 TEST_F(PullTest, AGeneratedAnswerIsRepeatableAndAppliesWhole) {
     PullShape shape;
     shape.lists = 20;
