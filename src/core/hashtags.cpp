@@ -73,4 +73,24 @@ QString removeHashtag(const QString& title, const QString& tag) {
     return out.trimmed();
 }
 
+QString titleKeepingLabels(const QString& title, const QStringList& labels) {
+    QString out = title;
+    for (const QString& tag : titleHashtags(title)) {
+        if (labels.contains(tag)) continue;
+        const QString without = removeHashtag(out, tag);
+        if (!without.isEmpty()) {
+            out = without;
+            continue;
+        }
+        // The whole title is that tag: only its "#" goes, so the word stays.
+        for (const HashtagSpan& span : hashtagSpans(out)) {
+            if (span.tag.compare(tag, Qt::CaseInsensitive) == 0) {
+                out.remove(span.start, 1);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace verdanel

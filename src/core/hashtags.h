@@ -36,4 +36,8 @@ QStringList syncHashtagLabels(const QStringList& labels, const QString& newTitle
 // unchanged when no hashtag matches.
 QString removeHashtag(const QString& title, const QString& tag);
 
+// The title once its task holds exactly `labels`: the hashtags of tags that are not among them
+// leave it; a title that is nothing but such a tag keeps the word, without its "#".
+QString titleKeepingLabels(const QString& title, const QStringList& labels);
+
 }  // namespace verdanel

@@ -281,22 +281,7 @@ void AppController::setLabels(const QString& taskId, const QStringList& given) {
     }
     const std::optional<Task> stored = _store->task(taskId, _todayIso());
     const QString oldTitle = stored ? stored->title : QString();
-    QString title = oldTitle;
-    for (const QString& tag : titleHashtags(oldTitle)) {
-        if (labels.contains(tag)) continue;
-        const QString without = removeHashtag(title, tag);
-        if (!without.isEmpty()) {
-            title = without;
-            continue;
-        }
-        // The whole title is that tag: only its "#" goes, so the word stays.
-        for (const HashtagSpan& span : hashtagSpans(title)) {
-            if (span.tag.compare(tag, Qt::CaseInsensitive) == 0) {
-                title.remove(span.start, 1);
-                break;
-            }
-        }
-    }
+    const QString title = titleKeepingLabels(oldTitle, labels);
     QJsonObject fields{{kLabels, QJsonArray::fromStringList(labels)}};
     if (stored && title != oldTitle) fields.insert(kTitle, title);
     updateTask(taskId, fields);

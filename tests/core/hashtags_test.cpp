@@ -73,3 +73,20 @@ TEST(Hashtags, RemoveHashtag) {
     };
     for (const auto& c : cases) EXPECT_EQ(removeHashtag(c.title, c.tag), c.expected) << c.title.toStdString();
 }
+
+TEST(Hashtags, TitleKeepingLabelsDropsOnlyTheTagsWhoseLabelsWent) {
+    const struct {
+        QString title;
+        QStringList labels;
+        QString expected;
+    } cases[] = {
+        {"Llamar a Ana #casa #Urgente", {"casa"}, "Llamar a Ana #casa"},
+        {"Llamar a Ana #casa #urgente", {"casa", "urgente"}, "Llamar a Ana #casa #urgente"},
+        {"#casa", {}, "casa"},                       // the word stays when it is the whole title
+        {"🌱 Regar #huerto & <b>podar</b>", {}, "🌱 Regar & <b>podar</b>"},
+        {"a#b ## #", {}, "a#b ## #"},                // nothing there is a tag
+        {"Sin etiquetas", {"casa"}, "Sin etiquetas"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titleKeepingLabels(c.title, c.labels), c.expected) << c.title.toStdString();
+}
