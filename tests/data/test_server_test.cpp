@@ -139,3 +139,13 @@ TEST_F(SyncContractTest, ExpiredTokensAndOtherAccountsStayApart) {
     EXPECT_EQ(e.error(), QStringLiteral("unauthorized"));
     EXPECT_EQ(server.requests(QStringLiteral("/sync")).size(), 2);
 }
+
+TEST_F(SyncContractTest, TheTimeZoneAndNameAClientSendsAreKept) {
+    const auto patched = awaitTask(api->patch(QStringLiteral("/me"), QJsonObject{{QStringLiteral("timezone"), QStringLiteral("America/Bogota")},
+                                                                               {QStringLiteral("display_name"), QStringLiteral("  Ana María ")}}));
+    ASSERT_FALSE(patched.error);
+    const QJsonObject me = patched.value->toObject();
+    EXPECT_EQ(me.value(QStringLiteral("id")).toString(), server.anaId());
+    EXPECT_EQ(me.value(QStringLiteral("timezone")).toString(), QStringLiteral("America/Bogota"));
+    EXPECT_EQ(me.value(QStringLiteral("display_name")).toString(), QStringLiteral("Ana María"));
+}

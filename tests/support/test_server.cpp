@@ -1,14 +1,19 @@
 #include "support/test_server.h"
 
+#include "core/dates.h"
+#include "core/iso8601.h"
+#include "core/recurrence.h"
 #include "records/clock.h"
 #include "records/ids.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QUuid>
 #include <algorithm>
 #include <memory>
 
@@ -43,7 +48,40 @@ const QHash<QString, QString> kEntityTables = {
     {QStringLiteral("habit_moment"), QStringLiteral("habit_moments")},
 };
 
-QString now() { return isoUtc(QDateTime::currentDateTimeUtc()); }
+bool absent(const QJsonValue& v) { return v.isNull() || v.isUndefined(); }
+
+// The date moved by `days` calendar days; unchanged when it is not a "YYYY-MM-DD" date or when
+// there is no shift.
+QJsonValue shiftDate(const QJsonValue& date, std::optional<int> days) {
+    if (!days || !date.isString()) return date;
+    const auto parsed = dates::parseIsoDate(date.toString());
+    if (!parsed) return date;
+    return dates::isoDate(parsed->date().addDays(*days));
+}
+
+// A new task copied from a stored one, as a device's store copies it for the next occurrence:
+// open, never postponed, made by `user` at `stamp`; a column the old row lacks stays absent.
+QJsonObject copyTask(const QJsonObject& row, const QString& id, const QJsonValue& parent, const QJsonValue& due,
+                     std::optional<int> shift, const QString& user, const QString& stamp) {
+    QJsonObject out{{QStringLiteral("id"), id}};
+    for (const char* column : {"list_id", "title", "notes", "due_time", "recurrence", "recur_from", "is_important",
+                               "assignee_id", "position", "labels", "bucket", "series_id"}) {
+        const QString key = QLatin1String(column);
+        if (row.contains(key)) out.insert(key, row.value(key));
+    }
+    out.insert(QStringLiteral("parent_id"), parent);
+    out.insert(QStringLiteral("due_date"), due);
+    if (row.contains(QStringLiteral("start_date")))
+        out.insert(QStringLiteral("start_date"), shiftDate(row.value(QStringLiteral("start_date")), shift));
+    out.insert(QStringLiteral("postponed"), 0);
+    for (const char* column : {"completed_at", "completed_by", "archived_at"})
+        out.insert(QLatin1String(column), QJsonValue::Null);
+    out.insert(QStringLiteral("created_by"), user);
+    out.insert(QStringLiteral("updated_by"), user);
+    out.insert(QStringLiteral("created_at"), stamp);
+    out.insert(QStringLiteral("updated_at"), stamp);
+    return out;
+}
 
 QString randomToken() {
     QByteArray bytes(24, Qt::Uninitialized);
@@ -169,7 +207,8 @@ ServerResponse ServerResponse::error(int status, const QString& code, const QStr
     return json(status, QJsonObject{{QStringLiteral("error"), code}, {QStringLiteral("message"), message}});
 }
 
-TestServer::TestServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
+TestServer::TestServer(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_clock(&Clock::real()) {
     m_serverInfo = QJsonObject{
         {QStringLiteral("app"), QStringLiteral("verdanel")},
         {QStringLiteral("name"), QStringLiteral("Verdanel de pruebas")},
@@ -262,7 +301,7 @@ QJsonObject TestServer::userJson(const Account& a) const {
                        {QStringLiteral("email"), a.email},
                        {QStringLiteral("avatar_url"), QJsonValue::Null},
                        {QStringLiteral("is_admin"), a.admin},
-                       {QStringLiteral("timezone"), QStringLiteral("Europe/Madrid")}};
+                       {QStringLiteral("timezone"), a.timezone}};
 }
 
 // --- data
@@ -279,6 +318,22 @@ int TestServer::rowCount(const QString& userId, const QString& table) const {
         if (!r.deleted) ++n;
     return n;
 }
+
+QList<QJsonObject> TestServer::rows(const QString& userId, const QString& table) const {
+    QList<QJsonObject> out;
+    for (const Row& r : m_accounts.value(userId).tables.value(table))
+        if (!r.deleted) out.append(r.data);
+    return out;
+}
+
+const TestServer::Row* TestServer::liveRow(const Account& account, const QString& table, const QString& key) {
+    const auto rows = account.tables.constFind(table);
+    if (rows == account.tables.cend()) return nullptr;
+    const auto row = rows->constFind(key);
+    return row == rows->cend() || row->deleted ? nullptr : &*row;
+}
+
+QString TestServer::nowStamp() const { return isoUtc(m_clock->nowUtc()); }
 
 QString TestServer::injectChange(const QString& userId, const QString& entity, const QString& id,
                                  const QString& op, const QJsonObject& fields) {
@@ -304,13 +359,16 @@ std::optional<TestServer::Rejection> TestServer::apply(Account& account, const Q
     if (op != QLatin1String("upsert") && op != QLatin1String("delete"))
         return Rejection{QStringLiteral("Operación desconocida."), QStringLiteral("bad_op")};
     if (id.isEmpty()) return Rejection{QStringLiteral("Falta el identificador."), QStringLiteral("bad_id")};
+    if (table == QLatin1String("tasks") && op == QLatin1String("upsert"))
+        if (auto refused = refuseTask(account, id, fields)) return refused;
 
-    const QString stamp = now();
+    const QString stamp = nowStamp();
     const bool isMember = table == QLatin1String("members");
     const QString key = isMember ? id + QLatin1Char('|') + account.id : id;
     auto& rows = account.tables[table];
     Row& row = rows[key];
     const bool fresh = row.data.isEmpty() || row.deleted;
+    const QJsonObject stored = fresh ? QJsonObject() : row.data;
     row.rev = ++m_rev;
     ++m_applied;
 
@@ -324,6 +382,7 @@ std::optional<TestServer::Rejection> TestServer::apply(Account& account, const Q
         row.data.insert(QStringLiteral("deleted_at"), stamp);
         // A deleted day moment stays a marked row, pulled like any other.
         row.deleted = table != QLatin1String("habit_moments");
+        if (table == QLatin1String("tasks")) deleteTasks(account, taskTree(account, id), stamp);
         return std::nullopt;
     }
 
@@ -358,18 +417,47 @@ std::optional<TestServer::Rejection> TestServer::apply(Account& account, const Q
         }
         row.data.insert(QStringLiteral("updated_at"), stamp);
     } else if (table == QLatin1String("tasks")) {
+        row.data.remove(QStringLiteral("next_id"));
+        if (fields.contains(QStringLiteral("completed_at"))) {
+            const bool completing = !fields.value(QStringLiteral("completed_at")).isNull();
+            row.data.insert(QStringLiteral("completed_by"), completing ? QJsonValue(account.id) : QJsonValue());
+            // Reopening takes the task out of the archive.
+            if (!completing) row.data.insert(QStringLiteral("archived_at"), QJsonValue());
+        }
         const QJsonValue archived = row.data.take(QStringLiteral("archived"));
         if (archived.isBool()) row.data.insert(QStringLiteral("archived_at"), archived.toBool() ? QJsonValue(stamp) : QJsonValue());
-        row.data.remove(QStringLiteral("next_id"));
-        if (fields.contains(QStringLiteral("completed_at")))
-            row.data.insert(QStringLiteral("completed_by"),
-                            fields.value(QStringLiteral("completed_at")).isNull() ? QJsonValue() : QJsonValue(account.id));
+        // A subtask lives in its parent's list.
+        const QJsonValue parent = row.data.value(QStringLiteral("parent_id"));
+        if (const Row* p = parent.isString() ? liveRow(account, table, parent.toString()) : nullptr)
+            row.data.insert(QStringLiteral("list_id"), p->data.value(QStringLiteral("list_id")));
+        // Completing an open repeating task with an id for the next occurrence ends its rule here.
+        const QJsonValue rule = fields.contains(QStringLiteral("recurrence")) ? fields.value(QStringLiteral("recurrence"))
+                                                                              : stored.value(QStringLiteral("recurrence"));
+        const bool spawn = !fresh && !absent(fields.value(QStringLiteral("completed_at"))) &&
+                           absent(stored.value(QStringLiteral("completed_at"))) && !absent(rule) &&
+                           fields.value(QStringLiteral("next_id")).isString();
+        if (spawn) {
+            row.data.insert(QStringLiteral("recurrence"), QJsonValue::Null);
+            const QJsonValue series = stored.value(QStringLiteral("series_id"));
+            row.data.insert(QStringLiteral("series_id"), absent(series) ? QJsonValue(id) : series);
+        }
         if (fresh) {
             row.data.insert(QStringLiteral("created_by"), account.id);
             row.data.insert(QStringLiteral("created_at"), stamp);
         }
         row.data.insert(QStringLiteral("updated_at"), stamp);
         row.data.insert(QStringLiteral("updated_by"), account.id);
+
+        // Subtasks follow their task to another list, at every depth.
+        const QJsonValue list = row.data.value(QStringLiteral("list_id"));
+        if (!fresh && list.isString() && list != stored.value(QStringLiteral("list_id"))) {
+            for (const QString& sub : taskTree(account, id).mid(1)) {
+                Row& moved = rows[sub];
+                moved.data.insert(QStringLiteral("list_id"), list);
+                moved.rev = m_rev;
+            }
+        }
+        if (spawn) spawnNext(account, id, rule.toString(), fields.value(QStringLiteral("next_id")).toString(), stamp);
     } else if (table == QLatin1String("comments")) {
         if (fresh) {
             row.data.insert(QStringLiteral("user_id"), account.id);
@@ -389,6 +477,121 @@ std::optional<TestServer::Rejection> TestServer::apply(Account& account, const Q
         row.data.insert(QStringLiteral("updated_at"), stamp);
     }
     return std::nullopt;
+}
+
+std::optional<TestServer::Rejection> TestServer::refuseTask(const Account& account, const QString& id,
+                                                            const QJsonObject& fields) const {
+    const Rejection missing{QStringLiteral("La tarea ya no existe."), QStringLiteral("not_found")};
+    const QString tasks = QStringLiteral("tasks");
+    const Row* stored = liveRow(account, tasks, id);
+    const QJsonValue parent = fields.contains(QStringLiteral("parent_id")) ? fields.value(QStringLiteral("parent_id"))
+                              : stored ? stored->data.value(QStringLiteral("parent_id"))
+                                       : QJsonValue();
+    const bool hasParent = parent.isString();
+    if (hasParent && !liveRow(account, tasks, parent.toString())) return missing;
+    if (stored) return std::nullopt;
+    // A new task needs a title and a list (its parent's, when it has one).
+    if (!fields.contains(QStringLiteral("title")) || (!hasParent && !fields.value(QStringLiteral("list_id")).isString()))
+        return missing;
+    return std::nullopt;
+}
+
+QStringList TestServer::taskTree(const Account& account, const QString& id) const {
+    QStringList out{id};
+    const auto tasks = account.tables.constFind(QStringLiteral("tasks"));
+    if (tasks == account.tables.cend()) return out;
+    QSet<QString> seen{id};  // a parent cycle ends the walk
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QJsonValue parent(out[i]);
+        for (auto it = tasks->cbegin(); it != tasks->cend(); ++it) {
+            if (it->deleted || it->data.value(QStringLiteral("parent_id")) != parent || seen.contains(it.key())) continue;
+            seen.insert(it.key());
+            out.append(it.key());
+        }
+    }
+    return out;
+}
+
+void TestServer::deleteTasks(Account& account, const QStringList& ids, const QString& stamp) {
+    const QSet<QString> gone(ids.begin(), ids.end());
+    auto drop = [&](Row& row) {
+        row.data.insert(QStringLiteral("deleted_at"), stamp);
+        row.deleted = true;
+        row.rev = m_rev;
+    };
+    QMap<QString, Row>& tasks = account.tables[QStringLiteral("tasks")];
+    for (const QString& id : ids)
+        if (tasks.contains(id)) drop(tasks[id]);
+    for (const char* table : {"reminders", "my_day", "comments", "attachments"}) {
+        QMap<QString, Row>& rows = account.tables[QLatin1String(table)];
+        for (Row& row : rows)
+            if (!row.deleted && gone.contains(row.data.value(QStringLiteral("task_id")).toString())) drop(row);
+    }
+}
+
+// The next occurrence of a completed repeating task, made as a device's store makes it, so that
+// the store that completed it and every other device end with the same rows.
+void TestServer::spawnNext(Account& account, const QString& taskId, const QString& rule, const QString& nextId,
+                           const QString& stamp) {
+    const QString tasksTable = QStringLiteral("tasks");
+    if (QUuid::fromString(nextId).isNull() || liveRow(account, tasksTable, nextId)) return;
+    const std::optional<Recurrence> parsed = Recurrence::parse(rule);
+    const Row* completed = liveRow(account, tasksTable, taskId);
+    if (!parsed || !completed) return;
+    const QJsonObject done = completed->data;
+
+    const QJsonValue oldDueValue = done.value(QStringLiteral("due_date"));
+    const std::optional<QString> oldDue = oldDueValue.isString() ? std::optional(oldDueValue.toString()) : std::nullopt;
+    const QJsonValue recurFrom = done.value(QStringLiteral("recur_from"));
+    const std::optional<QString> newDue =
+        nextDueIso(rule, oldDue, recurFrom.isString() ? recurFrom.toString() : QStringLiteral("due"), *m_clock);
+    if (!newDue) return;
+    const std::optional<Recurrence> continued = parsed->continueTo(*parseIsoDate(*newDue));
+    if (!continued) return;  // the series has ended
+    std::optional<int> shift;
+    if (oldDue && parseIsoDate(*oldDue))
+        shift = dates::calendarDaysBetween(*dates::parseIsoDate(*oldDue), *dates::parseIsoDate(*newDue));
+
+    QMap<QString, Row>& tasks = account.tables[tasksTable];
+    QList<std::pair<QString, QJsonObject>> copies;
+    QJsonObject next = copyTask(done, nextId, done.value(QStringLiteral("parent_id")), *newDue, shift, account.id, stamp);
+    next.insert(QStringLiteral("recurrence"), *continued == *parsed ? rule : continued->format());
+    copies.append({nextId, next});
+    // Subtasks, open or not, come along open.
+    for (auto it = tasks.cbegin(); it != tasks.cend(); ++it) {
+        if (it->deleted || it->data.value(QStringLiteral("parent_id")) != QJsonValue(taskId)) continue;
+        const QString subId = uuid5(nextId, it.key());
+        copies.append({subId, copyTask(it->data, subId, nextId, shiftDate(it->data.value(QStringLiteral("due_date")), shift),
+                                       shift, account.id, stamp)});
+    }
+    for (const auto& [id, data] : copies) tasks[id] = Row{data, m_rev, false};
+
+    // Reminders follow only a task that had a due date, and only those still ahead.
+    if (!shift) return;
+    QMap<QString, Row>& reminders = account.tables[QStringLiteral("reminders")];
+    const QDateTime now = m_clock->nowUtc();
+    QList<QJsonObject> added;
+    for (const Row& r : std::as_const(reminders)) {
+        if (r.deleted || r.data.value(QStringLiteral("task_id")) != QJsonValue(taskId)) continue;
+        const QJsonValue offset = r.data.value(QStringLiteral("offset_minutes"));
+        std::optional<QDateTime> at;
+        if (absent(offset)) {
+            if (const auto stamped = readIso8601(r.data.value(QStringLiteral("remind_at")).toString()))
+                at = stamped->addSecs(qint64(*shift) * 24 * 3600);
+        } else {
+            const QJsonValue dueTime = done.value(QStringLiteral("due_time"));
+            at = dates::relativeReminderAt(*newDue, dueTime.isString() ? std::optional(dueTime.toString()) : std::nullopt,
+                                           offset.toInt());
+        }
+        if (!at || at->toUTC() <= now) continue;
+        const QString id = uuid5(nextId, r.data.value(QStringLiteral("id")).toString());
+        if (liveRow(account, QStringLiteral("reminders"), id)) continue;
+        added.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("task_id"), nextId},
+                                 {QStringLiteral("remind_at"), isoUtc(at->toUTC())},
+                                 {QStringLiteral("offset_minutes"), absent(offset) ? QJsonValue() : offset}});
+    }
+    for (const QJsonObject& r : added) reminders[r.value(QStringLiteral("id")).toString()] = Row{r, m_rev, false};
 }
 
 // --- faults and streams
@@ -606,6 +809,15 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
         r.contentType.clear();
         return r;
     }
+    if (m == "PATCH" && route == QLatin1String("/me")) {
+        // The profile fields a client may change; other keys are ignored.
+        Account& account = m_accounts[user];
+        const QJsonValue zone = body.value(QStringLiteral("timezone"));
+        if (zone.isString() && !zone.toString().isEmpty()) account.timezone = zone.toString();
+        const QJsonValue name = body.value(QStringLiteral("display_name"));
+        if (name.isString() && !name.toString().trimmed().isEmpty()) account.displayName = name.toString().trimmed();
+        return ServerResponse::json(200, userJson(account));
+    }
     if (m == "GET" && route == QLatin1String("/sync")) return pull(user, request);
     if (m == "POST" && route == QLatin1String("/sync/push")) return push(user, request);
     if (m == "GET" && route == QLatin1String("/events")) {
@@ -715,17 +927,21 @@ ServerResponse TestServer::push(const QString& userId, const ServerRequest& requ
         const QJsonObject m = v.toObject();
         const QString opId = m.value(QStringLiteral("op_id")).toString();
         QJsonObject result{{QStringLiteral("op_id"), opId}};
-        if (!opId.isEmpty() && m_seenOps.contains(opId)) {
+        // A mutation sent again (its answer was lost) gets the outcome of its first arrival: a
+        // rejection is repeated, so the device still learns of it.
+        const auto seen = opId.isEmpty() ? m_seenOps.cend() : m_seenOps.constFind(opId);
+        if (seen != m_seenOps.cend() && !*seen) {
             result.insert(QStringLiteral("status"), QStringLiteral("duplicate"));
             results.append(result);
             continue;
         }
-        if (!opId.isEmpty()) m_seenOps.insert(opId);
         std::optional<Rejection> rejected;
-        if (!m_rejections.isEmpty()) rejected = m_rejections.takeFirst();
+        if (seen != m_seenOps.cend()) rejected = *seen;
+        else if (!m_rejections.isEmpty()) rejected = m_rejections.takeFirst();
         else
             rejected = apply(account, m.value(QStringLiteral("entity")).toString(), m.value(QStringLiteral("id")).toString(),
                              m.value(QStringLiteral("op")).toString(), m.value(QStringLiteral("fields")).toObject());
+        if (!opId.isEmpty()) m_seenOps.insert(opId, rejected);
         if (rejected) {
             result.insert(QStringLiteral("status"), QStringLiteral("rejected"));
             result.insert(QStringLiteral("message"), rejected->message ? QJsonValue(*rejected->message) : QJsonValue());

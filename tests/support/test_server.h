@@ -20,6 +20,10 @@
 class QTcpServer;
 class QTcpSocket;
 
+namespace verdanel {
+class Clock;
+}
+
 namespace verdanel::test {
 
 // One request as the server received it.
@@ -86,6 +90,13 @@ struct ServerFault {
 // server-sent events): sign-in, server information, pushes with op_id de-duplication, revisions,
 // pulls since a revision, the event stream; plus fault controls and a request log. Each account
 // has its own rows. Used in-process by tests and by the verdanel-test-server tool.
+//
+// Task mutations have the effects a device's store gives them: a subtask lives in its parent's
+// list, a task moves and is deleted with its subtasks (a deleted task takes its reminders, My Day
+// entry, comments and attachments along), and completing a repeating task with "next_id" creates
+// its next occurrence under that id, with the subtasks and future reminders copied. An edit of a
+// task the server does not hold (never created, or deleted), and a subtask under such a parent,
+// are rejected with code "not_found".
 class TestServer : public QObject {
     Q_OBJECT
 public:
@@ -118,6 +129,9 @@ public:
     // An invitation to `listId` of `ownerId`; registering with it joins the list.
     QString addInvite(const QString& ownerId, const QString& listId);
     QJsonObject& serverInfo() { return m_serverInfo; }
+    // The clock of the server's stamps and of the next occurrence of a repeating task (whose due
+    // date depends on today): the real one unless set. It must outlive the server.
+    void setClock(const Clock& clock) { m_clock = &clock; }
 
     // --- data
     qint64 revision() const { return m_rev; }
@@ -125,6 +139,7 @@ public:
     // for "my_day", "<list id>|<user id>" for "members".
     QJsonObject row(const QString& userId, const QString& table, const QString& key) const;
     int rowCount(const QString& userId, const QString& table) const;  // rows not deleted
+    QList<QJsonObject> rows(const QString& userId, const QString& table) const;  // rows not deleted, by key
     int appliedMutations() const { return m_applied; }
     // A change made by another device of the account: applied, revision raised, streams told.
     // Returns the rejection code, empty when applied.
@@ -178,6 +193,7 @@ private:
     struct Account {
         QString id, email, password, displayName;
         bool admin = false;
+        QString timezone = QStringLiteral("Europe/Madrid");
         QString inboxId;
         QHash<QString, QMap<QString, Row>> tables;
     };
@@ -209,6 +225,16 @@ private:
     void openEvents(QTcpSocket* socket, const QString& userId, const QString& token);
     std::optional<Rejection> apply(Account& account, const QString& entity, const QString& id, const QString& op,
                                    const QJsonObject& fields);
+    // Why a task upsert cannot be applied; nullopt when it can.
+    std::optional<Rejection> refuseTask(const Account& account, const QString& id, const QJsonObject& fields) const;
+    // The live task `id` and every live task below it, `id` first.
+    QStringList taskTree(const Account& account, const QString& id) const;
+    // Marks the tasks and what hangs on them deleted at revision m_rev.
+    void deleteTasks(Account& account, const QStringList& ids, const QString& stamp);
+    void spawnNext(Account& account, const QString& taskId, const QString& rule, const QString& nextId,
+                   const QString& stamp);
+    static const Row* liveRow(const Account& account, const QString& table, const QString& key);
+    QString nowStamp() const;
     void announce(const QString& userId);
     QJsonObject userJson(const Account& account) const;
     QString createInbox(Account& account);
@@ -219,7 +245,7 @@ private:
     QHash<QString, QString> m_tokens;  // token -> user id
     QHash<QString, std::pair<QString, QString>> m_codes;    // code -> (user id, challenge)
     QHash<QString, std::pair<QString, QString>> m_invites;  // token -> (owner id, list id)
-    QSet<QString> m_seenOps;
+    QHash<QString, std::optional<Rejection>> m_seenOps;  // op_id -> how its first arrival ended
     QList<Rejection> m_rejections;
     QList<ServerFault> m_faults;
     QList<std::pair<QPointer<QTcpSocket>, ServerRequest>> m_held;
@@ -229,6 +255,7 @@ private:
     QList<ServerRequest> m_log;
     QJsonObject m_serverInfo;
     QTimer m_keepAlive;
+    const Clock* m_clock;
     qint64 m_rev = 0;
     int m_applied = 0;
     bool m_hello = true;
