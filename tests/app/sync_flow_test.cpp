@@ -1,60 +1,27 @@
 // A signed-in user adds a tagged task through the composer and keeps receiving what another device
 // of the same account changes: every sync goes through, none is logged as failed.
-#include "app/view/verdanel_app.h"
-#include "data/local_store.h"
+#include "app_fixture.h"
 #include "data/sync_engine.h"
-#include "support/await_task.h"
-#include "support/demo_account.h"
 #include "support/printed_lines.h"
-#include "support/temp_dir.h"
-#include "support/test_server.h"
-#include "support/ui_driver.h"
-#include "ui/kit/controls.h"
-#include "ui/kit/keys.h"
-#include "ui/kit/theme.h"
 
-#include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
-#include <memory>
 
 using namespace verdanel;
 using namespace verdanel::test;
 
-TEST(SyncFlow, ATaggedQuickAddThenAnotherDevicesChangeReachesTheList) {
-    TolvaMotion::setOverride(true);
-    ThemeManager theme;
-    theme.install();
-    TempDir dir;
-    TestServer server;
-    ASSERT_TRUE(server.listen());
-    seedDemoAccount(server, QDate::currentDate());
-    std::unique_ptr<LocalStore> store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")));
-    ControllerServices services;
-    services.store = store.get();
-    auto controller = std::make_unique<AppController>(services);
-    auto view = std::make_unique<VerdanelApp>(controller.get(), &theme);
-    view->resize(1200, 780);
-    view->show();
-    PrintedLines printed;
-    ASSERT_FALSE(awaitTask(controller->start()).error);
-    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::connectServerStep()); }));
+using SyncFlow = AppTest;
 
-    typeText(findVisibleByKey<QWidget>(keys::connectAddress())->findChild<QLineEdit*>(), server.url());
-    click(findVisibleByKey(keys::connectButton()));
-    ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::connectLoginStep()); }));
-    typeText(findVisibleByKey<QWidget>(keys::loginEmail())->findChild<QLineEdit*>(),
-             QStringLiteral("ana@verdanel.test"));
-    typeText(findVisibleByKey<PasswordField>(keys::loginPassword())->lineEdit(), TestServer::kPassword);
-    click(findVisibleByKey(keys::loginSubmit()));
+TEST_F(SyncFlow, ATaggedQuickAddThenAnotherDevicesChangeReachesTheList) {
+    PrintedLines printed;
+    signInAsAna();
     ASSERT_TRUE(waitUntil([&] {
         return controller->syncEngine() && controller->syncEngine()->lastSync() && server.openEventStreams() > 0;
     }));
     const QString ana = controller->user()->id;
     const QString inbox = server.inboxId(ana);
     QList<SyncStatus> statuses;
-    QObject::connect(controller->syncEngine(), &SyncEngine::changed,
-                     [&] { statuses.append(controller->syncEngine()->status()); });
+    const QMetaObject::Connection watching = QObject::connect(
+        controller->syncEngine(), &SyncEngine::changed, [&] { statuses.append(controller->syncEngine()->status()); });
 
     // The inbox, from the sidebar; then the composer's own example, typed and entered.
     ASSERT_TRUE(waitUntil([&] { return findVisibleByKey(keys::navListRow(inbox)); }));
@@ -97,10 +64,5 @@ TEST(SyncFlow, ATaggedQuickAddThenAnotherDevicesChangeReachesTheList) {
     EXPECT_FALSE(statuses.contains(SyncStatus::error));
     EXPECT_FALSE(statuses.contains(SyncStatus::offline));
     EXPECT_TRUE(printed.startingWith(QStringLiteral("sync:")).isEmpty()) << printed.lines().join('\n').toStdString();
-
-    view.reset();
-    controller->dispose();
-    controller.reset();
-    flushEvents();
-    store->dispose();
+    QObject::disconnect(watching);
 }
