@@ -289,6 +289,32 @@ TEST_F(HabitsPageTest, NarrowOptionsSheetMarksChoicesAtOnce) {
     page->setViewMode(HabitsViewMode::grid);
     EXPECT_FALSE(options->hasDot());
     EXPECT_FALSE(shows(keys::habitsSheetChip(u"agrupar", u"area")));
+
+    // "Momentos del día" closes the sheet before the moments' editor opens.
+    bool sheetOpenThen = true;
+    habitsPageSlots().showHabitMomentsDialog = [&](QWidget*) { sheetOpenThen = shows(keys::habitsOptionsSheet()); };
+    click(key(keys::habitsSheetMoments()));
+    flushEvents();
+    EXPECT_FALSE(sheetOpenThen);
+    EXPECT_FALSE(shows(keys::habitsOptionsSheet()));
+}
+
+TEST_F(HabitsPageTest, GroupMenuStoresTheGroupingOrOpensTheMoments) {
+    addHabit(QStringLiteral("Beber agua"));
+    open({1200, 780});
+    int momentsOpened = 0;
+    habitsPageSlots().showHabitMomentsDialog = [&](QWidget*) { ++momentsOpened; };
+    click(key(keys::groupTool()));
+    ASSERT_TRUE(openAction("kind"));
+    ASSERT_TRUE(pickMenuValue("kind"));
+    flushEvents();
+    EXPECT_EQ(store->meta("habits:group"), QStringLiteral("kind"));
+    EXPECT_EQ(findByKey<ToolCell>(window.get(), keys::groupTool())->toolTip().contains(QStringLiteral("Agrupados por tipo")),
+              true);
+    click(key(keys::groupTool()));
+    ASSERT_TRUE(pickMenuValue(kHabitMomentsChoice));
+    EXPECT_EQ(momentsOpened, 1);
+    EXPECT_EQ(store->meta("habits:group"), QStringLiteral("kind"));
 }
 
 TEST_F(HabitsPageTest, DayPickerMovesTheGridOntoThePickedDay) {
