@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "state/app_controller.h"
@@ -55,6 +56,21 @@ protected:
                  activeTheme().text.bodyLarge.withColor(t.ink), TextOptions{Qt::AlignLeft | Qt::AlignVCenter, 1, false});
         TolvaIcons::paint(p, QRectF(width() - 20, 14, 20, 20), kChevronIcon, 18, t.inkFaint);
     }
+};
+
+// The sheet's scrolling column: as tall as its content, so the sheet takes the content's height
+// until the window clamps it, and then it scrolls.
+class SheetScroll : public QScrollArea {
+public:
+    explicit SheetScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int w) const override { return widget() ? widget()->heightForWidth(w) : -1; }
 };
 
 QWidget* sheetLabel(const QString& text) {
@@ -188,7 +204,12 @@ void HabitsOptionsButton::paintEvent(QPaintEvent*) {
 
 HabitsOptionsSheet::HabitsOptionsSheet(HabitsPage* page) : m_page(page) {
     setObjectName(keys::habitsOptionsSheet());
-    auto* col = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new SheetScroll(this);
+    outer->addWidget(scroll);
+    auto* column = new QWidget;
+    auto* col = new QVBoxLayout(column);
     col->setContentsMargins(20, 8, 20, 16);
     col->setSpacing(8);
     const auto chips = [](QWidget* host) {
@@ -199,7 +220,7 @@ HabitsOptionsSheet::HabitsOptionsSheet(HabitsPage* page) : m_page(page) {
     QPointer<HabitsPage> guard(page);
 
     col->addWidget(sheetLabel(QStringLiteral("TIPO")));
-    auto* kinds = new QWidget(this);
+    auto* kinds = new QWidget(column);
     FlowLayout* kindFlow = chips(kinds);
     const QList<std::pair<QString, QString>> kindValues{{QString(), QStringLiteral("Todos")},
                                                         {QStringLiteral("positive"), QStringLiteral("Cultivar")},
@@ -214,7 +235,7 @@ HabitsOptionsSheet::HabitsOptionsSheet(HabitsPage* page) : m_page(page) {
     }
     col->addWidget(kinds);
 
-    m_groupSection = new QWidget(this);
+    m_groupSection = new QWidget(column);
     auto* groupCol = new QVBoxLayout(m_groupSection);
     groupCol->setContentsMargins(0, 4, 0, 0);
     groupCol->setSpacing(8);
@@ -240,11 +261,11 @@ HabitsOptionsSheet::HabitsOptionsSheet(HabitsPage* page) : m_page(page) {
 
     col->addSpacing(4);
     col->addWidget(sheetLabel(QStringLiteral("ORDENAR")));
-    auto* sorts = new QWidget(this);
+    auto* sorts = new QWidget(column);
     choiceChips(sorts, u"ordenar", habitSortChoices(), &AppController::setHabitSortMode, m_sortChips);
     col->addWidget(sorts);
 
-    auto* divider = new QWidget(this);
+    auto* divider = new QWidget(column);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette pal = divider->palette();
@@ -252,20 +273,22 @@ HabitsOptionsSheet::HabitsOptionsSheet(HabitsPage* page) : m_page(page) {
     divider->setPalette(pal);
     col->addSpacing(4);
     col->addWidget(divider);
-    auto* moments = new MomentsRow(this);
+    auto* moments = new MomentsRow(column);
     connect(moments, &QAbstractButton::clicked, this, [this, guard] {
         closeRoute(this);
         if (guard) guard->openMomentsDialog();
     });
     col->addWidget(moments);
 
-    m_clear = dialogButton(ButtonVariant::text, QStringLiteral("Quitar filtros"), this);
+    m_clear = dialogButton(ButtonVariant::text, QStringLiteral("Quitar filtros"), column);
     m_clear->setObjectName(keys::habitsSheetClear());
     connect(m_clear, &QAbstractButton::clicked, this, [guard] {
         if (guard) guard->onFilter(QStringLiteral("clear"));
     });
     col->addWidget(m_clear, 0, Qt::AlignLeft);
 
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false);  // setWidget turned it on: the sheet's face shows through
     connect(page, &HabitsPage::refreshed, this, &HabitsOptionsSheet::refresh);
     refresh();
 }
@@ -283,6 +306,8 @@ void HabitsOptionsSheet::refresh() {
         m_sortChips[i]->setSelected(habitSortChoices()[i].value == d.sortMode);
     m_groupSection->setVisible(s.viewMode == HabitsViewMode::list);
     m_clear->setVisible(s.filters._filterCount() > 0);
+    // The sheet follows its content's new height.
+    if (auto* scroll = findChild<QScrollArea*>()) scroll->updateGeometry();
 }
 
 }  // namespace verdanel
