@@ -4,6 +4,7 @@
 // test server holding the small demo account; the clock is fixed on a summer day.
 // screens --check: the same into a temporary folder, failing when a screen misses its state.
 #include "app/view/verdanel_app.h"
+#include "core/day_moments.h"
 #include "core/recurrence.h"
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -24,6 +25,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "ui/habits/habits_page.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
@@ -104,6 +106,7 @@ struct Screen {
 bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
+bool showHabits(Rig& rig, bool empty, bool narrow);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -456,6 +459,13 @@ QList<Screen> screens() {
          }},
         // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
         {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
+        // The habits page without habits: its empty state with the ready-made chips.
+        {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
+        // Habits of both kinds, filtered to those to build in one area, with the filter menu open.
+        {QStringLiteral("habits"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, false, false); }},
+        // The same on the narrow shell: the pushed page, its options dot and the options sheet.
+        {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},
         // A list in calendar mode in the home screen: the month board with chips, a repeating
         // task's previews, "+N más" and the agenda; then the same list as a week.
         {QStringLiteral("calendar-month"), signIn, keys::homePage(), [](Rig& rig) { return showCalendar(rig, false); }},
@@ -1126,6 +1136,58 @@ std::optional<Task> richTask(Rig& rig) {
                                          {"mime", "image/jpeg"}, {"created_at", "2025-07-14T18:00:00.000Z"}});
     flushEvents();
     return c.task(id);
+}
+
+// The habits page of the home screen (pushed on the narrow shell). Without `empty`: the demo's
+// habit and a few more, a kind and an area filter, and the filter menu (wide) or the options sheet
+// (narrow) open.
+bool showHabits(Rig& rig, bool empty, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
+    std::optional<QString> area;
+    for (const TaskList& a : c.areas()) area = a.id;
+    if (empty) {
+        for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
+    } else {
+        AppController::NewHabit o;
+        o.icon = QStringLiteral("🧘");
+        o.areaId = area;
+        o.moments = {QString::fromLatin1(kMorningMomentId)};
+        c.createHabit(QStringLiteral("Meditar 10 minutos & respirar"), o);
+        o.icon = QStringLiteral("book");
+        o.moments = {QString::fromLatin1(kNightMomentId)};
+        c.createHabit(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche"), o);
+        o.icon = QStringLiteral("run");
+        o.moments = {};
+        c.createHabit(QStringLiteral("Correr por el parque del Retiro"), o);
+        AppController::NewHabit quit;
+        quit.kind = QStringLiteral("negative");
+        quit.areaId = area;
+        c.createHabit(QStringLiteral("Dejar de fumar 🚭"), quit);
+        c.setHabitGroupMode(QStringLiteral("area"));
+    }
+    if (narrow) home->openMobileView(HabitsViewRef{});
+    else home->select(HabitsViewRef{});
+    HabitsPage* page = nullptr;
+    const bool shown = waitUntil([&] {
+        page = rig.view->findChild<HabitsPage*>();
+        return page && page->isVisible();
+    });
+    if (!shown) return false;
+    processFor(50);
+    if (empty) return page->model().empty;
+    page->onFilter(QStringLiteral("kind:positive"));
+    if (area) page->onFilter(QStringLiteral("area:") + *area);
+    processFor(50);
+    if (!clickKey(rig, narrow ? keys::habitsMobileOptions() : keys::filterTool())) return false;
+    return waitUntil([&] {
+        QWidget* w = narrow ? rig.view->findChild<QWidget*>(keys::habitsOptionsSheet()) : nullptr;
+        if (narrow) return w && w->isVisible();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top) && top->isVisible()) return true;
+        return false;
+    });
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.

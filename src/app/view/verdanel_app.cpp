@@ -3,6 +3,7 @@
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
+#include "ui/habits/habits_page.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
@@ -105,6 +106,10 @@ void fillHomeSlots() {
     if (!table.showMyDaySuggestions)
         table.showMyDaySuggestions = [](QWidget* context, std::function<void(const QString&)> onOpen) {
             showMyDaySuggestions(context, std::move(onOpen));
+        };
+    if (!table.habitsPage)
+        table.habitsPage = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
+            return new HabitsPage(args, parent);
         };
     if (!table.mobileShell)
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {

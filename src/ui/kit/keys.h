@@ -255,6 +255,31 @@ inline QString mobileTabHistory() { return QStringLiteral("tab-historico"); }
 inline QString mobileGarden() { return QStringLiteral("mobile-garden"); }
 inline QString mobileHistory() { return QStringLiteral("mobile-history"); }
 inline QString mobileHabits() { return QStringLiteral("mobile-habits"); }
+
+// The habits page.
+inline QString habitsPage() { return QStringLiteral("habits-page"); }
+inline QString habitsTitle() { return QStringLiteral("habits-title"); }
+inline QString habitsDateLine() { return QStringLiteral("habits-date-line"); }
+inline QString habitsBack() { return QStringLiteral("habits-back"); }
+inline QString habitsAdd() { return QStringLiteral("habits-btn-add"); }
+inline QString habitsModeSwitch() { return QStringLiteral("habits-mode-switch"); }
+inline QString habitsMode(QStringView mode) { return withId(u"habits-mode", mode); }  // "list", "grid"
+inline QString habitsMobileOptions() { return QStringLiteral("habits-movil-opciones"); }
+inline QString habitsOptionsSheet() { return QStringLiteral("habits-opciones-hoja"); }
+// A chip of the options sheet: section "tipo", "agrupar" or "ordenar" and its value.
+inline QString habitsSheetChip(QStringView section, QStringView value) {
+    return withId(withId(u"habits-hoja", section), value);
+}
+inline QString habitsSheetMoments() { return QStringLiteral("habits-hoja-momentos"); }
+inline QString habitsSheetClear() { return QStringLiteral("habits-hoja-quitar"); }
+// An item of the filter, group and sort menus, by its value ("opcion-kind:negative").
+inline QString habitsMenuOption(QStringView value) { return withId(u"opcion", value); }
+inline QString habitsEmpty() { return QStringLiteral("habits-empty"); }
+inline QString habitsEmptyAdd() { return QStringLiteral("habits-empty-add"); }
+inline QString habitsEmptyChip(QStringView name) { return withId(u"habits-empty-chip", name); }
+inline QString habitsBody() { return QStringLiteral("habits-body"); }
+inline QString habitRow(QStringView habitId) { return withId(u"habit-row", habitId); }
+inline QString habitsDetail() { return QStringLiteral("habits-detail"); }
 inline QString listsHub() { return QStringLiteral("hub"); }
 inline QString hubSearch() { return QStringLiteral("hub-buscar"); }
 inline QString hubCreate() { return QStringLiteral("hub-crear"); }

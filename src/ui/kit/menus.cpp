@@ -33,6 +33,7 @@ constexpr const char* kRowColorProperty = "menuRowColor";
 constexpr const char* kRowIconColorProperty = "menuRowIconColor";
 constexpr const char* kRowCheckedProperty = "menuRowChecked";
 constexpr const char* kRowIconSizeProperty = "menuRowIconSize";
+constexpr const char* kRowEmojiProperty = "menuRowEmoji";
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -55,6 +56,7 @@ MenuRow rowOf(const QAction& action) {
     const QVariant iconColor = action.property(kRowIconColorProperty);
     if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
     row.checked = action.property(kRowCheckedProperty).toBool();
+    row.emoji = action.property(kRowEmojiProperty).toString();
     const QVariant iconSize = action.property(kRowIconSizeProperty);
     if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
     row.enabled = action.isEnabled();
@@ -81,7 +83,12 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
     const QColor iconInk = enabled ? this->iconColor.value_or(color.value_or(t.inkMuted)) : t.inkFaint;
     const QColor labelColor = enabled ? color.value_or(t.ink) : t.inkFaint;
     const QRectF iconBox(rect.left() + kPadding, rect.top() + (rect.height() - iconSize) / 2.0, iconSize, iconSize);
-    TolvaIcons::paint(p, iconBox, icon, iconSize, iconInk);
+    if (emoji.isEmpty()) {
+        TolvaIcons::paint(p, iconBox, icon, iconSize, iconInk);
+    } else {
+        drawText(p, iconBox.adjusted(-2, -2, 2, 2), emoji, TolvaType::emoji(iconSize),
+                 TextOptions{Qt::AlignCenter, 1, false});
+    }
     const double textLeft = iconBox.right() + kGap;
     const double checkRoom = checked ? kCheckRoom : 0;
     const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - checkRoom - textLeft),
@@ -151,6 +158,7 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         if (e.row.color) a->setProperty(kRowColorProperty, *e.row.color);
         if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
         if (e.row.checked) a->setProperty(kRowCheckedProperty, true);
+        if (!e.row.emoji.isEmpty()) a->setProperty(kRowEmojiProperty, e.row.emoji);
         if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
         a->setEnabled(e.row.enabled);
     }

@@ -33,6 +33,7 @@ struct MenuRow {
     double iconSize = kIconSize;  // some menus (the bulk actions) draw larger icons
     std::optional<QColor> iconColor;  // the icon alone (a chosen option's accent); before `color`
     bool checked = false;             // a check mark at the end: the option in force
+    QString emoji;                    // drawn in the icon's place when not empty (user text)
 
     static constexpr int kHeight = 40;
     static constexpr int kCheckRoom = 28;  // the check mark and its gap, when the row has one

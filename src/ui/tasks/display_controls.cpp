@@ -43,73 +43,6 @@ QString labelOf(const QList<DisplayChoice>& choices, const QString& value) {
 
 QPoint belowLeft(const QWidget* w) { return w->mapToGlobal(QPoint(0, w->height() + 4)); }
 
-// A 32 x 26 cell of the tool segment: its icon in `accent` on a soft cell while active, faint
-// otherwise, with an optional count badge.
-class ToolCell : public QAbstractButton {
-public:
-    ToolCell(const QString& key, const IconGlyph& icon) : m_icon(icon) {
-        setObjectName(key);
-        setFixedSize(32, 26);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void set(bool active, int badge, const QString& tip) {
-        m_active = active;
-        m_badge = badge;
-        setToolTip(plainToolTip(tip));
-        setAccessibleName(tip);
-        update();
-    }
-    bool isActive() const { return m_active; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const TolvaTokens t = TolvaTokens::of(this);
-        if (m_active) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 4, 4);
-            p.fillPath(path, t.accentSoft);
-        } else if (underMouse()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 4, 4);
-            p.fillPath(path, t.panelHigh);
-        }
-        const QRectF iconBox = QRectF(rect()).adjusted(8, 5, -8, -5);
-        TolvaIcons::paint(p, QRectF(rect()), m_icon, 16, m_active ? t.accent : t.inkFaint);
-        if (m_badge > 0) {
-            const QString text = QString::number(m_badge);
-            QFont f = activeTheme().font;
-            f.setPixelSize(9);
-            f.setWeight(QFont::Bold);
-            const QFontMetricsF fm(f);
-            const double w = std::max(12.0, fm.horizontalAdvance(text) + 6);
-            const QPointF c = iconBox.center() + QPointF(7, -5);
-            const QRectF badge(c.x() - w / 2 + 3, c.y() - 6, w, 12);
-            QPainterPath path;
-            path.addRoundedRect(badge, 6, 6);
-            p.fillPath(path, t.accent);
-            p.setFont(f);
-            p.setPen(t.onAccent);
-            p.drawText(badge, Qt::AlignCenter, text);
-        }
-    }
-    void enterEvent(QEnterEvent* e) override {
-        QAbstractButton::enterEvent(e);
-        update();
-    }
-    void leaveEvent(QEvent* e) override {
-        QAbstractButton::leaveEvent(e);
-        update();
-    }
-
-private:
-    IconGlyph m_icon;
-    bool m_active = false;
-    int m_badge = 0;
-};
-
 // The view switcher's face: the mode's icon, its label and a caret, 26 high.
 class SwitcherButton : public QAbstractButton {
 public:
@@ -162,18 +95,6 @@ private:
     QString m_mode;
 };
 
-// The tools' panel-coloured box.
-class Segment : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 6, 6);
-        p.fillPath(path, TolvaTokens::of(this).panel);
-    }
-};
-
 // A choice or action chip of the narrow sheet: icon and label, selected on `accentSoft`.
 class SheetChip : public QAbstractButton {
 public:
@@ -215,6 +136,81 @@ private:
 };
 
 }  // namespace
+
+// ---- Tools ------------------------------------------------------------------------------------
+
+ToolCell::ToolCell(const QString& key, const IconGlyph& icon, QWidget* parent) : QAbstractButton(parent), m_icon(icon) {
+    setObjectName(key);
+    setFixedSize(32, 26);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ToolCell::set(bool active, int badge, const QString& tip) {
+    m_active = active;
+    m_badge = badge;
+    setToolTip(plainToolTip(tip));
+    setAccessibleName(tip);
+    update();
+}
+
+void ToolCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TolvaTokens t = TolvaTokens::of(this);
+    if (m_active) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(path, t.accentSoft);
+    } else if (underMouse()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(path, t.panelHigh);
+    }
+    const QRectF iconBox = QRectF(rect()).adjusted(8, 5, -8, -5);
+    TolvaIcons::paint(p, QRectF(rect()), m_icon, 16, m_active ? t.accent : t.inkFaint);
+    if (m_badge > 0) {
+        const QString text = QString::number(m_badge);
+        QFont f = activeTheme().font;
+        f.setPixelSize(9);
+        f.setWeight(QFont::Bold);
+        const QFontMetricsF fm(f);
+        const double w = std::max(12.0, fm.horizontalAdvance(text) + 6);
+        const QPointF c = iconBox.center() + QPointF(7, -5);
+        const QRectF badge(c.x() - w / 2 + 3, c.y() - 6, w, 12);
+        QPainterPath path;
+        path.addRoundedRect(badge, 6, 6);
+        p.fillPath(path, t.accent);
+        p.setFont(f);
+        p.setPen(t.onAccent);
+        p.drawText(badge, Qt::AlignCenter, text);
+    }
+}
+
+void ToolCell::enterEvent(QEnterEvent* e) {
+    QAbstractButton::enterEvent(e);
+    update();
+}
+
+void ToolCell::leaveEvent(QEvent* e) {
+    QAbstractButton::leaveEvent(e);
+    update();
+}
+
+ToolSegment::ToolSegment(QWidget* parent) : QWidget(parent) {
+    setFixedHeight(30);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(2, 2, 2, 2);
+    m_row->setSpacing(0);
+}
+
+void ToolSegment::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    p.fillPath(path, TolvaTokens::of(this).panel);
+}
 
 QString viewModeLabel(const QString& mode) {
     if (mode == u"list") return QStringLiteral("Lista");
@@ -306,11 +302,9 @@ DisplayBar::DisplayBar(QWidget* parent) : QWidget(parent) {
     m_gap = new QWidget;
     m_gap->setFixedWidth(8);
     row->addWidget(m_gap);
-    m_segment = new Segment;
-    m_segment->setFixedHeight(30);
-    auto* tools = new QHBoxLayout(m_segment);
-    tools->setContentsMargins(2, 2, 2, 2);
-    tools->setSpacing(0);
+    auto* segment = new ToolSegment;
+    m_segment = segment;
+    QHBoxLayout* tools = segment->row();
     m_filter = new ToolCell(keys::filterTool(), kFilterIcon);
     m_group = new ToolCell(keys::groupTool(), kRowsIcon);
     m_sort = new ToolCell(keys::sortTool(), kSortIcon);

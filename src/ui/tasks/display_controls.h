@@ -8,7 +8,9 @@
 
 #include "ui/kit/tolva_icons.h"
 
-class QAbstractButton;
+#include <QAbstractButton>
+
+class QHBoxLayout;
 
 namespace verdanel {
 
@@ -68,6 +70,42 @@ struct DisplayView {
     QStringList sections;      // the narrow sheet's sections, in order
 };
 DisplayView displayView(const DisplayInputs& in);
+
+// A 32 x 26 tool of a toolbar's segment: its 16 px icon in `accent` on an `accentSoft` cell while
+// active, in `inkFaint` otherwise, with a count badge at the icon's upper right when above 0.
+class ToolCell : public QAbstractButton {
+    Q_OBJECT
+public:
+    ToolCell(const QString& key, const IconGlyph& icon, QWidget* parent = nullptr);
+    // The face and the tooltip (shown as plain text).
+    void set(bool active, int badge, const QString& tip);
+    bool isActive() const { return m_active; }
+    int badge() const { return m_badge; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    IconGlyph m_icon;
+    bool m_active = false;
+    int m_badge = 0;
+};
+
+// The `panel`-coloured box, 30 high, that holds a row of tools.
+class ToolSegment : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolSegment(QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return m_row; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QHBoxLayout* m_row;
+};
 
 // The wide header's toolbar: the view switcher (with more than one mode) and the filter, group and
 // sort tools.

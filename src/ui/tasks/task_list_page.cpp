@@ -24,6 +24,7 @@
 #include "ui/kit/avatars.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_line.h"
 #include "ui/kit/emoji_picker.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/glyphs.h"
@@ -72,37 +73,7 @@ TextStyle titleStyle(const QWidget* context) {
 
 void noMouse(QWidget* w) { w->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-// One line of text in a style, cut with an ellipsis.
-class ElidedText : public QWidget {
-public:
-    explicit ElidedText(QWidget* parent = nullptr) : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    void set(const QString& text, const TextStyle& style) {
-        if (text == m_text && style.font == m_style.font && style.color == m_style.color) return;
-        m_text = text;
-        m_style = style;
-        setAccessibleName(text);  // what it reads, for assistive tools and tests
-        updateGeometry();
-        update();
-    }
-    QString text() const { return m_text; }
-    QSize sizeHint() const override {
-        const QSizeF s = measureText(m_text.isEmpty() ? u" "_s : m_text, m_style, -1, {Qt::AlignLeft, 1, false});
-        return {int(std::ceil(s.width())) + 1, int(std::ceil(s.height()))};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        drawText(p, QRectF(rect()), m_text, m_style, TextOptions{Qt::AlignLeft | Qt::AlignVCenter, 1, false});
-    }
-
-private:
-    QString m_text;
-    TextStyle m_style;
-};
+using ElidedText = ElidedLine;
 
 // A touch area around children that ignore the mouse: the hover shade in a rounded box.
 class HoverButton : public QAbstractButton {
