@@ -5,7 +5,7 @@ RELEASE_DIR  ?= build-release
 JOBS         ?= $(shell nproc)
 CMAKE_FLAGS  ?=
 
-.PHONY: all setup configure build test run bench release clean gallery screens demo island
+.PHONY: all setup configure build test run bench release clean gallery screens demo island sanitize
 
 all: build
 
@@ -38,6 +38,22 @@ run: setup $(RELEASE_DIR)/build.ninja
 	@cmake -S . -B $(RELEASE_DIR) >/dev/null
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target verdanel
 	exec $(RELEASE_DIR)/src/app/verdanel
+
+# Every test built with AddressSanitizer and UndefinedBehaviorSanitizer (no recovery, leaks
+# reported; the suppressions name system libraries only). Not part of `make test`: it takes its own
+# build folder and several times the time.
+SANITIZE_DIR ?= build-sanitize
+$(SANITIZE_DIR)/build.ninja:
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVERDANEL_SANITIZE=ON $(CMAKE_FLAGS)
+
+sanitize: setup $(SANITIZE_DIR)/build.ninja
+	@cmake -S . -B $(SANITIZE_DIR) >/dev/null
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest -j $(JOBS) --output-on-failure --timeout 600 -LE bench
 
 bench: release
 	cd $(RELEASE_DIR) && ctest -L bench -V

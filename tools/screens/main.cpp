@@ -431,8 +431,11 @@ QList<Screen> screens() {
                      return view && view->isVisible();
                  }))
                  return false;
+             // Unfolding rebuilds the rows: the ids are taken first.
+             QStringList parents;
              for (const GanttRow& row : view->model().rows)
-                 if (!row.group && row.task.subtaskCount > 0 && row.task.startDate) view->toggleExpanded(row.task.id);
+                 if (!row.group && row.task.subtaskCount > 0 && row.task.startDate) parents << row.task.id;
+             for (const QString& id : parents) view->toggleExpanded(id);
              flushEvents();
              return true;
          }},

@@ -17,12 +17,24 @@ const QString kMimeType = QStringLiteral("x-scheme-handler/verdanel");
 }  // namespace
 
 XdgSchemeRegistrar::XdgSchemeRegistrar(QString dataHome, QString xdgMimeProgram)
-    : m_dataHome(std::move(dataHome)), m_xdgMime(std::move(xdgMimeProgram)) {
+    : m_dataHome(std::move(dataHome)), m_xdgMime(std::move(xdgMimeProgram)), m_running(std::make_unique<QObject>()) {
     if (m_dataHome.isEmpty()) {
         const QByteArray env = qgetenv("XDG_DATA_HOME");
         m_dataHome = !env.isEmpty() && QDir::isAbsolutePath(QFile::decodeName(env))
                          ? QFile::decodeName(env)
                          : QDir::homePath() + QStringLiteral("/.local/share");
+    }
+}
+
+XdgSchemeRegistrar::~XdgSchemeRegistrar() {
+    // A quick program; one still running when the registrar goes (the application quitting
+    // early) is ended rather than left without an owner.
+    for (QProcess* process : m_running->findChildren<QProcess*>()) {
+        process->disconnect();
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
     }
 }
 
@@ -83,7 +95,7 @@ void XdgSchemeRegistrar::registerScheme(const QString& executablePath) {
             throw std::runtime_error(file.errorString().toStdString());
     }
     // Arguments go to the program as they are: no shell ever sees them.
-    auto* process = new QProcess();
+    auto* process = new QProcess(m_running.get());
     process->setProgram(m_xdgMime);
     process->setArguments({QStringLiteral("default"), kDesktopFile, kMimeType});
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

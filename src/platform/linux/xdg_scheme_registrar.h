@@ -2,6 +2,10 @@
 
 #include "platform/deep_link_platform.h"
 
+#include <memory>
+
+class QObject;
+
 namespace verdanel {
 
 // The xdg form: a desktop entry "verdanel.desktop" in <data home>/applications that handles
@@ -11,6 +15,8 @@ class XdgSchemeRegistrar final : public SchemeRegistrar {
 public:
     // `dataHome` empty: $XDG_DATA_HOME, else ~/.local/share.
     explicit XdgSchemeRegistrar(QString dataHome = {}, QString xdgMimeProgram = QStringLiteral("xdg-mime"));
+    // Ends an xdg-mime still running.
+    ~XdgSchemeRegistrar() override;
 
     void registerScheme(const QString& executablePath) override;
 
@@ -23,6 +29,7 @@ public:
 private:
     QString m_dataHome;
     QString m_xdgMime;
+    std::unique_ptr<QObject> m_running;  // owns the xdg-mime processes until they finish
 };
 
 }  // namespace verdanel

@@ -30,12 +30,20 @@ using namespace verdanel::test;
 
 namespace {
 
+// Fires once for each release, on the next turn of the event loop.
+class Pulse : public QObject {
+    Q_OBJECT
+public:
+    void release() { QTimer::singleShot(0, this, &Pulse::fired); }
+signals:
+    void fired();
+};
+
 // Secure storage whose answer for "last_server" can be held back, as a slow keyring would.
 class GatedSecretStore final : public SecretStore {
 public:
-    GatedSecretStore() { gate.setSingleShot(true); }
     QCoro::Task<std::optional<QString>> read(QString key) override {
-        if (holdLastServer && key == SessionStore::kLastServerKey) co_await qCoro(&gate, &QTimer::timeout);
+        if (holdLastServer && key == SessionStore::kLastServerKey) co_await qCoro(&gate, &Pulse::fired);
         if (values.contains(key)) co_return values.value(key);
         co_return std::nullopt;
     }
@@ -47,10 +55,10 @@ public:
         values.remove(key);
         co_return;
     }
-    void release() { gate.start(0); }
+    void release() { gate.release(); }
     QHash<QString, QString> values;
     bool holdLastServer = false;
-    QTimer gate;
+    Pulse gate;
 };
 
 class ConnectScreenTest : public ::testing::Test {
@@ -325,3 +333,5 @@ TEST_F(ConnectScreenTest, AnInvitationLinkOpensItsServerInCreateAccountModeWithT
     EXPECT_EQ(findByKey<InviteCard>(step(), keys::loginInvitePreview())->text(),
               QStringLiteral("<b>Bruno</b> te invita a «Compra». Entra o crea tu cuenta para unirte."));
 }
+
+#include "connect_screen_test.moc"

@@ -121,9 +121,11 @@ TEST(TaskDates, FixedMomentsFollowTheCalendar) {
     EXPECT_EQ(find(reminderChoices(Task{}, at(2025, 3, 5, 23, 10)), "elegir")->at, at(2025, 3, 6, 9, 0));
 
     // Tomorrow 09:00 on the eve of each daylight-saving change is 09:00 on the wall clock.
-    const ReminderChoice* spring = find(reminderChoices(Task{}, at(2025, 3, 29, 22, 0)), "manana");
+    const QList<ReminderChoice> springEve = reminderChoices(Task{}, at(2025, 3, 29, 22, 0));
+    const ReminderChoice* spring = find(springEve, "manana");
     EXPECT_EQ(spring->at.toUTC(), QDateTime(QDate(2025, 3, 30), QTime(7, 0), Qt::UTC));
     EXPECT_EQ(spring->trailing, "Mañana a las 9:00");
-    const ReminderChoice* autumn = find(reminderChoices(Task{}, at(2025, 10, 25, 22, 0)), "manana");
+    const QList<ReminderChoice> autumnEve = reminderChoices(Task{}, at(2025, 10, 25, 22, 0));
+    const ReminderChoice* autumn = find(autumnEve, "manana");
     EXPECT_EQ(autumn->at.toUTC(), QDateTime(QDate(2025, 10, 26), QTime(8, 0), Qt::UTC));
 }
