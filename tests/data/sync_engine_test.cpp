@@ -6,6 +6,7 @@
 #include "data/local_store.h"
 #include "records/clock.h"
 #include "support/printed_lines.h"
+#include "support/slowdown.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -32,7 +33,8 @@ protected:
         inbox = server.inboxId(userId);
         token = server.issueToken(userId);
         api = std::make_unique<ApiClient>(server.url(), token);
-        api->setLimits({.requestMs = 1000, .transferMs = 1000, .eventsConnectMs = 1000, .eventsIdleMs = 5000});
+        api->setLimits({.requestMs = 1000 * kSlowdown, .transferMs = 1000 * kSlowdown,
+                        .eventsConnectMs = 1000 * kSlowdown, .eventsIdleMs = 5000 * kSlowdown});
         store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
         makeEngine();
     }

@@ -15,6 +15,7 @@
 #include "records/task.h"
 #include "records/view_ref.h"
 #include "support/await_task.h"
+#include "support/slowdown.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/wait.h"
@@ -137,8 +138,9 @@ protected:
         user = server.anaId();
         for (Device* d : {&laptop, &desktop}) {
             d->api = std::make_unique<ApiClient>(server.url(), server.issueToken(user));
-            d->api->setLimits({.requestMs = 400, .transferMs = 400, .eventsConnectMs = 400, .eventsIdleMs = 5000,
-                               .requestDeadlineMs = 3000});
+            d->api->setLimits({.requestMs = 400 * kSlowdown, .transferMs = 400 * kSlowdown,
+                               .eventsConnectMs = 400 * kSlowdown, .eventsIdleMs = 5000 * kSlowdown,
+                               .requestDeadlineMs = 3000 * kSlowdown});
             d->store = LocalStore::open(dir.path(QString::fromUtf8(d->name) + QStringLiteral(".db")), clock);
             d->engine = std::make_unique<SyncEngine>(
                 *d->api, *d->store, user, [this](const QString&, int count) { rejected += count; },
@@ -525,7 +527,7 @@ protected:
 
 TEST_F(SyncSoak, TwoDevicesEditingThroughFaultsEndWithTheServersRows) {
     const quint32 seed = envNumber("VERDANEL_SOAK_SEED", 1);
-    const int operations = int(envNumber("VERDANEL_SOAK_OPS", 2000));
+    const int operations = int(envNumber("VERDANEL_SOAK_OPS", 2000 / kSlowdown));
     rng.seed(seed);
     QElapsedTimer elapsed;
     elapsed.start();
