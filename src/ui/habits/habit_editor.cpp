@@ -426,6 +426,7 @@ HabitEditor::HabitEditor(const HabitEditorArgs& args, bool sheet, QWidget* paren
     transparent(this);
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
     build();
+    m_built = true;
     refresh();
 }
 
@@ -604,6 +605,7 @@ void HabitEditor::build() {
     const auto onDescription = [this](GrowingText* edit) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] {
             QString text = edit->toPlainText();
+            if (text == m_form.description) return;
             if (text.size() > kMaxDescription) {
                 text.truncate(kMaxDescription);
                 setPlain(edit, text);
@@ -787,6 +789,8 @@ void HabitEditor::build() {
 }
 
 void HabitEditor::refresh() {
+    // Fields report changes while they are being set up; the form shows once it is whole.
+    if (!m_built) return;
     Parts& ps = *m_parts;
     HabitForm& f = m_form;
     const TolvaTokens& t = activeTheme().tokens;

@@ -51,6 +51,7 @@ private:
 
     HabitForm m_form;
     bool m_sheet;
+    bool m_built = false;
     AppController* m_controller = nullptr;
     Parts* m_parts;
 };
