@@ -1234,6 +1234,10 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
     }
     done = done && clickKey(rig, keys::habitPill(u"aviso")) && clickKey(rig, keys::timePickerOk());
     processFor(50);
+    // The wide form shows its lower half: the steps, the rows and the pills.
+    if (auto* scroll = editor->findChild<QScrollArea*>(); scroll && rig.view->width() >= 840)
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    processFor(50);
     return done;
 }
 

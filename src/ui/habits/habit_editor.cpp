@@ -413,6 +413,8 @@ struct HabitEditor::Parts {
     KitButton* streakMore = nullptr;
     QLabel* streak = nullptr;
     QLabel* streakText = nullptr;
+    QWidget* blocks = nullptr;
+    QList<std::pair<QWidget*, QSpacerItem*>> gaps;  // each block or row with the space above it
     RebuiltFlow* pills = nullptr;
     SummaryLine* summary = nullptr;
     KitButton* save = nullptr;
@@ -617,8 +619,14 @@ void HabitEditor::build() {
     onDescription(ps.quitReason);
 
     // The blocks and rows.
-    auto* blocks = new QWidget;
-    auto* blocksCol = bareColumn(blocks, 0);
+    ps.blocks = new QWidget;
+    auto* blocksCol = bareColumn(ps.blocks, 0);
+    const auto place = [&](QWidget* w) {
+        auto* gap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        blocksCol->addSpacerItem(gap);
+        blocksCol->addWidget(w);
+        ps.gaps.append({w, gap});
+    };
 
     ps.meta = new OptionalBlock(QStringLiteral("META NUMÉRICA"), keys::habitBlockRemove(u"meta"));
     connect(ps.meta->remove, &QAbstractButton::clicked, this, [this] { change([](HabitForm& f) { f.removeMeta(); }); });
@@ -657,7 +665,7 @@ void HabitEditor::build() {
         ps.unitChips << chip;
     }
     ps.meta->content->addWidget(unitHost);
-    blocksCol->addWidget(ps.meta);
+    place(ps.meta);
 
     ps.steps = new OptionalBlock(QStringLiteral("PASOS"), keys::habitBlockRemove(u"pasos"));
     connect(ps.steps->remove, &QAbstractButton::clicked, this, [this] { change([](HabitForm& f) { f.removeSteps(); }); });
@@ -683,7 +691,7 @@ void HabitEditor::build() {
     connect(stepAdd, &QAbstractButton::clicked, this, addStep);
     addRow->addWidget(stepAdd);
     ps.steps->content->addLayout(addRow);
-    blocksCol->addWidget(ps.steps);
+    place(ps.steps);
 
     ps.reminder = new PropertyRow(new TolvaIcon(kBell, 20.0, t.accent), keys::habitReminderClear(),
                                   QStringLiteral("Quitar recordatorio"));
@@ -691,13 +699,13 @@ void HabitEditor::build() {
     connect(ps.reminder, &QAbstractButton::clicked, this, [this] { pickReminder(); });
     connect(ps.reminder->cross, &QAbstractButton::clicked, this,
             [this] { change([](HabitForm& f) { f.reminderTime.reset(); }); });
-    blocksCol->addWidget(ps.reminder);
+    place(ps.reminder);
 
     ps.areaGlyph = new ListGlyph(TaskList{}, 20);
     ps.area = new PropertyRow(ps.areaGlyph, keys::habitAreaClear(), QStringLiteral("Quitar área"));
     connect(ps.area, &QAbstractButton::clicked, this, [this] { pickArea(); });
     connect(ps.area->cross, &QAbstractButton::clicked, this, [this] { change([](HabitForm& f) { f.areaId.reset(); }); });
-    blocksCol->addWidget(ps.area);
+    place(ps.area);
 
     ps.reason = new OptionalBlock(QStringLiteral("MOTIVO"), keys::habitBlockRemove(u"motivo"));
     connect(ps.reason->remove, &QAbstractButton::clicked, this, [this] { change([](HabitForm& f) { f.removeReason(); }); });
@@ -707,7 +715,7 @@ void HabitEditor::build() {
     ps.reasonField->setAccessibleName(QStringLiteral("Motivo"));
     onDescription(ps.reasonField);
     ps.reason->content->addWidget(ps.reasonField);
-    blocksCol->addWidget(ps.reason);
+    place(ps.reason);
 
     ps.end = new OptionalBlock(QStringLiteral("CUÁNDO TERMINA"), keys::habitBlockRemove(u"fin"));
     connect(ps.end->remove, &QAbstractButton::clicked, this, [this] { change([](HabitForm& f) { f.removeEnd(); }); });
@@ -746,8 +754,8 @@ void HabitEditor::build() {
     ps.streakText = plainLabel({}, th.text.bodySmall.withSize(12).withColor(t.inkMuted));
     streakRow->addWidget(ps.streakText, 1);
     ps.end->content->addWidget(ps.streakRow);
-    blocksCol->addWidget(ps.end);
-    col->addWidget(blocks);
+    place(ps.end);
+    col->addWidget(ps.blocks);
 
     ps.pills = new RebuiltFlow(8);
     col->addWidget(ps.pills);
@@ -923,6 +931,17 @@ void HabitEditor::refresh() {
     ps.streakLess->setEnabled(f.endStreak >= 2);
     ps.streakMore->setEnabled(f.endStreak < kHabitMaxEndStreak);
     ps.streakText->setText(f.endText());
+
+    // Blocks 16 apart, rows 12 below what comes before them.
+    bool first = true;
+    for (const auto& [w, gap] : ps.gaps) {
+        const bool shown = !w->isHidden();
+        const int space = !shown || first ? 0 : dynamic_cast<OptionalBlock*>(w) ? 16 : 12;
+        gap->changeSize(0, space, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        if (shown) first = false;
+    }
+    ps.blocks->setVisible(!first);
+    ps.blocks->layout()->invalidate();
 
     // Pills.
     const QList<HabitPill> pills = f.pills(area.has_value());
