@@ -233,3 +233,17 @@ TEST_F(HabitEditorTest, NewMomentsShowAtOnceAndBlocksOpenFromTheirPills) {
     EXPECT_EQ(sent.value("kind"), QStringLiteral("negative"));
     EXPECT_FALSE(sent.contains("moments"));
 }
+
+TEST_F(HabitEditorTest, APickerAnsweringAfterTheEditorClosedChangesNothing) {
+    HabitEditor* editor = open();
+    typeText(key(keys::habitNameField()), QStringLiteral("Meditar"));
+    click(key(keys::habitPill(u"aviso")));
+    ASSERT_TRUE(shows(keys::timePicker()));
+    closeRoute(editor);  // the editor goes while its picker is open
+    flushEvents();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(answer, std::nullopt);
+    click(key(keys::timePickerOk()));
+    EXPECT_FALSE(shows(keys::habitEditor()));
+    EXPECT_TRUE(ops().isEmpty());
+}
