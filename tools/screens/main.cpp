@@ -25,6 +25,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_page.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -55,6 +56,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -194,6 +196,7 @@ QImage hintPicture(Rig& rig);
 std::optional<QString> seedGanttProject(Rig& rig);
 QImage ganttNarrowSheet(Rig& rig);
 bool showBoard(Rig& rig);
+bool showHabitEditorForm(Rig& rig, bool quit);
 bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
 std::optional<QString> seedTable(Rig& rig);
@@ -462,6 +465,13 @@ QList<Screen> screens() {
          }},
         // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
         {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
+        // The habit editor over the home screen: a new habit with an area, a moment, days, a target,
+        // steps and a reminder; a habit to quit; the same new habit in the narrow shell's sheet.
+        {QStringLiteral("habit-editor"), signIn, keys::homePage(), [](Rig& rig) { return showHabitEditorForm(rig, false); }},
+        {QStringLiteral("habit-editor-quit"), signIn, keys::homePage(),
+         [](Rig& rig) { return showHabitEditorForm(rig, true); }},
+        {QStringLiteral("mobile-habit-editor"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showHabitEditorForm(rig, false); }, {}, {400, 800}},
         // The habits page without habits: its empty state with the ready-made chips.
         {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
         // Habits of both kinds, filtered to those to build in one area, with the filter menu open.
@@ -1191,6 +1201,47 @@ bool showHabits(Rig& rig, bool empty, bool narrow) {
             if (qobject_cast<QMenu*>(top) && top->isVisible()) return true;
         return false;
     });
+}
+
+// The habit editor filled in through its own controls.
+bool showHabitEditorForm(Rig& rig, bool quit) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    std::optional<QString> area;
+    for (const TaskList& a : c.areas()) area = a.id;
+    showHabitEditor(home, HabitEditorArgs{std::nullopt, quit ? std::nullopt : area, std::nullopt});
+    HabitEditor* editor = nullptr;
+    if (!waitUntil([&] { return (editor = rig.view->findChild<HabitEditor*>()) && editor->isVisible(); })) return false;
+    auto* name = editor->findChild<QLineEdit*>(keys::habitNameField());
+    if (!name) return false;
+    if (quit) {
+        if (!clickKey(rig, keys::habitKind(u"negative"))) return false;
+        name->setText(QStringLiteral("Redes sociales por la noche & el móvil en la cama"));
+        auto* reason = editor->findChildren<QPlainTextEdit*>(keys::habitDescription()).value(0);
+        if (reason) reason->setPlainText(QStringLiteral("Dormir mejor y leer más <b>antes</b> de apagar la luz."));
+        flushEvents();
+        return clickKey(rig, keys::habitPill(u"aviso")) && clickKey(rig, keys::timePickerOk());
+    }
+    name->setText(QStringLiteral("💧 Beber agua & infusiones"));
+    bool done = clickKey(rig, keys::habitMoment(QString::fromLatin1(kMorningMomentId)));
+    for (int day : {2, 4, 6, 7}) done = done && clickKey(rig, keys::habitDay(day));
+    done = done && clickKey(rig, keys::habitPill(u"meta"));
+    for (int i = 0; i < 6; ++i) done = done && clickKey(rig, keys::habitTargetMore());
+    done = done && clickKey(rig, keys::habitUnitChip(u"vasos")) && clickKey(rig, keys::habitPill(u"pasos"));
+    for (const char* step : {"Llenar la jarra por la mañana", "Un vaso con cada comida"}) {
+        auto* field = editor->findChild<QLineEdit*>(keys::habitStepField());
+        if (!field) return false;
+        field->setText(QString::fromUtf8(step));
+        done = done && clickKey(rig, keys::habitStepAdd());
+    }
+    done = done && clickKey(rig, keys::habitPill(u"aviso")) && clickKey(rig, keys::timePickerOk());
+    processFor(50);
+    // The wide form shows its lower half: the steps, the rows and the pills.
+    if (auto* scroll = editor->findChild<QScrollArea*>(); scroll && rig.view->width() >= 840)
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    processFor(50);
+    return done;
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.

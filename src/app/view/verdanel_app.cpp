@@ -3,6 +3,7 @@
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
+#include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_page.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
@@ -115,6 +116,7 @@ void fillHomeSlots() {
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {
             return new MobileShell(args, parent);
         };
+    fillHabitEditorSlots();
     fillTaskListParts();
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());

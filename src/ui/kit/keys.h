@@ -290,6 +290,57 @@ inline QString hubArea(QStringView id) { return withId(u"hub-area", id); }
 inline QString hubSpace(QStringView id) { return withId(u"hub-espacio", id); }
 inline QString hubUnfiled() { return QStringLiteral("hub-sin-area"); }
 
+// The habit editor.
+inline QString habitEditor() { return QStringLiteral("habit-editor"); }
+inline QString habitKind(QStringView kind) { return withId(u"habit-kind", kind); }  // "positive", "negative"
+inline QString habitEmojiButton() { return QStringLiteral("habit-emoji-btn"); }
+inline QString habitNameField() { return QStringLiteral("habit-name-field"); }
+inline QString habitIdeas() { return QStringLiteral("habit-ideas"); }
+inline QString habitIdea(int index) { return withId(u"habit-idea", QString::number(index)); }
+inline QString habitPeriod(QStringView period) { return withId(u"habit-periodo", period); }
+inline QString habitDayPreset(int index) { return withId(u"habit-dias-preset", QString::number(index)); }
+inline QString habitDay(int day) { return withId(u"habit-dia", QString::number(day)); }
+inline QString habitMoment(QStringView id) { return withId(u"habit-momento", id); }
+inline QString habitMomentsManage() { return QStringLiteral("habit-momentos-gestionar"); }
+inline QString habitStartDate() { return QStringLiteral("habit-empezo-fecha"); }
+inline QString habitStartTime() { return QStringLiteral("habit-empezo-hora"); }
+inline QString habitDescription() { return QStringLiteral("habit-descripcion"); }
+// An add pill: "meta", "pasos", "aviso", "motivo", "fin" ("habit-opt-<what>").
+inline QString habitPill(QStringView what) { return withId(u"habit-opt", what); }
+// A block's remove cross: "meta", "pasos", "motivo", "fin".
+inline QString habitBlockRemove(QStringView what) { return withId(u"habit-quitar", what); }
+inline QString habitTarget() { return QStringLiteral("habit-meta"); }
+inline QString habitTargetLess() { return QStringLiteral("habit-meta-menos"); }
+inline QString habitTargetMore() { return QStringLiteral("habit-meta-mas"); }
+inline QString habitUnitField() { return QStringLiteral("habit-unidad"); }
+inline QString habitUnitChip(QStringView unit) { return withId(u"habit-unidad", unit); }
+inline QString habitStep(QStringView id) { return withId(u"habit-step", id); }
+inline QString habitStepRemove(QStringView id) { return withId(u"habit-step-quitar", id); }
+inline QString habitStepField() { return QStringLiteral("habit-step-field"); }
+inline QString habitStepAdd() { return QStringLiteral("habit-step-add"); }
+inline QString habitReminder() { return QStringLiteral("habit-aviso"); }
+inline QString habitReminderClear() { return QStringLiteral("habit-aviso-quitar"); }
+// The area row ("habit-area-field-<id>") or the "Área" pill ("habit-area-field-null").
+inline QString habitAreaField(QStringView areaId) { return withId(u"habit-area-field", areaId); }
+inline QString habitAreaClear() { return QStringLiteral("habit-area-quitar"); }
+inline QString habitAreaChoice(QStringView areaId) { return withId(u"habit-area-opcion", areaId); }  // "" for none
+inline QString habitAreaNew() { return QStringLiteral("habit-area-nueva"); }
+inline QString habitEndMode(QStringView mode) { return withId(u"habit-fin", mode); }  // "date", "streak"
+inline QString habitEndDate() { return QStringLiteral("habit-fin-fecha"); }
+inline QString habitEndStreak() { return QStringLiteral("habit-fin-racha"); }
+inline QString habitEndStreakLess() { return QStringLiteral("habit-fin-racha-menos"); }
+inline QString habitEndStreakMore() { return QStringLiteral("habit-fin-racha-mas"); }
+inline QString habitSummary() { return QStringLiteral("habit-resumen"); }
+inline QString habitCancel() { return QStringLiteral("habit-cancelar"); }
+inline QString habitClose() { return QStringLiteral("habit-cerrar"); }
+inline QString habitSave() { return QStringLiteral("habit-save"); }
+// The area and list composer.
+inline QString areaComposer() { return QStringLiteral("compositor-area"); }
+inline QString areaComposerIcon() { return QStringLiteral("compositor-area-icono"); }
+inline QString areaComposerName() { return QStringLiteral("compositor-area-nombre"); }
+inline QString areaComposerCancel() { return QStringLiteral("compositor-area-cancelar"); }
+inline QString areaComposerSubmit() { return QStringLiteral("compositor-area-crear"); }
+
 // The navigation panel (sidebar).
 inline QString navPanel() { return QStringLiteral("panel-navegacion"); }
 inline QString navSearch() { return QStringLiteral("buscar"); }

@@ -7,6 +7,8 @@
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
+#include "ui/habits/habit_editor.h"
+#include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/quick_add_requests.h"
@@ -245,4 +247,23 @@ TEST_F(HomeScreenTest, CreateOffersFiveKindsAndANewListIsSelected) {
     ASSERT_TRUE(screen->model().view().is<ListViewRef>());
     EXPECT_EQ(controller->listById(screen->model().view().listId())->name, QStringLiteral("Ideas & cosas"));
     EXPECT_EQ(pageName(), "fake-" + viewKey(screen->model().view()));
+}
+
+TEST_F(HomeScreenTest, NewListOpensTheListComposerAndItsNameCreatesTheList) {
+    fillHabitEditorSlots();
+    habitsPageSlots() = {};
+    screen->create(QStringLiteral("list"));
+    flushEvents();
+    ASSERT_TRUE(findVisibleByKey<QWidget>(keys::areaComposer()));
+    EXPECT_TRUE(findVisibleByKey<QLineEdit>(keys::areaComposerName())->placeholderText().contains(u"Compra"));
+    click(findVisibleByKey<QWidget>(keys::areaComposerSubmit()));  // a blank name does nothing
+    ASSERT_TRUE(findVisibleByKey<QWidget>(keys::areaComposer()));
+    typeText(findVisibleByKey<QWidget>(keys::areaComposerName()), QStringLiteral("  Lecturas & notas  "));
+    click(findVisibleByKey<QWidget>(keys::areaComposerSubmit()));
+    EXPECT_FALSE(findVisibleByKey<QWidget>(keys::areaComposer()));
+    ASSERT_TRUE(screen->model().view().is<ListViewRef>());
+    const std::optional<TaskList> list = controller->listById(screen->model().view().listId());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->name, QStringLiteral("Lecturas & notas"));
+    EXPECT_EQ(list->kind, QStringLiteral("list"));
 }
