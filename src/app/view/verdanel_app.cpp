@@ -3,7 +3,9 @@
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
+#include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
+#include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
@@ -116,6 +118,7 @@ void fillHomeSlots() {
             return new MobileShell(args, parent);
         };
     fillTaskListParts();
+    fillHabitsListSlots(habitsPageSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
