@@ -1,6 +1,7 @@
 #include "ui/habits/habits_list_model.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "core/day_moments.h"
 #include "core/habit_calendar.h"
@@ -155,8 +156,11 @@ HabitsDayList HabitsDayList::compute(const QList<Habit>& visible, const HabitsDa
         QString status = u"pending"_s;
         if (!d.preview) {
             const QString key = habitPeriodKey(h, day);
-            for (const HabitLog& log : data.logs.value(h.id))
-                if (log.periodKey == key) status = log.status;
+            const QList<HabitLog>& logs = data.logs[h.id];
+            // Logs come by period key: the day's is found by halving.
+            const auto it = std::lower_bound(logs.begin(), logs.end(), key,
+                                             [](const HabitLog& l, const QString& k) { return l.periodKey < k; });
+            if (it != logs.end() && it->periodKey == key) status = it->status;
         }
         d.status.insert(h.id, status);
         if (status == u"pending"_s) {
@@ -172,11 +176,14 @@ HabitsDayList HabitsDayList::compute(const QList<Habit>& visible, const HabitsDa
     d.sections = sectionsOf(d, data);
     d.hint = hintOf(d, data);
 
+    if (!d.preview)
+        for (const Habit& h : visible)
+            if (!h.isNegative()) d.streaks.insert(h.id, habitCurrentStreak(h, data.logs.value(h.id), now));
     if (wide && !d.preview) {
         int best = 1;
         for (const Habit& h : visible) {
             if (h.isNegative()) continue;
-            const int streak = habitCurrentStreak(h, data.logs.value(h.id), now);
+            const int streak = d.streaks.value(h.id);
             if (streak > best) {
                 best = streak;
                 QString value = habitStreakLabel(h, streak);

@@ -48,6 +48,7 @@ struct HabitsDayList {
     QList<Habit> pending;
     QList<Habit> settled;
     QHash<QString, QString> status;  // by habit id: "pending", "done", "skipped", "failed"
+    QHash<QString, int> streaks;     // current streaks of the habits to build; none in the preview
     int doneCount = 0;
     int skippedCount = 0;
     int failedCount = 0;

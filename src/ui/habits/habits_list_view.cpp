@@ -509,11 +509,38 @@ _HabitListRow::_HabitListRow(HabitsPage* page, QWidget* parent) : QWidget(parent
     });
 }
 
+namespace {
+
+// Everything a positive row shows, as one text: a row whose text did not change keeps its parts.
+QString rowSignature(const HabitRowArgs& a, const HabitLogIndex& index) {
+    const Habit& h = a.habit;
+    QStringList parts{h.name, h.icon, h.kind, h.period, QString::number(h.target), h.unit,
+                      h.reminderTime.value_or(QString()), h.moments.join(u','), a.day.toString(Qt::ISODate),
+                      QString::number(int(a.wide) | int(a.preview) << 1 | int(a.selected) << 2 |
+                                      int(a.stepsOpen) << 3 | int(a.showMoments) << 4 | int(a.swipe) << 5),
+                      QString::number(a.streak)};
+    for (const HabitChecklistItem& step : h.checklist) parts << step.id << step.title;
+    if (a.log) parts << a.log->status << QString::number(a.log->value) << a.log->note << a.log->checkedItems.join(u',');
+    // The week dots' days.
+    for (int i = 0; i < 7; ++i) {
+        const HabitLog l = index.value(habitDayKey(a.day.addDays(-i)));
+        parts << l.status << QString::number(l.value);
+    }
+    return parts.join(QChar(0x1F));
+}
+
+}  // namespace
+
 void _HabitListRow::set(const HabitRowArgs& args) {
     m_args = args;
     m_body->setObjectName(keys::habitRow(args.habit.id));
     setObjectName(args.swipe ? keys::habitSwipe(args.habit.id, args.day) : keys::habitLine(args.habit.id));
     m_body->setAccessibleName(args.habit.name);
+    const QString shown = m_page ? rowSignature(args, m_page->model().logs.value(args.habit.id)) +
+                                       m_page->model().today.toString(Qt::ISODate)
+                                 : QString();
+    if (shown == m_shown && m_lead) return;
+    m_shown = shown;
     rebuild();
 }
 
@@ -616,11 +643,7 @@ void _HabitListRow::rebuild() {
     const TolvaTokens& t = theme().tokens;
     const dates::Now now(c->clock());
     const QString key = habitPeriodKey(h, m_args.day);
-    const QList<HabitLog> logs = m_page->data().logs.value(h.id);
-    std::optional<HabitLog> log;
-    if (!preview)
-        for (const HabitLog& l : logs)
-            if (l.periodKey == key) log = l;
+    const std::optional<HabitLog>& log = m_args.log;
     const QString status = log ? log->status : u"pending"_s;
     const bool done = status == u"done"_s;
     const bool skipped = status == u"skipped"_s;
@@ -628,7 +651,7 @@ void _HabitListRow::rebuild() {
     const int value = log ? log->value : 0;
     const bool counted = h.target >= 2;
     const bool active = !preview && (!wide || m_hovered || m_args.selected);
-    const int streak = preview ? 0 : habitCurrentStreak(h, logs, now);
+    const int streak = m_args.streak;
 
     // Old parts go later: a rebuild may run inside one of their own handlers.
     for (QWidget* old : {m_lead, m_trailing, m_steps}) {
@@ -720,7 +743,7 @@ void _HabitListRow::rebuild() {
     const bool amountShown = !preview && counted && !done && wide && active;
     if (!preview && counted && !done && !amountShown) trail->addWidget(quickSteps(this, h, m_args.day, value));
     if (wide && h.period == u"daily"_s && !preview && (!counted || done || !active))
-        trail->addWidget(weekDots(h, m_args.day, indexHabitLogs(logs), now));
+        trail->addWidget(weekDots(h, m_args.day, m_page->model().logs.value(h.id), now));
     if (wide && streak >= 2 && !active && !preview)
         trail->addWidget(iconText(kStreakIcon, t.warn, habitStreakLabel(h, streak), TolvaType::figure(t.inkMuted, 12, true)));
     if (wide && active) {
@@ -911,6 +934,12 @@ void HabitsListView::refresh() {
             a.stepsOpen = st.stepsOpenIds.contains(h.id);
             a.showMoments = grouped != u"moment"_s;
             a.swipe = !wide && !m.preview;
+            if (!m.preview) {
+                const HabitLogIndex& index = pm.logs[h.id];
+                const auto it = index.constFind(habitPeriodKey(h, m.day));
+                if (it != index.cend()) a.log = *it;
+            }
+            a.streak = m.streaks.value(h.id);
             rows.append({keys::habitLine(h.id), [guard] { return new _HabitListRow(guard); },
                          [a](QWidget* w) { static_cast<_HabitListRow*>(w)->set(a); }});
         }

@@ -55,6 +55,8 @@ struct HabitRowArgs {
     bool stepsOpen = false;
     bool showMoments = true;
     bool swipe = false;  // narrow, outside the preview
+    std::optional<HabitLog> log;  // the period's log; none in the preview
+    int streak = 0;
 };
 
 // The amount field of a counted habit: "+5", "-2", "" (one) add to the day's amount.
@@ -102,6 +104,7 @@ private:
 
     QPointer<HabitsPage> m_page;
     HabitRowArgs m_args;
+    QString m_shown;  // what the parts were last built for
     bool m_hovered = false;
     QAbstractButton* m_body;
     QHBoxLayout* m_line;

@@ -142,10 +142,11 @@ TEST(HabitsDayList, HintNamesWhatIsDueNowOrNext) {
 TEST(HabitsDayList, PreviewAllDoneAndCounts) {
     Fixture f;
     f.data.habits = {habit("a", "Agua"), habit("b", "Bici"), habit("c", "Cama hecha"), habit("d", "Dormir 8 h")};
-    f.data.logs["a"] = {log("a", "2025-07-16", "done"), log("a", "2025-07-15", "done")};
+    // As the store gives them: by period key.
+    f.data.logs["a"] = {log("a", "2025-07-15", "done"), log("a", "2025-07-16", "done")};
     f.data.logs["b"] = {log("b", "2025-07-15", "done")};
     f.data.logs["c"] = {log("c", "2025-07-15", "done")};
-    f.data.logs["d"] = {log("d", "2025-07-15", "failed"), log("d", "2025-07-14", "skipped")};
+    f.data.logs["d"] = {log("d", "2025-07-14", "skipped"), log("d", "2025-07-15", "failed")};
 
     const HabitsDayList tomorrow = f.on(QDate(2025, 7, 16));
     EXPECT_TRUE(tomorrow.preview);
