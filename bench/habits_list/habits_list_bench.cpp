@@ -5,6 +5,7 @@
 #include "widget_bench_main.h"
 #include "data/local_store.h"
 #include "state/app_controller.h"
+#include "ui/habits/habits_list_model.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
@@ -79,6 +80,31 @@ void BM_HabitsListRefresh(benchmark::State& state) {
     state.counters["budget_ms"] = 16;
 }
 BENCHMARK(BM_HabitsListRefresh)->Unit(benchmark::kMillisecond);
+
+// The page's share of that refresh: the store read (logs once) and the page's model, no widgets.
+void BM_HabitsPageRead(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        HabitsData data = HabitsData::read(*f.controller);
+        HabitsPageState pageState = f.page->state();
+        const HabitsPageModel m = HabitsPageModel::compute(data, pageState, 1200, dates::Now(f.clock));
+        benchmark::DoNotOptimize(m.visible.size());
+    }
+    state.counters["budget_ms"] = 16;
+}
+BENCHMARK(BM_HabitsPageRead)->Unit(benchmark::kMillisecond);
+
+// The list's own share: the day's model over data already read.
+void BM_HabitsDayList(benchmark::State& state) {
+    Fixture& f = fixture();
+    const HabitsData& data = f.page->data();
+    for (auto _ : state) {
+        const HabitsDayList d = HabitsDayList::compute(f.page->model().visible, data, f.page->state().selectedDay, true,
+                                                       dates::Now(f.clock));
+        benchmark::DoNotOptimize(d.pending.size());
+    }
+}
+BENCHMARK(BM_HabitsDayList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
