@@ -1143,6 +1143,20 @@ std::optional<Task> richTask(Rig& rig) {
     return c.task(id);
 }
 
+// Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.
+HabitsPage* openHabitsPage(Rig& rig, HomeScreen& home, bool narrow) {
+    if (narrow) home.openMobileView(HabitsViewRef{});
+    else home.select(HabitsViewRef{});
+    HabitsPage* page = nullptr;
+    const bool shown = waitUntil([&] {
+        page = rig.view->findChild<HabitsPage*>();
+        return page && page->isVisible();
+    });
+    if (!shown) return nullptr;
+    processFor(50);
+    return page;
+}
+
 // The habits page of the home screen (pushed on the narrow shell). Without `empty`: the demo's
 // habit and a few more, a kind and an area filter, and the filter menu (wide) or the options sheet
 // (narrow) open.
@@ -1172,15 +1186,8 @@ bool showHabits(Rig& rig, bool empty, bool narrow) {
         c.createHabit(QStringLiteral("Dejar de fumar 🚭"), quit);
         c.setHabitGroupMode(QStringLiteral("area"));
     }
-    if (narrow) home->openMobileView(HabitsViewRef{});
-    else home->select(HabitsViewRef{});
-    HabitsPage* page = nullptr;
-    const bool shown = waitUntil([&] {
-        page = rig.view->findChild<HabitsPage*>();
-        return page && page->isVisible();
-    });
-    if (!shown) return false;
-    processFor(50);
+    HabitsPage* page = openHabitsPage(rig, *home, narrow);
+    if (!page) return false;
     if (empty) return page->model().empty;
     page->onFilter(QStringLiteral("kind:positive"));
     if (area) page->onFilter(QStringLiteral("area:") + *area);
@@ -1233,14 +1240,8 @@ bool showHabitsList(Rig& rig) {
         }
         if (h.id == run) c.toggleHabit(h, today);
     }
-    home->select(HabitsViewRef{});
-    HabitsPage* page = nullptr;
-    const bool shown = waitUntil([&] {
-        page = rig.view->findChild<HabitsPage*>();
-        return page && page->isVisible();
-    });
-    if (!shown) return false;
-    processFor(50);
+    HabitsPage* page = openHabitsPage(rig, *home, false);
+    if (!page) return false;
     page->toggleSettled();
     processFor(50);
     return true;

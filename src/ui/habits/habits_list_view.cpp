@@ -443,6 +443,17 @@ QWidget* daySummary(const HabitsDayList& m, bool wide) {
 
 }  // namespace
 
+namespace {
+
+// The page's hovered habit follows the pointer over rows, without a refresh.
+void pointerOver(HabitsPage* page, const QString& habitId, bool inside) {
+    if (!page) return;
+    if (inside) page->setHoveredHabit(habitId);
+    else if (page->state().hoveredHabitId == habitId) page->setHoveredHabit(std::nullopt);
+}
+
+}  // namespace
+
 // ---- amount field ---------------------------------------------------------------------------
 
 std::optional<int> parseHabitAmount(const QString& text) {
@@ -552,13 +563,13 @@ void _HabitListRow::setHovered(bool hovered) {
 
 void _HabitListRow::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    if (m_page) m_page->setHoveredHabit(m_args.habit.id);
+    pointerOver(m_page, m_args.habit.id, true);
     setHovered(true);
 }
 
 void _HabitListRow::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    if (m_page && m_page->state().hoveredHabitId == m_args.habit.id) m_page->setHoveredHabit(std::nullopt);
+    pointerOver(m_page, m_args.habit.id, false);
     setHovered(false);
 }
 
@@ -821,13 +832,13 @@ void _NegativeHabitRow::setHovered(bool hovered) {
 
 void _NegativeHabitRow::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    if (m_page) m_page->setHoveredHabit(m_habit.id);
+    pointerOver(m_page, m_habit.id, true);
     setHovered(true);
 }
 
 void _NegativeHabitRow::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    if (m_page && m_page->state().hoveredHabitId == m_habit.id) m_page->setHoveredHabit(std::nullopt);
+    pointerOver(m_page, m_habit.id, false);
     setHovered(false);
 }
 
