@@ -26,6 +26,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -468,6 +469,17 @@ QList<Screen> screens() {
         // The list of the day by moment: a counted habit half way, a habit to quit and the settled
         // section open.
         {QStringLiteral("habits-list"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsList(rig); }},
+        // The relapse dialog of the habit to quit over that list, for an earlier day.
+        {QStringLiteral("habits-relapse"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showHabitsList(rig)) return false;
+             auto* page = rig.view->findChild<HabitsPage*>();
+             for (const Habit& h : rig.controller->habits())
+                 if (h.isNegative())
+                     confirmHabitRelapse(page, h, page->state().selectedDay.addDays(-2));
+             processFor(100);
+             return rig.view->findChild<QWidget*>(keys::relapseConfirm()) != nullptr;
+         }},
         // The same on the narrow shell: the pushed page, its options dot and the options sheet.
         {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},

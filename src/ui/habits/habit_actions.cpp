@@ -72,6 +72,12 @@ QPlainTextEdit* noteField(const QString& key, const QString& hint, const QString
     return field;
 }
 
+// The dialog's room on both sides of its content.
+int dialogPadding(const DialogSurface* dialog) {
+    const QMargins m = dialog->column()->contentsMargins();
+    return m.left() + m.right();
+}
+
 // What the relapse dialog lets the user choose; it lives with the routine, not the dialog.
 struct RelapseChoice {
     QString mode;  // "now", "earlier", "custom"
@@ -157,6 +163,8 @@ void confirmHabitRelapse(QWidget* context, const Habit& habit, const QDate& day,
     auto* customRow = new QWidget;
     auto* customLayout = new QHBoxLayout(customRow);
     customLayout->setContentsMargins(0, 0, 0, 0);
+    customLayout->setSpacing(8);
+    dateButton->setSizePolicy(QSizePolicy::Expanding, dateButton->sizePolicy().verticalPolicy());
     customLayout->addWidget(dateButton, 1);
     customLayout->addWidget(customTime);
 
@@ -204,6 +212,7 @@ void confirmHabitRelapse(QWidget* context, const Habit& habit, const QDate& day,
     auto* ok = dialogButton(ButtonVariant::destructive, u"Registrar recaída"_s);
     ok->setObjectName(keys::relapseConfirm());
     DialogSurface* dialog = alertDialog(u"Registrar recaída · "_s + habit.name, content, {cancel, ok});
+    dialog->setPreferredWidth(content->width() + dialogPadding(dialog));
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, true); });
     const auto pickTime = [dialog, choice, show] {
@@ -288,6 +297,7 @@ void editHabitNote(QWidget* context, const Habit& habit, const QDate& day, std::
     auto* save = dialogButton(ButtonVariant::filled, u"Guardar"_s);
     save->setObjectName(keys::habitNoteSave());
     DialogSurface* dialog = alertDialog(u"Nota · "_s + habit.name, content, {cancel, save});
+    dialog->setPreferredWidth(content->width() + dialogPadding(dialog));
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(save, &QAbstractButton::clicked, dialog,
                      [dialog, field] { closeRoute(dialog, field->toPlainText()); });
