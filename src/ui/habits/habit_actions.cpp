@@ -319,8 +319,10 @@ QList<MenuEntry> habitActionItems(const QWidget* context, const Habit& habit, co
     const TolvaTokens t = TolvaTokens::of(context);
     const QString status = log ? log->status : QString();
     const bool hasNote = log && !log->note.isEmpty();
-    auto item = [&](const QString& value, IconGlyph icon, const QString& label, std::optional<QColor> color, bool on) {
+    auto item = [&](const QString& value, IconGlyph icon, const QString& label, std::optional<QColor> color, bool on,
+                    const QString& hint = {}) {
         MenuEntry e = menuItem(value, icon, label);
+        e.row.hint = hint;
         e.row.iconSize = 20;
         e.row.iconColor = color ? *color : (on ? t.accent : t.inkMuted);
         return e;
@@ -336,9 +338,9 @@ QList<MenuEntry> habitActionItems(const QWidget* context, const Habit& habit, co
     const bool done = status == u"done"_s;
     const bool skipped = status == u"skipped"_s;
     const bool failed = status == u"failed"_s;
-    return {item(u"done"_s, kDoneIcon, done ? u"Quitar hecho"_s : u"Hecho"_s, {}, done),
-            item(u"skipped"_s, kSkipIcon, skipped ? u"Quitar salto"_s : u"Saltar"_s, {}, skipped),
-            item(u"failed"_s, kFailIcon, failed ? u"Quitar fallo"_s : u"Fallado"_s, t.danger, failed),
+    return {item(u"done"_s, kDoneIcon, done ? u"Quitar hecho"_s : u"Hecho"_s, {}, done, u"Alt+D"_s),
+            item(u"skipped"_s, kSkipIcon, skipped ? u"Quitar salto"_s : u"Saltar"_s, {}, skipped, u"Alt+S"_s),
+            item(u"failed"_s, kFailIcon, failed ? u"Quitar fallo"_s : u"Fallado"_s, t.danger, failed, u"Alt+F"_s),
             menuDivider(),
             note,
             edit};

@@ -259,6 +259,9 @@ TEST_F(HabitActionsTest, MenuLabelsFollowTheDaysLog) {
               (QStringList{"Quitar hecho", "Saltar", "Fallado", "—", "Editar nota…", "Editar hábito"}));
     EXPECT_EQ(habitActionItems(context, run, done).first().row.iconColor, t.accent);
     EXPECT_EQ(habitActionItems(context, run, std::nullopt).first().row.iconColor, t.inkMuted);
+    QStringList hints;
+    for (const MenuEntry& e : habitActionItems(context, run, std::nullopt)) hints.append(e.row.hint);
+    EXPECT_EQ(hints, (QStringList{"Alt+D", "Alt+S", "Alt+F", "", "", ""}));
     HabitLog skipped;
     skipped.status = "skipped";
     EXPECT_EQ(labels(run, skipped).at(1), QStringLiteral("Quitar salto"));
