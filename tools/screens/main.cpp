@@ -469,6 +469,20 @@ QList<Screen> screens() {
         // The list of the day by moment: a counted habit half way, a habit to quit and the settled
         // section open.
         {QStringLiteral("habits-list"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsList(rig); }},
+        // The action menu of the counted habit of that list, opened beside its row.
+        {QStringLiteral("habits-actions"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showHabitsList(rig)) return false;
+             auto* page = rig.view->findChild<HabitsPage*>();
+             for (const Habit& h : rig.controller->habits())
+                 if (h.target > 1)
+                     if (QWidget* row = rig.view->findChild<QWidget*>(keys::habitRow(h.id)))
+                         showHabitActionsAt(page, h, page->state().selectedDay, row->mapToGlobal(QPoint(520, 30)));
+             processFor(100);
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (qobject_cast<QMenu*>(top) && top->isVisible()) return true;
+             return false;
+         }},
         // The relapse dialog of the habit to quit over that list, for an earlier day.
         {QStringLiteral("habits-relapse"), signIn, keys::homePage(),
          [](Rig& rig) {
