@@ -78,6 +78,23 @@ int dialogPadding(const DialogSurface* dialog) {
     return m.left() + m.right();
 }
 
+// A dialog of the content at its own width with "Cancelar" (closing with nothing) and the
+// accepting button, which the caller connects.
+struct HabitDialog {
+    DialogSurface* surface;
+    KitButton* accept;
+};
+HabitDialog habitDialog(const QString& title, QWidget* content, ButtonVariant variant, const QString& acceptLabel,
+                        const QString& acceptKey) {
+    auto* cancel = dialogButton(ButtonVariant::text, u"Cancelar"_s);
+    auto* accept = dialogButton(variant, acceptLabel);
+    accept->setObjectName(acceptKey);
+    DialogSurface* dialog = alertDialog(title, content, {cancel, accept});
+    dialog->setPreferredWidth(content->width() + dialogPadding(dialog));
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    return {dialog, accept};
+}
+
 // What the relapse dialog lets the user choose; it lives with the routine, not the dialog.
 struct RelapseChoice {
     QString mode;  // "now", "earlier", "custom"
@@ -208,12 +225,8 @@ void confirmHabitRelapse(QWidget* context, const Habit& habit, const QDate& day,
     column->addWidget(note);
     show();
 
-    auto* cancel = dialogButton(ButtonVariant::text, u"Cancelar"_s);
-    auto* ok = dialogButton(ButtonVariant::destructive, u"Registrar recaída"_s);
-    ok->setObjectName(keys::relapseConfirm());
-    DialogSurface* dialog = alertDialog(u"Registrar recaída · "_s + habit.name, content, {cancel, ok});
-    dialog->setPreferredWidth(content->width() + dialogPadding(dialog));
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    const auto [dialog, ok] = habitDialog(u"Registrar recaída · "_s + habit.name, content, ButtonVariant::destructive,
+                                          u"Registrar recaída"_s, keys::relapseConfirm());
     QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, true); });
     const auto pickTime = [dialog, choice, show] {
         TimePickerOptions o;
@@ -293,12 +306,8 @@ void editHabitNote(QWidget* context, const Habit& habit, const QDate& day, std::
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(field);
-    auto* cancel = dialogButton(ButtonVariant::text, u"Cancelar"_s);
-    auto* save = dialogButton(ButtonVariant::filled, u"Guardar"_s);
-    save->setObjectName(keys::habitNoteSave());
-    DialogSurface* dialog = alertDialog(u"Nota · "_s + habit.name, content, {cancel, save});
-    dialog->setPreferredWidth(content->width() + dialogPadding(dialog));
-    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
+    const auto [dialog, save] = habitDialog(u"Nota · "_s + habit.name, content, ButtonVariant::filled, u"Guardar"_s,
+                                            keys::habitNoteSave());
     QObject::connect(save, &QAbstractButton::clicked, dialog,
                      [dialog, field] { closeRoute(dialog, field->toPlainText()); });
     OverlayOptions o;
