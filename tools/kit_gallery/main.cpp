@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "ui/kit/painted.h"
 #include "ui/kit/avatars.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/design_tokens.h"
@@ -42,24 +43,6 @@ const char* const kTokenNames[] = {
     "inkFaint", "accent", "accentSoft", "warn", "warnSoft", "danger", "dangerSoft", "info", "infoSoft", "pink",
     "pinkSoft", "edge", "today", "onToday", "todaySoft", "onAccent", "accentEdge", "inverseBg", "onInverse",
     "inverseEdge", "scrim", "focus", "control"};
-
-// A widget that paints with a function (for the parts drawn straight from the kit's helpers).
-class Painted : public QWidget {
-public:
-    Painted(QSize size, std::function<void(QPainter&, const QRect&)> paint) : m_paint(std::move(paint)) {
-        setFixedSize(size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        m_paint(p, rect());
-    }
-
-private:
-    std::function<void(QPainter&, const QRect&)> m_paint;
-};
 
 QWidget* typeSample(const Theme& th) {
     const TolvaTokens& t = th.tokens;

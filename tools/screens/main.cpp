@@ -5,6 +5,7 @@
 // screens --check: the same into a temporary folder, failing when a screen misses its state.
 #include "app/view/verdanel_app.h"
 #include "core/day_moments.h"
+#include "core/habit_calendar.h"
 #include "core/recurrence.h"
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -26,6 +27,7 @@
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
 #include "ui/habits/habit_editor.h"
+#include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -109,6 +111,7 @@ bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
+bool showHabitsList(Rig& rig);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -476,6 +479,34 @@ QList<Screen> screens() {
         {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
         // Habits of both kinds, filtered to those to build in one area, with the filter menu open.
         {QStringLiteral("habits"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, false, false); }},
+        // The list of the day by moment: a counted habit half way, a habit to quit and the settled
+        // section open.
+        {QStringLiteral("habits-list"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsList(rig); }},
+        // The action menu of the counted habit of that list, opened beside its row.
+        {QStringLiteral("habits-actions"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showHabitsList(rig)) return false;
+             auto* page = rig.view->findChild<HabitsPage*>();
+             for (const Habit& h : rig.controller->habits())
+                 if (h.target > 1)
+                     if (QWidget* row = rig.view->findChild<QWidget*>(keys::habitRow(h.id)))
+                         showHabitActionsAt(page, h, page->state().selectedDay, row->mapToGlobal(QPoint(520, 30)));
+             processFor(100);
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (qobject_cast<QMenu*>(top) && top->isVisible()) return true;
+             return false;
+         }},
+        // The relapse dialog of the habit to quit over that list, for an earlier day.
+        {QStringLiteral("habits-relapse"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showHabitsList(rig)) return false;
+             auto* page = rig.view->findChild<HabitsPage*>();
+             for (const Habit& h : rig.controller->habits())
+                 if (h.isNegative())
+                     confirmHabitRelapse(page, h, page->state().selectedDay.addDays(-2));
+             processFor(100);
+             return rig.view->findChild<QWidget*>(keys::relapseConfirm()) != nullptr;
+         }},
         // The same on the narrow shell: the pushed page, its options dot and the options sheet.
         {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},
@@ -1151,6 +1182,20 @@ std::optional<Task> richTask(Rig& rig) {
     return c.task(id);
 }
 
+// Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.
+HabitsPage* openHabitsPage(Rig& rig, HomeScreen& home, bool narrow) {
+    if (narrow) home.openMobileView(HabitsViewRef{});
+    else home.select(HabitsViewRef{});
+    HabitsPage* page = nullptr;
+    const bool shown = waitUntil([&] {
+        page = rig.view->findChild<HabitsPage*>();
+        return page && page->isVisible();
+    });
+    if (!shown) return nullptr;
+    processFor(50);
+    return page;
+}
+
 // The habits page of the home screen (pushed on the narrow shell). Without `empty`: the demo's
 // habit and a few more, a kind and an area filter, and the filter menu (wide) or the options sheet
 // (narrow) open.
@@ -1180,15 +1225,8 @@ bool showHabits(Rig& rig, bool empty, bool narrow) {
         c.createHabit(QStringLiteral("Dejar de fumar 🚭"), quit);
         c.setHabitGroupMode(QStringLiteral("area"));
     }
-    if (narrow) home->openMobileView(HabitsViewRef{});
-    else home->select(HabitsViewRef{});
-    HabitsPage* page = nullptr;
-    const bool shown = waitUntil([&] {
-        page = rig.view->findChild<HabitsPage*>();
-        return page && page->isVisible();
-    });
-    if (!shown) return false;
-    processFor(50);
+    HabitsPage* page = openHabitsPage(rig, *home, narrow);
+    if (!page) return false;
     if (empty) return page->model().empty;
     page->onFilter(QStringLiteral("kind:positive"));
     if (area) page->onFilter(QStringLiteral("area:") + *area);
@@ -1242,6 +1280,51 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     processFor(50);
     return done;
+}
+
+// The habits list of today grouped by moment, with its settled section unfolded.
+bool showHabitsList(Rig& rig) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
+    for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
+    const QDate today = habitGameDay(dates::Now(c.clock()));
+    const QDateTime start = QDateTime(today.addDays(-20), QTime(9, 0));
+    AppController::NewHabit o;
+    o.startedAt = start;
+    o.icon = QStringLiteral("💧");
+    o.target = 8;
+    o.unit = QStringLiteral("vasos");
+    o.moments = {QString::fromLatin1(kMorningMomentId)};
+    const QString water = c.createHabit(QStringLiteral("Beber agua"), o);
+    o.icon = QStringLiteral("🧘");
+    o.target = 1;
+    c.createHabit(QStringLiteral("Meditar 10 minutos & respirar"), o);
+    o.icon = QStringLiteral("book");
+    o.moments = {QString::fromLatin1(kNightMomentId)};
+    o.reminderTime = QStringLiteral("22:30");
+    c.createHabit(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche"), o);
+    o.icon = QStringLiteral("run");
+    o.moments = {};
+    o.reminderTime.reset();
+    const QString run = c.createHabit(QStringLiteral("Correr por el parque del Retiro"), o);
+    AppController::NewHabit quit;
+    quit.kind = QStringLiteral("negative");
+    quit.startedAt = QDateTime(today.addDays(-12), QTime(8, 0));
+    c.createHabit(QStringLiteral("Dejar de fumar 🚭"), quit);
+    c.setHabitGroupMode(QStringLiteral("moment"));
+    for (const Habit& h : c.allHabits()) {
+        if (h.id == water) {
+            for (int d = 1; d <= 4; ++d) c.setHabitLog(h, habitPeriodKey(h, today.addDays(-d)), {QStringLiteral("done"), 8, {}, {}, {}});
+            c.setHabitLog(h, habitPeriodKey(h, today), {QStringLiteral("pending"), 3, {}, {}, {}});
+        }
+        if (h.id == run) c.toggleHabit(h, today);
+    }
+    HabitsPage* page = openHabitsPage(rig, *home, false);
+    if (!page) return false;
+    page->toggleSettled();
+    processFor(50);
+    return true;
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.

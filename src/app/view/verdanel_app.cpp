@@ -4,7 +4,9 @@
 #include "records/clock.h"
 #include "services/notification_service.h"
 #include "ui/habits/habit_editor.h"
+#include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
+#include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
@@ -118,6 +120,7 @@ void fillHomeSlots() {
         };
     fillHabitEditorSlots();
     fillTaskListParts();
+    fillHabitsListSlots(habitsPageSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());

@@ -1194,6 +1194,8 @@ void fillHabitEditorSlots() {
             showHabitEditor(context, HabitEditorArgs{std::nullopt, areaId, momentId});
         };
     HomeSlots& home = homeSlots();
+    if (!page.editHabit)
+        page.editHabit = [](QWidget* context, const Habit& habit) { showHabitEditor(context, HabitEditorArgs{habit}); };
     if (!home.showHabitEditor) home.showHabitEditor = [](QWidget* context) { showHabitEditor(context, {}); };
     if (!home.createAreaFlow) home.createAreaFlow = [](QWidget* context) { createAreaFlow(context); };
     if (!home.showListComposer)

@@ -400,6 +400,21 @@ void HabitsPage::onFilter(const QString& value) {
 
 void HabitsPage::setHoveredHabit(const std::optional<QString>& habitId) { m_state.hoveredHabitId = habitId; }
 
+void HabitsPage::toggleNegatives() {
+    m_state.negativesOpen = !m_state.negativesOpen;
+    refresh();
+}
+
+void HabitsPage::toggleSettled() {
+    m_state.settledOpen = !m_state.settledOpen;
+    refresh();
+}
+
+void HabitsPage::toggleSteps(const QString& habitId) {
+    if (!m_state.stepsOpenIds.remove(habitId)) m_state.stepsOpenIds.insert(habitId);
+    refresh();
+}
+
 void HabitsPage::setGridWindow(int offsetDays, int spanDays) {
     m_state.gridOffsetDays = offsetDays;
     m_state.gridSpanDays = spanDays;

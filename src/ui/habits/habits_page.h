@@ -38,6 +38,10 @@ public:
     void setViewMode(HabitsViewMode mode);
     void onFilter(const QString& value);
     void setHoveredHabit(const std::optional<QString>& habitId);
+    // The list's folds and a habit's open steps; each refreshes.
+    void toggleNegatives();
+    void toggleSettled();
+    void toggleSteps(const QString& habitId);
     void setGridWindow(int offsetDays, int spanDays);
     // Selects the habit beside the list (or clears it) on wide windows, else pushes its detail.
     void _openDetail(const QString& habitId);

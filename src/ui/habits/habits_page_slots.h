@@ -39,6 +39,8 @@ struct HabitsPageSlots {
     std::function<void(QWidget* context, const Habit& habit, const QDate& day, const QString& status)> markHabitDay;
     // The day moments' editor.
     std::function<void(QWidget* context)> showHabitMomentsDialog;
+    // The habit editor for an existing habit (the day actions' "Editar hábito").
+    std::function<void(QWidget* context, const Habit& habit)> editHabit;
 };
 
 // The application's one table.

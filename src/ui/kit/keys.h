@@ -280,6 +280,32 @@ inline QString habitsEmptyChip(QStringView name) { return withId(u"habits-empty-
 inline QString habitsBody() { return QStringLiteral("habits-body"); }
 inline QString habitRow(QStringView habitId) { return withId(u"habit-row", habitId); }
 inline QString habitsDetail() { return QStringLiteral("habits-detail"); }
+// The habits list: its sections, rows and their controls, and the day actions.
+inline QString habitsGroup(QStringView id) { return withId(u"habits-grupo", id); }  // a moment's id, "cualquiera", "daily"
+inline QString habitsCard(QStringView section) { return withId(u"habits-tarjeta", section); }
+inline QString habitsAllDone() { return QStringLiteral("habits-todo-hecho"); }
+inline QString habitsNegatives() { return QStringLiteral("habits-negativos"); }
+inline QString habitsSettled() { return QStringLiteral("habits-terminados"); }
+inline QString habitsList() { return QStringLiteral("habits-lista"); }
+inline QString habitsPreviewBack() { return QStringLiteral("habits-volver-hoy"); }
+inline QString habitLine(QStringView habitId) { return withId(u"fila", habitId); }  // a row around its body
+inline QString habitCheck(QStringView habitId) { return withId(u"habit-check", habitId); }
+inline QString habitAmount(QStringView habitId) { return withId(u"habit-cantidad", habitId); }
+inline QString habitAmountOk(QStringView habitId) { return withId(u"habit-cantidad-ok", habitId); }
+inline QString habitPlusOne(QStringView habitId) { return withId(u"habit-mas-uno", habitId); }
+inline QString habitMinusOne(QStringView habitId) { return withId(u"habit-menos-uno", habitId); }
+inline QString habitWeek(QStringView habitId) { return withId(u"habit-semana", habitId); }
+inline QString habitSteps(QStringView habitId) { return withId(u"habit-pasos", habitId); }
+inline QString habitSwipe(QStringView habitId, const QDate& day) { return withDate(withId(u"swipe", habitId), day); }
+inline QString habitActions(QStringView habitId) { return withId(u"habit-mas", habitId); }
+inline QString habitAction(QStringView value) { return withId(u"habit-accion", value); }
+inline QString relapseMode(QStringView mode) { return withId(u"recaida", mode); }  // "ahora", "antes", "otro"
+inline QString relapseTime() { return QStringLiteral("recaida-hora"); }
+inline QString relapseDate() { return QStringLiteral("recaida-fecha"); }
+inline QString relapseNote() { return QStringLiteral("habit-recaida-nota"); }
+inline QString relapseConfirm() { return QStringLiteral("habit-recaida-confirmar"); }
+inline QString habitNoteField() { return QStringLiteral("habit-nota-campo"); }
+inline QString habitNoteSave() { return QStringLiteral("habit-nota-guardar"); }
 inline QString listsHub() { return QStringLiteral("hub"); }
 inline QString hubSearch() { return QStringLiteral("hub-buscar"); }
 inline QString hubCreate() { return QStringLiteral("hub-crear"); }

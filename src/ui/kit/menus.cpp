@@ -34,6 +34,9 @@ constexpr const char* kRowIconColorProperty = "menuRowIconColor";
 constexpr const char* kRowCheckedProperty = "menuRowChecked";
 constexpr const char* kRowIconSizeProperty = "menuRowIconSize";
 constexpr const char* kRowEmojiProperty = "menuRowEmoji";
+constexpr const char* kRowHintProperty = "menuRowHint";
+
+TextStyle hintTextStyle(const QColor& color) { return activeTheme().text.bodySmall.withSize(12).withColor(color); }
 
 TextStyle rowTextStyle(const QColor& color) {
     TextStyle style = activeTheme().text.bodyMedium.withSize(MenuRow::kLabelSize).withWeight(QFont::Normal);
@@ -57,6 +60,7 @@ MenuRow rowOf(const QAction& action) {
     if (iconColor.isValid()) row.iconColor = iconColor.value<QColor>();
     row.checked = action.property(kRowCheckedProperty).toBool();
     row.emoji = action.property(kRowEmojiProperty).toString();
+    row.hint = action.property(kRowHintProperty).toString();
     const QVariant iconSize = action.property(kRowIconSizeProperty);
     if (iconSize.isValid()) row.iconSize = iconSize.toDouble();
     row.enabled = action.isEnabled();
@@ -68,7 +72,9 @@ MenuRow rowOf(const QAction& action) {
 int MenuRow::width() const {
     const QFontMetricsF fm(rowTextStyle(QColor()).font);
     const double text = std::ceil(fm.horizontalAdvance(label));
-    return std::min(kMaxWidth, int(std::ceil(kPadding + iconSize + kGap + text + kPadding + (checked ? kCheckRoom : 0))));
+    const double hintRoom = hint.isEmpty() ? 0 : kHintGap + std::ceil(QFontMetricsF(hintTextStyle(QColor()).font).horizontalAdvance(hint));
+    return std::min(kMaxWidth, int(std::ceil(kPadding + iconSize + kGap + text + hintRoom + kPadding +
+                                             (checked ? kCheckRoom : 0))));
 }
 
 void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWidget* widget) const {
@@ -90,7 +96,14 @@ void MenuRow::paint(QPainter& p, const QRect& rect, bool highlighted, const QWid
                  TextOptions{Qt::AlignCenter, 1, false});
     }
     const double textLeft = iconBox.right() + kGap;
-    const double checkRoom = checked ? kCheckRoom : 0;
+    double checkRoom = checked ? kCheckRoom : 0;
+    if (!hint.isEmpty()) {
+        const TextStyle hintStyle = hintTextStyle(t.inkFaint);
+        const double hintWidth = std::ceil(QFontMetricsF(hintStyle.font).horizontalAdvance(hint));
+        const QRectF hintBox(rect.right() + 1 - kPadding - checkRoom - hintWidth, rect.top(), hintWidth, rect.height());
+        drawText(p, hintBox, hint, hintStyle, TextOptions{Qt::AlignRight | Qt::AlignVCenter, 1, false});
+        checkRoom += hintWidth + kHintGap;
+    }
     const QRectF textBox(textLeft, rect.top(), std::max(0.0, rect.right() + 1 - kPadding - checkRoom - textLeft),
                          rect.height());
     if (checked) {
@@ -159,6 +172,7 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         if (e.row.iconColor) a->setProperty(kRowIconColorProperty, *e.row.iconColor);
         if (e.row.checked) a->setProperty(kRowCheckedProperty, true);
         if (!e.row.emoji.isEmpty()) a->setProperty(kRowEmojiProperty, e.row.emoji);
+        if (!e.row.hint.isEmpty()) a->setProperty(kRowHintProperty, e.row.hint);
         if (e.row.iconSize != MenuRow::kIconSize) a->setProperty(kRowIconSizeProperty, e.row.iconSize);
         a->setEnabled(e.row.enabled);
     }
@@ -185,7 +199,10 @@ std::optional<QSize> kitMenuItemSize(const QStyleOptionMenuItem& opt, const QWid
     row.label.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (const auto* menu = qobject_cast<const QMenu*>(w))
         for (const QAction* a : menu->actions())
-            if (a->text() == opt.text && a->property(kRowCheckedProperty).toBool()) row.checked = true;
+            if (a->text() == opt.text) {
+                if (a->property(kRowCheckedProperty).toBool()) row.checked = true;
+                row.hint = a->property(kRowHintProperty).toString();
+            }
     // The widest icon of the menu: the option does not say which entry it measures.
     const QVariant iconSize = w->property(kRowIconSizeProperty);
     if (iconSize.isValid()) row.iconSize = iconSize.toDouble();

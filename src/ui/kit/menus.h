@@ -34,6 +34,7 @@ struct MenuRow {
     std::optional<QColor> iconColor;  // the icon alone (a chosen option's accent); before `color`
     bool checked = false;             // a check mark at the end: the option in force
     QString emoji;                    // drawn in the icon's place when not empty (user text)
+    QString hint;                     // a shortcut ("Alt+D") in small faint text at the end
 
     static constexpr int kHeight = 40;
     static constexpr int kCheckRoom = 28;  // the check mark and its gap, when the row has one
@@ -42,6 +43,7 @@ struct MenuRow {
     static constexpr int kLabelSize = 14;
     static constexpr int kPadding = 12;  // on both sides of the row
     static constexpr int kMaxWidth = 320;
+    static constexpr int kHintGap = 24;  // between the label and a hint
 
     // The row's natural width (padding, icon, gap, label, padding), at most kMaxWidth.
     int width() const;

@@ -1,0 +1,265 @@
+// The habits list in a shown page: the rows' controls by state and width, the amount field, the
+// read-only future day, the rows of habits to quit, the week dots, narrow swipes and the Alt
+// shortcuts on the hovered habit.
+#include "state/task_ops_fixture.h"
+
+#include "support/ui_driver.h"
+#include "ui/habits/habits_list_view.h"
+#include "ui/habits/habits_page.h"
+#include "ui/habits/habits_page_slots.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/marks.h"
+#include "ui/kit/navigator.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class HabitsListViewTest : public TaskOpsTest {
+protected:
+    void SetUp() override {
+        TaskOpsTest::SetUp();
+        clock.setLocal(QDate(2025, 7, 15), QTime(10, 0));
+        fillHabitsListSlots(habitsPageSlots());
+    }
+    void TearDown() override {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top)) menu->close();
+        window.reset();
+        habitsPageSlots() = {};
+        flushEvents();
+    }
+
+    HabitsPage* open(QSize size) {
+        window = std::make_unique<QWidget>();
+        new AppScope(ctl, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* nav = new Navigator(nullptr, window.get());
+        layout->addWidget(nav);
+        page = new HabitsPage(SectionPageArgs{});
+        nav->setRoot(page);
+        window->resize(size);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        flushEvents();
+        return page;
+    }
+    Habit add(const QString& name, int target = 1, const QString& kind = QStringLiteral("positive"),
+              const QDate& start = QDate(2025, 7, 1)) {
+        AppController::NewHabit o;
+        o.kind = kind;
+        o.target = target;
+        o.startedAt = QDateTime(start, QTime(9, 0));
+        const QString id = ctl->createHabit(name, o);
+        clearOutbox();
+        flushEvents();
+        for (const Habit& h : ctl->allHabits())
+            if (h.id == id) return h;
+        return {};
+    }
+    void logOn(const Habit& h, const QString& key, const QString& status, int value = 0) {
+        ctl->setHabitLog(h, key, {status, value, std::nullopt, std::nullopt, std::nullopt});
+        clearOutbox();
+        flushEvents();
+    }
+    QWidget* key(const QString& k) { return findByKey(window.get(), k); }
+    bool shows(const QString& k) {
+        QWidget* w = key(k);
+        return w && w->isVisible();
+    }
+    bool showsText(const QString& text) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->accessibleName() == text) return true;
+        return false;
+    }
+    std::optional<HabitLog> today(const Habit& h) { return ctl->habitLogFor(h.id, QStringLiteral("2025-07-15")); }
+    void alt(Qt::Key k) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::AltModifier);
+        QApplication::sendEvent(target, &press);
+        flushEvents();
+    }
+    void swipe(const QString& rowKey, int dx) {
+        QWidget* row = key(rowKey);
+        ASSERT_TRUE(row) << rowKey.toStdString();
+        QWidget* body = row->findChildren<QAbstractButton*>().value(0);
+        for (QAbstractButton* b : row->findChildren<QAbstractButton*>())
+            if (b->objectName().startsWith(u"habit-row-")) body = b;
+        ASSERT_TRUE(body);
+        const QPoint from = body->rect().center() - QPoint(dx / 2, 0);
+        QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(body, from + QPoint(dx * step / 4, 0));
+        QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        flushEvents();
+    }
+
+    std::unique_ptr<QWidget> window;
+    HabitsPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST(HabitAmount, ParsesSignedWholeNumbersAndIgnoresTheRest) {
+    const QList<std::pair<QString, std::optional<int>>> cases{
+        {"+5", 5}, {"-2", -2}, {"", 1}, {"  + ", 1}, {"abc", std::nullopt}, {"0", std::nullopt},
+        {"99999999999", std::nullopt}, {"3,5", std::nullopt}};
+    for (const auto& [text, want] : cases) EXPECT_EQ(parseHabitAmount(text), want) << text.toStdString();
+}
+
+TEST_F(HabitsListViewTest, ARestingWideRowShowsStepsAndDotsAndTheHoveredOneTheFieldAndActions) {
+    const Habit water = add(QStringLiteral("Beber agua 💧 & té"), 3);
+    logOn(water, "2025-07-13", "done", 3);
+    logOn(water, "2025-07-14", "done", 3);
+    logOn(water, "2025-07-15", "pending", 2);
+    open({1200, 800});
+    const QString id = water.id;
+    EXPECT_TRUE(shows(keys::habitPlusOne(id)));
+    EXPECT_TRUE(shows(keys::habitMinusOne(id)));
+    EXPECT_TRUE(shows(keys::habitWeek(id)));
+    EXPECT_FALSE(shows(keys::habitAmount(id)));
+    EXPECT_FALSE(shows(keys::habitActions(id)));
+
+    hover(key(keys::habitRow(id)));
+    EXPECT_EQ(page->state().hoveredHabitId, id);
+    EXPECT_TRUE(shows(keys::habitAmount(id)));
+    EXPECT_TRUE(shows(keys::habitActions(id)));
+    EXPECT_FALSE(shows(keys::habitPlusOne(id)));
+    EXPECT_FALSE(shows(keys::habitWeek(id)));
+
+    // An empty field adds one: the target is reached, the check ticks and the row settles.
+    click(key(keys::habitAmountOk(id)));
+    flushEvents();
+    EXPECT_EQ(today(water)->value, 3);
+    EXPECT_EQ(today(water)->status, QStringLiteral("done"));
+    EXPECT_FALSE(key(keys::habitCheck(id)) && key(keys::habitCheck(id))->isVisible()) << "settled, under the closed fold";
+}
+
+TEST_F(HabitsListViewTest, TheAmountFieldAddsSignedAmountsAndKeepsItsTextAcrossRefreshes) {
+    const Habit km = add(QStringLiteral("Kilómetros en bici 🚲"), 20);
+    const Habit other = add(QStringLiteral("Otro"));
+    open({1200, 800});
+    hover(key(keys::habitRow(km.id)));
+    auto* field = findByKey<QLineEdit>(window.get(), keys::habitAmount(km.id));
+    ASSERT_TRUE(field && field->isVisible());
+    typeText(field, "+5");
+    QTest::keyClick(field, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(today(km)->value, 5);
+    EXPECT_EQ(field->text(), QString());
+    typeText(field, "-2");
+    QTest::keyClick(field, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(today(km)->value, 3);
+    clearOutbox();
+    for (const QString& ignored : {QStringLiteral("abc"), QStringLiteral("0")}) {
+        field->clear();
+        typeText(field, ignored);
+        QTest::keyClick(field, Qt::Key_Return);
+        flushEvents();
+        EXPECT_TRUE(ops().isEmpty());
+        EXPECT_EQ(field->text(), ignored) << "the text stays for correction";
+    }
+    field->clear();
+    typeText(field, "7");
+    ctl->toggleHabit(other);  // a refresh from elsewhere
+    flushEvents();
+    EXPECT_EQ(findByKey<QLineEdit>(window.get(), keys::habitAmount(km.id)), field);
+    EXPECT_EQ(field->text(), QStringLiteral("7"));
+}
+
+TEST_F(HabitsListViewTest, AFutureDayIsReadOnly) {
+    const Habit run = add(QStringLiteral("Correr"), 3);
+    const Habit read = add(QStringLiteral("Leer"));
+    open({1200, 800});
+    page->_selectTimelineDay(QDate(2025, 7, 16));
+    flushEvents();
+    EXPECT_TRUE(showsText(QStringLiteral("Vista previa · 2 hábitos programados")));
+    hover(key(keys::habitRow(run.id)));
+    for (const QString& k : {keys::habitPlusOne(run.id), keys::habitAmount(run.id), keys::habitWeek(run.id),
+                             keys::habitActions(run.id), keys::habitWeek(read.id)})
+        EXPECT_FALSE(shows(k)) << k.toStdString();
+    click(key(keys::habitCheck(read.id)));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(key(keys::habitRow(read.id))->parentWidget(), &menu);
+    flushEvents();
+    EXPECT_TRUE(ops().isEmpty());
+    EXPECT_TRUE(openMenuValues().isEmpty());
+    click(key(keys::habitsPreviewBack()));
+    EXPECT_EQ(page->state().selectedDay, QDate(2025, 7, 15));
+}
+
+TEST_F(HabitsListViewTest, AHabitToQuitShowsItsRelapseOfTheDayAndOpensItsMenu) {
+    const Habit smoke = add(QStringLiteral("Dejar de fumar 🚭"), 1, QStringLiteral("negative"));
+    open({1200, 800});
+    EXPECT_TRUE(shows(keys::habitsNegatives()));
+    EXPECT_FALSE(showsText(QStringLiteral("Recaída hoy")));
+    ctl->recordHabitRelapse(smoke, clock.nowLocal().addSecs(-600), QStringLiteral("Café & estrés"));
+    flushEvents();
+    EXPECT_TRUE(showsText(QStringLiteral("Recaída hoy")));
+
+    QWidget* row = key(keys::habitRow(smoke.id))->parentWidget();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(row, &menu);
+    flushEvents();
+    EXPECT_EQ(openMenuValues(), (QStringList{"failed", "note", "-", "edit"}));
+}
+
+TEST_F(HabitsListViewTest, WeekDotsTellEachDaysState) {
+    const Habit walk = add(QStringLiteral("Pasear"), 1, QStringLiteral("positive"), QDate(2025, 7, 12));
+    logOn(walk, "2025-07-14", "done");
+    logOn(walk, "2025-07-13", "skipped");
+    logOn(walk, "2025-07-12", "failed");
+    open({1200, 800});
+    QStringList tips;
+    for (QWidget* dot : key(keys::habitWeek(walk.id))->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        tips.append(QTextDocumentFragment::fromHtml(dot->toolTip()).toPlainText());
+    EXPECT_EQ(tips, (QStringList{"X 9 · sin empezar", "J 10 · sin empezar", "V 11 · sin empezar", "S 12 · fallado",
+                                 "D 13 · saltado", "L 14 · hecho", "M 15 · pendiente"}));
+}
+
+TEST_F(HabitsListViewTest, NarrowRowsSwipeToMarkAndCount) {
+    const Habit bed = add(QStringLiteral("Hacer la cama"));
+    const Habit glasses = add(QStringLiteral("Vasos de agua"), 8);
+    open({480, 800});
+    const QDate day(2025, 7, 15);
+    swipe(keys::habitSwipe(bed.id, day), 120);
+    EXPECT_EQ(today(bed)->status, QStringLiteral("done"));
+    ASSERT_TRUE(shows(keys::habitsSettled()));
+    click(key(keys::habitsSettled()));
+    swipe(keys::habitSwipe(bed.id, day), 120);
+    EXPECT_EQ(today(bed)->status, QStringLiteral("pending"));
+
+    swipe(keys::habitSwipe(glasses.id, day), 120);
+    EXPECT_EQ(today(glasses)->value, 1);
+    swipe(keys::habitSwipe(glasses.id, day), 30);  // too short: nothing
+    EXPECT_EQ(today(glasses)->value, 1);
+    swipe(keys::habitSwipe(glasses.id, day), -120);
+    EXPECT_EQ(today(glasses)->status, QStringLiteral("skipped"));
+}
+
+TEST_F(HabitsListViewTest, AltShortcutsMarkTheHoveredHabit) {
+    const Habit a = add(QStringLiteral("Agua"));
+    const Habit b = add(QStringLiteral("Bici"));
+    open({1200, 800});
+    hover(key(keys::habitRow(b.id)));
+    page->setFocus();
+    alt(Qt::Key_D);
+    EXPECT_EQ(today(b)->status, QStringLiteral("done"));
+    EXPECT_FALSE(today(a));
+    hover(key(keys::habitRow(a.id)));
+    alt(Qt::Key_S);
+    EXPECT_EQ(today(a)->status, QStringLiteral("skipped"));
+    alt(Qt::Key_S);
+    EXPECT_EQ(today(a)->status, QStringLiteral("pending"));
+}
