@@ -980,7 +980,8 @@ void HabitsListView::refresh() {
                             auto* old = w->findChild<TextBlock*>(u"habits-vista-previa"_s);
                             auto* fresh = line(text, small(theme().tokens.inkMuted, true));
                             fresh->setObjectName(u"habits-vista-previa"_s);
-                            static_cast<QHBoxLayout*>(w->layout())->replaceWidget(old, fresh);
+                            // The layout hands back the old widget's item: it is ours to delete.
+                            delete static_cast<QHBoxLayout*>(w->layout())->replaceWidget(old, fresh);
                             delete old;
                         }});
     }
