@@ -8,6 +8,7 @@
 #include "support/wait.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/navigator.h"
+#include "ui/navigator_window.h"
 #include "ui/tasks/task_list_slots.h"
 
 #include <QApplication>
@@ -22,21 +23,15 @@ class SignedInPageTest : public SignedInTest {
 protected:
     // After signIn. `fillRoot` may add widgets of its own to the root page before it is set.
     void openWindow(QSize size, const std::function<void(QVBoxLayout*)>& fillRoot = {}) {
-        window = std::make_unique<QWidget>();
-        new AppScope(controller.get(), window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        root = new QWidget;
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        if (fillRoot) fillRoot(rootLayout);
-        nav->setRoot(root);
-        window->resize(size);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        NavigatorWindow opened = openNavigatorWindow(controller.get(), size, [&] {
+            root = new QWidget;
+            auto* rootLayout = new QVBoxLayout(root);
+            rootLayout->setContentsMargins(0, 0, 0, 0);
+            if (fillRoot) fillRoot(rootLayout);
+            return root;
+        });
+        window = std::move(opened.window);
+        nav = opened.nav;
     }
     // From the test's destructor: the page slots it filled emptied, the window and any menu
     // closed, then signed off.

@@ -9,6 +9,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/navigator.h"
+#include "ui/navigator_window.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -35,18 +36,9 @@ protected:
     }
 
     void openWindow(QSize size) {
-        window = std::make_unique<QWidget>();
-        new AppScope(ctl, window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        root = new QWidget;
-        nav->setRoot(root);
-        window->resize(size);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        NavigatorWindow opened = openNavigatorWindow(ctl, size, [&] { return root = new QWidget; });
+        window = std::move(opened.window);
+        nav = opened.nav;
     }
     HabitEditor* open(const HabitEditorArgs& args = {}, QSize size = {1200, 780}) {
         if (!window) openWindow(size);

@@ -11,6 +11,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/navigator.h"
+#include "ui/navigator_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -41,18 +42,7 @@ protected:
     }
 
     HabitsPage* open(QSize size) {
-        window = std::make_unique<QWidget>();
-        new AppScope(ctl, window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        page = new HabitsPage(SectionPageArgs{});
-        nav->setRoot(page);
-        window->resize(size);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        window = openNavigatorWindow(ctl, size, [&] { return page = new HabitsPage(SectionPageArgs{}); }).window;
         return page;
     }
     Habit add(const QString& name, int target = 1, const QString& kind = QStringLiteral("positive"),

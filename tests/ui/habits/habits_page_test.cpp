@@ -12,6 +12,7 @@
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
+#include "ui/navigator_window.h"
 #include "ui/tasks/display_controls.h"
 
 #include <QAction>
@@ -54,24 +55,19 @@ protected:
     }
 
     HabitsPage* open(QSize size) {
-        window = std::make_unique<QWidget>();
-        new AppScope(ctl, window.get());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(nullptr, window.get());
-        layout->addWidget(nav);
-        auto* root = new QWidget;
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        field = new QLineEdit(root);
-        rootLayout->addWidget(field);
-        page = new HabitsPage(SectionPageArgs{}, root);
-        rootLayout->addWidget(page);
-        nav->setRoot(root);
-        window->resize(size);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        flushEvents();
+        // A field beside the page, for focus outside it.
+        NavigatorWindow opened = openNavigatorWindow(ctl, size, [&] {
+            auto* root = new QWidget;
+            auto* rootLayout = new QVBoxLayout(root);
+            rootLayout->setContentsMargins(0, 0, 0, 0);
+            field = new QLineEdit(root);
+            rootLayout->addWidget(field);
+            page = new HabitsPage(SectionPageArgs{}, root);
+            rootLayout->addWidget(page);
+            return root;
+        });
+        window = std::move(opened.window);
+        nav = opened.nav;
         return page;
     }
     QString addHabit(const QString& name, const QString& kind = QStringLiteral("positive")) {
