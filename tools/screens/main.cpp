@@ -111,7 +111,7 @@ bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
-bool showHabitsList(Rig& rig);
+bool showHabitsList(Rig& rig, bool narrow = false);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -482,6 +482,9 @@ QList<Screen> screens() {
         // The list of the day by moment: a counted habit half way, a habit to quit and the settled
         // section open.
         {QStringLiteral("habits-list"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsList(rig); }},
+        // The same list on the narrow shell.
+        {QStringLiteral("mobile-habits-list"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showHabitsList(rig, true); }, {}, {400, 800}},
         // The action menu of the counted habit of that list, opened beside its row.
         {QStringLiteral("habits-actions"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -1283,7 +1286,7 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
 }
 
 // The habits list of today grouped by moment, with its settled section unfolded.
-bool showHabitsList(Rig& rig) {
+bool showHabitsList(Rig& rig, bool narrow) {
     AppController& c = *rig.controller;
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
@@ -1320,7 +1323,7 @@ bool showHabitsList(Rig& rig) {
         }
         if (h.id == run) c.toggleHabit(h, today);
     }
-    HabitsPage* page = openHabitsPage(rig, *home, false);
+    HabitsPage* page = openHabitsPage(rig, *home, narrow);
     if (!page) return false;
     page->toggleSettled();
     processFor(50);

@@ -368,6 +368,10 @@ public:
     explicit RowBody(const QString& key) {
         setObjectName(key);
         setCursor(Qt::PointingHandCursor);
+        // A button is as wide as its contents at least; a row shrinks with the window and cuts
+        // its title instead.
+        // Its height follows the texts' wrapping at the given width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
 
 protected:
@@ -437,7 +441,7 @@ QWidget* daySummary(const HabitsDayList& m, bool wide) {
     if (wide && m.bestStreak) stat(kStreakIcon, t.warn, *m.bestStreak, u"Racha: "_s);
     if (wide && m.longestClean) stat(IconGlyph{0xE40C}, t.accent, *m.longestClean, u"Sin recaer: "_s);
     auto* card = new TolvaCard(inner, wide ? QMargins(16, 16, 16, 16) : QMargins(12, 12, 12, 12), 16);
-    card->setObjectName(u"habits-progreso"_s);
+    card->setObjectName(keys::habitsProgress());
     return card;
 }
 
@@ -913,7 +917,9 @@ HabitsListView::HabitsListView(HabitsPage* page, QWidget* parent) : QScrollArea(
     auto* v = new QVBoxLayout(canvas);
     m_column = new KeyedColumn(canvas);
     v->addWidget(m_column);
-    v->addStretch();
+    // The space below a short list belongs to the stretch, never to a card that happens to hold a
+    // stretch of its own.
+    v->addStretch(1);
     setWidget(canvas);
     if (page) connect(page, &HabitsPage::refreshed, this, &HabitsListView::refresh);
     refresh();

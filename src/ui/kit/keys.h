@@ -287,6 +287,7 @@ inline QString habitsAllDone() { return QStringLiteral("habits-todo-hecho"); }
 inline QString habitsNegatives() { return QStringLiteral("habits-negativos"); }
 inline QString habitsSettled() { return QStringLiteral("habits-terminados"); }
 inline QString habitsList() { return QStringLiteral("habits-lista"); }
+inline QString habitsProgress() { return QStringLiteral("habits-progreso"); }  // the day summary
 inline QString habitsPreviewBack() { return QStringLiteral("habits-volver-hoy"); }
 inline QString habitLine(QStringView habitId) { return withId(u"fila", habitId); }  // a row around its body
 inline QString habitCheck(QStringView habitId) { return withId(u"habit-check", habitId); }

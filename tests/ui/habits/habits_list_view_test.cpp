@@ -253,3 +253,22 @@ TEST_F(HabitsListViewTest, AltShortcutsMarkTheHoveredHabit) {
     alt(Qt::Key_S);
     EXPECT_EQ(today(a)->status, QStringLiteral("pending"));
 }
+
+TEST_F(HabitsListViewTest, TheListFitsANarrowWindowAndKeepsItsCardsAtTheirHeight) {
+    const Habit book = add(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche 📚"));
+    open({400, 800});
+    QWidget* list = key(keys::habitsList());
+    ASSERT_TRUE(list);
+    // Long titles wrap inside the window: nothing scrolls sideways.
+    auto* scroll = qobject_cast<QScrollArea*>(list);
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    QWidget* row = key(keys::habitRow(book.id));
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->mapTo(window.get(), QPoint(row->width(), 0)).x(), window->width());
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    // A short list leaves the rest of the page empty instead of stretching the summary.
+    QWidget* summary = key(keys::habitsProgress());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->height(), summary->heightForWidth(summary->width()));
+}
