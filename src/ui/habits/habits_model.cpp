@@ -57,7 +57,7 @@ HabitsData HabitsData::read(AppController& controller) {
     d.habits = store->habits(true);
     d.moments = controller.habitMoments();
     d.areas = controller.areas();
-    for (const HabitLog& log : store->habitLogs()) d.logs[log.habitId].append(log);
+    d.logs = store->habitLogsByHabit();
     d.groupMode = store->meta(QStringLiteral("habits:group")).value_or(QStringLiteral("moment"));
     d.sortMode = store->meta(QStringLiteral("habits:sort")).value_or(QStringLiteral("manual"));
     return d;
