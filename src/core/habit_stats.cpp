@@ -134,10 +134,12 @@ QString habitDayStateName(HabitDayState state) {
     return {};
 }
 
-int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
+namespace {
+
+template <typename Index>
+int currentStreak(const Habit& habit, const Index& index, dates::Now now) {
     if (habit.isNegative()) return negativeCurrentDays(habit, now);
     const QDate today = habitGameDay(now);
-    const LogRefs index = indexByRef(logs);
     if (habit.isWeekly()) {
         const QDate monday = habitWeekMonday(today);
         return walkCurrent(index, kCurrentWeeklyLimit,
@@ -151,6 +153,17 @@ int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::N
         const QDate day = today.addDays(-i);
         return onDays(habit, day) ? habitDayKey(day) : QString();
     });
+}
+
+}  // namespace
+
+int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
+    if (habit.isNegative()) return negativeCurrentDays(habit, now);
+    return currentStreak(habit, indexByRef(logs), now);
+}
+
+int habitCurrentStreak(const Habit& habit, const HabitLogIndex& logs, dates::Now now) {
+    return currentStreak(habit, logs, now);
 }
 
 int habitBestStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {

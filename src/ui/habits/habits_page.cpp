@@ -206,7 +206,7 @@ void HabitsPage::showEvent(QShowEvent* event) {
 void HabitsPage::refresh() {
     AppController* c = m_controller;
     if (!c) return;
-    m_data = HabitsData::read(*c);
+    m_data = HabitsData::read(*c, &m_data);
     m_model = HabitsPageModel::compute(m_data, m_state, windowWidth(), dates::Now(c->clock()));
     _buildHeader();
     updateBody();
