@@ -272,3 +272,20 @@ TEST_F(HabitsListViewTest, TheListFitsANarrowWindowAndKeepsItsCardsAtTheirHeight
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->height(), summary->heightForWidth(summary->width()));
 }
+
+TEST_F(HabitsListViewTest, AClickThatArrivesWithThePointerMarksTheHabitUnderIt) {
+    // The pointer enters the row and presses in one go: the row's hovered form is already laid out
+    // when the press looks for the widget under it, so the check gets it, not the row.
+    const Habit walk = add(QStringLiteral("Pasear al perro 🐕 #tarde"));
+    open({1200, 800});
+    QWidget* check = key(keys::habitCheck(walk.id));
+    ASSERT_TRUE(check);
+    const QPoint at = check->mapTo(window.get(), check->rect().center());
+    QTest::mouseMove(window->windowHandle(), at);
+    EXPECT_EQ(page->state().hoveredHabitId, walk.id) << "entered at once";
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    flushEvents();
+    ASSERT_TRUE(today(walk));
+    EXPECT_EQ(today(walk)->status, QStringLiteral("done"));
+    EXPECT_FALSE(page->state().selectedHabitId.has_value()) << "the detail did not open";
+}
