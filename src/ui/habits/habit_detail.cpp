@@ -20,6 +20,7 @@
 #include "state/app_controller.h"
 #include "ui/habits/habit_colors.h"
 #include "ui/habits/habit_detail_cards.h"
+#include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/dialogs.h"
@@ -256,8 +257,7 @@ HabitDetailPanel::HabitDetailPanel(const QString& habitId, const QDate& day, std
     };
     KitButton* edit = iconButton(kEditIcon, u"Editar hábito"_s, keys::habitDetailEdit());
     connect(edit, &QAbstractButton::clicked, this, [this] {
-        if (!m_model.found) return;
-        if (const auto& slot = habitsPageSlots().editHabit) slot(this, m_model.habit);
+        if (m_model.found) showHabitEditor(this, HabitEditorArgs{m_model.habit});
     });
     KitButton* more = iconButton(kMoreIcon, u"Más opciones"_s, keys::habitDetailMenu());
     connect(more, &QAbstractButton::clicked, this, [this] { openMenu(); });

@@ -3,8 +3,10 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -160,6 +162,15 @@ class DayCell : public QAbstractButton {
 public:
     DayCell() {
         setFocusPolicy(Qt::NoFocus);
+        // A long press opens the day's actions instead of marking it.
+        m_hold = new QTimer(this);
+        m_hold->setSingleShot(true);
+        m_hold->setInterval(500);
+        connect(m_hold, &QTimer::timeout, this, [this] {
+            if (!m_cell.interactive || !isDown()) return;
+            m_held = true;
+            showHabitActionsAt(this, m_habit, m_cell.date, mapToGlobal(rect().center()));
+        });
         // A tap marks the day done; for a habit to quit it records or removes a relapse.
         connect(this, &QAbstractButton::clicked, this, [this] {
             if (m_cell.interactive)
@@ -218,6 +229,22 @@ protected:
         QAbstractButton::leaveEvent(e);
         update();
     }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_held = false;
+        QAbstractButton::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton) m_hold->start();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        m_hold->stop();
+        if (m_held) {
+            // The press became the menu: no tap as well.
+            setDown(false);
+            m_held = false;
+            e->accept();
+            return;
+        }
+        QAbstractButton::mouseReleaseEvent(e);
+    }
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (!m_cell.interactive) return;
         showHabitActionsAt(this, m_habit, m_cell.date, e->globalPos());
@@ -226,6 +253,8 @@ protected:
 private:
     Habit m_habit;
     HabitDetailCell m_cell;
+    QTimer* m_hold;
+    bool m_held = false;
 };
 
 // The grid's week rows: the cells laid out by hand, 7 equal columns of 30 px rows.

@@ -250,9 +250,15 @@ HabitDetailModel HabitDetailModel::compute(const HabitDetailData& data, const QD
         m.skippedSelected = status == u"skipped"_s;
         m.failedSelected = status == u"failed"_s;
         const QStringList checked = m.log ? m.log->checkedItems : QStringList();
-        for (const HabitChecklistItem& step : h.checklist) m.steps.append({step.id, step.title, checked.contains(step.id)});
-        // The ticked count is the log's own list of ids, as stored.
-        m.stepsTitle = u"PASOS · %1/%2"_s.arg(checked.size()).arg(h.checklist.size());
+        // Only ids of steps the habit still has count: a step removed since it was ticked
+        // would otherwise read as "3/2".
+        int ticked = 0;
+        for (const HabitChecklistItem& step : h.checklist) {
+            const bool on = checked.contains(step.id);
+            ticked += on ? 1 : 0;
+            m.steps.append({step.id, step.title, on});
+        }
+        m.stepsTitle = u"PASOS · %1/%2"_s.arg(ticked).arg(h.checklist.size());
     }
 
     // The month card.

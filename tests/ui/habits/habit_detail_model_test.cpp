@@ -75,6 +75,9 @@ TEST(HabitDetailModel, HeaderPeriodAndMetricsByHabit) {
     EXPECT_EQ(m.stepsTitle, "PASOS · 1/2");
     EXPECT_TRUE(m.steps.at(1).ticked);
     EXPECT_EQ(m.metrics.at(0), (HabitDetailMetric{"RACHA", "2", DetailInk::accent}));
+    // A step removed after it was ticked does not count.
+    today.checkedItems = {"b", "removed"};
+    EXPECT_EQ(compute(active, {today}).stepsTitle, "PASOS · 1/2");
 
     // Target 1: no amount text, no amount row; a streak of 0 in ink.
     m = compute(counted(1), {dayLog(counted(1), kNow.date(), "skipped")});

@@ -18,6 +18,7 @@
 #include "ui/navigator_window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -201,7 +202,8 @@ TEST_F(HabitDetailTest, DeleteAsksFirstAndArchiveClosesThePanel) {
     EXPECT_EQ(keyed<QLabel>(keys::habitDetailMissing())->text(), QStringLiteral("Hábito no encontrado"));
     EXPECT_FALSE(shows(keys::habitDayNote()));
 
-    // An archived habit offers "Recuperar", which brings it back and closes.
+    // An archived habit offers "Recuperar", which brings it back and closes; the pencil opens
+    // the editor on it.
     const QString old = addHabit(QStringLiteral("Guitarra"));
     ctl->archiveHabit(old, true);
     panel->setTarget(old, day);
@@ -210,6 +212,8 @@ TEST_F(HabitDetailTest, DeleteAsksFirstAndArchiveClosesThePanel) {
     openMenuAndPick(QStringLiteral("archive"));
     EXPECT_FALSE(habit(old).isArchived());
     EXPECT_EQ(closed, 2);
+    click(key(keys::habitDetailEdit()));
+    EXPECT_TRUE(findVisibleByKey<QWidget>(keys::habitEditor()));
 }
 
 TEST_F(HabitDetailTest, PeriodChipsAmountAndSteps) {
@@ -255,6 +259,21 @@ TEST_F(HabitDetailTest, MonthCardStepsBackAndItsDaysMark) {
     EXPECT_FALSE(key(keys::habitDetailDay(day.addDays(1))));  // tomorrow does not react
     click(key(keys::habitDetailDay(QDate(2026, 3, 18))));
     EXPECT_EQ(log(id, QDate(2026, 3, 18))->status, QStringLiteral("done"));
+
+    // A right click offers the day's actions; a long press too, without marking the day.
+    QWidget* cell = key(keys::habitDetailDay(QDate(2026, 3, 17)));
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), cell->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(cell, &right);
+    flushEvents();
+    EXPECT_EQ(openMenuValues().mid(0, 3), (QStringList{"done", "skipped", "failed"}));
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("skipped")));
+    EXPECT_EQ(log(id, QDate(2026, 3, 17))->status, QStringLiteral("skipped"));
+    press(cell);
+    QTest::qWait(600);
+    release(cell);
+    EXPECT_FALSE(openMenuValues().isEmpty());
+    dismissMenus();
+    EXPECT_EQ(log(id, QDate(2026, 3, 17))->status, QStringLiteral("skipped"));
 
     click(key(keys::habitMonthPrevious()));
     EXPECT_EQ(panel->model().month.title, QStringLiteral("Febrero 2026"));
