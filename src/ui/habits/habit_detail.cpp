@@ -140,6 +140,8 @@ public:
         pal.setColor(QPalette::Base, Qt::transparent);
         setPalette(pal);
         setFont(body(activeTheme().tokens.ink, 14).font);
+        // The text starts flush with the labels above it.
+        document()->setDocumentMargin(0);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(this, &QPlainTextEdit::textChanged, this, [this] { fit(); });
         fit();
@@ -152,7 +154,7 @@ public:
         for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
             lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
         lines = std::clamp(lines, m_min, m_max);
-        const int h = lines * fontMetrics().lineSpacing() + 2 * int(document()->documentMargin()) + 4;
+        const int h = lines * fontMetrics().lineSpacing() + 6;
         if (height() != h) setFixedHeight(h);
     }
 
