@@ -66,9 +66,18 @@ struct Fixture : bench::SignedInController {
     int refreshes = 0;
 };
 
+// Made on first use and released while the application still exists (a function-local static
+// would outlive it and take its widgets down after it).
+Fixture* g_fixture = nullptr;
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    if (!g_fixture) {
+        g_fixture = new Fixture;
+        qAddPostRoutine([] {
+            delete g_fixture;
+            g_fixture = nullptr;
+        });
+    }
+    return *g_fixture;
 }
 
 // One typed character: the note written as it stands, then the refresh the store's notice brings.

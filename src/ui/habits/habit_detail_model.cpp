@@ -152,9 +152,11 @@ QList<HabitDetailHistoryLine> habitDetailHistory(const Habit& habit, const QList
     QList<const HabitLog*> entries;
     for (const HabitLog& l : logs)
         if (l.status != u"pending"_s || l.value > 0) entries.append(&l);
-    std::sort(entries.begin(), entries.end(),
-              [](const HabitLog* a, const HabitLog* b) { return a->periodKey > b->periodKey; });
-    if (entries.size() > kHabitDetailHistoryMax) entries.resize(kHabitDetailHistoryMax);
+    // Only the newest lines are shown: years of daily logs need no full sort.
+    const qsizetype keep = std::min<qsizetype>(entries.size(), kHabitDetailHistoryMax);
+    std::partial_sort(entries.begin(), entries.begin() + keep, entries.end(),
+                      [](const HabitLog* a, const HabitLog* b) { return a->periodKey > b->periodKey; });
+    entries.resize(keep);
 
     QList<HabitDetailHistoryLine> out;
     out.reserve(entries.size());
