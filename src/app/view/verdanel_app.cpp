@@ -3,6 +3,7 @@
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
+#include "ui/habits/habit_detail.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
@@ -121,6 +122,7 @@ void fillHomeSlots() {
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
+    fillHabitDetailSlots(habitsPageSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
