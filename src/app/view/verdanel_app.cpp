@@ -4,9 +4,11 @@
 #include "records/clock.h"
 #include "services/notification_service.h"
 #include "ui/habits/habit_editor.h"
+#include "ui/habits/habit_moments_dialog.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
+#include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
@@ -121,6 +123,8 @@ void fillHomeSlots() {
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
+    fillHabitMomentsSlots(habitsPageSlots());
+    fillMyDayHabitsSlots(taskListSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
