@@ -492,7 +492,12 @@ private:
 MyDayHabitsCard::MyDayHabitsCard(std::function<void()> onOpenHabits, QWidget* parent)
     : QWidget(parent), m_onOpenHabits(std::move(onOpenHabits)) {
     setObjectName(keys::myDayHabitsCard());
-    auto* col = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // Hidden without habits, leaving a box of no size.
+    m_body = new QWidget(this);
+    outer->addWidget(m_body);
+    auto* col = new QVBoxLayout(m_body);
     col->setContentsMargins(0, 0, 0, 16);
     col->setSpacing(0);
     auto* open = dialogButton(ButtonVariant::text, u"Abrir Hábitos"_s, this);
@@ -501,19 +506,19 @@ MyDayHabitsCard::MyDayHabitsCard(std::function<void()> onOpenHabits, QWidget* pa
         if (m_onOpenHabits) m_onOpenHabits();
     });
     m_open = open;
-    m_header = new MyDaySectionHeader(u"Hábitos"_s, 0, 0, open, this);
+    m_header = new MyDaySectionHeader(u"Hábitos"_s, 0, 0, open, m_body);
     m_header->setObjectName(keys::myDayHabitsHeader());
     col->addWidget(m_header);
     m_rows = new KeyedColumn;
-    col->addWidget(new TolvaCard(m_rows, QMargins(0, 0, 0, 0), 16, false, this));
+    col->addWidget(new TolvaCard(m_rows, QMargins(0, 0, 0, 0), 16, false, m_body));
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
     refresh();
 }
 
 void MyDayHabitsCard::setSidePadding(int pad) {
-    QMargins m = layout()->contentsMargins();
+    const QMargins m = layout()->contentsMargins();
     if (m.left() == pad && m.right() == pad) return;
-    layout()->setContentsMargins(pad, 0, pad, 16);
+    layout()->setContentsMargins(pad, 0, pad, 0);
 }
 
 void MyDayHabitsCard::toggleSteps(const QString& habitId) {
@@ -531,7 +536,7 @@ void MyDayHabitsCard::refresh() {
     for (const Habit& h : habits)
         if (std::optional<HabitLog> log = m_controller->habitLogFor(h.id, habitPeriodKey(h, day))) logs.insert(h.id, *log);
     m_model = MyDayHabitsCardModel::compute(habits, m_controller->habitMoments(), logs, day, m_state, now);
-    setVisible(m_model.visible);
+    m_body->setVisible(m_model.visible);
     if (!m_model.visible) {
         m_rows->setEntries({});
         return;

@@ -118,6 +118,7 @@ private:
     std::function<void()> m_onOpenHabits;
     MyDayHabitsState m_state;
     MyDayHabitsCardModel m_model;
+    QWidget* m_body;
     MyDaySectionHeader* m_header;
     QWidget* m_open;
     KeyedColumn* m_rows;
