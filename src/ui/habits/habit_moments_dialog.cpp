@@ -90,7 +90,7 @@ class GlyphButton : public QAbstractButton {
 public:
     GlyphButton(IconGlyph glyph, std::function<QColor()> color, QWidget* parent = nullptr)
         : QAbstractButton(parent), m_glyph(glyph), m_color(std::move(color)) {
-        setFixedSize(32, 32);
+        setFixedSize(30, 32);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -100,7 +100,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
             QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
+            path.addRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 6, 6);
             p.fillPath(path, activeTheme().hoverColor);
         }
         TolvaIcons::paint(p, QRectF(rect()), m_glyph, 18, m_color());
@@ -111,6 +111,36 @@ protected:
 private:
     IconGlyph m_glyph;
     std::function<QColor()> m_color;
+};
+
+// A time of the row's box: HH:MM in strong tabular figures, opening the time picker.
+class TimeButton : public QAbstractButton {
+public:
+    explicit TimeButton(QWidget* parent) : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(28);
+    }
+    void setTime(const QString& text) {
+        setText(text);
+        setAccessibleName(text);
+        const TextStyle style = TolvaType::figure(tokens().ink, 12, true);
+        setFixedWidth(int(std::ceil(measureText(text, style, -1, {Qt::AlignLeft, 1, false}).width())) + 12);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
+            p.fillPath(path, activeTheme().hoverColor);
+        }
+        drawText(p, QRectF(rect()), text(), TolvaType::figure(tokens().ink, 12, true), {Qt::AlignCenter, 1, false});
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
 };
 
 // The icon tile of a row: the moment's glyph on its soft colour.
@@ -182,17 +212,17 @@ private:
     bool m_full = false;
 };
 
-// A scroll area as tall as its content (the dialog bounds it).
+// A scroll area as tall as its content at the width it is given (the dialog or sheet bounds it).
 class FittingScroll : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
         QWidget* w = widget();
-        if (!w) return QScrollArea::sizeHint();
-        const int width = std::max(viewport()->width(), 320);
-        const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-        return {QScrollArea::sizeHint().width(), h + 2};
+        if (!w) return 0;
+        return (w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height()) + 2;
     }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), heightForWidth(400)}; }
 };
 
 QTime timeOf(int minutes) { return QTime(minutes / 60, minutes % 60); }
@@ -305,7 +335,7 @@ _MomentRow::_MomentRow(_MomentsContent* content, QWidget* parent) : QWidget(pare
     m_name = new QLineEdit(this);
     m_name->setFrame(false);
     m_name->setMaxLength(40);
-    m_name->setMinimumWidth(60);
+    m_name->setMinimumWidth(24);
     QFont f = activeTheme().text.bodyMedium.font;
     f.setPixelSize(14);
     f.setWeight(QFont::DemiBold);
@@ -330,11 +360,10 @@ _MomentRow::_MomentRow(_MomentsContent* content, QWidget* parent) : QWidget(pare
 
     auto* times = new Box([] { return tokens().panel; }, true, 6, this);
     auto* th = new QHBoxLayout(times);
-    th->setContentsMargins(2, 0, 6, 0);
+    th->setContentsMargins(2, 2, 6, 2);
     th->setSpacing(0);
     auto timeButton = [&](bool start) {
-        auto* b = new KitButton(ButtonVariant::text, {}, times);
-        b->setFixedHeight(30);
+        auto* b = new TimeButton(times);
         connect(b, &QAbstractButton::clicked, this, [this, start] { pickTime(start); });
         return b;
     };
@@ -350,8 +379,7 @@ _MomentRow::_MomentRow(_MomentsContent* content, QWidget* parent) : QWidget(pare
     h->addWidget(times);
     h->addSpacing(4);
 
-    m_reorder = new KitButton(ButtonVariant::icon, {}, this);
-    m_reorder->setGlyph(kMenu);
+    m_reorder = new GlyphButton(kMenu, [] { return tokens().inkMuted; }, this);
     m_reorder->setToolTip(u"Reordenar"_s);
     m_reorder->setAccessibleName(u"Reordenar"_s);
     connect(m_reorder, &QAbstractButton::clicked, this, &_MomentRow::openReorder);
@@ -379,17 +407,19 @@ void _MomentRow::set(const HabitMoment& moment, int index, int count, bool isNow
     m_delete->setObjectName(keys::momentDelete(id));
 
     // The field follows a rename made elsewhere, and otherwise keeps what is typed.
-    if (!m_known) m_name->setText(moment.name);
-    else if (const QString text = followMomentName(m_moment.name, moment.name, m_name->text()); text != m_name->text())
+    const QString text = m_known ? followMomentName(m_moment.name, moment.name, m_name->text()) : moment.name;
+    if (text != m_name->text()) {
         m_name->setText(text);
+        m_name->setCursorPosition(0);
+    }
     m_known = true;
     m_moment = moment;
     m_index = index;
     m_count = count;
     static_cast<IconTile*>(m_icon)->set(moment, index);
     m_now->setVisible(isNow);
-    m_from->setText(momentClock(moment.start));
-    m_to->setText(momentClock(moment.end));
+    static_cast<TimeButton*>(m_from)->setTime(momentClock(moment.start));
+    static_cast<TimeButton*>(m_to)->setTime(momentClock(moment.end));
     m_from->setToolTip(u"Empieza a las"_s);
     m_to->setToolTip(u"Acaba a las"_s);
     m_nextDay->setVisible(moment.start >= moment.end);
@@ -464,6 +494,10 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
     const TolvaTokens& t = tokens();
 
     if (asDialog) {
+        m_top = new QWidget(this);
+        auto* topCol = new QVBoxLayout(m_top);
+        topCol->setContentsMargins(0, 0, 0, 0);
+        topCol->setSpacing(0);
         auto* titleBar = new QHBoxLayout;
         titleBar->setContentsMargins(24, 16, 12, 12);
         titleBar->addWidget(plainLabel(u"Momentos del día"_s, TolvaType::titleStyle(t.ink, 20)), 1);
@@ -474,16 +508,23 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
         close->setAccessibleName(u"Cerrar"_s);
         connect(close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         titleBar->addWidget(close, 0, Qt::AlignTop);
-        outer->addLayout(titleBar);
-        outer->addWidget(divider(this));
+        topCol->addLayout(titleBar);
+        topCol->addWidget(divider(m_top));
+        outer->addWidget(m_top);
     }
 
     m_scroll = asDialog ? new FittingScroll(this) : new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list shows the surface it sits on.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
+    list->setPalette(clear);
     list->setAutoFillBackground(false);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(24, 12, 24, 24);
@@ -553,7 +594,11 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
     outer->addWidget(m_scroll, 1);
 
     if (asDialog) {
-        outer->addWidget(divider(this));
+        m_bottom = new QWidget(this);
+        auto* bottomCol = new QVBoxLayout(m_bottom);
+        bottomCol->setContentsMargins(0, 0, 0, 0);
+        bottomCol->setSpacing(0);
+        bottomCol->addWidget(divider(m_bottom));
         auto* footer = new QHBoxLayout;
         footer->setContentsMargins(24, 12, 24, 16);
         footer->addStretch(1);
@@ -561,7 +606,8 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
         done->setObjectName(keys::momentsDone());
         connect(done, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         footer->addWidget(done);
-        outer->addLayout(footer);
+        bottomCol->addLayout(footer);
+        outer->addWidget(m_bottom);
     }
 
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
@@ -571,7 +617,9 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
 int _MomentsContent::naturalHeight(int width) const {
     QWidget* list = m_scroll->widget();
     const int body = list->hasHeightForWidth() ? list->heightForWidth(width) : list->sizeHint().height();
-    return body + (m_asDialog ? 64 + 1 + 1 + 64 : 0);
+    const int top = m_top ? m_top->sizeHint().height() : 0;
+    const int bottom = m_bottom ? m_bottom->sizeHint().height() : 0;
+    return top + body + 2 + bottom;
 }
 
 void _MomentsContent::refresh() {
@@ -685,7 +733,7 @@ Route* showHabitMomentsDialog(QWidget* context, RouteDone done) {
             context,
             [limit](QWidget* sheet) -> QWidget* {
                 auto* content = new _MomentsContent(true, sheet);
-                content->setMaximumHeight(limit - 24);
+                content->setMaximumHeight(limit - 24);  // the drag handle above it
                 return content;
             },
             std::move(done));

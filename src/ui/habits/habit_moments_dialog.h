@@ -95,10 +95,10 @@ private:
     QAbstractButton* m_icon;
     QLineEdit* m_name;
     QWidget* m_now;
-    KitButton* m_from;
-    KitButton* m_to;
+    QAbstractButton* m_from;
+    QAbstractButton* m_to;
     QLabel* m_nextDay;
-    KitButton* m_reorder;
+    QAbstractButton* m_reorder;
     QAbstractButton* m_delete;
 };
 
@@ -129,6 +129,8 @@ private:
     bool m_asDialog;
     QList<HabitMoment> m_moments;
     std::optional<HabitMoment> m_removed;
+    QWidget* m_top = nullptr;     // the dialog's title bar
+    QWidget* m_bottom = nullptr;  // the dialog's footer
     QScrollArea* m_scroll;
     _DayBar* m_bar;
     QWidget* m_overlap;
