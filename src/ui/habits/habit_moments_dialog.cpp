@@ -85,16 +85,13 @@ QWidget* divider(QWidget* parent = nullptr) {
     return line;
 }
 
-// A compact glyph button in one colour, with a hover ground.
-class GlyphButton : public QAbstractButton {
+// A small painted button with a rounded hover ground.
+class HoverButton : public QAbstractButton {
 public:
-    GlyphButton(IconGlyph glyph, std::function<QColor()> color, QWidget* parent = nullptr)
-        : QAbstractButton(parent), m_glyph(glyph), m_color(std::move(color)) {
-        setFixedSize(30, 32);
-        setCursor(Qt::PointingHandCursor);
-    }
+    explicit HoverButton(QWidget* parent) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
 
 protected:
+    virtual void paintFace(QPainter& p) = 0;
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -103,10 +100,22 @@ protected:
             path.addRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 6, 6);
             p.fillPath(path, activeTheme().hoverColor);
         }
-        TolvaIcons::paint(p, QRectF(rect()), m_glyph, 18, m_color());
+        paintFace(p);
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
+};
+
+// A compact glyph button in one colour.
+class GlyphButton : public HoverButton {
+public:
+    GlyphButton(IconGlyph glyph, std::function<QColor()> color, QWidget* parent = nullptr)
+        : HoverButton(parent), m_glyph(glyph), m_color(std::move(color)) {
+        setFixedSize(30, 32);
+    }
+
+protected:
+    void paintFace(QPainter& p) override { TolvaIcons::paint(p, QRectF(rect()), m_glyph, 18, m_color()); }
 
 private:
     IconGlyph m_glyph;
@@ -114,12 +123,9 @@ private:
 };
 
 // A time of the row's box: HH:MM in strong tabular figures, opening the time picker.
-class TimeButton : public QAbstractButton {
+class TimeButton : public HoverButton {
 public:
-    explicit TimeButton(QWidget* parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(28);
-    }
+    explicit TimeButton(QWidget* parent) : HoverButton(parent) { setFixedHeight(28); }
     void setTime(const QString& text) {
         setText(text);
         setAccessibleName(text);
@@ -129,18 +135,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
-            p.fillPath(path, activeTheme().hoverColor);
-        }
+    void paintFace(QPainter& p) override {
         drawText(p, QRectF(rect()), text(), TolvaType::figure(tokens().ink, 12, true), {Qt::AlignCenter, 1, false});
     }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
 };
 
 // The icon tile of a row: the moment's glyph on its soft colour.

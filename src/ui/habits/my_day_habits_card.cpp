@@ -301,49 +301,48 @@ MyDaySectionHeader::MyDaySectionHeader(const QString& label, int done, int total
     auto* h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* title = elided(label.toUpper(), TolvaType::label(tokens().inkMuted), this);
-    title->setAccessibleName({});
-    h->addWidget(title);
+    // The label and the counts are painted by the header over these two slots, so the header is
+    // announced once, as a whole, and its parts not at all.
+    m_title = new QWidget(this);
+    m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const TextStyle titleStyle = TolvaType::label(tokens().inkMuted);
+    m_title->setMinimumWidth(0);
+    m_title->setMaximumWidth(
+        int(std::ceil(measureText(label.toUpper(), titleStyle, -1, {Qt::AlignLeft, 1, false}).width())) + 2);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    h->addWidget(m_title, 0);
     m_counts = new QWidget(this);
     m_counts->setAttribute(Qt::WA_TransparentForMouseEvents);
     h->addWidget(m_counts);
-    auto* barBox = new QWidget(this);
-    auto* bv = new QHBoxLayout(barBox);
-    bv->setContentsMargins(0, 0, 0, 0);
-    m_bar = new PixelProgress(0, tokens().accent, 4, 3, barBox);
+    m_bar = new PixelProgress(0, tokens().accent, 4, 3, this);
     m_bar->setMaximumWidth(72);
     m_bar->setMinimumWidth(24);
-    bv->addWidget(m_bar, 1, Qt::AlignVCenter);
-    bv->addStretch(0);
-    barBox->setMaximumWidth(72);
-    h->addWidget(barBox, 1);
-    h->addStretch(0);
+    h->addWidget(m_bar, 1, Qt::AlignVCenter);
+    h->addStretch(1);
     if (action) h->addWidget(action, 0, Qt::AlignVCenter);
-    // One heading: its parts say nothing of their own.
-    for (QWidget* w : {static_cast<QWidget*>(title), m_counts, barBox, static_cast<QWidget*>(m_bar)})
-        w->setAccessibleName(u" "_s);
-    setAccessibleDescription({});
     setCounts(done, total);
 }
 
 void MyDaySectionHeader::setCounts(int done, int total) {
     m_done = done;
     m_total = total;
-    const QString counts = u"%1 de %2"_s.arg(done).arg(total);
     const TextStyle style = TolvaType::figure(tokens().inkMuted, 12);
-    m_counts->setFixedWidth(int(std::ceil(measureText(counts, style, -1, {Qt::AlignLeft, 1, false}).width())) + 2);
-    m_counts->setProperty("text", counts);
-    m_counts->update();
+    m_counts->setFixedWidth(int(std::ceil(measureText(countsText(), style, -1, {Qt::AlignLeft, 1, false}).width())) + 2);
     m_bar->setValue(total > 0 ? double(done) / total : 0.0);
     setAccessibleName(myDaySectionName(m_label, done, total));
+    update();
 }
 
+QString MyDaySectionHeader::countsText() const { return u"%1 de %2"_s.arg(m_done).arg(m_total); }
+
 void MyDaySectionHeader::paintEvent(QPaintEvent*) {
-    // The counts are drawn here, over their slot of the row.
     QPainter p(this);
-    const QRect r = m_counts->geometry();
-    drawText(p, QRectF(r.left(), 0, r.width(), height()), m_counts->property("text").toString(),
-             TolvaType::figure(tokens().inkMuted, 12), {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+    const QRect t = m_title->geometry();
+    drawText(p, QRectF(t.left(), 0, t.width(), height()), m_label.toUpper(), TolvaType::label(tokens().inkMuted),
+             {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
+    const QRect c = m_counts->geometry();
+    drawText(p, QRectF(c.left(), 0, c.width(), height()), countsText(), TolvaType::figure(tokens().inkMuted, 12),
+             {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
 }
 
 // ---- habit row ----------------------------------------------------------------------------------
@@ -515,6 +514,12 @@ MyDayHabitsCard::MyDayHabitsCard(std::function<void()> onOpenHabits, QWidget* pa
     refresh();
 }
 
+void MyDayHabitsCard::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // Rows and the open button change with the window's width.
+    if (wideWindow(this) != m_wide) refresh();
+}
+
 void MyDayHabitsCard::setSidePadding(int pad) {
     const QMargins m = layout()->contentsMargins();
     if (m.left() == pad && m.right() == pad) return;
@@ -542,6 +547,7 @@ void MyDayHabitsCard::refresh() {
         return;
     }
     const bool wide = wideWindow(this);
+    m_wide = wide;
     static_cast<KitButton*>(m_open)->setText(wide ? u"Abrir Hábitos"_s : u"Abrir"_s);
     m_header->setCounts(m_model.settled, m_model.total);
 

@@ -95,9 +95,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QString countsText() const;
     QString m_label;
     int m_done = 0;
     int m_total = 0;
+    QWidget* m_title;
     QWidget* m_counts;
     PixelProgress* m_bar;
 };
@@ -111,6 +113,9 @@ public:
     void setSidePadding(int pad);
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void toggleSteps(const QString& habitId);
 
@@ -118,6 +123,7 @@ private:
     std::function<void()> m_onOpenHabits;
     MyDayHabitsState m_state;
     MyDayHabitsCardModel m_model;
+    bool m_wide = true;
     QWidget* m_body;
     MyDaySectionHeader* m_header;
     QWidget* m_open;

@@ -312,3 +312,26 @@ TEST_F(MomentsTest, TheDialogIsBoundedWideAndASheetNarrow) {
     click(findVisibleByKey(keys::momentsClose()));
     EXPECT_FALSE(findVisibleByKey(keys::momentsEditor()));
 }
+
+TEST_F(MomentsTest, TheReorderMenuOffersWhatTheRowCanDoAndSwapsPlaces) {
+    open();
+    click(key(keys::momentReorder(kMorning)));
+    EXPECT_EQ(openMenuValues(), QStringList{"down"});
+    EXPECT_EQ(openMenuTexts(), QStringList{"Bajar"});
+    ASSERT_TRUE(pickMenuValue("down"));
+    flushEvents();
+    EXPECT_EQ(names(), (QStringList{"Tarde", "Mañana", "Noche"}));
+    // The row keeps its field across the reorder.
+    auto* field = findByKey<QLineEdit>(window.get(), keys::momentName(kMorning));
+    field->setText("Mañanita");
+    flushEvents();
+    EXPECT_EQ(field->text(), "Mañanita");
+    click(key(keys::momentReorder(kNight)));
+    EXPECT_EQ(openMenuValues(), QStringList{"up"});
+    dismissMenus();
+    // Leaving the field saves what differs.
+    field->setFocus();
+    key(keys::momentReorder(kNight))->setFocus();
+    flushEvents();
+    EXPECT_TRUE(find("Mañanita"));
+}
