@@ -306,10 +306,8 @@ MyDaySectionHeader::MyDaySectionHeader(const QString& label, int done, int total
     m_title = new QWidget(this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     const TextStyle titleStyle = TolvaType::label(tokens().inkMuted);
-    m_title->setMinimumWidth(0);
-    m_title->setMaximumWidth(
+    m_title->setFixedWidth(
         int(std::ceil(measureText(label.toUpper(), titleStyle, -1, {Qt::AlignLeft, 1, false}).width())) + 2);
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     h->addWidget(m_title, 0);
     m_counts = new QWidget(this);
     m_counts->setAttribute(Qt::WA_TransparentForMouseEvents);
