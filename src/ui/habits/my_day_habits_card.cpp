@@ -370,7 +370,12 @@ public:
 
 private:
     void rebuild(const MyDayCardEntry& e, bool wide) {
-        delete m_body;
+        // Deleted later: the tap that asked for this rebuild may come from inside it.
+        if (m_body) {
+            layout()->removeWidget(m_body);
+            m_body->hide();
+            m_body->deleteLater();
+        }
         m_actions = nullptr;
         if (!layout()) {
             auto* v = new QVBoxLayout(this);
