@@ -224,6 +224,14 @@ public:
 
 QTime timeOf(int minutes) { return QTime(minutes / 60, minutes % 60); }
 
+// Colours taken from the tokens when built follow a change of theme.
+void recolour(QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    QPalette p = w->palette();
+    if (p.color(role) == color) return;
+    p.setColor(role, color);
+    w->setPalette(p);
+}
+
 }  // namespace
 
 // ---- day bar ------------------------------------------------------------------------------------
@@ -410,6 +418,8 @@ void _MomentRow::set(const HabitMoment& moment, int index, int count, bool isNow
         m_name->setCursorPosition(0);
     }
     m_known = true;
+    recolour(m_name, QPalette::Text, tokens().ink);
+    recolour(m_nextDay, QPalette::WindowText, tokens().inkFaint);
     m_moment = moment;
     m_index = index;
     m_count = count;
@@ -526,8 +536,9 @@ _MomentsContent::_MomentsContent(bool asDialog, QWidget* parent) : QWidget(paren
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(24, 12, 24, 24);
     col->setSpacing(0);
-    col->addWidget(plainLabel(u"Ordenan tus hábitos a lo largo del día. Los demás valen a cualquier hora."_s,
-                              activeTheme().text.bodyMedium.withSize(14).withColor(t.inkMuted)));
+    m_intro = plainLabel(u"Ordenan tus hábitos a lo largo del día. Los demás valen a cualquier hora."_s,
+                         activeTheme().text.bodyMedium.withSize(14).withColor(t.inkMuted));
+    col->addWidget(m_intro);
     col->addSpacing(16);
     m_bar = new _DayBar(list);
     col->addWidget(m_bar);
@@ -621,6 +632,10 @@ int _MomentsContent::naturalHeight(int width) const {
 
 void _MomentsContent::refresh() {
     if (!m_controller) return;
+    const TolvaTokens& t = tokens();
+    recolour(m_intro, QPalette::WindowText, t.inkMuted);
+    recolour(m_overlapText, QPalette::WindowText, t.ink);
+    recolour(m_undoText, QPalette::WindowText, t.inkMuted);
     m_moments = m_controller->habitMoments();
     const dates::Now now(m_controller->clock());
     const std::optional<HabitMoment> current = currentHabitMoment(m_moments, now);

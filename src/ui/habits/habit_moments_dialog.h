@@ -132,6 +132,7 @@ private:
     QWidget* m_top = nullptr;     // the dialog's title bar
     QWidget* m_bottom = nullptr;  // the dialog's footer
     QScrollArea* m_scroll;
+    QLabel* m_intro;
     _DayBar* m_bar;
     QWidget* m_overlap;
     QLabel* m_overlapText;

@@ -5,6 +5,8 @@
 #include "support/ui_driver.h"
 #include "ui/habits/habit_moments.h"
 #include "ui/habits/habit_moments_dialog.h"
+#include "ui/habits/habits_page_slots.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/navigator_window.h"
@@ -334,4 +336,22 @@ TEST_F(MomentsTest, TheReorderMenuOffersWhatTheRowCanDoAndSwapsPlaces) {
     key(keys::momentReorder(kNight))->setFocus();
     flushEvents();
     EXPECT_TRUE(find("Mañanita"));
+}
+
+TEST_F(MomentsTest, ThePageOpensAsADialogWithItsCloseButtonAndTheSlotOpensTheEditor) {
+    window = openNavigatorWindow(ctl, {1200, 900}, [] { return new QWidget; }).window;
+    openPage(window.get(), [](QWidget* context) { return new HabitMomentsPage(context); });
+    flushEvents();
+    ASSERT_TRUE(findVisibleByKey(keys::momentsEditor()));
+    EXPECT_FALSE(findVisibleByKey(keys::momentsDone()));  // the page has no footer
+    ASSERT_TRUE(findVisibleByKey(keys::momentsClose()));
+    click(findVisibleByKey(keys::momentsClose()));
+    EXPECT_FALSE(findVisibleByKey(keys::momentsEditor()));
+
+    HabitsPageSlots table;
+    fillHabitMomentsSlots(table);
+    ASSERT_TRUE(table.showHabitMomentsDialog);
+    table.showHabitMomentsDialog(window.get());
+    flushEvents();
+    EXPECT_TRUE(findVisibleByKey(keys::momentsDone()));
 }
