@@ -3,6 +3,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "core/day_moments.h"
+#include "core/habit_fixtures.h"
 #include "core/habit_calendar.h"
 #include "support/ui_driver.h"
 #include "ui/habits/my_day_habits_card.h"
@@ -32,11 +33,9 @@ Habit habit(const QString& id, const QStringList& moments = {}, const QString& p
     return h;
 }
 
+// The habit's log of the day (the period key plays no part in the card's rules).
 HabitLog log(const QString& id, const QString& status, int value = 0, const QStringList& checked = {}) {
-    HabitLog l;
-    l.habitId = id;
-    l.status = status;
-    l.value = value;
+    HabitLog l = verdanel::testing::logFor(id, {}, status, value);
     l.checkedItems = checked;
     return l;
 }
