@@ -29,6 +29,7 @@
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
+#include "ui/habits/habit_moments_dialog.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
@@ -113,6 +114,9 @@ bool signIn(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
+bool showHabitsList(Rig& rig);
+bool showMomentsEditor(Rig& rig);
+bool showMyDayHabits(Rig& rig, bool narrow);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -519,6 +523,15 @@ QList<Screen> screens() {
         // The same on the narrow shell: the pushed page, its options dot and the options sheet.
         {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},
+        // The day moments' editor over the habits page: a moment overlapping the morning, one just
+        // deleted with its undo box, and the restore button; then as the narrow shell's sheet.
+        {QStringLiteral("habit-moments"), signIn, keys::homePage(), showMomentsEditor},
+        {QStringLiteral("mobile-habit-moments"), signInNarrow, keys::listsHub(), showMomentsEditor, {}, {400, 800}},
+        // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
+        // later and done folds, a counted habit with "+1" and open steps; then narrow.
+        {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
+        {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
         // A list in calendar mode in the home screen: the month board with chips, a repeating
         // task's previews, "+N más" and the agenda; then the same list as a week.
         {QStringLiteral("calendar-month"), signIn, keys::homePage(), [](Rig& rig) { return showCalendar(rig, false); }},
@@ -1289,6 +1302,74 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     processFor(50);
     return done;
+}
+
+// The moments' editor opened over the habits page (its sheet on the narrow shell), with an overlap
+// and an undo box to show.
+bool showMomentsEditor(Rig& rig) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    c.saveHabitMoment(QStringLiteral("Gimnasio"), QStringLiteral("🏋️"), 13 * 60, 15 * 60);
+    const QString gone = c.saveHabitMoment(QStringLiteral("Siesta & café <b>corto</b>"), QStringLiteral("☕"), 15 * 60, 16 * 60);
+    const bool narrow = rig.view->width() < 840;
+    HabitsPage* page = openHabitsPage(rig, *home, narrow);
+    if (!page) return false;
+    page->openMomentsDialog();
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::momentDelete(gone)) != nullptr; })) return false;
+    processFor(50);
+    if (!clickKey(rig, keys::momentDelete(gone))) return false;
+    processFor(100);
+    return true;
+}
+
+// My Day in the afternoon with today's habits above the tasks.
+bool showMyDayHabits(Rig& rig, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
+    for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
+    rig.clock.setLocal(kToday, QTime(15, 0));
+    const QDate today = habitGameDay(dates::Now(c.clock()));
+    AppController::NewHabit o;
+    o.startedAt = QDateTime(today.addDays(-20), QTime(9, 0));
+    o.icon = QStringLiteral("💧");
+    o.target = 8;
+    o.unit = QStringLiteral("vasos");
+    o.moments = {QString::fromLatin1(kAfternoonMomentId)};
+    const QString water = c.createHabit(QStringLiteral("Beber agua"), o);
+    o.icon = QStringLiteral("🧘");
+    o.target = 1;
+    o.unit = QStringLiteral("veces");
+    o.moments = {QString::fromLatin1(kMorningMomentId)};
+    c.createHabit(QStringLiteral("Meditar 10 minutos & respirar"), o);
+    o.icon = QStringLiteral("book");
+    o.moments = {QString::fromLatin1(kNightMomentId)};
+    c.createHabit(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche"), o);
+    o.icon = QStringLiteral("🥗");
+    o.moments = {QString::fromLatin1(kAfternoonMomentId)};
+    o.checklist = {{QStringLiteral("p1"), QStringLiteral("Lavar la verdura")},
+                   {QStringLiteral("p2"), QStringLiteral("Preparar el táper <b>de mañana</b>")},
+                   {QStringLiteral("p3"), QStringLiteral("Fregar")}};
+    const QString steps = c.createHabit(QStringLiteral("Cocinar en casa"), o);
+    o.checklist = {};
+    o.icon = QStringLiteral("run");
+    o.moments = {QString::fromLatin1(kMorningMomentId)};
+    const QString run = c.createHabit(QStringLiteral("Correr por el Retiro"), o);
+    o.icon = {};
+    o.moments = {};
+    c.createHabit(QStringLiteral("Llamar a mamá"), o);
+    for (const Habit& h : c.habits()) {
+        const QString key = habitPeriodKey(h, today);
+        if (h.id == water) c.setHabitLog(h, key, {QStringLiteral("pending"), 5, {}, {}, {}});
+        if (h.id == steps) c.setHabitLog(h, key, {QStringLiteral("pending"), {}, QStringList{QStringLiteral("p1")}, {}, {}});
+        if (h.id == run) c.setHabitLog(h, key, {QStringLiteral("done"), {}, {}, {}, {}});
+    }
+    if (narrow) home->openMobileView(SmartViewRef{SmartView::myDay});
+    else home->select(SmartViewRef{SmartView::myDay});
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::myDayHabitTitle(steps)) != nullptr; })) return false;
+    processFor(50);
+    return clickKey(rig, keys::myDayHabitTitle(steps)) && (processFor(50), true);
 }
 
 // The habits list of today grouped by moment, with its settled section unfolded.

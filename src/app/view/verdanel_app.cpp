@@ -5,9 +5,11 @@
 #include "services/notification_service.h"
 #include "ui/habits/habit_detail.h"
 #include "ui/habits/habit_editor.h"
+#include "ui/habits/habit_moments_dialog.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
+#include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
@@ -123,6 +125,8 @@ void fillHomeSlots() {
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
     fillHabitDetailSlots(habitsPageSlots());
+    fillHabitMomentsSlots(habitsPageSlots());
+    fillMyDayHabitsSlots(taskListSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());

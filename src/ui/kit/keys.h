@@ -634,4 +634,40 @@ inline QString tableHashtag(QStringView taskId, QStringView tag) {
     return withId(withId(u"tabla-hashtag", taskId), tag);
 }
 
+// The day moments' editor.
+inline QString momentsEditor() { return QStringLiteral("momentos-editor"); }
+inline QString momentsDayBar() { return QStringLiteral("momentos-barra"); }
+inline QString momentsOverlap() { return QStringLiteral("momentos-solape"); }
+inline QString momentsFixOverlap() { return QStringLiteral("momentos-ajustar-solape"); }
+inline QString momentsUndo() { return QStringLiteral("momentos-deshacer"); }
+inline QString momentsRestore() { return QStringLiteral("momentos-restaurar"); }
+inline QString momentsClose() { return QStringLiteral("momentos-cerrar"); }
+inline QString momentsDone() { return QStringLiteral("momentos-listo"); }
+inline QString momentNew() { return QStringLiteral("momento-nuevo"); }
+inline QString momentEntry(QStringView id) { return withId(u"momento-fila", id); }
+inline QString momentRow(QStringView id) { return withId(u"momento", id); }
+inline QString momentIcon(QStringView id) { return withId(u"momento-icono", id); }
+inline QString momentName(QStringView id) { return withId(u"momento-nombre", id); }
+inline QString momentNow(QStringView id) { return withId(u"momento-ahora", id); }
+inline QString momentFrom(QStringView id) { return withId(u"momento-desde", id); }
+inline QString momentTo(QStringView id) { return withId(u"momento-hasta", id); }
+inline QString momentNextDay(QStringView id) { return withId(u"momento-1d", id); }
+inline QString momentReorder(QStringView id) { return withId(u"momento-orden", id); }
+inline QString momentDelete(QStringView id) { return withId(u"momento-borrar", id); }
+
+// The habits of My Day.
+inline QString myDayHabitsCard() { return QStringLiteral("myday-habits-card"); }
+inline QString myDayHabitsHeader() { return QStringLiteral("myday-habitos-cabecera"); }
+inline QString myDayOpenHabits() { return QStringLiteral("myday-abrir-habitos"); }
+inline QString myDayLaterFold() { return QStringLiteral("myday-habitos-mas-tarde"); }
+inline QString myDayDoneFold() { return QStringLiteral("myday-habitos-hechos"); }
+inline QString myDayTasksHeader() { return QStringLiteral("myday-tareas-cabecera"); }
+inline QString myDayHabit(QStringView id) { return withId(u"myday-habito", id); }
+inline QString myDayHabitCheck(QStringView id) { return withId(u"myday-marcar", id); }
+inline QString myDayHabitTitle(QStringView id) { return withId(u"myday-titulo", id); }
+inline QString myDayPlusOne(QStringView id) { return withId(u"myday-sumar", id); }
+inline QString myDayStep(QStringView habitId, QStringView stepId) { return withId(withId(u"myday-paso", habitId), stepId); }
+// A moment's band over its habits ("ahora" for the current one, else the moment's id).
+inline QString myDayStrip(QStringView id) { return withId(u"myday-franja", id); }
+
 }  // namespace verdanel::keys
