@@ -114,7 +114,6 @@ bool signIn(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
-bool showHabitsList(Rig& rig);
 bool showMomentsEditor(Rig& rig);
 bool showMyDayHabits(Rig& rig, bool narrow);
 std::optional<Task> dueTask(Rig& rig);
