@@ -19,6 +19,7 @@
 #include "ui/kit/tolva_type.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -326,6 +327,13 @@ bool _DayBar::event(QEvent* e) {
 
 // ---- row ----------------------------------------------------------------------------------------
 
+void _MomentRow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // A narrow row leaves the name too little room beside the chip: the chip goes under it.
+    const auto direction = width() < 440 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_nameLine->direction() != direction) m_nameLine->setDirection(direction);
+}
+
 _MomentRow::_MomentRow(_MomentsContent* content, QWidget* parent) : QWidget(parent), m_content(content) {
     auto* h = new QHBoxLayout(this);
     // 1 px more at the bottom for the divider under the row.
@@ -354,13 +362,18 @@ _MomentRow::_MomentRow(_MomentsContent* content, QWidget* parent) : QWidget(pare
     m_name->setPalette(pal);
     m_name->installEventFilter(this);
     connect(m_name, &QLineEdit::returnPressed, this, [this] { _save(m_name->text()); });
-    h->addWidget(m_name, 1);
 
+    auto* nameBox = new QWidget(this);
+    m_nameLine = new QBoxLayout(QBoxLayout::LeftToRight, nameBox);
+    m_nameLine->setContentsMargins(0, 0, 0, 0);
+    m_nameLine->setSpacing(4);
+    m_name->setParent(nameBox);
+    m_nameLine->addWidget(m_name, 1);
     auto* nowText = plainLabel(u"Ahora"_s, small(tokens().info, 600));
     nowText->setWordWrap(false);
-    m_now = new PixelChip(tokens().infoSoft, nowText, this);
-    h->addSpacing(4);
-    h->addWidget(m_now);
+    m_now = new PixelChip(tokens().infoSoft, nowText, nameBox);
+    m_nameLine->addWidget(m_now, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    h->addWidget(nameBox, 1);
     h->addSpacing(8);
 
     auto* times = new Box([] { return tokens().panel; }, true, 6, this);

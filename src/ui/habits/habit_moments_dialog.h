@@ -16,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 
+class QBoxLayout;
+
 namespace verdanel {
 
 class AppController;
@@ -80,6 +82,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -95,6 +98,7 @@ private:
     QAbstractButton* m_icon;
     QLineEdit* m_name;
     QWidget* m_now;
+    QBoxLayout* m_nameLine;  // the name and "Ahora": side by side, or stacked on a narrow row
     QAbstractButton* m_from;
     QAbstractButton* m_to;
     QLabel* m_nextDay;
