@@ -14,6 +14,21 @@
 
 namespace verdanel::bench {
 
+// The fixture of a widget benchmark: made on first use and released while the application still
+// exists (a function-local static would outlive it and take its widgets down after it).
+template <class Fixture>
+Fixture& widgetFixture() {
+    static Fixture* made = nullptr;
+    if (!made) {
+        made = new Fixture;
+        qAddPostRoutine([] {
+            delete made;
+            made = nullptr;
+        });
+    }
+    return *made;
+}
+
 inline int runWidgetBenchmarks(int argc, char** argv) {
     keepFreedMemoryForReuse();
     qputenv("TZ", "Europe/Madrid");

@@ -69,10 +69,7 @@ struct Fixture : bench::SignedInController {
     BoardView* board = nullptr;
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+Fixture& fixture() { return bench::widgetFixture<Fixture>(); }
 
 // One title changed through the controller, then the page's refresh, which refreshes the board.
 void BM_BoardRefreshAfterOneChange(benchmark::State& state) {

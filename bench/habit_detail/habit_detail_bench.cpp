@@ -66,19 +66,7 @@ struct Fixture : bench::SignedInController {
     int refreshes = 0;
 };
 
-// Made on first use and released while the application still exists (a function-local static
-// would outlive it and take its widgets down after it).
-Fixture* g_fixture = nullptr;
-Fixture& fixture() {
-    if (!g_fixture) {
-        g_fixture = new Fixture;
-        qAddPostRoutine([] {
-            delete g_fixture;
-            g_fixture = nullptr;
-        });
-    }
-    return *g_fixture;
-}
+Fixture& fixture() { return bench::widgetFixture<Fixture>(); }
 
 // One typed character: the note written as it stands, then the refresh the store's notice brings.
 void BM_HabitDetailNoteKeystroke(benchmark::State& state) {

@@ -62,10 +62,7 @@ struct Fixture : bench::SignedInController {
     Habit marked;
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+Fixture& fixture() { return bench::widgetFixture<Fixture>(); }
 
 // One day marked through the controller, then the page's refresh, which refreshes the list.
 void BM_HabitsListRefresh(benchmark::State& state) {

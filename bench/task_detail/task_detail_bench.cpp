@@ -109,10 +109,7 @@ struct Fixture : bench::SignedInController {
     TaskDetailPage* page = nullptr;
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+Fixture& fixture() { return bench::widgetFixture<Fixture>(); }
 
 // A refresh with nothing changed: every read, the model, the widgets compared and kept.
 void BM_DetailRefresh(benchmark::State& state) {

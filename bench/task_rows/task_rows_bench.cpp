@@ -95,10 +95,7 @@ struct Fixture : bench::SignedInBench {
     TaskRows* rows = nullptr;
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+Fixture& fixture() { return bench::widgetFixture<Fixture>(); }
 
 // The rows alone: 2000 inputs in, one of them changed (a visible row's title).
 void BM_RowsRefreshAfterOneChange(benchmark::State& state) {

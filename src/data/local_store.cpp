@@ -208,16 +208,18 @@ void watchHashtagRows(sql::Database& db) {
         store_sql::kHashtagMark + store_sql::kHashtagInsertTrigger);
 }
 
-// Habits whose logs were written on this connection since the logs were last read: the kept
-// logs are brought up to date by reading only these. The mark inserts only where the id is absent,
-// so it cannot fail whatever the conflict policy of the statement that fires it.
+// The habit logs (habit and period key) written on this connection since the logs were last read:
+// the kept logs are brought up to date by reading only these. The mark inserts only where it is
+// absent, so it cannot fail whatever the conflict policy of the statement that fires it.
 void watchHabitLogs(sql::Database& db) {
     const auto mark = [](const char* row) {
-        return QStringLiteral("INSERT INTO habit_log_habits (habit_id) SELECT %1.habit_id WHERE NOT EXISTS"
-                              " (SELECT 1 FROM temp.habit_log_habits WHERE habit_id = %1.habit_id);")
+        return QStringLiteral("INSERT INTO habit_log_marks (habit_id, period_key) SELECT %1.habit_id, %1.period_key"
+                              " WHERE NOT EXISTS (SELECT 1 FROM temp.habit_log_marks WHERE habit_id = %1.habit_id"
+                              " AND period_key = %1.period_key);")
             .arg(QLatin1String(row));
     };
-    db.execScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS habit_log_habits (habit_id TEXT PRIMARY KEY);"
+    db.execScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS habit_log_marks (habit_id TEXT NOT NULL,"
+                                 " period_key TEXT NOT NULL, PRIMARY KEY (habit_id, period_key)) WITHOUT ROWID;"
                                  "CREATE TEMP TRIGGER IF NOT EXISTS habit_logs_insert AFTER INSERT ON main.habit_logs"
                                  " BEGIN ") +
                   mark("NEW") +

@@ -4,6 +4,8 @@
 #include "data/local_store_sql.h"
 #include "data/statement_row.h"
 
+#include <algorithm>
+
 namespace verdanel {
 
 using namespace Qt::StringLiterals;
@@ -157,17 +159,35 @@ QHash<QString, QList<HabitLog>> LocalStore::habitLogsByHabit() {
         QHash<QString, QList<HabitLog>> copy;
         if (pending) copy = *_habitLogs;
         auto& logs = pending ? copy : *_habitLogs;
-        QStringList changed;
-        auto s = _db->prepare(u"SELECT habit_id FROM temp.habit_log_habits"_s);
-        while (s.step()) changed.append(s.text(0));
-        for (const QString& id : std::as_const(changed)) {
-            QList<HabitLog> fresh = habitLogs(id);
-            if (fresh.isEmpty()) logs.remove(id);
-            else logs.insert(id, std::move(fresh));
+        QHash<QString, QStringList> marks;  // period keys by habit
+        auto s = _db->prepare(u"SELECT habit_id, period_key FROM temp.habit_log_marks"_s);
+        while (s.step()) marks[s.text(0)].append(s.text(1));
+        constexpr int kWholeHabit = 32;  // from this many marks a habit is read whole
+        for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+            if (it->size() >= kWholeHabit) {
+                QList<HabitLog> fresh = habitLogs(it.key());
+                if (fresh.isEmpty()) logs.remove(it.key());
+                else logs.insert(it.key(), std::move(fresh));
+                continue;
+            }
+            QList<HabitLog>& list = logs[it.key()];
+            for (const QString& key : *it) {
+                // Each habit's logs are in period key order (the keys are ASCII: SQLite's order).
+                auto at = std::lower_bound(list.begin(), list.end(), key,
+                                           [](const HabitLog& l, const QString& k) { return l.periodKey < k; });
+                const bool held = at != list.end() && at->periodKey == key;
+                if (std::optional<HabitLog> now = habitLogFor(it.key(), key)) {
+                    if (held) *at = std::move(*now);
+                    else list.insert(at, std::move(*now));
+                } else if (held) {
+                    list.erase(at);
+                }
+            }
+            if (list.isEmpty()) logs.remove(it.key());
         }
         if (pending) return logs;
     }
-    _db->exec(u"DELETE FROM temp.habit_log_habits"_s);
+    _db->exec(u"DELETE FROM temp.habit_log_marks"_s);
     return *_habitLogs;
 }
 

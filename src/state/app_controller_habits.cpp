@@ -52,7 +52,9 @@ QList<HabitLog> AppController::habitLogs() {
 }
 
 QList<HabitLog> AppController::habitLogsFor(const QString& habitId) {
-    return _store ? _store->habitLogs(habitId) : QList<HabitLog>();
+    // Through the kept logs: a screen that rereads one habit after each of its writes reads back
+    // only the rows it wrote.
+    return _store ? _store->habitLogsByHabit().value(habitId) : QList<HabitLog>();
 }
 
 std::optional<HabitLog> AppController::habitLogFor(const QString& habitId, const QString& periodKey) {

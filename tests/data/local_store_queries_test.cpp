@@ -657,6 +657,13 @@ TEST_F(QueryTest, KeptHabitLogsFollowEveryWriteAndRollback) {
                    " status = excluded.status"},
         {"replace", "INSERT OR REPLACE INTO habit_logs (id, habit_id, period_key, status, updated_at) VALUES"
                     " ('c-2', 'c', '2025-03-04', 'pending', 'z')"},
+        {"many of one habit at once",
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 39)"
+         " INSERT INTO habit_logs (id, habit_id, period_key, status, updated_at)"
+         " SELECT 'e-' || i, 'e', printf('2025-%02d-%02d', i / 28 + 4, i % 28 + 1), 'done', 'x' FROM n"},
+        {"one among many", "UPDATE habit_logs SET status = 'failed' WHERE id = 'e-17'"},
+        {"a key before the others", "INSERT INTO habit_logs (id, habit_id, period_key, status, updated_at) VALUES"
+                                    " ('e-x', 'e', '2025-01-01', 'skipped', 'x')"},
         {"delete", "DELETE FROM habit_logs WHERE habit_id = 'a'"},
     };
     for (const auto& [what, sql] : writes) {
