@@ -5,6 +5,7 @@
 #include "services/notification_service.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_list_view.h"
+#include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
@@ -121,6 +122,7 @@ void fillHomeSlots() {
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
+    fillHabitsGridSlots(habitsPageSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());
