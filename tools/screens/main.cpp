@@ -1291,11 +1291,10 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
     return done;
 }
 
-// The habits list of today grouped by moment, with its settled section unfolded.
-bool showHabitsList(Rig& rig) {
+// The habits of the list screens: a counted habit half way, three more by moment and a habit to quit.
+bool seedHabitsOfTheDay(Rig& rig) {
     AppController& c = *rig.controller;
-    auto* home = rig.view->findChild<HomeScreen*>();
-    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
+    if (!waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
     for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
     const QDate today = habitGameDay(dates::Now(c.clock()));
     const QDateTime start = QDateTime(today.addDays(-20), QTime(9, 0));
@@ -1329,6 +1328,13 @@ bool showHabitsList(Rig& rig) {
         }
         if (h.id == run) c.toggleHabit(h, today);
     }
+    return true;
+}
+
+// The habits list of today grouped by moment, with its settled section unfolded.
+bool showHabitsList(Rig& rig) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig)) return false;
     HabitsPage* page = openHabitsPage(rig, *home, false);
     if (!page) return false;
     page->toggleSettled();
@@ -1338,7 +1344,8 @@ bool showHabitsList(Rig& rig) {
 
 // The habits of the list screen with two weeks of history, a weekly habit and a habit to quit.
 HabitsPage* openHabitsWithHistory(Rig& rig, bool narrow) {
-    if (!showHabitsList(rig)) return nullptr;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig)) return nullptr;
     AppController& c = *rig.controller;
     const QDate today = habitGameDay(dates::Now(c.clock()));
     AppController::NewHabit weekly;
@@ -1366,9 +1373,7 @@ HabitsPage* openHabitsWithHistory(Rig& rig, bool narrow) {
         }
     }
     processFor(50);
-    auto* home = rig.view->findChild<HomeScreen*>();
-    if (narrow && home) return openHabitsPage(rig, *home, true);
-    return rig.view->findChild<HabitsPage*>();
+    return openHabitsPage(rig, *home, narrow);
 }
 
 bool showHabitsGrid(Rig& rig, bool narrow) {
