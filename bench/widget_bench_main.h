@@ -10,9 +10,18 @@
 #include "ui/kit/theme.h"
 
 #include <QApplication>
+#include <QList>
+#include <functional>
 #include <benchmark/benchmark.h>
 
 namespace verdanel::bench {
+
+// Work that must run while the application still lives, once the benchmarks are done: a fixture
+// that holds widgets releases them here rather than after the application is gone.
+inline QList<std::function<void()>>& atWidgetBenchmarksEnd() {
+    static QList<std::function<void()>> work;
+    return work;
+}
 
 inline int runWidgetBenchmarks(int argc, char** argv) {
     keepFreedMemoryForReuse();
@@ -27,6 +36,7 @@ inline int runWidgetBenchmarks(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto& work : atWidgetBenchmarksEnd()) work();
     return 0;
 }
 

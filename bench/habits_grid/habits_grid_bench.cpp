@@ -70,8 +70,12 @@ struct Fixture : bench::SignedInController {
 };
 
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    static std::unique_ptr<Fixture> f;
+    if (!f) {
+        f = std::make_unique<Fixture>();
+        bench::atWidgetBenchmarksEnd().append([] { f.reset(); });
+    }
+    return *f;
 }
 
 // The grid's model: 50 rows of 14 cells (fill, run, tooltip), the streaks and the pulse.
