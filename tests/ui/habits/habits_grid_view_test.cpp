@@ -393,3 +393,47 @@ TEST_F(HabitsGridViewTest, TheListShowsTheDaySummaryAtItsNaturalHeight) {
     EXPECT_EQ(summary->text().title, QStringLiteral("1 de 2 hechos hoy"));
     EXPECT_LE(summary->height(), 48 + 32 + 2) << "the card does not grow into the empty height";
 }
+
+TEST_F(HabitsGridViewTest, NamesOpenTheDetailSpansCountAndAHeldCellOpensItsMenu) {
+    const Habit read = add(QStringLiteral("Leer"));
+    AppController::NewHabit weekly;
+    weekly.period = QStringLiteral("weekly");
+    weekly.target = 3;
+    weekly.startedAt = QDateTime(QDate(2025, 6, 1), QTime(9, 0));
+    const Habit calls = habitById(ctl->createHabit(QStringLiteral("Llamar a mamá"), weekly));
+    QStringList detailsOpened;
+    habitsPageSlots().habitDetailPanel = [&](const QString& id, const QDate&, std::function<void()>, QWidget* parent) {
+        detailsOpened << id;
+        return new QWidget(parent);
+    };
+    open({1200, 800});
+    EXPECT_TRUE(clickRegion(row(read), keys::gridName(read.id)));
+    EXPECT_EQ(detailsOpened, QStringList{read.id});
+    EXPECT_EQ(page->state().selectedHabitId, std::optional<QString>(read.id));
+
+    // A secondary click on the name offers today's actions.
+    _GridRow* r = row(read);
+    secondaryClick(r, regionRect(r, keys::gridName(read.id)).center());
+    EXPECT_FALSE(openMenuTexts().isEmpty());
+    dismissMenus();
+
+    // A span's tap counts one more for its week (from its first day); the current week is the last span.
+    _GridRow* spans = row(calls);
+    ASSERT_TRUE(spans);
+    ASSERT_EQ(spans->row().spans.size(), 3);
+    const QDate monday(2025, 7, 14);
+    EXPECT_TRUE(clickRegion(spans, keys::gridCell(calls.id, monday)));
+    const auto week = ctl->habitLogFor(calls.id, habitIsoWeekKey(kToday));
+    ASSERT_TRUE(week);
+    EXPECT_EQ(week->value, 1);
+
+    // Holding an active cell opens its menu instead of marking it.
+    r = row(read);
+    const QPoint at = regionRect(r, keys::gridCell(read.id, kToday)).center();
+    QTest::mousePress(r, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(waitUntil([] { return !openMenuTexts().isEmpty(); }));
+    QTest::mouseRelease(r, Qt::LeftButton, Qt::NoModifier, at);
+    flushEvents();
+    EXPECT_EQ(statusOn(read, kToday), QStringLiteral("none"));
+    dismissMenus();
+}
