@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "state/app_controller.h"
 #include "ui/habits/habits_grid_model.h"
@@ -220,6 +222,7 @@ _HabitWeekTimeline::_HabitWeekTimeline(HabitsPage* page, QWidget* parent) : QWid
     m_area->setFixedHeight(kTimelineHeight);
     m_strip = new _TimelineStrip;
     m_area->setWidget(m_strip);
+    m_area->viewport()->installEventFilter(this);
     row->addWidget(m_area, 1);
     m_next = new KitButton(ButtonVariant::icon, {}, this);
     m_next->setObjectName(keys::timelineNext());
@@ -303,6 +306,19 @@ void _HabitWeekTimeline::_jumpToCurrentWeek() {
     if (m_jumped || !m_area->isVisible() || m_area->viewport()->width() <= 0) return;
     m_jumped = true;
     m_area->horizontalScrollBar()->setValue(std::min(kTimelineOpeningOffset, maximumOffset()));
+}
+
+bool _HabitWeekTimeline::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (std::abs(delta.y()) > std::abs(delta.x())) {
+            QScrollBar* bar = m_area->horizontalScrollBar();
+            bar->setValue(bar->value() - delta.y() * kTimelineCellWidth / 120);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void _HabitWeekTimeline::showEvent(QShowEvent* event) {

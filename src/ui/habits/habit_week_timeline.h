@@ -76,6 +76,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A vertical wheel over the strip scrolls it sideways.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPointer<HabitsPage> m_page;

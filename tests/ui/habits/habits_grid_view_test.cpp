@@ -22,6 +22,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolTip>
 
 using namespace verdanel;
@@ -270,6 +272,12 @@ TEST_F(HabitsGridViewTest, TimelineOpensOnTheFifthDayBeforeTodayAndPagesWithinIt
     EXPECT_EQ(t->offset(), 0);
     click(key(keys::timelinePrevious()));
     EXPECT_EQ(t->offset(), 0);
+    QWidget* viewport = t->scroller()->viewport();
+    QWheelEvent down(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), {}, QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(t->offset(), kTimelineCellWidth) << "a wheel notch moves one day";
+    t->scroller()->horizontalScrollBar()->setValue(0);
 
     // A tap on a cell selects its day; "Hoy" returns to today without scrolling.
     EXPECT_FALSE(shows(keys::timelineToday()));
