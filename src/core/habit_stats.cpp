@@ -134,10 +134,11 @@ QString habitDayStateName(HabitDayState state) {
     return {};
 }
 
-int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
-    if (habit.isNegative()) return negativeCurrentDays(habit, now);
+namespace {
+
+template <typename Index>
+int currentStreakOver(const Habit& habit, const Index& index, dates::Now now) {
     const QDate today = habitGameDay(now);
-    const LogRefs index = indexByRef(logs);
     if (habit.isWeekly()) {
         const QDate monday = habitWeekMonday(today);
         return walkCurrent(index, kCurrentWeeklyLimit,
@@ -151,6 +152,18 @@ int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::N
         const QDate day = today.addDays(-i);
         return onDays(habit, day) ? habitDayKey(day) : QString();
     });
+}
+
+}  // namespace
+
+int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
+    if (habit.isNegative()) return negativeCurrentDays(habit, now);
+    return currentStreakOver(habit, indexByRef(logs), now);
+}
+
+int habitCurrentStreak(const Habit& habit, const HabitLogIndex& logs, dates::Now now) {
+    if (habit.isNegative()) return negativeCurrentDays(habit, now);
+    return currentStreakOver(habit, logs, now);
 }
 
 int habitBestStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
