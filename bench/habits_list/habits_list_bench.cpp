@@ -81,11 +81,14 @@ void BM_HabitsListRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_HabitsListRefresh)->Unit(benchmark::kMillisecond);
 
-// The page's share of that refresh: the store read (logs once) and the page's model, no widgets.
+// The page's share of that refresh: the store read (the marked habit's logs again, the others
+// kept) and the page's model, no widgets.
 void BM_HabitsPageRead(benchmark::State& state) {
     Fixture& f = fixture();
+    HabitsData data = HabitsData::read(*f.controller);
     for (auto _ : state) {
-        HabitsData data = HabitsData::read(*f.controller);
+        f.controller->toggleHabit(f.marked);
+        data = HabitsData::read(*f.controller, &data);
         HabitsPageState pageState = f.page->state();
         const HabitsPageModel m = HabitsPageModel::compute(data, pageState, 1200, dates::Now(f.clock));
         benchmark::DoNotOptimize(m.visible.size());

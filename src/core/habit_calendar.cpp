@@ -75,14 +75,16 @@ QDate habitGameDay(const QDateTime& at) {
 }
 
 QString habitDayKey(const QDate& date) {
-    if (!date.isValid() || !fourDigitYear(date.year())) return isoDate(date);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);  // one calendar conversion for the three parts
+    if (!date.isValid() || !fourDigitYear(year)) return isoDate(date);
     QString key(10, Qt::Uninitialized);
     QChar* out = key.data();
-    putDigits(out, date.year(), 4);
+    putDigits(out, year, 4);
     out[4] = u'-';
-    putDigits(out + 5, date.month(), 2);
+    putDigits(out + 5, month, 2);
     out[7] = u'-';
-    putDigits(out + 8, date.day(), 2);
+    putDigits(out + 8, day, 2);
     return key;
 }
 

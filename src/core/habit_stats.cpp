@@ -137,7 +137,8 @@ QString habitDayStateName(HabitDayState state) {
 namespace {
 
 template <typename Index>
-int currentStreakOver(const Habit& habit, const Index& index, dates::Now now) {
+int currentStreak(const Habit& habit, const Index& index, dates::Now now) {
+    if (habit.isNegative()) return negativeCurrentDays(habit, now);
     const QDate today = habitGameDay(now);
     if (habit.isWeekly()) {
         const QDate monday = habitWeekMonday(today);
@@ -158,12 +159,11 @@ int currentStreakOver(const Habit& habit, const Index& index, dates::Now now) {
 
 int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {
     if (habit.isNegative()) return negativeCurrentDays(habit, now);
-    return currentStreakOver(habit, indexByRef(logs), now);
+    return currentStreak(habit, indexByRef(logs), now);
 }
 
 int habitCurrentStreak(const Habit& habit, const HabitLogIndex& logs, dates::Now now) {
-    if (habit.isNegative()) return negativeCurrentDays(habit, now);
-    return currentStreakOver(habit, logs, now);
+    return currentStreak(habit, logs, now);
 }
 
 int habitBestStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now) {

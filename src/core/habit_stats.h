@@ -53,7 +53,7 @@ QString habitDayStateName(HabitDayState state);
 // For positive habits the current day, week or month is still open: a missing or pending log
 // there neither counts nor breaks the run, a failed one ends it. Skipped periods never break it.
 int habitCurrentStreak(const Habit& habit, const QList<HabitLog>& logs, dates::Now now = {});
-// The same over the habit's logs already indexed by period key.
+// The same over logs already indexed by period key.
 int habitCurrentStreak(const Habit& habit, const HabitLogIndex& logs, dates::Now now = {});
 
 // Longest run. Habits to quit: the longest clean span between the first start and the relapses,

@@ -208,6 +208,27 @@ void watchHashtagRows(sql::Database& db) {
         store_sql::kHashtagMark + store_sql::kHashtagInsertTrigger);
 }
 
+// Habits whose logs were written on this connection since the logs were last read: the kept
+// logs are brought up to date by reading only these. The mark inserts only where the id is absent,
+// so it cannot fail whatever the conflict policy of the statement that fires it.
+void watchHabitLogs(sql::Database& db) {
+    const auto mark = [](const char* row) {
+        return QStringLiteral("INSERT INTO habit_log_habits (habit_id) SELECT %1.habit_id WHERE NOT EXISTS"
+                              " (SELECT 1 FROM temp.habit_log_habits WHERE habit_id = %1.habit_id);")
+            .arg(QLatin1String(row));
+    };
+    db.execScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS habit_log_habits (habit_id TEXT PRIMARY KEY);"
+                                 "CREATE TEMP TRIGGER IF NOT EXISTS habit_logs_insert AFTER INSERT ON main.habit_logs"
+                                 " BEGIN ") +
+                  mark("NEW") +
+                  QStringLiteral(" END; CREATE TEMP TRIGGER IF NOT EXISTS habit_logs_update AFTER UPDATE ON"
+                                 " main.habit_logs BEGIN ") +
+                  mark("OLD") + mark("NEW") +
+                  QStringLiteral(" END; CREATE TEMP TRIGGER IF NOT EXISTS habit_logs_delete AFTER DELETE ON"
+                                 " main.habit_logs BEGIN ") +
+                  mark("OLD") + QStringLiteral(" END;"));
+}
+
 // Time and date readers for SQL, reading a value exactly as the task reader reads its column
 // (text or blob bytes through the same parsers; any other value reads as absent), so that a
 // query can select rows by the instants and days their records will hold:
@@ -317,6 +338,7 @@ void LocalStore::migrateFileTo(const QString& path, int version) {
 LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : _db(std::move(db)), _clock(clock) {
     _migrate();
     watchHashtagRows(*_db);
+    watchHabitLogs(*_db);
     registerFunctions(*_db);
     // Every writer derives the labels of the titles it writes, so a file only needs a pass over
     // every title when the step that made the labels column ran; not at every start.

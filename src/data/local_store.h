@@ -216,6 +216,9 @@ public:
     QList<Habit> habits(bool includeArchived = false);
     QList<HabitLog> habitLogs(const std::optional<QString>& habitId = std::nullopt);
     std::optional<HabitLog> habitLogFor(const QString& habitId, const QString& periodKey);
+    // Every log by habit id, each habit's by period key. Kept between calls: a call reads again
+    // only the habits whose logs were written since the last one.
+    QHash<QString, QList<HabitLog>> habitLogsByHabit();
     // Raw rows of `habit_moments` (soft-deleted ones included) by position, then id.
     QList<QJsonObject> habitMomentRows();
     QList<GardenItem> gardenItems();
@@ -354,6 +357,7 @@ private:
     bool _disposed = false;
     bool _inBatch = false;  // mutate() joins the batch's transaction
     bool _labelsStepRan = false;  // this open gave the file its labels column
+    std::optional<QHash<QString, QList<HabitLog>>> _habitLogs;  // see habitLogsByHabit
 };
 
 }  // namespace verdanel

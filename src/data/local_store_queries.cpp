@@ -144,6 +144,33 @@ QList<HabitLog> LocalStore::habitLogs(const std::optional<QString>& habitId) {
         *_db, u"SELECT * FROM habit_logs WHERE (?1 IS NULL OR habit_id = ?1) ORDER BY period_key"_s, habitId);
 }
 
+QHash<QString, QList<HabitLog>> LocalStore::habitLogsByHabit() {
+    const bool pending = _db->inTransaction();
+    if (!_habitLogs) {
+        QHash<QString, QList<HabitLog>> all;
+        for (HabitLog& log : habitLogs()) all[log.habitId].append(std::move(log));
+        if (pending) return all;
+        _habitLogs = std::move(all);
+    } else {
+        // Inside a transaction what is read may still be rolled back, and its marks with it:
+        // the kept logs stay as they are and the marks stay for the next call.
+        QHash<QString, QList<HabitLog>> copy;
+        if (pending) copy = *_habitLogs;
+        auto& logs = pending ? copy : *_habitLogs;
+        QStringList changed;
+        auto s = _db->prepare(u"SELECT habit_id FROM temp.habit_log_habits"_s);
+        while (s.step()) changed.append(s.text(0));
+        for (const QString& id : std::as_const(changed)) {
+            QList<HabitLog> fresh = habitLogs(id);
+            if (fresh.isEmpty()) logs.remove(id);
+            else logs.insert(id, std::move(fresh));
+        }
+        if (pending) return logs;
+    }
+    _db->exec(u"DELETE FROM temp.habit_log_habits"_s);
+    return *_habitLogs;
+}
+
 std::optional<HabitLog> LocalStore::habitLogFor(const QString& habitId, const QString& periodKey) {
     return queryOne<HabitLog>(*_db, u"SELECT * FROM habit_logs WHERE habit_id = ? AND period_key = ?"_s, habitId,
                               periodKey);

@@ -618,6 +618,71 @@ TEST_F(QueryTest, UpcomingRemindersAreTheNextSixtyAfterNow) {
     EXPECT_EQ(idsOf(store->remindersFor("open")).mid(0, 4), (QStringList{"past", "now", "rel", "n00"}));
 }
 
+TEST_F(QueryTest, KeptHabitLogsFollowEveryWriteAndRollback) {
+    auto& db = store->database();
+    const auto fresh = [&] {
+        QHash<QString, QList<HabitLog>> all;
+        for (const HabitLog& l : store->habitLogs()) all[l.habitId].append(l);
+        return all;
+    };
+    const auto same = [](const QHash<QString, QList<HabitLog>>& a, const QHash<QString, QList<HabitLog>>& b) {
+        if (a.keys().size() != b.keys().size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const QList<HabitLog> other = b.value(it.key());
+            if (other.size() != it->size()) return false;
+            for (int i = 0; i < other.size(); ++i)
+                if ((*it)[i].periodKey != other[i].periodKey || (*it)[i].status != other[i].status ||
+                    (*it)[i].value != other[i].value || (*it)[i].note != other[i].note)
+                    return false;
+        }
+        return true;
+    };
+    const auto log = [&](const QString& habit, const QString& key, const QString& status) {
+        put("habit_logs", {{"id", habit + "-" + key}, {"habit_id", habit}, {"period_key", key}, {"status", status},
+                           {"updated_at", "2025-03-02T00:00:00.000Z"}});
+    };
+    log("a", "2025-03-02", "done");
+    log("a", "2025-03-01", "skipped");
+    log("b", "2025-03-01", "done");
+    EXPECT_TRUE(same(store->habitLogsByHabit(), fresh()));
+    EXPECT_EQ(store->habitLogsByHabit().value("a").first().periodKey, "2025-03-01");
+
+    const QList<std::pair<const char*, QString>> writes{
+        {"insert", "INSERT INTO habit_logs (id, habit_id, period_key, status, updated_at) VALUES"
+                   " ('c-1', 'c', '2025-03-04', 'done', 'x')"},
+        {"update", "UPDATE habit_logs SET value = 3, note = '#nota <b>' WHERE id = 'a-2025-03-02'"},
+        {"move to another habit", "UPDATE habit_logs SET habit_id = 'c' WHERE id = 'b-2025-03-01'"},
+        {"upsert", "INSERT INTO habit_logs (id, habit_id, period_key, status, updated_at) VALUES"
+                   " ('a-2025-03-01', 'a', '2025-03-01', 'failed', 'y') ON CONFLICT (id) DO UPDATE SET"
+                   " status = excluded.status"},
+        {"replace", "INSERT OR REPLACE INTO habit_logs (id, habit_id, period_key, status, updated_at) VALUES"
+                    " ('c-2', 'c', '2025-03-04', 'pending', 'z')"},
+        {"delete", "DELETE FROM habit_logs WHERE habit_id = 'a'"},
+    };
+    for (const auto& [what, sql] : writes) {
+        SCOPED_TRACE(what);
+        db.exec(sql);
+        EXPECT_TRUE(same(store->habitLogsByHabit(), fresh()));
+    }
+    EXPECT_FALSE(store->habitLogsByHabit().contains("a"));
+    EXPECT_FALSE(store->habitLogsByHabit().contains("b"));
+
+    // A write read inside its transaction and then rolled back leaves nothing behind.
+    db.execScript(QStringLiteral("BEGIN"));
+    log("d", "2025-03-05", "done");
+    db.exec(QStringLiteral("UPDATE habit_logs SET status = 'skipped' WHERE habit_id = 'c'"));
+    EXPECT_TRUE(same(store->habitLogsByHabit(), fresh()));
+    db.execScript(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(same(store->habitLogsByHabit(), fresh()));
+    EXPECT_FALSE(store->habitLogsByHabit().contains("d"));
+    // A committed one is read after its transaction.
+    db.execScript(QStringLiteral("BEGIN"));
+    log("d", "2025-03-05", "done");
+    EXPECT_TRUE(store->habitLogsByHabit().contains("d"));
+    db.execScript(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(same(store->habitLogsByHabit(), fresh()));
+}
+
 TEST_F(QueryTest, HabitsAndTheirLogs) {
     auto habit = [&](const QString& id, double position, const QString& created, const QJsonValue& archived) {
         put("habits", {{"id", id}, {"name", id}, {"position", position}, {"created_at", created},

@@ -111,7 +111,8 @@ bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
-bool showHabitsList(Rig& rig);
+bool showHabitsList(Rig& rig, bool narrow = false);
+bool showHabitDetail(Rig& rig, bool quit);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
 std::optional<Task> dueTask(Rig& rig);
@@ -484,6 +485,9 @@ QList<Screen> screens() {
         // The list of the day by moment: a counted habit half way, a habit to quit and the settled
         // section open.
         {QStringLiteral("habits-list"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsList(rig); }},
+        // The same list on the narrow shell.
+        {QStringLiteral("mobile-habits-list"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showHabitsList(rig, true); }, {}, {400, 800}},
         // The action menu of the counted habit of that list, opened beside its row.
         {QStringLiteral("habits-actions"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -509,6 +513,11 @@ QList<Screen> screens() {
              processFor(100);
              return rig.view->findChild<QWidget*>(keys::relapseConfirm()) != nullptr;
          }},
+        // The detail beside that list: the counted habit with its steps, notes and month; then the
+        // habit to quit with its clean time and relapses.
+        {QStringLiteral("habit-detail"), signIn, keys::homePage(), [](Rig& rig) { return showHabitDetail(rig, false); }},
+        {QStringLiteral("habit-detail-quit"), signIn, keys::homePage(),
+         [](Rig& rig) { return showHabitDetail(rig, true); }},
         // The same on the narrow shell: the pushed page, its options dot and the options sheet.
         // The grid of 14 days: daily habits with runs, a skip, a failed day and a half-way amount, a
         // weekly habit in spans, a habit to quit, and the daily pulse under them.
@@ -1332,13 +1341,56 @@ bool seedHabitsOfTheDay(Rig& rig) {
 }
 
 // The habits list of today grouped by moment, with its settled section unfolded.
-bool showHabitsList(Rig& rig) {
+bool showHabitsList(Rig& rig, bool narrow) {
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !seedHabitsOfTheDay(rig)) return false;
-    HabitsPage* page = openHabitsPage(rig, *home, false);
+    HabitsPage* page = openHabitsPage(rig, *home, narrow);
     if (!page) return false;
     page->toggleSettled();
     processFor(50);
+    return true;
+}
+
+// The list of showHabitsList with one habit's detail beside it: the counted one, given steps, a
+// few notes and a month of marks, or the habit to quit, given two relapses.
+bool showHabitDetail(Rig& rig, bool quit) {
+    if (!showHabitsList(rig)) return false;
+    AppController& c = *rig.controller;
+    auto* page = rig.view->findChild<HabitsPage*>();
+    const QDate today = habitGameDay(dates::Now(c.clock()));
+    std::optional<Habit> chosen;
+    for (const Habit& h : c.habits())
+        if (quit ? h.isNegative() : h.target > 1) chosen = h;
+    if (!page || !chosen) return false;
+    const Habit& h = *chosen;
+    if (quit) {
+        c.recordHabitRelapse(h, QDateTime(today.addDays(-30), QTime(23, 40)), QStringLiteral("Una fiesta & un mal día"));
+        c.recordHabitRelapse(h, QDateTime(today.addDays(-13), QTime(8, 5)), std::nullopt);
+        c.updateHabit(h.id, {{"description", QStringLiteral("Respirar mejor y ahorrar para el viaje.")}});
+    } else {
+        c.updateHabit(h.id, {{"checklist", QJsonArray{QJsonObject{{"id", "a"}, {"title", "Llenar la jarra por la mañana"}},
+                                                      QJsonObject{{"id", "b"}, {"title", "Un vaso con cada comida"}}}}});
+        for (int d = 5; d <= 18; ++d)
+            c.setHabitLog(h, habitPeriodKey(h, today.addDays(-d)),
+                          {d % 6 == 0 ? QStringLiteral("skipped") : d == 9 ? QStringLiteral("failed") : QStringLiteral("done"),
+                           d % 6 == 0 || d == 9 ? 0 : 8, {}, {}, {}});
+        c.setHabitLog(h, habitPeriodKey(h, today.addDays(-2)),
+                      {{}, {}, {}, QStringLiteral("Con el calor me costó menos <b>beber</b> & llegar a 8."), {}});
+        c.setHabitLog(h, habitPeriodKey(h, today), {{}, {}, QStringList{QStringLiteral("a")}, {}, {}});
+    }
+    flushEvents();
+    page->_openDetail(h.id);
+    processFor(100);
+    QWidget* panel = rig.view->findChild<QWidget*>(keys::habitDetailPanel());
+    if (!panel) return false;
+    if (quit) {
+        // Its lower half: the month and the history tab.
+        if (!clickKey(rig, keys::habitTab(u"history"))) return false;
+        processFor(50);
+        if (auto* scroll = panel->findChild<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        processFor(50);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
+#include "ui/habits/habit_detail.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_grid_view.h"
@@ -123,6 +124,7 @@ void fillHomeSlots() {
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
     fillHabitsGridSlots(habitsPageSlots());
+    fillHabitDetailSlots(habitsPageSlots());
     fillTaskBulkSlots(taskListSlots());
     fillBoardViewSlot(taskListSlots());
     fillCalendarViewSlot(taskListSlots());

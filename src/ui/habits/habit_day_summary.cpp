@@ -1,7 +1,6 @@
 #include "ui/habits/habit_day_summary.h"
 
 #include <QPainter>
-#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -37,16 +36,16 @@ public:
     SummaryContent(const DaySummaryText& text, const _RingPainter& ring, bool wide, QList<Stat> stats)
         : m_text(text), m_ring(ring), m_wide(wide), m_stats(std::move(stats)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(heightAt(wide ? 600 : 320));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return heightAt(width); }
+    QSize sizeHint() const override { return QSize(m_wide ? 600 : 320, heightAt(m_wide ? 600 : 320)); }
+    QSize minimumSizeHint() const override { return QSize(ringSide() + 60, ringSide()); }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
-        const int h = heightAt(width());
-        if (h != height()) setFixedHeight(h);
-    }
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -69,7 +68,8 @@ protected:
             drawText(p, ringBox, m_text.percent, figure, {Qt::AlignCenter, 1, false});
         }
         const double textLeft = side + 12;
-        const double textWidth = std::max(0.0, width() - textLeft - statsWidth());
+        const QList<double> widths = statWidths(width());
+        const double textWidth = std::max(0.0, width() - textLeft - statsWidth(widths));
         const QSizeF titleSize = measureText(m_text.title, titleStyle(), textWidth, {Qt::AlignLeft, 1, false});
         const QSizeF lineSize = measureText(m_text.line, lineStyle(), textWidth, {Qt::AlignLeft, lineCount(), true});
         const double top = (height() - titleSize.height() - 2 - lineSize.height()) / 2.0;
@@ -78,9 +78,10 @@ protected:
         drawText(p, QRectF(textLeft, top + titleSize.height() + 2, textWidth, lineSize.height()), m_text.line,
                  lineStyle(), {Qt::AlignLeft | Qt::AlignTop, lineCount(), true});
         double x = textLeft + textWidth;
-        for (const Stat& s : m_stats) {
+        for (int i = 0; i < m_stats.size(); ++i) {
+            const Stat& s = m_stats.at(i);
             x += kStatGap;
-            const double w = statWidth(s);
+            const double w = widths.at(i);
             const TextStyle value = TolvaType::figure(t.ink, 16, true);
             const TextStyle caption = activeTheme().text.bodySmall.withSize(12).withColor(t.inkFaint);
             const double vh = measureText(s.value, value).height();
@@ -110,13 +111,28 @@ private:
         const double caption = measureText(s.caption, activeTheme().text.bodySmall.withSize(12)).width();
         return std::min<double>(kStatWidth, std::ceil(std::max(value, caption)));
     }
-    double statsWidth() const {
+    // The stats' widths on a card `width` wide: their natural widths, narrowed together so that
+    // the title and hint keep at least half of the room beside the ring.
+    QList<double> statWidths(int width) const {
+        QList<double> out;
+        double total = 0;
+        for (const Stat& s : m_stats) {
+            out.append(statWidth(s));
+            total += out.last();
+        }
+        const double room = std::max(0.0, width - ringSide() - 12.0);
+        const double allowed = room / 2 - kStatGap * m_stats.size();
+        if (total > 0 && total > allowed)
+            for (double& w : out) w = std::max(48.0, std::floor(w * std::max(0.0, allowed) / total));
+        return out;
+    }
+    static double statsWidth(const QList<double>& widths) {
         double w = 0;
-        for (const Stat& s : m_stats) w += kStatGap + statWidth(s);
+        for (double one : widths) w += kStatGap + one;
         return w;
     }
     int heightAt(int width) const {
-        const double textWidth = std::max(40.0, width - ringSide() - 12 - statsWidth());
+        const double textWidth = std::max(40.0, width - ringSide() - 12 - statsWidth(statWidths(width)));
         const double title = measureText(m_text.title, titleStyle(), textWidth, {Qt::AlignLeft, 1, false}).height();
         const double line = measureText(m_text.line, lineStyle(), textWidth, {Qt::AlignLeft, lineCount(), true}).height();
         return int(std::ceil(std::max<double>(ringSide(), title + 2 + line)));

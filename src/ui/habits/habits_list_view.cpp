@@ -369,6 +369,10 @@ public:
     explicit RowBody(const QString& key) {
         setObjectName(key);
         setCursor(Qt::PointingHandCursor);
+        // A button is as wide as its contents at least; a row shrinks with the window and cuts
+        // its title instead.
+        // Its height follows the texts' wrapping at the given width.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
 
 protected:
@@ -847,7 +851,9 @@ HabitsListView::HabitsListView(HabitsPage* page, QWidget* parent) : QScrollArea(
     auto* v = new QVBoxLayout(canvas);
     m_column = new KeyedColumn(canvas);
     v->addWidget(m_column);
-    v->addStretch();
+    // The space below a short list belongs to the stretch, never to a card that happens to hold a
+    // stretch of its own.
+    v->addStretch(1);
     setWidget(canvas);
     if (page) connect(page, &HabitsPage::refreshed, this, &HabitsListView::refresh);
     refresh();

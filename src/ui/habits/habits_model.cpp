@@ -50,17 +50,30 @@ void onFilter(HabitsFilters& filters, const QString& value) {
     else if (value == u"clear") filters = HabitsFilters{};
 }
 
-HabitsData HabitsData::read(AppController& controller) {
+HabitsData HabitsData::read(AppController& controller, const HabitsData* previous) {
     HabitsData d;
     LocalStore* store = controller.store();
     if (!store) return d;
     d.habits = store->habits(true);
     d.moments = controller.habitMoments();
     d.areas = controller.areas();
-    for (const HabitLog& log : store->habitLogs()) d.logs[log.habitId].append(log);
+    d.logs = store->habitLogsByHabit();
+    // The store hands out the same lists for habits it did not reread: their indexes stay.
+    d.index.reserve(d.logs.size());
+    for (auto it = d.logs.cbegin(); it != d.logs.cend(); ++it) {
+        const auto before = previous ? previous->logs.constFind(it.key()) : d.logs.cend();
+        const bool same = previous && before != previous->logs.cend() && before->isSharedWith(*it) &&
+                          previous->index.contains(it.key());
+        d.index.insert(it.key(), same ? previous->index.value(it.key()) : indexHabitLogs(*it));
+    }
     d.groupMode = store->meta(QStringLiteral("habits:group")).value_or(QStringLiteral("moment"));
     d.sortMode = store->meta(QStringLiteral("habits:sort")).value_or(QStringLiteral("manual"));
     return d;
+}
+
+HabitLogIndex HabitsData::logIndex(const QString& habitId) const {
+    const auto it = index.constFind(habitId);
+    return it != index.cend() ? *it : indexHabitLogs(logs.value(habitId));
 }
 
 QList<Habit> _visible(const HabitsData& data, HabitsFilters& filters, dates::Now now) {
@@ -245,7 +258,7 @@ HabitsPageModel HabitsPageModel::compute(const HabitsData& data, HabitsPageState
         if (!exists) state.selectedHabitId.reset();
     }
     m.visible = _visible(data, state.filters, now);
-    for (const Habit& h : m.visible) m.logs.insert(h.id, indexHabitLogs(data.logs.value(h.id)));
+    for (const Habit& h : m.visible) m.logs.insert(h.id, data.logIndex(h.id));
     m.filterCount = state.filters._filterCount();
     m.empty = m.visible.isEmpty() && m.filterCount == 0;
     m.timeline = !m.empty;

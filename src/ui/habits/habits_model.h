@@ -66,10 +66,14 @@ struct HabitsData {
     QList<HabitMoment> moments;  // resolved, by position
     QList<TaskList> areas;
     QHash<QString, QList<HabitLog>> logs;  // by habit id, by period key
+    QHash<QString, HabitLogIndex> index;   // the same by habit id, then by key (filled by `read`)
     QString groupMode = QStringLiteral("moment");  // stored "habits:group", else "moment"
     QString sortMode = QStringLiteral("manual");   // stored "habits:sort", else "manual"
 
-    static HabitsData read(AppController& controller);
+    // A habit whose logs did not change since `previous` was read keeps its index.
+    static HabitsData read(AppController& controller, const HabitsData* previous = nullptr);
+    // The logs of `habitId` by period key.
+    HabitLogIndex logIndex(const QString& habitId) const;
 };
 
 // The habits that show, in display order. A stale area or moment filter (its area or moment is

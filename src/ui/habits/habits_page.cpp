@@ -206,7 +206,7 @@ void HabitsPage::showEvent(QShowEvent* event) {
 void HabitsPage::refresh() {
     AppController* c = m_controller;
     if (!c) return;
-    m_data = HabitsData::read(*c);
+    m_data = HabitsData::read(*c, &m_data);
     m_model = HabitsPageModel::compute(m_data, m_state, windowWidth(), dates::Now(c->clock()));
     _buildHeader();
     updateBody();
@@ -304,7 +304,17 @@ void HabitsPage::updateDetail() {
     const std::optional<QString> want = m_model.panel ? m_state.selectedHabitId : std::nullopt;
     m_divider->setVisible(want.has_value());
     m_detailHost->setVisible(want.has_value());
-    if (want == m_detailFor && (m_detail || !want)) return;
+    if (want == m_detailFor && (m_detail || !want) && (!want || m_model.panelDay == m_detailDay)) return;
+    // The detail keeps its state for another habit or day when it can take them.
+    if (want && m_detail && m_detailFor) {
+        if (const auto& retarget = habitsPageSlots().retargetHabitDetailPanel) {
+            retarget(m_detail, *want, m_model.panelDay);
+            m_detailFor = want;
+            m_detailDay = m_model.panelDay;
+            return;
+        }
+    }
+    m_detailDay = m_model.panelDay;
     if (m_detail) {
         m_detail->hide();
         m_detail->deleteLater();

@@ -100,6 +100,7 @@ private:
     QWidget* m_detailHost = nullptr;
     QPointer<QWidget> m_detail;
     std::optional<QString> m_detailFor;
+    QDate m_detailDay;
     ShortcutBindings* m_shortcuts = nullptr;
 };
 

@@ -29,6 +29,9 @@ struct HabitsPageSlots {
     // (`onClose` pops it).
     std::function<QWidget*(const QString& habitId, const QDate& day, std::function<void()> onClose, QWidget* parent)>
         habitDetailPanel;
+    // Hands a detail made by `habitDetailPanel` another habit or day, keeping its own state
+    // (its tab, its shown month, the fields). Without it the page makes a new detail instead.
+    std::function<void(QWidget* panel, const QString& habitId, const QDate& day)> retargetHabitDetailPanel;
 
     // ---- flows
     // The habit editor for a new habit, starting in the area and the moment when given.

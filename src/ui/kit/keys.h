@@ -288,7 +288,6 @@ inline QString timelinePrevious() { return QStringLiteral("timeline-anteriores")
 inline QString timelineNext() { return QStringLiteral("timeline-siguientes"); }
 inline QString timelineToday() { return QStringLiteral("timeline-hoy"); }
 inline QString habitsDayButton() { return QStringLiteral("habits-dia"); }
-inline QString habitsProgress() { return QStringLiteral("habits-progreso"); }
 inline QString habitsGrid() { return QStringLiteral("habits-cuadricula"); }
 inline QString habitsGridEmpty() { return QStringLiteral("habits-cuadricula-vacia"); }
 inline QString gridSpan(int days) { return QStringLiteral("grid-%1d").arg(days); }
@@ -307,6 +306,7 @@ inline QString habitsAllDone() { return QStringLiteral("habits-todo-hecho"); }
 inline QString habitsNegatives() { return QStringLiteral("habits-negativos"); }
 inline QString habitsSettled() { return QStringLiteral("habits-terminados"); }
 inline QString habitsList() { return QStringLiteral("habits-lista"); }
+inline QString habitsProgress() { return QStringLiteral("habits-progreso"); }  // the day summary
 inline QString habitsPreviewBack() { return QStringLiteral("habits-volver-hoy"); }
 inline QString habitLine(QStringView habitId) { return withId(u"fila", habitId); }  // a row around its body
 inline QString habitCheck(QStringView habitId) { return withId(u"habit-check", habitId); }
@@ -335,6 +335,40 @@ inline QString hubQuickCapture() { return QStringLiteral("hub-apuntar"); }
 inline QString hubArea(QStringView id) { return withId(u"hub-area", id); }
 inline QString hubSpace(QStringView id) { return withId(u"hub-espacio", id); }
 inline QString hubUnfiled() { return QStringLiteral("hub-sin-area"); }
+
+// The habit detail: header, period, steps, month card, tabs and their rows.
+inline QString habitDetailPanel() { return QStringLiteral("habit-detalle"); }
+inline QString habitDetailMissing() { return QStringLiteral("habit-no-encontrado"); }
+inline QString habitDetailEmoji() { return QStringLiteral("habit-detalle-emoji"); }
+inline QString habitDetailName() { return QStringLiteral("habit-detalle-nombre"); }
+inline QString habitDetailSubtitle() { return QStringLiteral("habit-detalle-subtitulo"); }
+inline QString habitDetailEdit() { return QStringLiteral("habit-detalle-editar"); }
+inline QString habitDetailMenu() { return QStringLiteral("habit-detalle-menu"); }
+inline QString habitDetailMenuOption(QStringView value) { return withId(u"habit-detalle-opcion", value); }
+inline QString habitDetailClose() { return QStringLiteral("habit-detalle-cerrar"); }
+inline QString habitDetailMetric(int index) { return withId(u"habit-metrica", QString::number(index)); }
+inline QString habitDetailPeriod() { return QStringLiteral("habit-periodo-tarjeta"); }
+inline QString habitDetailChip(QStringView status) { return withId(u"habit-chip", status); }  // "done", "skipped", "failed"
+inline QString habitDetailMinus() { return QStringLiteral("habit-detalle-menos"); }
+inline QString habitDetailPlus() { return QStringLiteral("habit-detalle-mas"); }
+inline QString habitDetailSteps() { return QStringLiteral("habit-detalle-pasos"); }
+inline QString habitDetailStep(QStringView stepId) { return withId(u"habit-detalle-paso", stepId); }
+inline QString habitRelapseButton() { return QStringLiteral("habit-relapse-btn"); }
+inline QString habitRelapseUndo() { return QStringLiteral("habit-quitar-recaida"); }
+inline QString habitDetailHero() { return QStringLiteral("habit-tiempo-limpio"); }
+inline QString habitDetailMonth() { return QStringLiteral("habit-detalle-mes"); }
+inline QString habitMonthPrevious() { return QStringLiteral("habit-mes-anterior"); }
+inline QString habitMonthNext() { return QStringLiteral("habit-mes-siguiente"); }
+inline QString habitDetailDay(const QDate& day) { return withDate(u"detalle-dia", day); }
+inline QString habitTabs() { return QStringLiteral("habit-pestanas"); }
+inline QString habitTab(QStringView tab) { return withId(u"habit-pestana", tab); }  // "notes", "history", "about"
+inline QString habitDayNote() { return QStringLiteral("habit-nota-dia"); }
+inline QString habitOtherNote(QStringView periodKey) { return withId(u"habit-nota", periodKey); }
+inline QString habitNotesEmpty() { return QStringLiteral("habit-notas-vacio"); }
+inline QString habitHistoryLine(QStringView periodKey) { return withId(u"habit-historial", periodKey); }
+inline QString habitHistoryEmpty() { return QStringLiteral("habit-historial-vacio"); }
+inline QString habitAboutDescription() { return QStringLiteral("habit-acerca-descripcion"); }
+inline QString habitAboutRow(QStringView label) { return withId(u"habit-acerca", label); }
 
 // The habit editor.
 inline QString habitEditor() { return QStringLiteral("habit-editor"); }

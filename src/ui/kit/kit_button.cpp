@@ -115,7 +115,20 @@ ControlState KitButton::controlState() const {
     return {isEnabled(), isDown(), m_hovered && isEnabled(), hasFocus()};
 }
 
-ButtonLook KitButton::look() const { return buttonLook(m_variant, TolvaTokens::of(this), controlState()); }
+ButtonLook KitButton::look() const {
+    ButtonLook l = buttonLook(m_variant, TolvaTokens::of(this), controlState());
+    if (m_foreground && isEnabled()) {
+        l.foreground = *m_foreground;
+        l.text = l.text.withColor(*m_foreground);
+    }
+    return l;
+}
+
+void KitButton::setForeground(std::optional<QColor> color) {
+    if (m_foreground == color) return;
+    m_foreground = color;
+    update();
+}
 
 double KitButton::bandDepth() const {
     const ButtonLook l = look();

@@ -42,6 +42,9 @@ public:
     void setVariant(ButtonVariant v);
     void setGlyph(std::optional<IconGlyph> glyph);
     std::optional<IconGlyph> glyph() const { return m_glyph; }
+    // Draws the icon and the label in `color` instead of the variant's own (a destructive
+    // outlined action); none gives the variant's colour back.
+    void setForeground(std::optional<QColor> color);
 
     ControlState controlState() const;
     ButtonLook look() const;
@@ -61,6 +64,7 @@ protected:
 private:
     ButtonVariant m_variant;
     std::optional<IconGlyph> m_glyph;
+    std::optional<QColor> m_foreground;
     bool m_hovered = false;
 };
 

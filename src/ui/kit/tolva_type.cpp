@@ -1,6 +1,7 @@
 #include "ui/kit/tolva_type.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -163,7 +164,7 @@ void drawRun(QPainter& p, QPointF baseline, const QString& text, const QFontMetr
     flush();
 }
 
-Laid layout(const QString& text, const TextStyle& style, double maxWidth, const TextOptions& o) {
+Laid layLines(const QString& text, const TextStyle& style, double maxWidth, const TextOptions& o) {
     Laid out;
     const QFontMetricsF fm(style.font);
     const double natural = fm.ascent() + fm.descent();
@@ -207,6 +208,25 @@ Laid layout(const QString& text, const TextStyle& style, double maxWidth, const 
         out.lines.push_back(l);
     }
     out.size = QSizeF(widest, count * out.lineBox);
+    return out;
+}
+
+// Laying text out means shaping it, and a colour emoji's glyph is decoded each time it is shaped:
+// layouts ask the same texts at the same widths many times over (a height for each width they
+// try), so the laid lines are kept. A font's key holds everything that changes its metrics.
+Laid layout(const QString& text, const TextStyle& style, double maxWidth, const TextOptions& o) {
+    thread_local QCache<QString, Laid> cache(4000);
+    QString key;
+    key.reserve(text.size() + 96);
+    key += style.font.key();
+    key += QChar(0x1F);
+    key += QString::number(style.lineHeight.value_or(-1)) + QChar(0x1F) + QString::number(maxWidth) + QChar(0x1F) +
+           QString::number(int(o.align)) + QChar(0x1F) + QString::number(o.maxLines) + QChar(0x1F) +
+           QChar(u'0' + int(o.wrap)) + QChar(u'0' + int(style.tabularFigures)) + QChar(0x1F);
+    key += text;
+    if (const Laid* known = cache.object(key)) return *known;
+    Laid out = layLines(text, style, maxWidth, o);
+    cache.insert(key, new Laid(out));
     return out;
 }
 

@@ -253,3 +253,39 @@ TEST_F(HabitsListViewTest, AltShortcutsMarkTheHoveredHabit) {
     alt(Qt::Key_S);
     EXPECT_EQ(today(a)->status, QStringLiteral("pending"));
 }
+
+TEST_F(HabitsListViewTest, TheListFitsANarrowWindowAndKeepsItsCardsAtTheirHeight) {
+    const Habit book = add(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche 📚"));
+    open({400, 800});
+    QWidget* list = key(keys::habitsList());
+    ASSERT_TRUE(list);
+    // Long titles wrap inside the window: nothing scrolls sideways.
+    auto* scroll = qobject_cast<QScrollArea*>(list);
+    ASSERT_TRUE(scroll);
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    QWidget* row = key(keys::habitRow(book.id));
+    ASSERT_TRUE(row);
+    EXPECT_LE(row->mapTo(window.get(), QPoint(row->width(), 0)).x(), window->width());
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    // A short list leaves the rest of the page empty instead of stretching the summary.
+    QWidget* summary = key(keys::habitsProgress());
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->height(), summary->heightForWidth(summary->width()));
+}
+
+TEST_F(HabitsListViewTest, AClickThatArrivesWithThePointerMarksTheHabitUnderIt) {
+    // The pointer enters the row and presses in one go: the row's hovered form is already laid out
+    // when the press looks for the widget under it, so the check gets it, not the row.
+    const Habit walk = add(QStringLiteral("Pasear al perro 🐕 #tarde"));
+    open({1200, 800});
+    QWidget* check = key(keys::habitCheck(walk.id));
+    ASSERT_TRUE(check);
+    const QPoint at = check->mapTo(window.get(), check->rect().center());
+    QTest::mouseMove(window->windowHandle(), at);
+    EXPECT_EQ(page->state().hoveredHabitId, walk.id) << "entered at once";
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    flushEvents();
+    ASSERT_TRUE(today(walk));
+    EXPECT_EQ(today(walk)->status, QStringLiteral("done"));
+    EXPECT_FALSE(page->state().selectedHabitId.has_value()) << "the detail did not open";
+}

@@ -207,6 +207,23 @@ TEST(TolvaType, LayoutUsesLineHeightAndElidesTheLastLine) {
     EXPECT_LE(measureText(text, body, 80, {Qt::AlignLeft, 1, false}).width(), 80);
 }
 
+TEST(TolvaType, MeasuresFollowEverythingThatChangesTheLayout) {
+    // Measures are remembered: a style, width or option that differs must still be measured anew.
+    const TextStyle body = test::testTheme().theme().text.bodyMedium;
+    const QString text = QStringLiteral("Regar el huerto 🌱 antes de que apriete el calor");
+    const QSizeF plain = measureText(text, body);
+    TextStyle spaced = body;
+    spaced.font.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    EXPECT_GT(measureText(text, spaced).width(), plain.width());
+    EXPECT_GT(measureText(text, body.withWeight(800)).width(), plain.width());
+    TextStyle tall = body;
+    tall.lineHeight = 2.0;
+    EXPECT_GT(measureText(text, tall).height(), plain.height());
+    EXPECT_GT(measureText(text, body, 100).height(), measureText(text, body, 1000).height());
+    EXPECT_LT(measureText(text, body, 100, {Qt::AlignLeft, 1, true}).height(), measureText(text, body, 100).height());
+    EXPECT_EQ(measureText(text, body), plain);
+}
+
 TEST(TolvaMotion, ZeroUnderReducedMotionAndPassThroughOtherwise) {
     TolvaMotion::setOverride(true);
     for (auto d : {0ms, 1ms, 180ms, 450ms, 60000ms}) EXPECT_EQ(TolvaMotion::of(d), 0ms);
