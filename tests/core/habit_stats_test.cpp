@@ -43,6 +43,7 @@ TEST(HabitStreaks, TodayIsStillOpenUnlessFailed) {
         QList<HabitLog> logs = before;
         if (status) logs.append(dayLog(h, march(14), QString::fromLatin1(status)));
         EXPECT_EQ(habitCurrentStreak(h, logs, friday), expected) << (status ? status : "no log");
+        EXPECT_EQ(habitCurrentStreak(h, indexHabitLogs(logs), friday), expected) << "indexed, " << (status ? status : "no log");
     }
     // At 02:00 on Saturday the game day is still Friday, so Friday is the open day.
     EXPECT_EQ(habitCurrentStreak(h, before, local(2025, 3, 15, 2)), 2);

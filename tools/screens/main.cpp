@@ -116,6 +116,8 @@ bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
 bool showMyDayHabits(Rig& rig, bool narrow);
+bool showHabitsGrid(Rig& rig, bool narrow);
+bool showHabitsTimeline(Rig& rig);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -520,6 +522,13 @@ QList<Screen> screens() {
         {QStringLiteral("habit-detail-quit"), signIn, keys::homePage(),
          [](Rig& rig) { return showHabitDetail(rig, true); }},
         // The same on the narrow shell: the pushed page, its options dot and the options sheet.
+        // The grid of 14 days: daily habits with runs, a skip, a failed day and a half-way amount, a
+        // weekly habit in spans, a habit to quit, and the daily pulse under them.
+        {QStringLiteral("habits-grid"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsGrid(rig, false); }},
+        {QStringLiteral("mobile-habits-grid"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showHabitsGrid(rig, true); }, {}, {400, 800}},
+        // The week timeline with an earlier day selected: its bars, "Hoy" and that day's summary.
+        {QStringLiteral("habits-timeline"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsTimeline(rig); }},
         {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},
         // The day moments' editor over the habits page: a moment overlapping the morning, one just
@@ -1371,11 +1380,10 @@ bool showMyDayHabits(Rig& rig, bool narrow) {
     return clickKey(rig, keys::myDayHabitTitle(steps)) && (processFor(50), true);
 }
 
-// The habits list of today grouped by moment, with its settled section unfolded.
-bool showHabitsList(Rig& rig, bool narrow) {
+// The habits of the list screens: a counted habit half way, three more by moment and a habit to quit.
+bool seedHabitsOfTheDay(Rig& rig) {
     AppController& c = *rig.controller;
-    auto* home = rig.view->findChild<HomeScreen*>();
-    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
+    if (!waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
     for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
     const QDate today = habitGameDay(dates::Now(c.clock()));
     const QDateTime start = QDateTime(today.addDays(-20), QTime(9, 0));
@@ -1409,6 +1417,13 @@ bool showHabitsList(Rig& rig, bool narrow) {
         }
         if (h.id == run) c.toggleHabit(h, today);
     }
+    return true;
+}
+
+// The habits list of today grouped by moment, with its settled section unfolded.
+bool showHabitsList(Rig& rig, bool narrow) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig)) return false;
     HabitsPage* page = openHabitsPage(rig, *home, narrow);
     if (!page) return false;
     page->toggleSettled();
@@ -1457,6 +1472,56 @@ bool showHabitDetail(Rig& rig, bool quit) {
         processFor(50);
     }
     return true;
+}
+
+// The habits of the list screen with two weeks of history, a weekly habit and a habit to quit.
+HabitsPage* openHabitsWithHistory(Rig& rig, bool narrow) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig)) return nullptr;
+    AppController& c = *rig.controller;
+    const QDate today = habitGameDay(dates::Now(c.clock()));
+    AppController::NewHabit weekly;
+    weekly.icon = QStringLiteral("🌿");
+    weekly.period = QStringLiteral("weekly");
+    weekly.target = 3;
+    weekly.startedAt = QDateTime(today.addDays(-30), QTime(9, 0));
+    c.createHabit(QStringLiteral("Regar el huerto"), weekly);
+    for (const Habit& h : c.allHabits()) {
+        for (int d = 1; d <= 13; ++d) {
+            const QDate day = today.addDays(-d);
+            if (h.kind == QStringLiteral("negative")) {
+                if (d == 9) c.setHabitLog(h, habitPeriodKey(h, day), {QStringLiteral("failed"), 0, {}, {}, {}});
+                continue;
+            }
+            if (h.period == QStringLiteral("weekly")) continue;
+            QString status = (d % 6 == 0) ? QStringLiteral("skipped") : QStringLiteral("done");
+            if (h.name.startsWith(QStringLiteral("Leer")) && d % 4 == 1) status = QStringLiteral("failed");
+            if (h.name.startsWith(QStringLiteral("Correr")) && d > 8) continue;
+            c.setHabitLog(h, habitPeriodKey(h, day), {status, status == QStringLiteral("done") ? h.target : 0, {}, {}, {}});
+        }
+        if (h.period == QStringLiteral("weekly")) {
+            c.setHabitLog(h, habitPeriodKey(h, today.addDays(-7)), {QStringLiteral("done"), 3, {}, {}, {}});
+            c.setHabitLog(h, habitPeriodKey(h, today), {QStringLiteral("pending"), 1, {}, {}, {}});
+        }
+    }
+    processFor(50);
+    return openHabitsPage(rig, *home, narrow);
+}
+
+bool showHabitsGrid(Rig& rig, bool narrow) {
+    HabitsPage* page = openHabitsWithHistory(rig, narrow);
+    if (!page) return false;
+    page->setViewMode(HabitsViewMode::grid);
+    processFor(80);
+    return rig.view->findChild<QWidget*>(keys::habitsGrid()) != nullptr;
+}
+
+bool showHabitsTimeline(Rig& rig) {
+    HabitsPage* page = openHabitsWithHistory(rig, false);
+    if (!page) return false;
+    page->_selectTimelineDay(page->model().today.addDays(-3));
+    processFor(80);
+    return rig.view->findChild<QWidget*>(keys::habitsTimeline()) != nullptr;
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.

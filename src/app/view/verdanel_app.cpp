@@ -7,6 +7,7 @@
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/habits/habits_list_view.h"
+#include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
@@ -124,6 +125,7 @@ void fillHomeSlots() {
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
+    fillHabitsGridSlots(habitsPageSlots());
     fillHabitDetailSlots(habitsPageSlots());
     fillHabitMomentsSlots(habitsPageSlots());
     fillMyDayHabitsSlots(taskListSlots());

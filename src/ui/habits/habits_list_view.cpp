@@ -16,6 +16,7 @@
 #include "state/app_controller.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habit_colors.h"
+#include "ui/habits/habit_day_summary.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/kit/dialogs.h"
@@ -377,73 +378,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
-
-// The day's summary: a ring of done over due, a title, the hint and, wide, the highlights.
-QWidget* daySummary(const HabitsDayList& m, bool wide) {
-    const TolvaTokens& t = theme().tokens;
-    const int done = m.summaryDone;
-    const int due = m.summaryDue;
-    const bool complete = due >= 1 && done >= due;
-    const double progress = due == 0 ? 1.0 : std::clamp(double(done) / due, 0.0, 1.0);
-    auto* inner = new QWidget;
-    auto* h = new QHBoxLayout(inner);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(12);
-    const int ring = wide ? 48 : 40;
-    const double stroke = wide ? 5 : 4;
-    const QColor ringColor = complete || done >= 1 ? t.accent : t.borderStrong;
-    h->addWidget(new Painted(QSize(ring, ring), [progress, stroke, ringColor, complete, wide](QPainter& p, const QRect& r) {
-        const TolvaTokens& t = theme().tokens;
-        const QRectF box = QRectF(r).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-        p.setPen(QPen(t.border, stroke));
-        p.drawEllipse(box);
-        if (progress > 0) {
-            p.setPen(QPen(ringColor, stroke, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(box, 90 * 16, -int(std::round(progress * 360 * 16)));
-        }
-        if (complete) {
-            const double s = wide ? 20 : 16;
-            TolvaIcons::paint(p, QRectF(QPointF(r.center()) - QPointF(s / 2, s / 2), QSizeF(s, s)), kDoneIcon, s, t.accent);
-        } else {
-            drawText(p, QRectF(r), QString::number(std::lround(progress * 100)), TolvaType::figure(t.inkMuted, 12, true),
-                     {Qt::AlignCenter, 1, false});
-        }
-    }));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    const QString dayWord = m.isToday ? u"hoy"_s : u"este día"_s;
-    const QString title = complete ? (m.isToday ? u"Todo hecho hoy"_s : u"Todo hecho este día"_s)
-                                   : u"%1 de %2 %3 %4"_s.arg(done).arg(due).arg(due == 1 ? u"hecho"_s : u"hechos"_s, dayWord);
-    const QString sub = complete ? u"Día completo: %1 de %2."_s.arg(done).arg(due)
-                                 : (!m.hint.isEmpty() ? m.hint : u"Quedan %1."_s.arg(due - done));
-    texts->addStretch();
-    texts->addWidget(new TextBlock(title, theme().text.bodyMedium.withSize(wide ? 16 : 14).withWeight(600).withColor(
-                                              complete ? t.accent : t.ink), 1));
-    texts->addWidget(new TextBlock(sub, small(t.inkMuted), wide ? 1 : 2));
-    texts->addStretch();
-    h->addLayout(texts, 1);
-    auto stat = [&](const IconGlyph& icon, const QColor& color, const HabitsDayHighlight& hl, const QString& caption) {
-        auto* box = new QWidget;
-        box->setMaximumWidth(160);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        auto* top = new QHBoxLayout;
-        top->setSpacing(4);
-        top->addWidget(new TolvaIcon(icon, 16, color));
-        top->addWidget(line(hl.value, TolvaType::figure(t.ink, 16, true)));
-        top->addStretch();
-        v->addLayout(top);
-        v->addWidget(new TextBlock(caption + hl.name, small(t.inkFaint), 1));
-        h->addSpacing(16);
-        h->addWidget(box);
-    };
-    if (wide && m.bestStreak) stat(kStreakIcon, t.warn, *m.bestStreak, u"Racha: "_s);
-    if (wide && m.longestClean) stat(IconGlyph{0xE40C}, t.accent, *m.longestClean, u"Sin recaer: "_s);
-    auto* card = new TolvaCard(inner, wide ? QMargins(16, 16, 16, 16) : QMargins(12, 12, 12, 12), 16);
-    card->setObjectName(keys::habitsProgress());
-    return card;
-}
 
 }  // namespace
 
@@ -996,7 +930,10 @@ void HabitsListView::refresh() {
         entries.append({u"summary-"_s + m.hint + u"-"_s + QString::number(m.summaryDone) + u"-"_s +
                             QString::number(m.summaryDue) + (m.bestStreak ? m.bestStreak->value : QString()) +
                             (m.longestClean ? m.longestClean->value : QString()),
-                        [&m, wide] { return daySummary(m, wide); }, {}, 0});
+                        [&m, wide] {
+                            return new _DaySummary(m.summaryDone, m.summaryDue, m.isToday, wide, m.hint,
+                                                   m.bestStreak, m.longestClean);
+                        }, {}, 0});
     }
     for (const HabitsDaySection& s : m.sections) {
         if (s.hasHeader) {

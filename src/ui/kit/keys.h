@@ -280,6 +280,25 @@ inline QString habitsEmptyChip(QStringView name) { return withId(u"habits-empty-
 inline QString habitsBody() { return QStringLiteral("habits-body"); }
 inline QString habitRow(QStringView habitId) { return withId(u"habit-row", habitId); }
 inline QString habitsDetail() { return QStringLiteral("habits-detail"); }
+// The week timeline ("timeline-yyyy-MM-dd" cells painted in "habits-timeline"), the day summary
+// and the grid ("cell-<habit id>-yyyy-MM-dd" cells painted in "grid-row-<habit id>").
+inline QString habitsTimeline() { return QStringLiteral("habits-timeline"); }
+inline QString timelineDay(const QDate& day) { return withDate(u"timeline", day); }
+inline QString timelinePrevious() { return QStringLiteral("timeline-anteriores"); }
+inline QString timelineNext() { return QStringLiteral("timeline-siguientes"); }
+inline QString timelineToday() { return QStringLiteral("timeline-hoy"); }
+inline QString habitsDayButton() { return QStringLiteral("habits-dia"); }
+inline QString habitsGrid() { return QStringLiteral("habits-cuadricula"); }
+inline QString habitsGridEmpty() { return QStringLiteral("habits-cuadricula-vacia"); }
+inline QString gridSpan(int days) { return QStringLiteral("grid-%1d").arg(days); }
+inline QString gridToday() { return QStringLiteral("grid-hoy"); }
+inline QString gridPrevious() { return QStringLiteral("grid-semana-anterior"); }
+inline QString gridNext() { return QStringLiteral("grid-semana-siguiente"); }
+inline QString gridRow(QStringView habitId) { return withId(u"grid-row", habitId); }
+inline QString gridHandle(QStringView habitId) { return withId(u"grid-asa", habitId); }
+inline QString gridName(QStringView habitId) { return withId(u"grid-nombre", habitId); }
+inline QString gridCell(QStringView habitId, const QDate& day) { return withDate(withId(u"cell", habitId), day); }
+inline QString habitsPulse() { return QStringLiteral("habits-pulso-diario"); }
 // The habits list: its sections, rows and their controls, and the day actions.
 inline QString habitsGroup(QStringView id) { return withId(u"habits-grupo", id); }  // a moment's id, "cualquiera", "daily"
 inline QString habitsCard(QStringView section) { return withId(u"habits-tarjeta", section); }
