@@ -247,7 +247,7 @@ HabitsGridModel HabitsGridModel::compute(const QList<Habit>& visible, const Habi
         const HabitLogIndex logs = index.value(h.id);
         if (r.periodic) r.spans = _buildPeriodicSpans(h, m.columns, logs, m.today, t, dark);
         else r.cells = gridDayCells(h, m.columns, logs, m.today, habitStartDate(h, now), t, dark);
-        r.streak = habitCurrentStreak(h, logs, now);
+        r.streak = data.currentStreak(h, now);
         r.streakText = r.streak < 1 ? u"—"_s : habitStreakLabel(h, r.streak);
         m.rows.append(r);
     }

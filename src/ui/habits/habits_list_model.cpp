@@ -178,7 +178,7 @@ HabitsDayList HabitsDayList::compute(const QList<Habit>& visible, const HabitsDa
 
     if (!d.preview)
         for (const Habit& h : visible)
-            if (!h.isNegative()) d.streaks.insert(h.id, habitCurrentStreak(h, data.logIndex(h.id), now));
+            if (!h.isNegative()) d.streaks.insert(h.id, data.currentStreak(h, now));
     if (wide && !d.preview) {
         int best = 1;
         for (const Habit& h : visible) {

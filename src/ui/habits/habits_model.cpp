@@ -66,6 +66,7 @@ HabitsData HabitsData::read(AppController& controller, const HabitsData* previou
                           previous->index.contains(it.key());
         d.index.insert(it.key(), same ? previous->index.value(it.key()) : indexHabitLogs(*it));
     }
+    if (previous) d.m_streaks = previous->m_streaks;
     d.groupMode = store->meta(QStringLiteral("habits:group")).value_or(QStringLiteral("moment"));
     d.sortMode = store->meta(QStringLiteral("habits:sort")).value_or(QStringLiteral("manual"));
     return d;
@@ -74,6 +75,20 @@ HabitsData HabitsData::read(AppController& controller, const HabitsData* previou
 HabitLogIndex HabitsData::logIndex(const QString& habitId) const {
     const auto it = index.constFind(habitId);
     return it != index.cend() ? *it : indexHabitLogs(logs.value(habitId));
+}
+
+int HabitsData::currentStreak(const Habit& habit, dates::Now now) const {
+    // A habit to quit counts time since its start, which moves with every minute.
+    if (habit.isNegative()) return habitCurrentStreak(habit, logIndex(habit.id), now);
+    const QList<HabitLog> own = logs.value(habit.id);
+    const QDate day = habitGameDay(now);
+    const auto known = m_streaks.constFind(habit.id);
+    if (known != m_streaks.cend() && known->day == day && known->period == habit.period &&
+        known->days == habit.daysOfWeek && known->logs.isSharedWith(own) && known->logs.size() == own.size())
+        return known->streak;
+    const int streak = habitCurrentStreak(habit, logIndex(habit.id), now);
+    m_streaks.insert(habit.id, {own, habit.period, habit.daysOfWeek, day, streak});
+    return streak;
 }
 
 QList<Habit> _visible(const HabitsData& data, HabitsFilters& filters, dates::Now now) {

@@ -74,6 +74,19 @@ struct HabitsData {
     static HabitsData read(AppController& controller, const HabitsData* previous = nullptr);
     // The logs of `habitId` by period key.
     HabitLogIndex logIndex(const QString& habitId) const;
+    // `habitCurrentStreak` of `habit` at `now`, remembered: the list and the grid ask it of every
+    // habit on each refresh, and a habit whose logs, rule and day did not change keeps its answer.
+    int currentStreak(const Habit& habit, dates::Now now) const;
+
+private:
+    struct KnownStreak {
+        QList<HabitLog> logs;  // shared with `logs`: a reread habit has a new list
+        QString period;
+        QList<int> days;
+        QDate day;
+        int streak = 0;
+    };
+    mutable QHash<QString, KnownStreak> m_streaks;
 };
 
 // The habits that show, in display order. A stale area or moment filter (its area or moment is

@@ -368,3 +368,41 @@ TEST_F(HabitsModelStoreTest, StarterChipCreatesItsHabitAtOnce) {
     EXPECT_EQ(d.groupMode, "moment");
     EXPECT_EQ(d.moments.size(), 3);
 }
+
+TEST_F(HabitsModelStoreTest, ReadsCarryStreaksAndIndexesOnlyWhileTheirHabitIsUnchanged) {
+    clock.setLocal(QDate(2025, 7, 15), QTime(10, 0));
+    AppController::NewHabit o;
+    o.startedAt = QDateTime(QDate(2025, 7, 1), QTime(9, 0));
+    const QString walkId = ctl->createHabit(QStringLiteral("Pasear 🐕"), o);
+    const QString readId = ctl->createHabit(QStringLiteral("Leer #libros"), o);
+    const auto habit = [&](const QString& id) {
+        for (const Habit& h : ctl->allHabits())
+            if (h.id == id) return h;
+        return Habit{};
+    };
+    for (int d = 1; d <= 3; ++d) {
+        ctl->setHabitLog(habit(walkId), habitDayKey(QDate(2025, 7, 15).addDays(-d)), {QStringLiteral("done"), 1, {}, {}, {}});
+        ctl->setHabitLog(habit(readId), habitDayKey(QDate(2025, 7, 15).addDays(-d)), {QStringLiteral("done"), 1, {}, {}, {}});
+    }
+    const dates::Now now(ctl->clock());
+    HabitsData d = HabitsData::read(*ctl);
+    EXPECT_EQ(d.currentStreak(habit(walkId), now), 3);
+    EXPECT_EQ(d.currentStreak(habit(readId), now), 3);
+
+    // Today's mark of one habit: its streak and index follow, the other's stay.
+    ctl->toggleHabit(habit(walkId), QDate(2025, 7, 15));
+    d = HabitsData::read(*ctl, &d);
+    EXPECT_EQ(d.currentStreak(habit(walkId), now), 4);
+    EXPECT_TRUE(d.logIndex(walkId).value(QStringLiteral("2025-07-15")).isDone());
+    EXPECT_EQ(d.currentStreak(habit(readId), now), 3);
+
+    // A failed day breaks it; a change of rule or of day is counted anew.
+    ctl->setHabitLog(habit(readId), QStringLiteral("2025-07-14"), {QStringLiteral("failed"), 0, {}, {}, {}});
+    d = HabitsData::read(*ctl, &d);
+    EXPECT_EQ(d.currentStreak(habit(readId), now), 0);
+    Habit weekdays = habit(walkId);
+    weekdays.daysOfWeek = {1, 2, 3, 4, 5};
+    EXPECT_EQ(d.currentStreak(weekdays, now), 2) << "Tuesday and Monday; the weekend passes; Friday has no log";
+    clock.setLocal(QDate(2025, 7, 17), QTime(10, 0));
+    EXPECT_EQ(d.currentStreak(habit(walkId), dates::Now(ctl->clock())), 0) << "two days later, nothing since";
+}
