@@ -733,6 +733,12 @@ void _HabitListRow::rebuild() {
     } else {
         m_steps = nullptr;
     }
+    // The new parts show and take their places now, not on the next turn: a press that arrives
+    // with the pointer (the hover that rebuilt them) must find the check under it.
+    for (QWidget* part : {m_lead, m_trailing, m_steps})
+        if (part) part->show();
+    m_line->activate();
+    layout()->activate();
     update();
 }
 

@@ -274,15 +274,25 @@ TEST_F(HabitsListViewTest, TheListFitsANarrowWindowAndKeepsItsCardsAtTheirHeight
 }
 
 TEST_F(HabitsListViewTest, AClickThatArrivesWithThePointerMarksTheHabitUnderIt) {
-    // The pointer enters the row and presses in one go: the row's hovered form is already laid out
-    // when the press looks for the widget under it, so the check gets it, not the row.
+    // The pointer enters a resting row and presses in the same batch of window events: the row's
+    // hovered form must already be shown and laid out when the press looks for the widget under
+    // it, or the press lands on the row and opens the detail instead of marking the habit.
     const Habit walk = add(QStringLiteral("Pasear al perro 🐕 #tarde"));
     open({1200, 800});
     QWidget* check = key(keys::habitCheck(walk.id));
     ASSERT_TRUE(check);
     const QPoint at = check->mapTo(window.get(), check->rect().center());
-    QTest::mouseMove(window->windowHandle(), at);
-    EXPECT_EQ(page->state().hoveredHabitId, walk.id) << "entered at once";
+    QWidget* row = key(keys::habitRow(walk.id));
+    ASSERT_TRUE(row);
+    QEnterEvent enter(row->mapFrom(window.get(), at), at, window->mapToGlobal(at));
+    QApplication::sendEvent(row->parentWidget(), &enter);
+    QWidget* under = window->childAt(at);
+    ASSERT_TRUE(under);
+    bool onCheck = false;
+    for (QWidget* w = under; w; w = w->parentWidget())
+        onCheck = onCheck || w->objectName() == keys::habitCheck(walk.id);
+    EXPECT_TRUE(onCheck) << under->metaObject()->className() << " " << under->objectName().toStdString();
+
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
     flushEvents();
     ASSERT_TRUE(today(walk));
