@@ -8,6 +8,7 @@
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
+#include "ui/garden/garden_view.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
@@ -121,6 +122,7 @@ void fillHomeSlots() {
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {
             return new MobileShell(args, parent);
         };
+    fillGardenSlots(table);
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());
