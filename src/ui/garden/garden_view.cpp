@@ -1,6 +1,7 @@
 #include "ui/garden/garden_view.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -182,6 +183,8 @@ public:
     void set(const QString& name, const QString& summary, bool wide) {
         const TolvaTokens t = TolvaTokens::of(this);
         m_name->setText(name);
+        m_name->setShortcut(QKeySequence());  // the name as written: no mnemonic from an '&'
+
         m_summary->set(summary, activeTheme().text.bodySmall.withColor(t.inkMuted));
         m_search->setVisible(!wide && m_hasSearch);
     }

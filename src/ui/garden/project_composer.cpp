@@ -1,6 +1,7 @@
 #include "ui/garden/project_composer.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -67,7 +68,10 @@ struct AreaChoice {
                 offered = true;
             }
         if (!offered) areaId.reset();
-        if (button) button->setText(label);
+        if (button) {
+            button->setText(label);
+            button->setShortcut(QKeySequence());  // the area's name as written
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/garden/projects_panel.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -206,6 +207,7 @@ void ProjectsPanel::setModel(const GardenScreenModel& model, const GardenFilter&
     const QList<GardenFilterChip> chips = gardenFilterChips(filter, model.areasById);
     for (int i = 0; i < chips.size(); ++i) {
         auto* chip = new KitChip(chips[i].label, true, glyph::kClose, m_chips);
+        chip->setShortcut(QKeySequence());  // user names as written
         chip->setObjectName(keys::gardenChip(i));
         const GardenFilter without = chips[i].without;
         connect(chip, &QAbstractButton::clicked, this, [this, without] {
@@ -345,6 +347,7 @@ public:
         auto chip = [&](FlowLayout* flow, const QString& sectionKey, const QString& valueKey, const QString& label,
                         bool selected, GardenFilter next) {
             auto* c = new KitChip(label, selected);
+            c->setShortcut(QKeySequence());
             c->setObjectName(keys::gardenFilterChoice(sectionKey, valueKey));
             auto onChanged = m_onChanged;
             connect(c, &QAbstractButton::clicked, c, [onChanged, next] { onChanged(next); });

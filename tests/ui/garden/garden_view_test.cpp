@@ -7,9 +7,11 @@
 #include "ui/garden/project_card.h"
 #include "ui/garden/project_composer.h"
 #include "ui/garden/projects_panel.h"
+#include "ui/kit/icon_tile_button.h"
 #include "ui/kit/keys.h"
 #include "ui/navigator_window.h"
 #include "ui/shell/home_slots.h"
+#include "ui/spaces/area_composer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -269,4 +271,43 @@ TEST_F(GardenViewTest, ComposerSelectsANewAreaAndKeepsTheChoiceWhenCancelled) {
     ASSERT_TRUE(draft);
     ASSERT_TRUE(draft->areaId);
     EXPECT_EQ(ctl->listById(*draft->areaId)->name, QStringLiteral("Taller"));
+}
+
+TEST_F(GardenViewTest, AreaComposerIgnoresBlankNamesAndAnEmptyEmojiGivesTheIconBack) {
+    open({1000, 700});
+    std::optional<NewListResult> result;
+    bool answered = false;
+    AreaComposerOptions options;
+    options.initialName = QStringLiteral("Casa");
+    options.initialEmoji = QStringLiteral("🏡");
+    showAreaComposerDialog(
+        view,
+        [&](std::optional<NewListResult> r) {
+            answered = true;
+            result = r;
+        },
+        options);
+    flushEvents();
+    auto* name = findVisibleByKey<QLineEdit>(keys::areaComposerName());
+    ASSERT_TRUE(name);
+    name->clear();
+    typeText(name, QStringLiteral("   "));
+    click(findVisibleByKey(keys::areaComposerSubmit()));
+    EXPECT_FALSE(answered);  // "Guardar" on a blank name keeps the dialog open
+
+    auto* tile = findVisibleByKey<IconTileButton>(keys::areaComposerIcon());
+    ASSERT_TRUE(tile);
+    click(tile);
+    QWidget* none = findVisibleByKey(keys::emojiNone());
+    ASSERT_TRUE(none);
+    click(none);
+    flushEvents();
+    EXPECT_TRUE(tile->emoji().isEmpty());
+    typeText(name, QStringLiteral("Hogar"));
+    click(findVisibleByKey(keys::areaComposerSubmit()));
+    flushEvents();
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->name, QStringLiteral("Hogar"));
+    EXPECT_FALSE(result->emoji);
 }
