@@ -1217,9 +1217,11 @@ bool showGarden(Rig& rig, bool empty, bool narrow) {
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
     GardenView::filter() = GardenFilter{};
+    bool planted = false;
+    for (const TaskList& p : c.projects()) planted = planted || p.name == QLatin1String("Aprender acuarela");
     if (empty) {
         for (const TaskList& p : c.projects()) c.deleteList(p.id);
-    } else {
+    } else if (!planted) {
         std::optional<QString> area;
         for (const TaskList& a : c.areas()) area = a.id;
         const QString familia = c.createArea(QStringLiteral("Familia"), QStringLiteral("👪"));
