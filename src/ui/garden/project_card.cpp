@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "ui/garden/project_tree_tile.h"
+#include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/elided_line.h"
 #include "ui/kit/keys.h"
@@ -55,6 +57,8 @@ ProjectCard::ProjectCard(const TaskList& project, const std::optional<TaskList>&
     slot->setContentsMargins(0, 0, 0, 0);
     slot->addStretch(1);
     row->addWidget(m_trailingSlot, 0, Qt::AlignVCenter);
+    m_fade = new QVariantAnimation(this);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);
     m_hold->setInterval(kLongPressMs);
@@ -147,17 +151,32 @@ void ProjectCard::rebuild() {
 }
 
 void ProjectCard::paintEvent(QPaintEvent*) {
-    if (!m_hovered) return;
+    const double shown = m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble()
+                                                                          : (m_hovered ? 1.0 : 0.0);
+    if (shown <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(shown);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 16, 16);
     p.fillPath(path, TolvaTokens::of(this).panelHigh);
 }
 
+void ProjectCard::fadeTo(bool hovered) {
+    const double from = m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble()
+                                                                         : (hovered ? 0.0 : 1.0);
+    m_fade->stop();
+    m_fade->setDuration(TolvaMotion::ofMs(200));
+    m_fade->setStartValue(from);
+    m_fade->setEndValue(hovered ? 1.0 : 0.0);
+    if (m_fade->duration() > 0) m_fade->start();
+    update();
+}
+
 void ProjectCard::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
     m_hovered = true;
+    fadeTo(true);
     rebuild();
     if (m_callbacks.onHover) m_callbacks.onHover(m_project);
 }
@@ -165,6 +184,7 @@ void ProjectCard::enterEvent(QEnterEvent* e) {
 void ProjectCard::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
     m_hovered = false;
+    fadeTo(false);
     rebuild();
     if (m_callbacks.onHover) m_callbacks.onHover(std::nullopt);
 }

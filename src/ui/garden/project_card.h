@@ -10,6 +10,7 @@
 
 class QTimer;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace verdanel {
 
@@ -49,6 +50,8 @@ protected:
 
 private:
     void rebuild();
+    // The hover background's fade, 200 ms (none under reduced motion).
+    void fadeTo(bool hovered);
 
     TaskList m_project;
     std::optional<TaskList> m_area;
@@ -57,6 +60,7 @@ private:
     bool m_hovered = false;
     bool m_longPressed = false;
     QTimer* m_hold = nullptr;
+    QVariantAnimation* m_fade = nullptr;
     ProjectTreeTile* m_tile = nullptr;
     ElidedLine* m_name = nullptr;
     ElidedLine* m_detail = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/garden/project_card.h"
 #include "ui/garden/project_composer.h"
 #include "ui/garden/projects_panel.h"
+#include "ui/kit/elided_line.h"
 #include "ui/kit/icon_tile_button.h"
 #include "ui/kit/keys.h"
 #include "ui/navigator_window.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 using namespace verdanel;
@@ -98,6 +100,25 @@ TEST_F(GardenViewTest, WideAndNarrowLayoutsAndTheEmptyGarden) {
     EXPECT_TRUE(shows(keys::gardenSheet()));
     EXPECT_DOUBLE_EQ(view->sheetFraction(), 0.38);
     EXPECT_TRUE(shows(keys::projectCard(id)));
+
+    // Dragged by its handle, the sheet stays within 14 % and 92 % and snaps when let go.
+    QWidget* handle = view->panel()->handle();
+    ASSERT_TRUE(handle);
+    const QPointF start = handle->mapToGlobal(QPointF(10, 5));
+    const auto send = [&](QEvent::Type type, double dy) {
+        const QPointF local(10, 5);
+        const QPointF global = start + QPointF(0, dy);
+        QMouseEvent e(type, local, global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, 0);
+    send(QEvent::MouseMove, -700);
+    EXPECT_DOUBLE_EQ(view->sheetFraction(), 0.92);
+    send(QEvent::MouseMove, -0.2 * 700);
+    EXPECT_NEAR(view->sheetFraction(), 0.58, 0.001);
+    send(QEvent::MouseButtonRelease, -0.2 * 700);
+    EXPECT_DOUBLE_EQ(view->sheetFraction(), 0.38);
 }
 
 TEST_F(GardenViewTest, TreeTapsSelectThenOpenAndTheCardCloses) {
@@ -140,6 +161,16 @@ TEST_F(GardenViewTest, CardsOpenHarvestAndAskForTheMenu) {
     card = findByKey<ProjectCard>(window.get(), keys::projectCard(id));
     EXPECT_TRUE(findByKey(card, keys::stageChip()));
     EXPECT_FALSE(findByKey(card, keys::projectCardBar()));
+}
+
+TEST_F(GardenViewTest, NamesShowAsWritten) {
+    const QString id = project(QStringLiteral("<b>Casa</b> & jardín"));
+    open({1000, 700});
+    auto* card = findByKey<ProjectCard>(window.get(), keys::projectCard(id));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(findByKey<ElidedLine>(card, keys::projectCardName())->text(), QStringLiteral("<b>Casa</b> & jardín"));
+    view->tapPlant(id);
+    EXPECT_EQ(view->model().scene.label, QStringLiteral("<b>Casa</b> & jardín"));
 }
 
 TEST_F(GardenViewTest, KpiButtonOnlyWhileHovered) {
