@@ -1,9 +1,11 @@
 // The garden page's rules on every refresh: the island snapshot (as gardenIsland builds it), its
 // scene extras, the bottles, the tidy week, the week's shells and the plants, over 10,000 tasks,
 // 200 projects, 1000 rewards and 60 garden items. BM_GardenRules runs the rules over records in
-// memory; BM_GardenRefresh reads those records from a seeded store first, as the page does. Both
-// report the page-refresh budget (16 ms) beside their time.
+// memory; BM_GardenRefresh reads those records from a seeded store first, as the page does;
+// BM_GardenScreen reads them and builds the garden screen's whole model. All report the
+// page-refresh budget (16 ms) beside their time.
 #include "data/local_store.h"
+#include "garden/model/garden_screen.h"
 #include "garden/model/obras.h"
 #include "garden/model/projection.h"
 #include "garden/model/scene_extras.h"
@@ -170,6 +172,34 @@ void BM_GardenRefresh(benchmark::State& state) {
     state.counters["budget_ms"] = 16;
 }
 BENCHMARK(BM_GardenRefresh)->Unit(benchmark::kMillisecond);
+
+// The garden screen's whole refresh: the store reads, then its model (plants, the filter over the
+// projects with its sections, the bottles, the island's snapshot and extras, the layout), with a
+// filter of two stages grouped by area and a second model for the same records without filter.
+void BM_GardenScreen(benchmark::State& state) {
+    LocalStore& store = *seeded().store;
+    GardenFilter filtered;
+    filtered.statuses = {ProjectStatus::growing, ProjectStatus::dormant};
+    filtered.group = GardenGroup::area;
+    filtered.sort = GardenSort::species;
+    int out = 0;
+    for (auto _ : state) {
+        GardenScreenInputs in;
+        in.lists = store.lists(kUser);
+        in.ambience = GardenAmbience::now(QStringLiteral("Europe/Madrid"), kNow.toLocalTime());
+        in.isla = Isla::of(store.gardenItems(), in.lists, kUser, store.rewards(), kNow.toLocalTime());
+        in.gardenTasks = gardenTasks(store, in.lists);
+        in.userId = kUser;
+        in.now = kNow;
+        in.width = 1200;
+        in.height = 780;
+        in.filter = filtered;
+        const GardenScreenModel m = buildGardenScreen(in);
+        benchmark::DoNotOptimize(out = int(m.visible.size() + m.sections.size() + m.bottles.size()));
+    }
+    state.counters["budget_ms"] = 16;
+}
+BENCHMARK(BM_GardenScreen)->Unit(benchmark::kMillisecond);
 
 // Each store read of a refresh alone: 0 garden items, 1 lists, 2 rewards, 3 the garden's tasks,
 // and 4 every plain task (what the page read before the narrower read, for comparison).

@@ -26,6 +26,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "ui/garden/garden_view.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
@@ -118,6 +119,7 @@ bool showMomentsEditor(Rig& rig);
 bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
+bool showGarden(Rig& rig, bool empty, bool narrow);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -537,6 +539,12 @@ QList<Screen> screens() {
         {QStringLiteral("mobile-habit-moments"), signInNarrow, keys::listsHub(), showMomentsEditor, {}, {400, 800}},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
+        // The garden: projects at every stage in two areas, one selected, filtered to two stages
+        // and grouped by area; narrow, the sheet at rest under the island; and the empty garden.
+        {QStringLiteral("garden"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); }},
+        {QStringLiteral("mobile-garden"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showGarden(rig, false, true); }, {}, {400, 800}},
+        {QStringLiteral("garden-empty"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, true, false); }},
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
@@ -1121,7 +1129,7 @@ QImage composerPicture(Rig& rig) {
 QImage bannerPicture(Rig& rig) {
     AppController& c = *rig.controller;
     const QString inbox = rig.store->inbox(c.user()->id)->id;
-    const QString area = c.createArea(QStringLiteral("Casa"), QStringLiteral("🏡"));
+    const QString area = c.createArea(QStringLiteral("Familia"), QStringLiteral("👪"));
     const QString id = c.createProject(QStringLiteral("Reformar el baño"), area);
     const QDate today = rig.clock.nowLocal().date();
     c.setProjectStatus(id, ProjectStatus::growing);
@@ -1210,6 +1218,51 @@ std::optional<Task> richTask(Rig& rig) {
                                          {"mime", "image/jpeg"}, {"created_at", "2025-07-14T18:00:00.000Z"}});
     flushEvents();
     return c.task(id);
+}
+
+// The garden page of the home screen (the island tab of the narrow shell).
+bool showGarden(Rig& rig, bool empty, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    GardenView::filter() = GardenFilter{};
+    bool planted = false;
+    for (const TaskList& p : c.projects()) planted = planted || p.name == QLatin1String("Aprender acuarela");
+    if (empty) {
+        for (const TaskList& p : c.projects()) c.deleteList(p.id);
+    } else if (!planted) {
+        std::optional<QString> area;
+        for (const TaskList& a : c.areas()) area = a.id;
+        const QString familia = c.createArea(QStringLiteral("Familia"), QStringLiteral("👪"));
+        const QString huerto = c.createProject(QStringLiteral("Huerto urbano en la terraza"), familia);
+        c.setProjectKpi(huerto, QStringLiteral("macetas"), 3, 8);
+        const QString mudanza = c.createProject(QStringLiteral("Mudanza <b>a Valencia</b>"), familia);
+        c.setProjectStatus(mudanza, ProjectStatus::dormant);
+        const QString libro = c.createProject(QStringLiteral("Escribir la novela"), area);
+        c.setProjectStatus(libro, ProjectStatus::seed);
+        const QString web = c.createProject(QStringLiteral("Web del estudio"), std::nullopt);
+        c.setProjectStatus(web, ProjectStatus::harvested);
+        c.createProject(QStringLiteral("Aprender acuarela"), std::nullopt);
+    }
+    flushEvents();
+    if (narrow)
+        home->openMobileView(GardenViewRef{});
+    else
+        home->select(GardenViewRef{});
+    GardenView* view = nullptr;
+    if (!waitUntil([&] {
+            view = rig.view->findChild<GardenView*>();
+            return view && view->isVisible();
+        }))
+        return false;
+    if (empty) return !view->model().hasProjects;
+    GardenFilter f;
+    f.statuses = {ProjectStatus::growing, ProjectStatus::dormant};
+    f.group = GardenGroup::area;
+    view->setFilter(f);
+    if (!view->model().visible.isEmpty()) view->tapPlant(view->model().visible.first().id);
+    processFor(50);
+    return view->model().selected.has_value();
 }
 
 // Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.

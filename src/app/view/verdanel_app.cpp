@@ -9,6 +9,7 @@
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
+#include "ui/garden/garden_view.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
@@ -122,6 +123,7 @@ void fillHomeSlots() {
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {
             return new MobileShell(args, parent);
         };
+    fillGardenSlots(table);
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());

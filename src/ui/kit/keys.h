@@ -689,4 +689,50 @@ inline QString myDayStep(QStringView habitId, QStringView stepId) { return withI
 // A moment's band over its habits ("ahora" for the current one, else the moment's id).
 inline QString myDayStrip(QStringView id) { return withId(u"myday-franja", id); }
 
+// ---- garden screen
+inline QString gardenView() { return QStringLiteral("jardin"); }
+inline QString gardenIsland() { return QStringLiteral("jardin-isla"); }
+inline QString gardenHeader() { return QStringLiteral("jardin-cabecera"); }
+inline QString gardenIslandName() { return QStringLiteral("jardin-nombre-isla"); }
+inline QString gardenSummary() { return QStringLiteral("jardin-resumen"); }
+inline QString gardenPlant() { return QStringLiteral("jardin-plantar"); }
+inline QString gardenSearch() { return QStringLiteral("jardin-buscar"); }
+inline QString gardenCard(QStringView id) { return withId(u"jardin-ficha", id); }
+inline QString gardenCardOpen() { return QStringLiteral("jardin-ficha-abrir"); }
+inline QString gardenCardClose() { return QStringLiteral("jardin-ficha-cerrar"); }
+inline QString gardenPanel() { return QStringLiteral("jardin-panel"); }
+inline QString gardenSheet() { return QStringLiteral("jardin-hoja"); }
+inline QString gardenEmpty() { return QStringLiteral("jardin-vacio"); }
+inline QString gardenEmptyPlant() { return QStringLiteral("jardin-plantar-primero"); }
+inline QString gardenLabel() { return QStringLiteral("jardin-etiqueta"); }
+inline QString gardenHoverLabel() { return QStringLiteral("jardin-etiqueta-nombre"); }
+inline QString gardenPanelCount() { return QStringLiteral("jardin-cuenta"); }
+inline QString gardenOrganiser() { return QStringLiteral("jardin-organizar"); }
+inline QString gardenFilterTool() { return QStringLiteral("jardin-filtrar"); }
+inline QString gardenGroupTool() { return QStringLiteral("jardin-agrupar"); }
+inline QString gardenSortTool() { return QStringLiteral("jardin-ordenar"); }
+inline QString gardenChip(int index) { return withId(u"jardin-chip", QString::number(index)); }
+inline QString gardenClearFilters() { return QStringLiteral("jardin-quitar-filtros"); }
+inline QString gardenGroup(QStringView title) { return withId(u"jardin-grupo", title); }
+inline QString gardenNoMatch() { return QStringLiteral("jardin-sin-resultados"); }
+inline QString gardenFilterEditor() { return QStringLiteral("jardin-filtro"); }
+inline QString gardenFilterChoice(QStringView section, QStringView value) {
+    return withId(withId(u"jardin-filtro", section), value);
+}
+inline QString gardenFilterDone() { return QStringLiteral("jardin-filtro-listo"); }
+inline QString gardenFilterClear() { return QStringLiteral("jardin-filtro-quitar"); }
+inline QString projectCard(QStringView id) { return withId(u"proyecto", id); }
+inline QString projectCardHarvest() { return QStringLiteral("proyecto-cosechar-ficha"); }
+inline QString projectCardKpi() { return QStringLiteral("proyecto-sumar-kpi"); }
+inline QString projectCardPercent() { return QStringLiteral("proyecto-porcentaje"); }
+inline QString projectCardDetail() { return QStringLiteral("proyecto-detalle"); }
+inline QString projectCardName() { return QStringLiteral("proyecto-nombre"); }
+inline QString projectCardBar() { return QStringLiteral("proyecto-barra"); }
+inline QString stageChip() { return QStringLiteral("ficha-etapa"); }
+inline QString projectComposer() { return QStringLiteral("compositor-proyecto"); }
+inline QString projectComposerName() { return QStringLiteral("compositor-proyecto-nombre"); }
+inline QString projectComposerArea() { return QStringLiteral("compositor-proyecto-area"); }
+inline QString projectComposerCancel() { return QStringLiteral("compositor-proyecto-cancelar"); }
+inline QString projectComposerSubmit() { return QStringLiteral("compositor-proyecto-plantar"); }
+
 }  // namespace verdanel::keys

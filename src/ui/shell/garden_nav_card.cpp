@@ -20,7 +20,7 @@
 
 namespace verdanel {
 
-QString gardenSummary(const QList<TaskList>& projects) {
+QString navGardenSummary(const QList<TaskList>& projects) {
     if (projects.isEmpty()) return QStringLiteral("Planta tu primer proyecto");
     int growing = 0, onIsland = 0;
     for (const TaskList& p : projects) {
@@ -116,11 +116,11 @@ void GardenNavCard::refresh() {
     auto* c = AppScope::read<AppController>(this);
     if (c) {
         m_name = c->islandName();
-        m_summary = gardenSummary(c->projects());
+        m_summary = navGardenSummary(c->projects());
         m_season = navSeason(*c, c->clock().today());
     } else {
         m_name = QStringLiteral("Isla");
-        m_summary = gardenSummary({});
+        m_summary = navGardenSummary({});
     }
     setAccessibleName(m_name + QStringLiteral(". ") + m_summary);
     const SeasonChipColours colours = seasonChipColours(m_season, isDark(this));
@@ -217,19 +217,21 @@ void GardenNavCard::mouseReleaseEvent(QMouseEvent* e) {
     QAbstractButton::mouseReleaseEvent(e);
 }
 
-void GardenNavCard::rename() {
-    auto* c = AppScope::read<AppController>(this);
+void renameIsland(QWidget* context) {
+    auto* c = AppScope::read<AppController>(context);
     if (!c) return;
     QPointer<AppController> controller(c);
     PromptOptions options;
     options.label = QStringLiteral("Nombre de la isla");
     options.initial = c->customIslandName().value_or(c->islandName());
     promptText(
-        this, QStringLiteral("Renombrar tu isla"),
+        context, QStringLiteral("Renombrar tu isla"),
         [controller](std::optional<QString> text) {
             if (controller && text) controller->setIslandName(*text);
         },
         options);
 }
+
+void GardenNavCard::rename() { renameIsland(this); }
 
 }  // namespace verdanel

@@ -16,7 +16,7 @@ namespace verdanel {
 class AppController;
 
 // The one-line summary of the island under its name, from every project (harvested included).
-QString gardenSummary(const QList<TaskList>& projects);
+QString navGardenSummary(const QList<TaskList>& projects);
 
 // The season chip's text and fill colours for the season and the theme's brightness.
 struct SeasonChipColours {
@@ -27,6 +27,10 @@ SeasonChipColours seasonChipColours(Season season, bool dark);
 // Today's season in the signed-in user's hemisphere (by their time zone, "Europe/Madrid" when
 // there is none).
 Season navSeason(const AppController& controller, const QDate& today);
+
+// Asks for a new island name ("Renombrar tu isla", starting from the custom name or the shown one)
+// and stores it; a dismissal changes nothing. The island card and the garden's header share it.
+void renameIsland(QWidget* context);
 
 // The island card at the top of the navigation panel: the sky of the season with its chip, and a
 // band with the island's name and summary. A tap opens the garden; a secondary click offers to

@@ -17,7 +17,10 @@
 #include <cmath>
 #include <memory>
 
+#include "garden/model/projection.h"
 #include "state/app_controller.h"
+#include "state/garden_readers.h"
+#include "ui/garden/project_tree_tile.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/date_picker.h"
 #include "ui/kit/dialogs.h"
@@ -296,15 +299,15 @@ QWidget* chipStep(const QString& key, const IconGlyph& icon, const QString& tip,
     return b;
 }
 
-// Where the project's tree stands; the square stays empty until the garden draws trees here.
-class TreeSquare : public QWidget {
-public:
-    TreeSquare(int size, const QString& caption) {
-        setObjectName(keys::projectTree());
-        setFixedSize(size, size);
-        if (!caption.isEmpty()) setToolTip(plainToolTip(caption));
-    }
-};
+// The project's tree, with the species and what comes next as its tooltip.
+QWidget* treeTile(const QWidget* context, const std::optional<TaskList>& list, int size) {
+    auto* c = AppScope::read<AppController>(context);
+    const bool south = c ? gardenSouth(*c) : false;
+    const TaskList project = list.value_or(TaskList{});
+    auto* tile = new ProjectTreeTile(project, size, gardenStageCaption(project, south));
+    tile->setObjectName(keys::projectTree());
+    return tile;
+}
 
 // One stage of the stage menu, 48 high: its glyph, the stage's name and its description.
 class StageRow : public QWidget {
@@ -456,7 +459,7 @@ QWidget* ProjectVisionBanner::buildFolded() {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(4, 4, 8, 4);
     row->setSpacing(10);
-    row->addWidget(new TreeSquare(34, QString()));
+    row->addWidget(treeTile(this, m_list, 34));
     auto* pct = plainLabel(QStringLiteral("%1 %").arg(m_view.percent), TolvaType::figure(t.ink, 14, true));
     pct->setObjectName(keys::projectPercent());
     pct->setWordWrap(false);
@@ -584,7 +587,7 @@ QWidget* ProjectVisionBanner::buildUnfolded(bool wide) {
     if (wide) {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        row->addWidget(new TreeSquare(112, QString()), 0, Qt::AlignTop);
+        row->addWidget(treeTile(this, m_list, 112), 0, Qt::AlignTop);
         auto* right = new QVBoxLayout;
         right->setSpacing(0);
         right->addWidget(progress);
@@ -596,7 +599,7 @@ QWidget* ProjectVisionBanner::buildUnfolded(bool wide) {
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
-        row->addWidget(new TreeSquare(88, QString()), 0, Qt::AlignTop);
+        row->addWidget(treeTile(this, m_list, 88), 0, Qt::AlignTop);
         row->addWidget(progress, 1, Qt::AlignVCenter);
         outer->addLayout(row);
         outer->addSpacing(12);

@@ -322,10 +322,10 @@ TEST(GardenNavCard, SummaryLinesAndChipColours) {
         p.status = QString(status);
         return p;
     };
-    EXPECT_EQ(gardenSummary({}), "Planta tu primer proyecto");
-    EXPECT_EQ(gardenSummary({project("harvested"), project("harvested")}), "Planta el siguiente proyecto");
-    EXPECT_EQ(gardenSummary({project("dormant"), project("harvested")}), "1 en la isla");
-    EXPECT_EQ(gardenSummary({project("growing"), project("growing"), project("seed")}), "2 creciendo");
+    EXPECT_EQ(navGardenSummary({}), "Planta tu primer proyecto");
+    EXPECT_EQ(navGardenSummary({project("harvested"), project("harvested")}), "Planta el siguiente proyecto");
+    EXPECT_EQ(navGardenSummary({project("dormant"), project("harvested")}), "1 en la isla");
+    EXPECT_EQ(navGardenSummary({project("growing"), project("growing"), project("seed")}), "2 creciendo");
     const SeasonChipColours winter = seasonChipColours(Season::winter, true);
     EXPECT_EQ(winter.chip, QColor(0x173544));
     EXPECT_EQ(winter.text, QColor(0x8EC3DD));

@@ -1,0 +1,565 @@
+#include "ui/garden/garden_view.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "garden/island/diorama_world.h"
+#include "records/clock.h"
+#include "state/app_controller.h"
+#include "state/garden_readers.h"
+#include "ui/garden/project_composer.h"
+#include "ui/garden/project_tree_tile.h"
+#include "ui/garden/projects_panel.h"
+#include "ui/kit/app_scope.h"
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/elided_line.h"
+#include "ui/kit/keys.h"
+#include "ui/kit/kit_button.h"
+#include "ui/kit/shadows.h"
+#include "ui/kit/theme.h"
+#include "ui/kit/tolva_type.h"
+#include "ui/shell/garden_nav_card.h"
+
+namespace verdanel {
+
+namespace {
+
+constexpr IconGlyph kPlantGlyph{0xE3D5};
+constexpr IconGlyph kSearchGlyph{0xE30D};
+constexpr double kGlassRadius = 16;
+
+bool isDark(const QWidget* w) { return TolvaTokens::of(w) == TolvaTokens::dark(); }
+
+// The floating surface of the garden's panels and cards: the card colour, a 1 px border at 70 %
+// and the deepest raised shadow; `topOnly` rounds only the top corners (the sheet).
+class GlassPanel : public QWidget {
+public:
+    explicit GlassPanel(QWidget* parent, bool topOnly = false) : QWidget(parent), m_topOnly(topOnly) {
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+    }
+    QVBoxLayout* column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const TolvaTokens t = TolvaTokens::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRectF face(rect());
+        if (m_topOnly) face.adjust(0, 0, 0, kGlassRadius);
+        if (!t.raised.isEmpty()) paintShadows(p, face, kGlassRadius, {t.raised.last()});
+        QColor line = t.border;
+        line.setAlphaF(line.alphaF() * 0.7);
+        paintOutlinedBox(p, face, kGlassRadius, t.card, line);
+    }
+
+private:
+    bool m_topOnly;
+    QVBoxLayout* m_column;
+};
+
+QImage stillIsland(const GardenSceneInputs& in) {
+    using namespace island;
+    OrderedMap<QString, int> spots;
+    for (const auto& [kind, spot] : in.extras.spots) spots[kind] = spot;
+    DioramaWorld world{DioramaLayout(in.plants, in.extras.bottles, spots)};
+    for (const auto& [kind, count] : in.extras.animals) world.animals[kind] = count;
+    for (const auto& [kind, level] : in.extras.obraLevels) world.obraLevels[kind] = level;
+    for (const verdanel::Andamio& a : in.extras.andamios) world.andamios.push_back({a.kind, a.level, a.phase});
+    world.season = in.ambience.season;
+    world.christmas = in.ambience.christmas;
+    world.adornos = in.extras.adornos;
+    world.expeditionAway = in.extras.expeditionAway;
+    world.hidden = in.hidden;
+    const DioramaArt art = paintDiorama(world);
+    const std::vector<uint32_t> pixels = art.pixels(DioramaLight::dia);
+    QImage image(art.width, art.height, QImage::Format_ARGB32);
+    for (int y = 0; y < art.height; ++y)
+        std::memcpy(image.scanLine(y), pixels.data() + size_t(y) * size_t(art.width), size_t(art.width) * 4);
+    // The open sea around the island is the sky's.
+    const QRgb sea = art.seaColor(DioramaLight::dia);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == sea && art.indices[size_t(y) * size_t(art.width) + size_t(x)] == 0) line[x] = 0;
+    }
+    return image;
+}
+
+bool samePicture(const GardenSceneInputs& a, const GardenSceneInputs& b) {
+    if (a.plants.size() != b.plants.size() || !(a.extras == b.extras) || !(a.ambience == b.ambience) ||
+        a.hidden != b.hidden)
+        return false;
+    for (qsizetype i = 0; i < a.plants.size(); ++i) {
+        const GardenPlant &p = a.plants[i], &q = b.plants[i];
+        if (p.id != q.id || p.stage != q.stage || p.dormant != q.dormant || p.species.key != q.species.key ||
+            p.thirsty != q.thirsty)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- island
+
+GardenIslandSlot::GardenIslandSlot(QWidget* parent) : QWidget(parent) { setObjectName(keys::gardenIsland()); }
+
+void GardenIslandSlot::setInputs(const GardenSceneInputs& inputs) {
+    if (m_island.isNull() || !samePicture(inputs, m_inputs)) m_stale = true;
+    const bool moved = inputs.insets != m_inputs.insets;
+    m_inputs = inputs;
+    if (m_stale || moved) update();
+}
+
+void GardenIslandSlot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const auto sky = TolvaBrand::gardenSky(m_inputs.ambience.season, isDark(this));
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, sky[0]);
+    gradient.setColorAt(1, sky[1]);
+    p.fillRect(rect(), gradient);
+    if (m_stale) {
+        m_island = stillIsland(m_inputs);
+        m_stale = false;
+    }
+    const QRect frame = rect().marginsRemoved(m_inputs.insets);
+    if (m_island.isNull() || frame.width() <= 0 || frame.height() <= 0) return;
+    double scale = std::min(double(frame.width()) / m_island.width(), double(frame.height()) / m_island.height());
+    if (scale >= 1) scale = std::floor(scale);
+    const QSize size(int(m_island.width() * scale), int(m_island.height() * scale));
+    const QPoint at(frame.x() + (frame.width() - size.width()) / 2, frame.y() + (frame.height() - size.height()) / 2);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(at, size), m_island);
+}
+
+// ---- header, card, sheet and invitation
+
+class GardenHeaderRow : public QWidget {
+public:
+    GardenHeaderRow(GardenView* view, const SectionPageArgs& args) : QWidget(view) {
+        setObjectName(keys::gardenHeader());
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        if (args.leading) row->addWidget(args.leading);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_name = new KitButton(ButtonVariant::text);
+        m_name->setObjectName(keys::gardenIslandName());
+        m_name->setToolTip(plainToolTip(QStringLiteral("Renombrar tu isla")));
+        connect(m_name, &QAbstractButton::clicked, this, [this] { renameIsland(this); });
+        texts->addWidget(m_name, 0, Qt::AlignLeft);
+        m_summary = new ElidedLine(this);
+        m_summary->setObjectName(keys::gardenSummary());
+        texts->addWidget(m_summary);
+        row->addLayout(texts, 1);
+        m_search = new KitButton(ButtonVariant::icon);
+        m_search->setGlyph(kSearchGlyph);
+        m_search->setObjectName(keys::gardenSearch());
+        m_search->setToolTip(plainToolTip(QStringLiteral("Buscar")));
+        if (args.onSearch) connect(m_search, &QAbstractButton::clicked, this, args.onSearch);
+        row->addWidget(m_search);
+        m_plant = dialogButton(ButtonVariant::tonal, QStringLiteral("Plantar"));
+        m_plant->setGlyph(kPlantGlyph);
+        m_plant->setObjectName(keys::gardenPlant());
+        QPointer<GardenView> guard(view);
+        auto onOpen = args.onOpenView;
+        connect(m_plant, &QAbstractButton::clicked, this, [guard, onOpen] {
+            if (guard) plantProject(guard, onOpen);
+        });
+        row->addWidget(m_plant);
+        m_hasSearch = bool(args.onSearch);
+    }
+
+    void set(const QString& name, const QString& summary, bool wide) {
+        const TolvaTokens t = TolvaTokens::of(this);
+        m_name->setText(name);
+        m_name->setShortcut(QKeySequence());  // the name as written: no mnemonic from an '&'
+
+        m_summary->set(summary, activeTheme().text.bodySmall.withColor(t.inkMuted));
+        m_search->setVisible(!wide && m_hasSearch);
+    }
+
+private:
+    KitButton* m_name;
+    ElidedLine* m_summary;
+    KitButton* m_search;
+    KitButton* m_plant;
+    bool m_hasSearch = false;
+};
+
+// The selected project's card: its tree, name and stage, "Abrir" and a close button.
+class GardenCardStandIn : public GlassPanel {
+public:
+    GardenCardStandIn(QWidget* parent, std::function<void()> onOpen, std::function<void()> onClose)
+        : GlassPanel(parent) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(12, 12, 12, 12);
+        row->setSpacing(12);
+        m_tile = new ProjectTreeTile(TaskList{}, 44, std::nullopt, this);
+        row->addWidget(m_tile);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_name = new ElidedLine(this);
+        m_caption = new ElidedLine(this);
+        texts->addWidget(m_name);
+        texts->addWidget(m_caption);
+        row->addLayout(texts, 1);
+        auto* open = dialogButton(ButtonVariant::tonal, QStringLiteral("Abrir"));
+        open->setObjectName(keys::gardenCardOpen());
+        connect(open, &QAbstractButton::clicked, this, onOpen);
+        row->addWidget(open);
+        auto* close = new KitButton(ButtonVariant::icon);
+        close->setGlyph(glyph::kClose);
+        close->setObjectName(keys::gardenCardClose());
+        close->setToolTip(plainToolTip(QStringLiteral("Cerrar")));
+        connect(close, &QAbstractButton::clicked, this, onClose);
+        row->addWidget(close);
+        column()->addLayout(row);
+    }
+
+    void set(const TaskList& project, bool south) {
+        const TolvaTokens t = TolvaTokens::of(this);
+        setObjectName(keys::gardenCard(project.id));
+        m_tile->setProject(project);
+        m_name->set(project.displayName(), activeTheme().text.titleSmall.withColor(t.ink));
+        m_caption->set(gardenStageCaption(project, south), activeTheme().text.bodySmall.withColor(t.inkMuted));
+    }
+
+private:
+    ProjectTreeTile* m_tile;
+    ElidedLine* m_name;
+    ElidedLine* m_caption;
+};
+
+// The narrow page's panel: a sheet over the island, dragged by its handle between 14 % and 92 %
+// of the page's height, resting at 38 %.
+class GardenSheet : public GlassPanel {
+public:
+    explicit GardenSheet(QWidget* parent) : GlassPanel(parent, true) { setObjectName(keys::gardenSheet()); }
+
+    double fraction() const { return m_fraction; }
+    void setFraction(double f) {
+        m_fraction = std::clamp(f, kGardenSheetMin, kGardenSheetMax);
+        placeIn(parentWidget()->rect());
+    }
+    void placeIn(const QRect& page) {
+        const int h = int(std::lround(page.height() * m_fraction));
+        setGeometry(0, page.height() - h, page.width(), h);
+    }
+    void watch(QWidget* handle) {
+        if (handle) handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const int H = std::max(1, parentWidget()->height());
+        if (e->type() == QEvent::MouseButtonPress) {
+            m_dragFrom = static_cast<QMouseEvent*>(e)->globalPosition().y();
+            m_startFraction = m_fraction;
+            return true;
+        }
+        if (e->type() == QEvent::MouseMove && m_dragFrom) {
+            const double dy = static_cast<QMouseEvent*>(e)->globalPosition().y() - *m_dragFrom;
+            setFraction(m_startFraction - dy / H);
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease && m_dragFrom) {
+            m_dragFrom.reset();
+            // Snap to the nearest of the bottom, the resting height and the top.
+            double best = kGardenSheetRest;
+            for (double s : {kGardenSheetMin, kGardenSheetRest, kGardenSheetMax})
+                if (std::abs(s - m_fraction) < std::abs(best - m_fraction)) best = s;
+            setFraction(best);
+            return true;
+        }
+        return GlassPanel::eventFilter(o, e);
+    }
+
+private:
+    double m_fraction = kGardenSheetRest;
+    std::optional<double> m_dragFrom;
+    double m_startFraction = kGardenSheetRest;
+};
+
+namespace {
+
+QWidget* emptyGarden(QWidget* parent, std::function<void()> onPlant) {
+    auto* glass = new GlassPanel(parent);
+    glass->setObjectName(keys::gardenEmpty());
+    const TolvaTokens t = TolvaTokens::of(parent);
+    auto* column = glass->column();
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(0);
+    auto* title = plainLabel(QStringLiteral("Tu jardín está listo para plantar"),
+                             TolvaType::titleStyle(t.ink, 16, QFont::DemiBold));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(4);
+    auto* line = plainLabel(QStringLiteral("Cada proyecto crece a medida que haces sus tareas."),
+                            activeTheme().text.bodySmall.withColor(t.inkMuted).withSize(12));
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    column->addSpacing(12);
+    auto* button = dialogButton(ButtonVariant::filled, QStringLiteral("Plantar el primero"));
+    button->setGlyph(kPlantGlyph);
+    button->setObjectName(keys::gardenEmptyPlant());
+    QObject::connect(button, &QAbstractButton::clicked, glass, onPlant);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return glass;
+}
+
+}  // namespace
+
+// ---- the screen
+
+GardenFilter& GardenView::filter() {
+    static GardenFilter value;
+    return value;
+}
+
+GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(parent), m_args(args) {
+    setObjectName(keys::gardenView());
+    m_island = new GardenIslandSlot(this);
+    m_headerRow = new GardenHeaderRow(this, args);
+    m_header = m_headerRow;
+    QPointer<GardenView> self(this);
+    m_card = new GardenCardStandIn(
+        this,
+        [self] {
+            if (self && self->m_selectedId) self->open(*self->m_selectedId);
+        },
+        [self] {
+            if (!self) return;
+            self->m_selectedId.reset();
+            self->rebuildModel();
+            self->apply();
+        });
+    m_card->hide();
+    AppScope::of(this, [this] { refresh(); });
+    refresh();
+}
+
+void GardenView::setFilter(const GardenFilter& f) {
+    filter() = f;
+    rebuildModel();
+    apply();
+}
+
+void GardenView::editFilter(QWidget* anchor) {
+    QPointer<GardenView> self(this);
+    editGardenFilter(anchor, m_model.projects, m_model.areas, m_inputs.south, filter(), [self](const GardenFilter& f) {
+        if (self)
+            self->setFilter(f);
+        else
+            filter() = f;
+    });
+}
+
+void GardenView::refresh() {
+    auto* c = AppScope::read<AppController>(this);
+    GardenScreenInputs in;
+    if (c && c->user()) {
+        in.lists = c->lists();
+        in.south = gardenSouth(*c);
+        in.ambience = gardenAmbience(*c);
+        in.daylight = c->daylight();
+        in.motionAlways = c->islandMotionAlways();
+        in.shellsOn = c->shellsEnabled();
+        in.isla = gardenIsland(*c, in.lists);
+        if (in.shellsOn) in.gardenTasks = gardenTasks(*c, in.lists);
+        in.userId = c->user()->id;
+        in.now = c->clock().nowUtc();
+    } else {
+        in.ambience = GardenAmbience::now(QStringLiteral("Europe/Madrid"));
+        in.now = QDateTime::currentDateTimeUtc();
+    }
+    m_inputs = in;
+    m_islandName = c ? c->islandName() : QString();
+    rebuildModel();
+    apply();
+}
+
+void GardenView::rebuildModel() {
+    m_inputs.filter = filter();
+    m_inputs.selectedId = m_selectedId;
+    m_inputs.hoverId = m_hoverId;
+    m_inputs.width = width();
+    m_inputs.height = height();
+    m_inputs.hasLeading = m_args.leading != nullptr;
+    m_model = buildGardenScreen(m_inputs);
+}
+
+void GardenView::ensurePanel(bool sheet) {
+    const bool haveSheet = m_sheet != nullptr;
+    if (m_panel && haveSheet == sheet) return;
+    delete m_glass;
+    delete m_sheet;
+    m_glass = nullptr;
+    m_sheet = nullptr;
+    m_panel = nullptr;
+    QPointer<GardenView> self(this);
+    ProjectsPanelCallbacks cb;
+    cb.onFilter = [self](const GardenFilter& f) {
+        if (self) self->setFilter(f);
+    };
+    cb.onEditFilter = [self](QWidget* anchor) {
+        if (self) self->editFilter(anchor);
+    };
+    cb.onHover = [self](const std::optional<TaskList>& p) {
+        if (self) self->setHover(p);
+    };
+    cb.onOpen = [self](const TaskList& p) {
+        if (self) self->open(p.id);
+    };
+    cb.onHarvest = [self](const TaskList& p) {
+        if (auto* c = self ? AppScope::read<AppController>(self) : nullptr)
+            c->setProjectStatus(p.id, ProjectStatus::harvested);
+    };
+    cb.onKpi = [self](const TaskList& p) {
+        if (auto* c = self ? AppScope::read<AppController>(self) : nullptr) c->stepProjectKpi(p, 1);
+    };
+    cb.onMenu = [self](const TaskList& p, QPoint at) {
+        if (self && homeSlots().showSpaceActions) homeSlots().showSpaceActions(self, p, at, self->m_args.onOpenView);
+    };
+    if (sheet) {
+        m_sheet = new GardenSheet(this);
+        m_panel = new ProjectsPanel(true, cb, m_sheet);
+        m_sheet->column()->addWidget(m_panel);
+        m_sheet->watch(m_panel->handle());
+        m_sheet->show();
+    } else {
+        auto* glass = new GlassPanel(this);
+        m_glass = glass;
+        m_panel = new ProjectsPanel(false, cb, glass);
+        glass->column()->addWidget(m_panel);
+        glass->show();
+    }
+}
+
+void GardenView::apply() {
+    const GardenScreenModel& m = m_model;
+    m_island->setInputs(m.scene);
+    m_headerRow->set(m_islandName, m.summary, m.wide);
+    if (m.selected) {
+        m_card->set(*m.selected, m_inputs.south);
+        m_card->show();
+    } else {
+        m_card->hide();
+    }
+    if (m.hasProjects) {
+        delete m_empty;
+        m_empty = nullptr;
+        ensurePanel(m.sheet);
+        m_panel->setModel(m, filter());
+    } else {
+        delete m_glass;
+        delete m_sheet;
+        m_glass = nullptr;
+        m_sheet = nullptr;
+        m_panel = nullptr;
+        if (!m_empty) {
+            QPointer<GardenView> self(this);
+            m_empty = emptyGarden(this, [self] {
+                if (self) plantProject(self, self->m_args.onOpenView);
+            });
+            m_empty->show();
+        }
+    }
+    place();
+}
+
+void GardenView::place() {
+    const GardenScreenModel& m = m_model;
+    const int W = width(), H = height();
+    m_island->setGeometry(rect());
+    m_island->lower();
+    const int headerWidth = std::max(0, W - m.header.left - m.header.right);
+    m_header->setGeometry(m.header.left, m.header.top, headerWidth, m_header->sizeHint().height());
+    m_header->raise();
+    if (m.card && m_card->isVisible()) {
+        const int h = m_card->sizeHint().height();
+        if (m.wide)
+            m_card->setGeometry(m.card->left, H - m.card->bottom - h, m.card->width, h);
+        else
+            m_card->setGeometry(m.card->left, m.card->top, W - m.card->left - m.card->right, h);
+        m_card->raise();
+    }
+    if (m_glass && m.sidePanel)
+        m_glass->setGeometry(W - m.sidePanel->right - m.sidePanel->width, m.sidePanel->top, m.sidePanel->width,
+                             H - m.sidePanel->top - m.sidePanel->bottom);
+    if (m_sheet) m_sheet->placeIn(rect());
+    if (m_glass) m_glass->raise();
+    if (m_sheet) m_sheet->raise();
+    if (m_empty && m.empty) {
+        const int w = W - m.empty->left - m.empty->right;
+        const int h = m_empty->heightForWidth(w) > 0 ? m_empty->heightForWidth(w) : m_empty->sizeHint().height();
+        m_empty->setGeometry(m.empty->left, H - m.empty->bottom - h, w, h);
+        m_empty->raise();
+    }
+}
+
+void GardenView::resizeEvent(QResizeEvent*) {
+    rebuildModel();
+    apply();
+}
+
+void GardenView::open(const QString& id) {
+    if (m_args.onOpenView) m_args.onOpenView(ViewRef(ListViewRef{id}));
+}
+
+void GardenView::setHover(const std::optional<TaskList>& project) {
+    m_hoverId = project ? std::optional<QString>(project->id) : std::nullopt;
+    rebuildModel();
+    m_island->setInputs(m_model.scene);
+}
+
+void GardenView::tapPlant(const QString& id) {
+    const GardenTap tap = gardenTapPlant(m_selectedId, id);
+    if (tap.open) {
+        open(*tap.open);
+        return;
+    }
+    m_selectedId = tap.select;
+    rebuildModel();
+    apply();
+}
+
+void GardenView::tapBottle(int index) {
+    const std::optional<Task> task = gardenBottleTask(m_model, index);
+    if (!task) return;
+    if (auto* c = AppScope::read<AppController>(this)) c->openTask(*task);
+}
+
+void GardenView::tapObra(const QString& kind) {
+    // The island panel's market is not built yet; with shells off there is nothing to open anyway.
+    Q_UNUSED(kind);
+}
+
+std::optional<QString> GardenView::hoverLabel(const QString& key) const {
+    return gardenHoverLabel(key, m_model, m_inputs.isla);
+}
+
+double GardenView::sheetFraction() const { return m_sheet ? m_sheet->fraction() : 0; }
+
+void fillGardenSlots(HomeSlots& table) {
+    if (!table.gardenView)
+        table.gardenView = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
+            return new GardenView(args, parent);
+        };
+    if (!table.plantProject)
+        table.plantProject = [](QWidget* context, std::function<void(const ViewRef&)> onOpen) {
+            plantProject(context, std::move(onOpen));
+        };
+}
+
+}  // namespace verdanel
