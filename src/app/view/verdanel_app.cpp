@@ -8,6 +8,7 @@
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
+#include "ui/progress/progress_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
@@ -116,6 +117,10 @@ void fillHomeSlots() {
     if (!table.habitsPage)
         table.habitsPage = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
             return new HabitsPage(args, parent);
+        };
+    if (!table.progressPage)
+        table.progressPage = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
+            return new ProgressPage(args, parent);
         };
     if (!table.mobileShell)
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {
