@@ -163,9 +163,13 @@ void BarsChart::paintEvent(QPaintEvent*) {
         const BarColumn& c = m_model.columns[i];
         const double left = i * colW;
         const QRectF nameBox(left, bottom - kLine, colW, kLine);
+        // A month labels only every fifth day: its numbers may run over the empty neighbours,
+        // and are cut there rather than shortened with an ellipsis.
+        const double nameW = std::max(colW, 24.0);
+        const QRectF nameRun(left + (colW - nameW) / 2, nameBox.top(), nameW, kLine);
         p.save();
-        p.setClipRect(nameBox);
-        drawText(p, nameBox, c.label, progressText(c.today ? t.ink : t.inkFaint, 12), kOneLineCentred);
+        p.setClipRect(nameRun);
+        drawText(p, nameRun, c.label, progressText(c.today ? t.ink : t.inkFaint, 12), kOneLineCentred);
         p.restore();
         const double stackBottom = nameBox.top() - 4;
         const double barW = std::min(40.0, std::max(1.0, colW - 2 * m_model.inset));

@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE QRect regionRect(const QString& key) const;
     Q_INVOKABLE QString regionTip(const QString& key) const;
     virtual int heightFor(int width) const = 0;
+    QSize sizeHint() const override { return {120, heightFor(width())}; }
+    QSize minimumSizeHint() const override { return {0, heightFor(width())}; }
 
 protected:
     struct Region {
