@@ -1224,7 +1224,11 @@ bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
     for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
     rig.clock.setLocal(kToday, QTime(15, 0));
     const QString inbox = c.inbox()->id;
-    for (int d = 1; d <= 370; ++d) {
+    // A year of activity for the year, the strip's twelve weeks or months otherwise.
+    const int span = kind == PeriodKind::week ? 84 : kind == PeriodKind::month ? 200 : 370;
+    // Hundreds of rows: written without waiting for the disk.
+    rig.store->database().execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    for (int d = 1; d <= span; ++d) {
         const QDate day = kToday.addDays(-d);
         const int n = (d * 7) % 5 + (day.dayOfWeek() == 2 ? 2 : 0) - (d % 11 == 0 ? 4 : 0);
         for (int i = 0; i < n; ++i) {
@@ -1246,7 +1250,7 @@ bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
     const QString run = c.createHabit(QStringLiteral("Correr por el Retiro"), o);
     for (const Habit& h : c.habits()) {
         const int every = h.id == meditate ? 1 : h.id == read ? 2 : 3;
-        for (int d = 0; d <= 365; ++d) {
+        for (int d = 0; d <= std::min(span, 365); ++d) {
             if (d % every != 0 || (h.id == run && d % 13 == 0)) continue;
             c.setHabitLog(h, habitPeriodKey(h, kToday.addDays(-d)), {QStringLiteral("done"), {}, {}, {}, {}});
         }
