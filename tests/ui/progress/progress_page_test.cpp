@@ -121,6 +121,15 @@ TEST_F(ProgressPageTest, LeavingTheSummaryResetsItsFilterAndKeepsThePeriod) {
     click(item(keys::progressHeatFilter(), u"Tareas"_s));
     flushEvents();
     ASSERT_EQ(stats()->filter(), HeatFilter::tasks);
+    // The marks carry their tooltips: a future day of the month still has one, with zeros.
+    QWidget* heat = key(keys::progressHeatmap());
+    EXPECT_FALSE(regionRect(heat, u"celda-2026-03-12"_s).isEmpty());
+    EXPECT_TRUE(regionRect(heat, u"celda-2026-02-28"_s).isEmpty());
+    QString tip;
+    QMetaObject::invokeMethod(heat, "regionTip", Qt::DirectConnection, Q_RETURN_ARG(QString, tip),
+                              Q_ARG(QString, u"celda-2026-03-12"_s));
+    EXPECT_EQ(tip, u"jueves 12 de marzo: 0 tareas · 0 hábitos"_s);
+    EXPECT_FALSE(regionRect(findByKey<QWidget>(window.get(), u"progreso-barras-grafico"_s), u"barra-30"_s).isEmpty());
     // A new period refreshes the tab in place: the filter stays.
     click(key(keys::periodPrevious()));
     flushEvents();
