@@ -1220,7 +1220,11 @@ std::optional<Task> richTask(Rig& rig) {
 bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
     AppController& c = *rig.controller;
     auto* home = rig.view->findChild<HomeScreen*>();
-    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && c.inbox().has_value(); })) return false;
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && c.inbox().has_value() && !c.allHabits().isEmpty(); }))
+        return false;
+    // The server is shared by every screen: this one's rows stay on this device.
+    if (!waitUntil([&] { return !c.syncEngine()->isSyncing(); })) return false;
+    c.syncEngine()->dispose();
     for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
     rig.clock.setLocal(kToday, QTime(15, 0));
     const QString inbox = c.inbox()->id;
