@@ -30,6 +30,7 @@
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
+#include "ui/progress/progress_page.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -215,6 +216,7 @@ QImage tableCompact(Rig& rig);
 bool openDatedTask(Rig& rig);
 bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
+bool showProgress(Rig& rig, PeriodKind kind, bool narrow);
 QImage detailFull(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
@@ -483,6 +485,16 @@ QList<Screen> screens() {
          [](Rig& rig) { return showHabitEditorForm(rig, true); }},
         {QStringLiteral("mobile-habit-editor"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showHabitEditorForm(rig, false); }, {}, {400, 800}},
+        // The progress page's summary: this week, and this year with its heatmap and weekday card,
+        // over a year of completed tasks and daily habits; the week also in the narrow shell.
+        {QStringLiteral("progress-resumen-week"), signIn, keys::homePage(),
+         [](Rig& rig) { return showProgress(rig, PeriodKind::week, false); }},
+        {QStringLiteral("progress-resumen-year"), signIn, keys::homePage(),
+         [](Rig& rig) { return showProgress(rig, PeriodKind::year, false); }},
+        {QStringLiteral("mobile-progress-resumen-week"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showProgress(rig, PeriodKind::week, true); }, {}, {400, 800}},
+        {QStringLiteral("mobile-progress-resumen-month"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showProgress(rig, PeriodKind::month, true); }, {}, {400, 800}},
         // The habits page without habits: its empty state with the ready-made chips.
         {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
         // Habits of both kinds, filtered to those to build in one area, with the filter menu open.
@@ -1263,6 +1275,68 @@ bool showGarden(Rig& rig, bool empty, bool narrow) {
     if (!view->model().visible.isEmpty()) view->tapPlant(view->model().visible.first().id);
     processFor(50);
     return view->model().selected.has_value();
+// The progress page (the narrow shell's third tab) over a year of activity: tasks completed on
+// most days, three daily habits logged on many of them, the period of `kind` shown.
+bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && c.inbox().has_value() && !c.allHabits().isEmpty(); }))
+        return false;
+    // The server is shared by every screen: this one's rows stay on this device.
+    if (!waitUntil([&] { return !c.syncEngine()->isSyncing(); })) return false;
+    c.syncEngine()->dispose();
+    for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
+    rig.clock.setLocal(kToday, QTime(15, 0));
+    const QString inbox = c.inbox()->id;
+    // A year of activity for the year, the strip's twelve weeks or months otherwise.
+    const int span = kind == PeriodKind::week ? 84 : kind == PeriodKind::month ? 200 : 370;
+    // Hundreds of rows: written without waiting for the disk.
+    rig.store->database().execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    for (int d = 1; d <= span; ++d) {
+        const QDate day = kToday.addDays(-d);
+        const int n = (d * 7) % 5 + (day.dayOfWeek() == 2 ? 2 : 0) - (d % 11 == 0 ? 4 : 0);
+        for (int i = 0; i < n; ++i) {
+            const QString id = QStringLiteral("hecha-%1-%2").arg(d).arg(i);
+            rig.store->mutate(QStringLiteral("task"), id, QStringLiteral("upsert"),
+                              QJsonObject{{"list_id", inbox},
+                                          {"title", QStringLiteral("Tarea %1").arg(d)},
+                                          {"completed_at", QDateTime(day, QTime(10 + i, 0)).toUTC().toString(Qt::ISODateWithMs)}},
+                              c.user()->id);
+        }
+    }
+    AppController::NewHabit o;
+    o.startedAt = QDateTime(kToday.addDays(-400), QTime(9, 0));
+    o.icon = QStringLiteral("🧘");
+    const QString meditate = c.createHabit(QStringLiteral("Meditar 10 minutos & respirar"), o);
+    o.icon = QStringLiteral("book");
+    const QString read = c.createHabit(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche"), o);
+    o.icon = QStringLiteral("run");
+    const QString run = c.createHabit(QStringLiteral("Correr por el Retiro"), o);
+    for (const Habit& h : c.habits()) {
+        const int every = h.id == meditate ? 1 : h.id == read ? 2 : 3;
+        for (int d = 0; d <= std::min(span, 365); ++d) {
+            if (d % every != 0 || (h.id == run && d % 13 == 0)) continue;
+            c.setHabitLog(h, habitPeriodKey(h, kToday.addDays(-d)), {QStringLiteral("done"), {}, {}, {}, {}});
+        }
+    }
+    flushEvents();
+    if (narrow) home->selectMobileTab(2);
+    else home->select(HistoryViewRef{});
+    ProgressPage* page = nullptr;
+    if (!waitUntil([&] {
+            page = rig.view->findChild<ProgressPage*>();
+            return page && page->isVisible();
+        }))
+        return false;
+    if (kind != PeriodKind::week) {
+        page->setPeriod(ProgressPeriod::current(kind, dates::Now(c.clock())));
+        processFor(100);
+        // The month's calendar in view on the narrow shell.
+        auto* tab = qobject_cast<QScrollArea*>(page->tabWidget());
+        if (narrow && tab) tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum() * 6 / 10);
+    }
+    processFor(100);
+    return page->period().kind() == kind;
 }
 
 // Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.

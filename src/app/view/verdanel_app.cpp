@@ -10,6 +10,7 @@
 #include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/garden/garden_view.h"
+#include "ui/progress/progress_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
@@ -118,6 +119,10 @@ void fillHomeSlots() {
     if (!table.habitsPage)
         table.habitsPage = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
             return new HabitsPage(args, parent);
+        };
+    if (!table.progressPage)
+        table.progressPage = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
+            return new ProgressPage(args, parent);
         };
     if (!table.mobileShell)
         table.mobileShell = [](const MobileShellArgs& args, QWidget* parent) -> QWidget* {

@@ -734,5 +734,33 @@ inline QString projectComposerName() { return QStringLiteral("compositor-proyect
 inline QString projectComposerArea() { return QStringLiteral("compositor-proyecto-area"); }
 inline QString projectComposerCancel() { return QStringLiteral("compositor-proyecto-cancelar"); }
 inline QString projectComposerSubmit() { return QStringLiteral("compositor-proyecto-plantar"); }
+// The progress page.
+inline QString progressPage() { return QStringLiteral("history"); }
+inline QString progressTitle() { return QStringLiteral("progreso-titulo"); }
+inline QString progressTabs() { return QStringLiteral("progreso-tabs"); }
+inline QString progressTabHabits() { return QStringLiteral("progreso-tab-habitos"); }
+inline QString progressIsland() { return QStringLiteral("progreso-isla"); }
+inline QString progressSummary() { return QStringLiteral("progreso-resumen"); }
+inline QString progressBars() { return QStringLiteral("progreso-barras"); }
+inline QString progressHeatmap() { return QStringLiteral("progreso-mapa"); }
+inline QString progressHeatFilter() { return QStringLiteral("progreso-mapa-filtro"); }
+inline QString progressWeekday() { return QStringLiteral("progreso-dias"); }
+inline QString progressHabits() { return QStringLiteral("progreso-habitos"); }
+inline QString progressOpenHabits() { return QStringLiteral("progreso-abrir-habitos"); }
+inline QString progressHabit(QStringView id) { return withId(u"progreso-habito", id); }
+inline QString kpi(QStringView id) { return withId(u"kpi", id); }
+inline QString kpiValue(QStringView id) { return withId(kpi(id), u"valor"); }
+inline QString kpiChange(QStringView id) { return withId(kpi(id), u"cambio"); }
+inline QString periodNavigator() { return QStringLiteral("periodo-navegador"); }
+inline QString periodScale() { return QStringLiteral("periodo-escala"); }
+inline QString periodWeek() { return QStringLiteral("periodo-semana"); }
+inline QString periodMonth() { return QStringLiteral("periodo-mes"); }
+inline QString periodYear() { return QStringLiteral("periodo-ano"); }
+inline QString periodPrevious() { return QStringLiteral("periodo-anterior"); }
+inline QString periodName() { return QStringLiteral("periodo-nombre"); }
+inline QString periodNext() { return QStringLiteral("periodo-siguiente"); }
+inline QString periodToday() { return QStringLiteral("periodo-hoy"); }
+inline QString periodStrip() { return QStringLiteral("periodo-tira"); }
+inline QString periodStripColumn(int j) { return withId(u"periodo-tira", QString::number(j)); }
 
 }  // namespace verdanel::keys

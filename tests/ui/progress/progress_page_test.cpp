@@ -1,0 +1,195 @@
+// The progress page with a signed-in controller in a shown window: its header by width, the tab
+// switch, the navigator and strip, and the summary tab's filter across tabs and periods.
+#include "state/task_ops_fixture.h"
+
+#include "support/ui_driver.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/elided_line.h"
+#include "ui/kit/glyphs.h"
+#include "ui/kit/keys.h"
+#include "ui/navigator_window.h"
+#include "ui/progress/period_navigator.h"
+#include "ui/progress/progress_charts.h"
+#include "ui/progress/progress_page.h"
+#include "ui/progress/progress_stats_tab.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+
+using namespace verdanel;
+using namespace verdanel::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ProgressPageTest : public TaskOpsTest {
+protected:
+    void SetUp() override {
+        TaskOpsTest::SetUp();
+        clock.setLocal(QDate(2026, 3, 11), QTime(10, 0));  // a Wednesday
+    }
+    void TearDown() override {
+        window.reset();
+        flushEvents();
+    }
+
+    ProgressPage* open(QSize size, QWidget* leading = nullptr) {
+        NavigatorWindow shown = openNavigatorWindow(ctl, size, [&] {
+            page = new ProgressPage([](const QString&) {}, [this](const ViewRef& v) { this->opened.append(v); }, leading);
+            return page;
+        });
+        window = std::move(shown.window);
+        flushEvents();
+        return page;
+    }
+    QWidget* key(const QString& k) { return findByKey(window.get(), k); }
+    QString name() { return static_cast<QLabel*>(key(keys::periodName()))->text(); }
+    // The item of a switch with that label.
+    DioramaSwitchItem* item(const QString& switchKey, const QString& label) {
+        auto* sw = findByKey<DioramaSwitch>(window.get(), switchKey);
+        if (!sw) return nullptr;
+        for (DioramaSwitchItem* i : sw->itemWidgets())
+            if (i->item().label == label) return i;
+        return nullptr;
+    }
+    ProgressStatsTab* stats() { return qobject_cast<ProgressStatsTab*>(page->tabWidget()); }
+    ProgressPeriod thisWeek() { return ProgressPeriod::current(PeriodKind::week, clock); }
+
+    std::unique_ptr<QWidget> window;
+    ProgressPage* page = nullptr;
+    QList<ViewRef> opened;
+};
+
+}  // namespace
+
+TEST_F(ProgressPageTest, FirstBuildShowsThisWeekAndTheNavigatorMoves) {
+    open({1200, 780});
+    EXPECT_EQ(page->objectName(), u"history"_s);
+    ASSERT_TRUE(stats());
+    EXPECT_EQ(stats()->objectName(), keys::progressSummary());
+    EXPECT_EQ(page->period(), thisWeek());
+    EXPECT_EQ(name(), u"Esta semana"_s);
+    EXPECT_FALSE(key(keys::periodNext())->isEnabled());
+    EXPECT_FALSE(key(keys::periodToday())->isVisible());
+    // An empty store: every card at 0, unchanged.
+    EXPECT_EQ(static_cast<QLabel*>(key(keys::kpiValue(u"tareas")))->text(), u"0"_s);
+    EXPECT_EQ(findByKey<ElidedLine>(window.get(), keys::kpiChange(u"tareas"))->text(), u"= igual vs anterior"_s);
+    EXPECT_FALSE(key(keys::kpi(u"orden")));
+    EXPECT_FALSE(key(keys::progressHeatmap())->isVisible());
+
+    click(key(keys::periodPrevious()));
+    flushEvents();
+    EXPECT_EQ(page->period(), thisWeek().shift(-1));
+    EXPECT_EQ(name(), u"La semana pasada"_s);
+    EXPECT_EQ(key(keys::periodName())->toolTip(), u"2 mar – 8 mar 2026"_s);
+    EXPECT_TRUE(key(keys::periodNext())->isEnabled());
+    EXPECT_TRUE(key(keys::periodToday())->isVisible());
+    EXPECT_EQ(stats()->period(), page->period());
+
+    // The strip selects a period: a column by click, another by Enter; "Hoy" comes back.
+    click(key(keys::periodStripColumn(9)));
+    flushEvents();
+    EXPECT_EQ(page->period(), thisWeek().shift(-2));
+    QWidget* col = key(keys::periodStripColumn(11));
+    col->setFocus();
+    QTest::keyClick(col, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(page->period(), thisWeek());
+    click(key(keys::periodPrevious()));
+    click(key(keys::periodToday()));
+    flushEvents();
+    EXPECT_EQ(page->period(), thisWeek());
+
+    // The scale: from last week to its month; a year strip still ends this year.
+    click(key(keys::periodPrevious()));
+    click(key(keys::periodYear()));
+    flushEvents();
+    EXPECT_EQ(page->period(), ProgressPeriod::containing(PeriodKind::year, QDate(2026, 1, 1)));
+    click(key(keys::periodStripColumn(1)));
+    flushEvents();
+    EXPECT_EQ(page->period(), ProgressPeriod::containing(PeriodKind::year, QDate(2023, 1, 1)));
+    EXPECT_EQ(page->navigator()->strip()->model().columns.last().label, u"2026"_s);
+    EXPECT_TRUE(key(keys::progressHeatmap())->isVisible());
+    EXPECT_TRUE(key(keys::kpi(u"orden")));
+}
+
+TEST_F(ProgressPageTest, LeavingTheSummaryResetsItsFilterAndKeepsThePeriod) {
+    open({1200, 780});
+    click(key(keys::periodMonth()));
+    flushEvents();
+    click(item(keys::progressHeatFilter(), u"Tareas"_s));
+    flushEvents();
+    ASSERT_EQ(stats()->filter(), HeatFilter::tasks);
+    // The marks carry their tooltips: a future day of the month still has one, with zeros.
+    QWidget* heat = key(keys::progressHeatmap());
+    EXPECT_FALSE(regionRect(heat, u"celda-2026-03-12"_s).isEmpty());
+    EXPECT_TRUE(regionRect(heat, u"celda-2026-02-28"_s).isEmpty());
+    QString tip;
+    QMetaObject::invokeMethod(heat, "regionTip", Qt::DirectConnection, Q_RETURN_ARG(QString, tip),
+                              Q_ARG(QString, u"celda-2026-03-12"_s));
+    EXPECT_EQ(tip, u"jueves 12 de marzo: 0 tareas · 0 hábitos"_s);
+    EXPECT_FALSE(regionRect(findByKey<QWidget>(window.get(), u"progreso-barras-grafico"_s), u"barra-30"_s).isEmpty());
+    // A new period refreshes the tab in place: the filter stays.
+    click(key(keys::periodPrevious()));
+    flushEvents();
+    const ProgressPeriod chosen = page->period();
+    EXPECT_EQ(chosen, ProgressPeriod::containing(PeriodKind::month, QDate(2026, 2, 1)));
+    EXPECT_EQ(stats()->filter(), HeatFilter::tasks);
+
+    click(item(keys::progressTabs(), u"Logros"_s));
+    flushEvents();
+    EXPECT_EQ(page->tab(), ProgressTab::logros);
+    EXPECT_FALSE(stats());
+    EXPECT_FALSE(page->navigator()->isVisible());
+    click(item(keys::progressTabs(), u"Resumen"_s));
+    flushEvents();
+    ASSERT_TRUE(stats());
+    EXPECT_EQ(page->period(), chosen);
+    EXPECT_EQ(stats()->period(), chosen);
+    EXPECT_EQ(stats()->filter(), HeatFilter::all);
+    EXPECT_EQ(name(), u"Febrero"_s);
+    EXPECT_TRUE(page->navigator()->isVisible());
+}
+
+TEST_F(ProgressPageTest, HeaderByWindowWidthAndLeadingInset) {
+    open({1200, 780});
+    auto* tabs = findByKey<DioramaSwitch>(window.get(), keys::progressTabs());
+    QWidget* title = key(keys::progressTitle());
+    ASSERT_TRUE(tabs);
+    EXPECT_FALSE(tabs->isExpanded());
+    EXPECT_TRUE(tabs->itemWidgets().first()->item().icon.has_value());
+    EXPECT_EQ(tabs->mapTo(page, QPoint()).y() + tabs->height() / 2,
+              title->mapTo(page, QPoint()).y() + title->height() / 2);
+    EXPECT_EQ(title->mapTo(page, QPoint()).x() - (page->width() - qMin(page->width(), 880)) / 2, 24);
+
+    window->resize(600, 780);
+    flushEvents();
+    tabs = findByKey<DioramaSwitch>(window.get(), keys::progressTabs());
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(tabs->isExpanded());
+    EXPECT_FALSE(tabs->itemWidgets().first()->item().icon.has_value());
+    EXPECT_GT(tabs->mapTo(page, QPoint()).y(), title->mapTo(page, QPoint()).y() + title->height() - 1);
+    EXPECT_EQ(tabs->width(), page->width() - 32);
+    EXPECT_EQ(title->mapTo(page, QPoint()).x(), 16);
+    window.reset();
+
+    auto* leading = new QWidget;
+    leading->setFixedSize(32, 32);
+    open({1200, 780}, leading);
+    EXPECT_EQ(leading->mapTo(page, QPoint()).x() - (page->width() - qMin(page->width(), 880)) / 2, 8);
+    window->resize(600, 780);
+    flushEvents();
+    EXPECT_EQ(leading->mapTo(page, QPoint()).x(), 8);
+}
+
+TEST_F(ProgressPageTest, IslandButtonFollowsTheIslandsName) {
+    open({1200, 780});
+    ctl->setIslandName(u"Isla <b>Bonita</b>"_s);
+    flushEvents();
+    // The name is plain text: its markup shows as typed.
+    EXPECT_EQ(key(keys::progressIsland())->toolTip(), plainToolTip(u"Ir a Isla <b>Bonita</b>"_s));
+    click(key(keys::progressIsland()));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().is<GardenViewRef>());
+}
