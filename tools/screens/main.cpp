@@ -1275,6 +1275,8 @@ bool showGarden(Rig& rig, bool empty, bool narrow) {
     if (!view->model().visible.isEmpty()) view->tapPlant(view->model().visible.first().id);
     processFor(50);
     return view->model().selected.has_value();
+}
+
 // The progress page (the narrow shell's third tab) over a year of activity: tasks completed on
 // most days, three daily habits logged on many of them, the period of `kind` shown.
 bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
