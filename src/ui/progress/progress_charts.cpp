@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace verdanel {
 
@@ -159,18 +160,30 @@ void BarsChart::paintEvent(QPaintEvent*) {
         s.lineHeight = 1.2;
         return s;
     }();
+    // A month labels only every fifth day: its numbers may run over the empty neighbours, and are
+    // cut there rather than shortened with an ellipsis. Where two runs would meet (the 30th and the
+    // 31st on a narrow chart) the later day keeps its number.
+    const double nameW = std::max(colW, 24.0);
+    std::vector<bool> named(n, false);
+    double freeUntil = width();
+    for (int i = n - 1; i >= 0; --i) {
+        if (m_model.columns[i].label.isEmpty()) continue;
+        const double runLeft = i * colW + (colW - nameW) / 2;
+        if (runLeft + nameW > freeUntil + 0.5 && freeUntil < width()) continue;
+        named[i] = true;
+        freeUntil = runLeft;
+    }
     for (int i = 0; i < n; ++i) {
         const BarColumn& c = m_model.columns[i];
         const double left = i * colW;
         const QRectF nameBox(left, bottom - kLine, colW, kLine);
-        // A month labels only every fifth day: its numbers may run over the empty neighbours,
-        // and are cut there rather than shortened with an ellipsis.
-        const double nameW = std::max(colW, 24.0);
-        const QRectF nameRun(left + (colW - nameW) / 2, nameBox.top(), nameW, kLine);
-        p.save();
-        p.setClipRect(nameRun);
-        drawText(p, nameRun, c.label, progressText(c.today ? t.ink : t.inkFaint, 12), kOneLineCentred);
-        p.restore();
+        if (named[i]) {
+            const QRectF nameRun(left + (colW - nameW) / 2, nameBox.top(), nameW, kLine);
+            p.save();
+            p.setClipRect(nameRun);
+            drawText(p, nameRun, c.label, progressText(c.today ? t.ink : t.inkFaint, 12), kOneLineCentred);
+            p.restore();
+        }
         const double stackBottom = nameBox.top() - 4;
         const double barW = std::min(40.0, std::max(1.0, colW - 2 * m_model.inset));
         const double bx = left + (colW - barW) / 2;
