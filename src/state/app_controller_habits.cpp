@@ -48,7 +48,18 @@ QList<Habit> AppController::allHabits() {
 }
 
 QList<HabitLog> AppController::habitLogs() {
-    return _store ? _store->habitLogs() : QList<HabitLog>();
+    if (!_store) return {};
+    // From the kept logs (no rows read again unless written since), in period key order as the
+    // store gives them.
+    const QHash<QString, QList<HabitLog>> byHabit = _store->habitLogsByHabit();
+    QList<HabitLog> all;
+    qsizetype count = 0;
+    for (const QList<HabitLog>& logs : byHabit) count += logs.size();
+    all.reserve(count);
+    for (const QList<HabitLog>& logs : byHabit) all.append(logs);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const HabitLog& a, const HabitLog& b) { return a.periodKey < b.periodKey; });
+    return all;
 }
 
 QList<HabitLog> AppController::habitLogsFor(const QString& habitId) {

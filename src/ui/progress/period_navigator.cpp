@@ -223,7 +223,7 @@ void PeriodNavigator::refresh() {
     if (c && c->store()) {
         const QDate first = PeriodStripModel::firstPeriod(m_period.kind(), now).start();
         completed = c->history(QDateTime(first, QTime(0, 0)));
-        logs = c->store()->habitLogs();
+        logs = c->habitLogs();
     }
     m_strip->setModel(PeriodStripModel::build(m_period, completed, logs, now));
 }
