@@ -689,4 +689,18 @@ inline QString myDayStep(QStringView habitId, QStringView stepId) { return withI
 // A moment's band over its habits ("ahora" for the current one, else the moment's id).
 inline QString myDayStrip(QStringView id) { return withId(u"myday-franja", id); }
 
+// The settings page "Ajustes": its rows are "ajustes-<row>" (the account, "contrasena",
+// "vistas", "conchas", "dia-noche", "isla-movimiento", "momentos", "recordatorio", ...).
+inline QString settingsScreen() { return QStringLiteral("ajustes"); }
+inline QString settingsRow(QStringView row) { return withId(u"ajustes", row); }
+inline QString settingsTheme(QStringView mode) { return withId(u"ajustes-tema", mode); }
+inline QString passwordCurrent() { return QStringLiteral("contrasena-actual"); }
+inline QString passwordNew() { return QStringLiteral("contrasena-nueva"); }
+inline QString passwordCancel() { return QStringLiteral("contrasena-cancelar"); }
+inline QString passwordSave() { return QStringLiteral("contrasena-guardar"); }
+inline QString visibleViewSwitch(QStringView view) { return withId(u"vistas", view); }
+inline QString visibleViewsDone() { return QStringLiteral("vistas-listo"); }
+inline QString reminderOffsetChoice(int minutes) { return withId(u"recordatorio-fecha", QString::number(minutes)); }
+inline QString activityChoice(QStringView key) { return withId(u"avisarme", key); }
+
 }  // namespace verdanel::keys

@@ -92,8 +92,8 @@ std::optional<int> storedReminderOffset(const std::optional<QString>& stored) {
 
 QString storedActivity(const std::optional<QString>& stored) { return stored.value_or(QStringLiteral("mine")); }
 
-const QList<ReminderChoice>& reminderChoices() {
-    static const QList<ReminderChoice> choices{
+const QList<ReminderOffsetChoice>& reminderOffsetChoices() {
+    static const QList<ReminderOffsetChoice> choices{
         {-1, QStringLiteral("Ninguno")},
         {0, QStringLiteral("Al vencer")},
         {60, QStringLiteral("1 h antes")},

@@ -73,11 +73,11 @@ QString serverLine(const SettingsInputs& in);
 std::optional<int> storedReminderOffset(const std::optional<QString>& stored);
 
 // The reminder-offset dialog's choices (-1: none) and the activity dialog's.
-struct ReminderChoice {
+struct ReminderOffsetChoice {
     int minutes;
     QString label;
 };
-const QList<ReminderChoice>& reminderChoices();
+const QList<ReminderOffsetChoice>& reminderOffsetChoices();
 struct ActivityChoice {
     QString key;
     QString title;
