@@ -153,6 +153,40 @@ SignOutQuestion SignOutQuestion::of(int pending) {
     return q;
 }
 
+DaylightDraft DaylightDraft::of(const DaylightSetting& current, const std::optional<QString>& zone) {
+    DaylightDraft d;
+    d.current = current;
+    d.byPlace = current.place.has_value();
+    d.place = current.place ? current.place->name
+                            : placeForTimezone(zone.value_or(QStringLiteral("Europe/Madrid"))).name;
+    if (current.dayStart) d.sunrise = *current.dayStart;
+    if (current.dayEnd) d.sunset = *current.dayEnd;
+    return d;
+}
+
+DaylightSetting DaylightDraft::draft() const {
+    DaylightSetting out;
+    if (!byPlace) {
+        out.dayStart = sunrise;
+        out.dayEnd = sunset;
+        return out;
+    }
+    for (const DaylightPlace& p : daylightPlaces())
+        if (p.name == place) {
+            out.place = p;
+            return out;
+        }
+    out.place = current.place ? *current.place : placeForTimezone(QStringLiteral("Europe/Madrid"));
+    return out;
+}
+
+QStringList DaylightDraft::placeNames() const {
+    QStringList names;
+    for (const DaylightPlace& p : daylightPlaces()) names << p.name;
+    if (current.place && !names.contains(current.place->name)) names << current.place->name;
+    return names;
+}
+
 QString daylightTodayLine(const DaylightPlace& place, const QDateTime& now) {
     const SunTimes sun = sunTimes(now.toLocalTime(), place.lat, place.lon);
     if (!sun.sunrise || !sun.sunset) return QStringLiteral("Hoy no sale el sol allí: noche todo el día.");

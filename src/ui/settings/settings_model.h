@@ -97,6 +97,23 @@ struct SignOutQuestion {
     static SignOutQuestion of(int pending);
 };
 
+// The daylight dialog's state: its fields are set once from the stored setting and the user's zone.
+struct DaylightDraft {
+    DaylightSetting current;
+    bool byPlace = true;
+    QString place;
+    int sunrise = 480;
+    int sunset = 1200;
+
+    static DaylightDraft of(const DaylightSetting& current, const std::optional<QString>& zone);
+    // The place named `place` among the built-in ones, else the current place, else Madrid's; or
+    // the fixed hours.
+    DaylightSetting draft() const;
+    bool valid() const { return byPlace || sunrise < sunset; }
+    // The built-in names in order, and the current place's name last when it is not one of them.
+    QStringList placeNames() const;
+};
+
 // The daylight dialog's line about today's sun at `place` on the local date of `now`, in the
 // device's local time.
 QString daylightTodayLine(const DaylightPlace& place, const QDateTime& now);

@@ -161,3 +161,32 @@ TEST(SettingsModel, TodaysSunLine) {
     EXPECT_EQ(daylightTodayLine(north, winter), QStringLiteral("Hoy no sale el sol allí: noche todo el día."));
     EXPECT_EQ(daylightTodayLine(north, summer), QStringLiteral("Hoy no se pone el sol allí: día todo el día."));
 }
+
+TEST(SettingsModel, DaylightDraft) {
+    const QString bogota = QStringLiteral("America/Bogota");
+    // Nothing stored: the place of the user's zone, saved as that place.
+    DaylightDraft d = DaylightDraft::of(DaylightSetting::decode(std::nullopt, bogota), bogota);
+    EXPECT_TRUE(d.byPlace);
+    EXPECT_EQ(d.place, QStringLiteral("Bogotá"));
+    EXPECT_EQ(d.draft().encode(), QStringLiteral("place:Bogotá|4.71|-74.07"));
+
+    // Fixed hours: hours mode with them, and the zone's place waiting in place mode.
+    d = DaylightDraft::of(DaylightSetting::decode(QStringLiteral("hours:07:30-21:15"), bogota), bogota);
+    EXPECT_FALSE(d.byPlace);
+    EXPECT_EQ(std::pair(d.sunrise, d.sunset), std::pair(450, 1275));
+    EXPECT_EQ(d.place, QStringLiteral("Bogotá"));
+    d.sunrise = d.sunset = 480;
+    EXPECT_FALSE(d.valid());
+    d.byPlace = true;
+    EXPECT_TRUE(d.valid());
+
+    // A place that is not built in comes last and is saved unchanged; a built-in name with other
+    // coordinates is saved with the built-in ones.
+    d = DaylightDraft::of(DaylightSetting::decode(QStringLiteral("place:Tromsø|69.65|18.96"), bogota), bogota);
+    EXPECT_EQ(d.placeNames().last(), QStringLiteral("Tromsø"));
+    EXPECT_EQ(d.placeNames().size(), daylightPlaces().size() + 1);
+    EXPECT_EQ(d.draft().encode(), QStringLiteral("place:Tromsø|69.65|18.96"));
+    d = DaylightDraft::of(DaylightSetting::decode(QStringLiteral("place:Madrid|41|-3"), bogota), bogota);
+    EXPECT_EQ(d.placeNames().size(), daylightPlaces().size());
+    EXPECT_EQ(d.draft().encode(), QStringLiteral("place:Madrid|40.42|-3.7"));
+}
