@@ -702,5 +702,14 @@ inline QString visibleViewSwitch(QStringView view) { return withId(u"vistas", vi
 inline QString visibleViewsDone() { return QStringLiteral("vistas-listo"); }
 inline QString reminderOffsetChoice(int minutes) { return withId(u"recordatorio-fecha", QString::number(minutes)); }
 inline QString activityChoice(QStringView key) { return withId(u"avisarme", key); }
+// The day-and-night dialog.
+inline QString daylightModePlace() { return QStringLiteral("dia-noche-modo-lugar"); }
+inline QString daylightModeHours() { return QStringLiteral("dia-noche-modo-horas"); }
+inline QString daylightPlace() { return QStringLiteral("dia-noche-lugar"); }
+inline QString daylightToday() { return QStringLiteral("dia-noche-hoy"); }
+inline QString daylightSunrise() { return QStringLiteral("dia-noche-amanece"); }
+inline QString daylightSunset() { return QStringLiteral("dia-noche-anochece"); }
+inline QString daylightNote() { return QStringLiteral("dia-noche-nota"); }
+inline QString daylightSave() { return QStringLiteral("dia-noche-guardar"); }
 
 }  // namespace verdanel::keys

@@ -20,6 +20,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_card.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/settings/daylight_dialog.h"
 #include "ui/settings/settings_slots.h"
 #include "data/local_store.h"
 #include <QPainter>
@@ -453,7 +454,7 @@ void SettingsScreen::refresh() {
                    }),
          tapRow(QStringLiteral("dia-noche"), QStringLiteral("Día y noche en la isla"), m.daylightSubtitle, kSunHorizon,
                 Trail::chevron, [self] {
-                    if (self) openSlot(self, settingsSlots().daylightDialog, QStringLiteral("Día y noche en la isla"));
+                    if (self) showDaylightDialog(self);
                 }),
          switchRow(QStringLiteral("isla-movimiento"), QStringLiteral("Isla siempre en movimiento"), m.motionSubtitle,
                    kIsland, m.islandMotion, [self](bool on) {

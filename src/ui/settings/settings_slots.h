@@ -12,7 +12,6 @@ namespace verdanel {
 // the plain "not built yet" page. Tests fill slots with fakes and reset the table afterwards.
 struct SettingsSlots {
     std::function<void(QWidget* context)> sessionsPage;
-    std::function<void(QWidget* context)> daylightDialog;
     std::function<void(QWidget* context)> calendarFeed;
     std::function<void(QWidget* context)> importChooser;
     std::function<void(QWidget* context)> exportFlow;

@@ -11,6 +11,8 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -211,4 +213,30 @@ TEST_F(SettingsScreenTest, SignOutAsksFirstAndCancellingChangesNothing) {
     QTest::keyClick(topEntry(), Qt::Key_Escape);
     flushEvents();
     EXPECT_EQ(controller->phase(), AppPhase::signedIn);
+}
+
+TEST_F(SettingsScreenTest, DaylightDialogOpensOnTheStoredHoursAndSavesAPlace) {
+    controller->setDaylight(DaylightSetting::decode(QStringLiteral("hours:07:30-21:15"), {}));
+    flushEvents();
+    click(row(u"dia-noche"));
+    flushEvents();
+    QWidget* dialog = topEntry();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(findByKey<QAbstractButton>(dialog, keys::daylightSunrise())->text(), QStringLiteral("Amanece · 07:30"));
+    EXPECT_EQ(findByKey<QAbstractButton>(dialog, keys::daylightSunset())->text(), QStringLiteral("Anochece · 21:15"));
+    EXPECT_TRUE(findByKey<QAbstractButton>(dialog, keys::daylightSave())->isEnabled());
+    click(findByKey(dialog, keys::daylightModePlace()));
+    flushEvents();
+    auto* place = findByKey<QComboBox>(dialog, keys::daylightPlace());
+    ASSERT_TRUE(place && place->isVisible());
+    EXPECT_EQ(place->currentText(), placeForTimezone(controller->user()->timezone).name);
+    place->setCurrentText(QStringLiteral("Sídney"));
+    place->setCurrentText(QStringLiteral("Madrid"));
+    EXPECT_TRUE(findByKey<QLabel>(dialog, keys::daylightToday())->text().startsWith(QStringLiteral("Hoy amanece a las ")));
+    EXPECT_EQ(store->meta(QStringLiteral("daylight")), QStringLiteral("hours:07:30-21:15"));
+    click(findByKey(dialog, keys::daylightSave()));
+    flushEvents();
+    EXPECT_EQ(store->meta(QStringLiteral("daylight")), QStringLiteral("place:Madrid|40.42|-3.7"));
+    EXPECT_EQ(overlays()->depth(), 0);
+    EXPECT_EQ(static_cast<KitListTile*>(row(u"dia-noche"))->subtitle(), QStringLiteral("Con el sol de Madrid"));
 }
