@@ -542,6 +542,13 @@ QList<Screen> screens() {
         // The settings page: as a dialog over the home screen, then pushed in the narrow shell.
         {QStringLiteral("settings"), signIn, keys::homePage(), showSettings},
         {QStringLiteral("mobile-settings"), signInNarrow, keys::listsHub(), showSettings, {}, {400, 800}},
+        // The day-and-night dialog over the settings page, in fixed-hours mode with the hours stored.
+        {QStringLiteral("settings-daylight"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"dia-noche"))) return false;
+             processFor(100);
+             return true;
+         }},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},

@@ -28,7 +28,6 @@ TextStyle smallText(const QColor& color) { return activeTheme().text.bodySmall.w
 _DaylightDialog::_DaylightDialog(AppController* app, QWidget* parent) : QWidget(parent), m_app(app) {
     if (app && app->user()) m_draft = DaylightDraft::of(app->daylight(), app->user()->timezone);
     else m_draft = DaylightDraft::of(app ? app->daylight() : DaylightSetting{}, std::nullopt);
-    setFixedWidth(kWidth);
     const Theme& th = activeTheme();
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +76,8 @@ _DaylightDialog::_DaylightDialog(AppController* app, QWidget* parent) : QWidget(
     m_sunrise->setObjectName(keys::daylightSunrise());
     m_sunset = dialogButton(ButtonVariant::outlined, {});
     m_sunset->setObjectName(keys::daylightSunset());
+    m_sunrise->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_sunset->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_sunrise, &QAbstractButton::clicked, this, [this] { _pick(true); });
     connect(m_sunset, &QAbstractButton::clicked, this, [this] { _pick(false); });
     buttons->addWidget(m_sunrise, 1);
@@ -139,6 +140,8 @@ void showDaylightDialog(QWidget* context) {
     save->setObjectName(keys::daylightSave());
     DialogSurface* dialog = alertDialog(QStringLiteral("Día y noche en la isla"), body, {cancel, save});
     body->setSaveButton(save);
+    // The content is 420 wide inside the dialog's sides of 24.
+    dialog->setPreferredWidth(kWidth + 48);
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     OverlayOptions o;
     o.barrier = TolvaTokens::of(context).scrim;
