@@ -32,6 +32,9 @@
 #include "ui/habits/habits_page.h"
 #include "ui/progress/progress_page.h"
 #include "ui/habits/habit_moments_dialog.h"
+#include "core/daylight.h"
+#include "platform/desktop.h"
+#include "ui/settings/settings_slots.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
@@ -117,6 +120,7 @@ bool showHabits(Rig& rig, bool empty, bool narrow);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
+bool showSettings(Rig& rig);
 bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
@@ -549,6 +553,16 @@ QList<Screen> screens() {
         // deleted with its undo box, and the restore button; then as the narrow shell's sheet.
         {QStringLiteral("habit-moments"), signIn, keys::homePage(), showMomentsEditor},
         {QStringLiteral("mobile-habit-moments"), signInNarrow, keys::listsHub(), showMomentsEditor, {}, {400, 800}},
+        // The settings page: as a dialog over the home screen, then pushed in the narrow shell.
+        {QStringLiteral("settings"), signIn, keys::homePage(), showSettings},
+        {QStringLiteral("mobile-settings"), signInNarrow, keys::listsHub(), showSettings, {}, {400, 800}},
+        // The day-and-night dialog over the settings page, in fixed-hours mode with the hours stored.
+        {QStringLiteral("settings-daylight"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"dia-noche"))) return false;
+             processFor(100);
+             return true;
+         }},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         // The garden: projects at every stage in two areas, one selected, filtered to two stages
@@ -1456,6 +1470,21 @@ bool showMomentsEditor(Rig& rig) {
     if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::momentDelete(gone)) != nullptr; })) return false;
     processFor(50);
     if (!clickKey(rig, keys::momentDelete(gone))) return false;
+    processFor(100);
+    return true;
+}
+
+// The settings page with a reminder offset, hidden views and fixed day hours stored.
+bool showSettings(Rig& rig) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    settingsSlots().autostart = std::make_shared<FakeAutostart>();
+    c.setAutoReminderOffset(60);
+    c.setViewHidden(QStringLiteral("assigned"), true);
+    c.setDaylight(DaylightSetting{std::nullopt, 7 * 60 + 30, 21 * 60 + 15});
+    home->openSettings();
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::settingsRow(u"servidor")) != nullptr; })) return false;
     processFor(100);
     return true;
 }

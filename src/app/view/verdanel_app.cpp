@@ -27,6 +27,9 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/settings_slots.h"
+#include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
 #include "ui/tasks/quick_add_sheet.h"
@@ -129,6 +132,9 @@ void fillHomeSlots() {
             return new MobileShell(args, parent);
         };
     fillGardenSlots(table);
+    if (!table.settingsScreen)
+        table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
+    if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();
     fillHabitsListSlots(habitsPageSlots());

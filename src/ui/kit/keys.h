@@ -762,5 +762,27 @@ inline QString periodNext() { return QStringLiteral("periodo-siguiente"); }
 inline QString periodToday() { return QStringLiteral("periodo-hoy"); }
 inline QString periodStrip() { return QStringLiteral("periodo-tira"); }
 inline QString periodStripColumn(int j) { return withId(u"periodo-tira", QString::number(j)); }
+// The settings page "Ajustes": its rows are "ajustes-<row>" (the account, "contrasena",
+// "vistas", "conchas", "dia-noche", "isla-movimiento", "momentos", "recordatorio", ...).
+inline QString settingsScreen() { return QStringLiteral("ajustes"); }
+inline QString settingsRow(QStringView row) { return withId(u"ajustes", row); }
+inline QString settingsTheme(QStringView mode) { return withId(u"ajustes-tema", mode); }
+inline QString passwordCurrent() { return QStringLiteral("contrasena-actual"); }
+inline QString passwordNew() { return QStringLiteral("contrasena-nueva"); }
+inline QString passwordCancel() { return QStringLiteral("contrasena-cancelar"); }
+inline QString passwordSave() { return QStringLiteral("contrasena-guardar"); }
+inline QString visibleViewSwitch(QStringView view) { return withId(u"vistas", view); }
+inline QString visibleViewsDone() { return QStringLiteral("vistas-listo"); }
+inline QString reminderOffsetChoice(int minutes) { return withId(u"recordatorio-fecha", QString::number(minutes)); }
+inline QString activityChoice(QStringView key) { return withId(u"avisarme", key); }
+// The day-and-night dialog.
+inline QString daylightModePlace() { return QStringLiteral("dia-noche-modo-lugar"); }
+inline QString daylightModeHours() { return QStringLiteral("dia-noche-modo-horas"); }
+inline QString daylightPlace() { return QStringLiteral("dia-noche-lugar"); }
+inline QString daylightToday() { return QStringLiteral("dia-noche-hoy"); }
+inline QString daylightSunrise() { return QStringLiteral("dia-noche-amanece"); }
+inline QString daylightSunset() { return QStringLiteral("dia-noche-anochece"); }
+inline QString daylightNote() { return QStringLiteral("dia-noche-nota"); }
+inline QString daylightSave() { return QStringLiteral("dia-noche-guardar"); }
 
 }  // namespace verdanel::keys

@@ -154,6 +154,44 @@ void KitListTile::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
 }
 
+void KitListTile::setSubtitle(const QString& subtitle) {
+    if (subtitle == m_subtitle) return;
+    m_subtitle = subtitle;
+    updateGeometry();
+    update();
+}
+
+// --- Switch ------------------------------------------------------------------------------------
+
+KitSwitch::KitSwitch(bool on, QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setChecked(on);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void KitSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const TolvaTokens t = TolvaTokens::of(this);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QColor fill = isChecked() ? t.accent : t.border;
+    if (!isEnabled()) fill.setAlphaF(0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double d = track.height() - 4;
+    const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+    p.setBrush(t.card);
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(t.focus, 2));
+        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    }
+}
+
 // --- Segmented button --------------------------------------------------------------------------
 
 namespace {

@@ -56,6 +56,7 @@ public:
     KitListTile(const QString& title, const QString& subtitle = {}, std::optional<IconGlyph> leading = std::nullopt,
                 QWidget* trailing = nullptr, QWidget* parent = nullptr);
     QString subtitle() const { return m_subtitle; }
+    void setSubtitle(const QString& subtitle);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -70,6 +71,21 @@ private:
     std::optional<IconGlyph> m_leading;
     QPointer<QWidget> m_trailing;
     bool m_hovered = false;
+};
+
+// --- Switch ------------------------------------------------------------------------------------
+
+// An on/off switch, 40 x 24: a rounded track in `accent` when on (`border` when off) with a
+// `card` knob at the on or off end. A press toggles it (`toggled`); the owner may set it back.
+class KitSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit KitSwitch(bool on = false, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {40, 24}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // --- Segmented button --------------------------------------------------------------------------
