@@ -1,6 +1,7 @@
 // The habits page in grid mode (offscreen platform, bundled fonts): 50 daily habits, each with two
 // years of daily logs, over 14 day columns. The grid's model over data already read, one paint
 // of the grid and its pulse, and one refresh of the page after a day was marked. Budget: 16 ms.
+#include "habits_bench.h"
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
@@ -29,24 +30,7 @@ constexpr int kDays = 730;
 
 struct Fixture : bench::SignedInController {
     Fixture() : SignedInController(QDateTime(QDate(2025, 3, 10), QTime(9, 0))) {
-        auto& db = store->database();
-        const QDate today = clock.nowLocal().date();
-        db.execScript(QStringLiteral("BEGIN"));
-        for (int h = 0; h < kHabits; ++h) {
-            const QString id = QStringLiteral("h%1").arg(h, 2, 10, QLatin1Char('0'));
-            db.exec(QStringLiteral("INSERT INTO habits (id, name, target, started_at, initial_started_at, position,"
-                                   " created_at, updated_at) VALUES (?, ?, ?, '2023-01-01T08:00:00.000Z',"
-                                   " '2023-01-01T08:00:00.000Z', ?, '2023-01-01T08:00:00.000Z', '2023-01-01T08:00:00.000Z')"),
-                    id, QStringLiteral("Hábito número %1 & algo más 🌱").arg(h), h % 3 == 0 ? 4 : 1, double(h));
-            for (int d = 1; d <= kDays; ++d) {
-                const QString key = today.addDays(-d).toString(Qt::ISODate);
-                db.exec(QStringLiteral("INSERT INTO habit_logs (id, habit_id, period_key, status, value, updated_at)"
-                                       " VALUES (?, ?, ?, ?, ?, '2025-01-01T00:00:00.000Z')"),
-                        id + key, id, key, d % 5 == 0 ? QStringLiteral("skipped") : QStringLiteral("done"),
-                        h % 3 == 0 ? 4 : 1);
-            }
-        }
-        db.execScript(QStringLiteral("COMMIT"));
+        bench::seedDailyHabits(store->database(), clock.nowLocal().date(), kHabits, kDays);
         fillHabitsGridSlots(habitsPageSlots());
         window = std::make_unique<QWidget>();
         new AppScope(controller.get(), window.get());
