@@ -269,7 +269,7 @@ TEST_F(TaskBulkTest, TheBarCountsAndOffersWhatTheRightsAllow) {
     EXPECT_EQ(clears, 1);
 }
 
-TEST_F(TaskBulkTest, TheBarCompletesReopensAndRestampsTheDoneOnes) {
+TEST_F(TaskBulkTest, TheBarCompletesAndReopensAndLeavesTheDoneOnesTheirDay) {
     seedList("L");
     seedTask("done1", "L", {{"completed_at", "2025-03-01T08:00:00.000Z"}});
     seedTask("done2", "L", {{"completed_at", "2025-03-02T08:00:00.000Z"}});
@@ -287,7 +287,7 @@ TEST_F(TaskBulkTest, TheBarCompletesReopensAndRestampsTheDoneOnes) {
     EXPECT_EQ(button(complete, keys::selectionComplete())->label(), "Hechas");
     click(button(complete, keys::selectionComplete()));
     EXPECT_EQ(task("open").completedAt, clock.nowUtc());
-    EXPECT_EQ(task("done3").completedAt, clock.nowUtc());  // completed again, at this moment
+    EXPECT_EQ(task("done3").completedAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC)) << "kept when it was done";
     EXPECT_EQ(clears, 2);
 }
 
@@ -457,7 +457,7 @@ TEST_F(TaskBulkTest, TheMenuCompletesAllOrReopensAll) {
     ASSERT_TRUE(pickMenuValue("complete"));
     flushEvents();
     EXPECT_EQ(task("open").completedAt, clock.nowUtc());
-    EXPECT_EQ(task("done").completedAt, clock.nowUtc());
+    EXPECT_EQ(task("done").completedAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC)) << "kept when it was done";
     openBulkMenu({"open", "done"});
     EXPECT_EQ(openMenuTexts().at(0), "Marcar como pendientes");
     ASSERT_TRUE(pickMenuValue("complete"));
