@@ -1874,7 +1874,11 @@ int main(int argc, char** argv) {
     ThemeManager theme;
     theme.install();
 
+    // The server stamps what it stores with the screens' day, as the devices' clocks read it.
+    FakeClock serverClock;
+    serverClock.setLocal(kToday, kNow);
     TestServer server;
+    server.setClock(serverClock);
     if (!server.listen()) {
         std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
         return 1;
