@@ -362,7 +362,7 @@ QList<Screen> screens() {
          }},
         // The planned tasks with two of them selected: the selection bar over the list.
         {QStringLiteral("home-selection"), signIn, keys::homePage(), [](Rig& rig) { return selectTwo(rig); }},
-        // Its "Más": the bulk menu at the button's lower left corner.
+        // Its "Más": the bulk menu, opening upwards from the button.
         {QStringLiteral("home-bulk-menu"), signIn, keys::homePage(),
          [](Rig& rig) {
              if (!selectTwo(rig)) return false;

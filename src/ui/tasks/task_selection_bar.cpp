@@ -438,7 +438,9 @@ void TaskSelectionBar::moveSelected() {
 
 void TaskSelectionBar::more() {
     TaskFlatButton* b = m_actions[3];
-    const QPoint corner = m_stacked ? b->rect().topLeft() : b->rect().bottomLeft() + QPoint(0, 1);
+    // The bar floats at the foot of the page: the menu opens upwards from the button's top, clear
+    // of the bar's text.
+    const QPoint corner = b->rect().topLeft() - QPoint(0, 4);
     QPointer<TaskSelectionBar> self(this);
     showTaskBulkActions(this, m_tasks, [self] { if (self) self->clearSelection(); }, b->mapToGlobal(corner));
 }
