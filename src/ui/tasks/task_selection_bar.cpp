@@ -190,6 +190,17 @@ QString skippedTasksMessage(int skipped) {
 
 // --- Bulk menu ---------------------------------------------------------------------------------
 
+namespace {
+
+// Opened from the selection bar, a menu that has to open upwards does so above the whole bar, so
+// that it never hides the count or the buttons it came from.
+QRect clearOf(QWidget* context) {
+    auto* bar = qobject_cast<TaskSelectionBar*>(context);
+    return bar ? QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()) : QRect();
+}
+
+}  // namespace
+
 void showTaskBulkActions(QWidget* context, const QList<Task>& tasks, std::function<void()> onClear,
                          const QPoint& globalPos) {
     auto* controller = AppScope::read<AppController>(context);
@@ -245,7 +256,8 @@ void showTaskBulkActions(QWidget* context, const QList<Task>& tasks, std::functi
                        return;
                    }
                    finish(value);
-               });
+               },
+               {}, clearOf(context));
 }
 
 // --- Bar ---------------------------------------------------------------------------------------
@@ -438,9 +450,7 @@ void TaskSelectionBar::moveSelected() {
 
 void TaskSelectionBar::more() {
     TaskFlatButton* b = m_actions[3];
-    // The bar floats at the foot of the page: the menu opens upwards from the button's top, clear
-    // of the bar's text.
-    const QPoint corner = b->rect().topLeft() - QPoint(0, 4);
+    const QPoint corner = m_stacked ? b->rect().topLeft() : b->rect().bottomLeft() + QPoint(0, 1);
     QPointer<TaskSelectionBar> self(this);
     showTaskBulkActions(this, m_tasks, [self] { if (self) self->clearSelection(); }, b->mapToGlobal(corner));
 }

@@ -258,13 +258,23 @@ TEST_F(TaskBulkTest, TheBarCountsAndOffersWhatTheRightsAllow) {
     EXPECT_TRUE(task("r1").inMyDay);
     EXPECT_TRUE(task("r2").inMyDay);
 
-    // "Más" opens the bulk menu at the button's lower left corner.
+    // "Más" opens the bulk menu at the button's lower left corner; with no room below it, above
+    // the whole bar, inside the window.
     click(button(viewer, keys::selectionMore()));
     auto* menu = qobject_cast<QMenu*>(findVisibleByKey(keys::contextMenu()));
     ASSERT_NE(menu, nullptr);
     QWidget* more = button(viewer, keys::selectionMore());
     const QPoint corner = more->mapToGlobal(more->rect().bottomLeft());
     EXPECT_LE((menu->geometry().topLeft() - corner).manhattanLength(), 2);
+    dismissMenus();
+    QWidget* window = viewer->window();
+    viewer->move(viewer->x(), window->height() - viewer->height() - 16);
+    flushEvents();
+    click(button(viewer, keys::selectionMore()));
+    menu = qobject_cast<QMenu*>(findVisibleByKey(keys::contextMenu()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), viewer->mapToGlobal(QPoint(0, 0)).y()) << "clear of the bar";
+    EXPECT_TRUE(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(menu->geometry()));
     dismissMenus();
     EXPECT_EQ(clears, 1);
 }
