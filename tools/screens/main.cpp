@@ -480,6 +480,23 @@ QList<Screen> screens() {
              flushEvents();
              return true;
          }},
+        // "Todas" with a view filter of five conditions: the chips above the tasks wrap to a second row.
+        {QStringLiteral("filter-bar-page"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!home) return false;
+             // One condition first, the rest added while the page shows: the bar grows a row.
+             const ViewRef view = SmartViewRef{SmartView::all};
+             rig.controller->setViewFilter(view, filterOf(R"({"important":true})"));
+             home->select(view);
+             if (!waitUntil([&] { return rig.view->findChild<ActiveFilterBar*>() != nullptr; })) return false;
+             rig.controller->setViewFilter(view, filterOf(R"({"labels":["casa","compras"],"important":true,)"
+                                                          R"("due":"week","progress":[50,100],"text":"R&D"})"));
+             flushEvents();
+             rig.view->resize(880, rig.view->height());
+             flushEvents();
+             return true;
+         }},
         // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
         {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
         // The habit editor over the home screen: a new habit with an area, a moment, days, a target,
