@@ -211,7 +211,7 @@ QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
 std::optional<QString> seedGanttProject(Rig& rig);
 QImage ganttNarrowSheet(Rig& rig);
-bool showBoard(Rig& rig);
+bool showBoard(Rig& rig, bool toEnd);
 bool showHabitEditorForm(Rig& rig, bool quit);
 bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
@@ -498,7 +498,8 @@ QList<Screen> screens() {
              return true;
          }},
         // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
-        {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
+        {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig, false); }},
+        {QStringLiteral("board-end"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig, true); }},
         // The habit editor over the home screen: a new habit with an area, a moment, days, a target,
         // steps and a reminder; a habit to quit; the same new habit in the narrow shell's sheet.
         {QStringLiteral("habit-editor"), signIn, keys::homePage(), [](Rig& rig) { return showHabitEditorForm(rig, false); }},
@@ -1700,7 +1701,7 @@ bool showHabitsTimeline(Rig& rig) {
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.
-bool showBoard(Rig& rig) {
+bool showBoard(Rig& rig, bool toEnd) {
     AppController& c = *rig.controller;
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
@@ -1732,9 +1733,10 @@ bool showBoard(Rig& rig) {
         return board && board->isVisible();
     });
     if (!shown) return false;
-    // Scrolled to its end: the last columns, "Hecho" and the tile that adds a column.
     processFor(50);
-    board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
+    // Opened at its first column; the second picture scrolls to the end: "Hecho" and the tile that
+    // adds a column.
+    if (toEnd) board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
     return true;
 }
 
