@@ -30,6 +30,7 @@ struct Patterns {
     QRegularExpression ordinalRule = rx(R"(\s(?:el|cada|todos\s+los)\s+(primer|primeros|segundo|segundos|tercer|)"
                                         R"(terceros|cuarto|cuartos|[uú]ltimo|[uú]ltimos)\s+()" WEEKDAY_NAME
                                         R"()(?:\s+de(?:l|\s+cada)\s+mes)?(?=\s))");
+    QRegularExpression monthDay = rx(R"(\s(?:(?:el|todos\s+los)\s+)?(?:d[ií]as?\s+)?([0-9]{1,2})\s+de\s+cada\s+mes(?=\s))");
     QRegularExpression workdays = rx(R"(\s(?:cada\s+d[ií]a\s+laborable|(?:los\s+)?d[ií]as\s+laborables|)"
                                      R"(cada\s+laborable|entre\s+semana)(?=\s))");
     QRegularExpression weekends = rx(R"(\s(?:(?:los|cada)\s+)?fines?\s+de\s+semana(?=\s))");
@@ -210,6 +211,14 @@ public:
                             : ord.startsWith(QLatin1String("cua")) ? 4
                                                                    : -1;
             return setRule(Freq::Monthly, 1, {}, pos, weekdayOf(m.captured(2)));
+        }) || take(k, patterns().monthDay, [&](const QRegularExpressionMatch& m) {
+            // "el día 1 de cada mes": monthly, first due on the next day 1 (the rule repeats from it).
+            const int day = m.captured(1).toInt();
+            if (day < 1 || day > 31)
+                return false;
+            if (!m_disabled.contains(QuickKind::Date))
+                m_date = nextWithDay(day);
+            return setRule(Freq::Monthly, 1);
         }) || take(k, patterns().workdays, [&](const auto&) { return setRule(Freq::Weekly, 1, {1, 2, 3, 4, 5}); }) ||
             take(k, patterns().weekends, [&](const auto&) { return setRule(Freq::Weekly, 1, {6, 7}); }) ||
             take(k, patterns().weekdayList, [&](const QRegularExpressionMatch& m) {

@@ -83,6 +83,10 @@ TEST(QuickAdd, RecognisesDatesTimesAndRules) {
          "FREQ=MONTHLY;INTERVAL=1;BYDAY=1MO"},
         {"Pagar cada último viernes", at(2025, 4, 2), "Pagar", "2025-04-25", "-",
          "FREQ=MONTHLY;INTERVAL=1;BYDAY=-1FR"},
+        {"Pagar alquiler el día 1 de cada mes", at(2025, 4, 2), "Pagar alquiler", "2025-05-01", "-",
+         "FREQ=MONTHLY;INTERVAL=1"},
+        {"Cobrar nómina el 2 de cada mes", at(2025, 4, 2), "Cobrar nómina", "2025-04-02", "-", "FREQ=MONTHLY;INTERVAL=1"},
+        {"Revisar el día 31 de cada mes", at(2025, 4, 5), "Revisar", "2025-05-31", "-", "FREQ=MONTHLY;INTERVAL=1"},
         {"mañana", at(2025, 4, 2), "mañana", "-", "-", "-"},
         // Digits of other scripts are not numbers here.
         {"Cena a las \xd9\xa9", at(2025, 4, 2), "Cena a las \xd9\xa9", "-", "-", "-"},

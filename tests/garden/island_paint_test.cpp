@@ -239,6 +239,10 @@ TEST(IslandGoldens, TreeSheetDigests) {
               "a2a68351c1235501953361f4dc77acb86b70463f54ab32e66b7d26082d6969bd");
     EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::autumn)),
               "9170966afe628ff8bf330609d9574a91954434bd6d666801e7f527855e5a5be2");
+    EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::spring)).toStdString(),
+              "9ab739ef0f5ebf16c489f085cf11d66b6c03b884e0ce6f65d840dfe1dbefb43f");
+    EXPECT_EQ(fixtures::sheetDigest(fixtures::paintTreeSheet(Season::summer)).toStdString(),
+              "a123ee1d8fca609ace10f90ec9d0f96a888a74694217fa187b38115ee0892058");
 }
 
 // The works sheets of `make island` (every work and level, scaffold phases, animal groups), pinned

@@ -211,7 +211,7 @@ QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
 std::optional<QString> seedGanttProject(Rig& rig);
 QImage ganttNarrowSheet(Rig& rig);
-bool showBoard(Rig& rig);
+bool showBoard(Rig& rig, bool toEnd);
 bool showHabitEditorForm(Rig& rig, bool quit);
 bool showCalendar(Rig& rig, bool week);
 QImage calendarNarrow(Rig& rig);
@@ -362,7 +362,7 @@ QList<Screen> screens() {
          }},
         // The planned tasks with two of them selected: the selection bar over the list.
         {QStringLiteral("home-selection"), signIn, keys::homePage(), [](Rig& rig) { return selectTwo(rig); }},
-        // Its "Más": the bulk menu at the button's lower left corner.
+        // Its "Más": the bulk menu, opening upwards from the button.
         {QStringLiteral("home-bulk-menu"), signIn, keys::homePage(),
          [](Rig& rig) {
              if (!selectTwo(rig)) return false;
@@ -480,8 +480,26 @@ QList<Screen> screens() {
              flushEvents();
              return true;
          }},
+        // "Todas" with a view filter of five conditions: the chips above the tasks wrap to a second row.
+        {QStringLiteral("filter-bar-page"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             if (!home) return false;
+             // One condition first, the rest added while the page shows: the bar grows a row.
+             const ViewRef view = SmartViewRef{SmartView::all};
+             rig.controller->setViewFilter(view, filterOf(R"({"important":true})"));
+             home->select(view);
+             if (!waitUntil([&] { return rig.view->findChild<ActiveFilterBar*>() != nullptr; })) return false;
+             rig.controller->setViewFilter(view, filterOf(R"({"labels":["casa","compras"],"important":true,)"
+                                                          R"("due":"week","progress":[50,100],"text":"R&D"})"));
+             flushEvents();
+             rig.view->resize(880, rig.view->height());
+             flushEvents();
+             return true;
+         }},
         // A project shown as a board: three named columns with cards, "Hecho" with a completed one.
-        {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig); }},
+        {QStringLiteral("board"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig, false); }},
+        {QStringLiteral("board-end"), signIn, keys::homePage(), [](Rig& rig) { return showBoard(rig, true); }},
         // The habit editor over the home screen: a new habit with an area, a moment, days, a target,
         // steps and a reminder; a habit to quit; the same new habit in the narrow shell's sheet.
         {QStringLiteral("habit-editor"), signIn, keys::homePage(), [](Rig& rig) { return showHabitEditorForm(rig, false); }},
@@ -1683,7 +1701,7 @@ bool showHabitsTimeline(Rig& rig) {
 }
 
 // The project of the demo account on its board, with a few more cards in its columns.
-bool showBoard(Rig& rig) {
+bool showBoard(Rig& rig, bool toEnd) {
     AppController& c = *rig.controller;
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
@@ -1715,9 +1733,10 @@ bool showBoard(Rig& rig) {
         return board && board->isVisible();
     });
     if (!shown) return false;
-    // Scrolled to its end: the last columns, "Hecho" and the tile that adds a column.
     processFor(50);
-    board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
+    // Opened at its first column; the second picture scrolls to the end: "Hecho" and the tile that
+    // adds a column.
+    if (toEnd) board->horizontalScrollBar()->setValue(board->horizontalScrollBar()->maximum());
     return true;
 }
 
@@ -1874,7 +1893,11 @@ int main(int argc, char** argv) {
     ThemeManager theme;
     theme.install();
 
+    // The server stamps what it stores with the screens' day, as the devices' clocks read it.
+    FakeClock serverClock;
+    serverClock.setLocal(kToday, kNow);
     TestServer server;
+    server.setClock(serverClock);
     if (!server.listen()) {
         std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
         return 1;

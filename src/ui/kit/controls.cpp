@@ -1,5 +1,7 @@
 #include "ui/kit/controls.h"
 
+#include <QScrollArea>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
@@ -22,6 +24,12 @@
 #include "ui/kit/theme.h"
 
 namespace verdanel {
+
+void setSeeThroughWidget(QScrollArea* area, QWidget* widget) {
+    area->viewport()->setAutoFillBackground(false);
+    area->setWidget(widget);
+    widget->setAutoFillBackground(false);
+}
 
 namespace {
 

@@ -17,6 +17,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVariantAnimation;
 class QTimer;
 
@@ -46,6 +47,10 @@ QList<TextRun> hashtagSpansOf(const QString& text, Brightness brightness, bool m
 
 // Text in one style whose hashtags are coloured (and clickable with an `onTag` callback, which
 // gets the lower-cased tag). Plain text, elided with "…" after `maxLines` lines (0: no limit).
+// Puts `widget` in the scroll area on a see-through viewport: what lies behind shows through.
+// (QScrollArea::setWidget turns the widget's background filling on; this turns it off after.)
+void setSeeThroughWidget(QScrollArea* area, QWidget* widget);
+
 class HashtagText : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -24,10 +25,59 @@ QDate clampPickerDate(const QDate& initial, const QDate& first, const QDate& las
     return d;
 }
 
+DatePickerCellLook datePickerCellLook(const QDate& date, int shownYear, int shownMonth, const QDate& selected,
+                                      const QDate& today, const QDate& first, const QDate& last) {
+    DatePickerCellLook look;
+    look.inMonth = date.year() == shownYear && date.month() == shownMonth;
+    look.enabled = (!first.isValid() || date >= first) && (!last.isValid() || date <= last);
+    look.selected = date == selected;
+    look.todayRing = date == today && !look.selected;
+    return look;
+}
+
 namespace {
 
 constexpr IconGlyph kPrevious{0xE139};  // caret left
 constexpr IconGlyph kNext{0xE13B};      // caret right
+
+// The grid's days, drawn by the kit: the chosen day filled in the accent, today ringed in it
+// (only on its own date: the toolkit's frame of its current cell would mark the same day number
+// in every other month), days of the neighbouring months faint.
+class KitCalendar : public QCalendarWidget {
+public:
+    explicit KitCalendar(const QDate& today) : m_today(today) {}
+
+protected:
+    void paintCell(QPainter* p, const QRect& rect, QDate date) const override {
+        const TolvaTokens& t = activeTheme().tokens;
+        const DatePickerCellLook look = datePickerCellLook(date, yearShown(), monthShown(), selectedDate(), m_today,
+                                                           minimumDate(), maximumDate());
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const double d = std::min(rect.width(), rect.height()) - 4.0;
+        const QRectF disc(rect.center().x() - d / 2 + 0.5, rect.center().y() - d / 2 + 0.5, d, d);
+        QColor ink = look.inMonth ? t.ink : t.inkFaint;
+        if (look.selected) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(t.accent);
+            p->drawEllipse(disc);
+            ink = t.onAccent;
+        } else if (look.todayRing) {
+            p->setPen(QPen(t.accent, 1.5));
+            p->setBrush(Qt::NoBrush);
+            p->drawEllipse(disc.adjusted(1, 1, -1, -1));
+            if (look.inMonth) ink = t.accent;
+        }
+        if (!look.enabled) ink.setAlphaF(0.38);
+        p->setPen(ink);
+        p->setFont(font());
+        p->drawText(rect, Qt::AlignCenter, QString::number(date.day()));
+        p->restore();
+    }
+
+private:
+    QDate m_today;
+};
 
 // The calendar's own header (the toolkit's one would speak the system's language): the month
 // and year between two arrows, and a row of weekday initials over the grid, Monday first.
@@ -72,7 +122,7 @@ public:
         col->addLayout(weekdays);
         col->addSpacing(2);
 
-        m_calendar = new QCalendarWidget;
+        m_calendar = new KitCalendar(options.today.isValid() ? options.today : QDate::currentDate());
         m_calendar->setObjectName(keys::datePickerCalendar());
         m_calendar->setFirstDayOfWeek(Qt::Monday);
         m_calendar->setNavigationBarVisible(false);
@@ -94,7 +144,8 @@ public:
         pal.setColor(QPalette::Base, t.card);
         pal.setColor(QPalette::AlternateBase, t.card);
         pal.setColor(QPalette::Text, t.ink);
-        pal.setColor(QPalette::Highlight, t.accent);
+        // The chosen day is the kit's disc (paintCell): no square behind it.
+        pal.setColor(QPalette::Highlight, t.card);
         pal.setColor(QPalette::HighlightedText, t.onAccent);
         m_calendar->setPalette(pal);
         col->addWidget(m_calendar);

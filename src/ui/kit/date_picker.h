@@ -22,6 +22,17 @@ struct DatePickerOptions {
 // `initial` moved into [first, last] (each bound only when valid); today when `initial` is invalid.
 QDate clampPickerDate(const QDate& initial, const QDate& first, const QDate& last, const QDate& today);
 
+// How the picker's grid draws one day of the month shown (`shownYear`, `shownMonth`).
+struct DatePickerCellLook {
+    bool inMonth = true;     // else a day of a neighbouring month, faint
+    bool enabled = true;     // inside [first, last]
+    bool selected = false;   // the chosen day: filled in the accent
+    bool todayRing = false;  // today, when it is not the chosen day: ringed in the accent
+    bool operator==(const DatePickerCellLook&) const = default;
+};
+DatePickerCellLook datePickerCellLook(const QDate& date, int shownYear, int shownMonth, const QDate& selected,
+                                      const QDate& today, const QDate& first, const QDate& last);
+
 // A month calendar in a dialog of the window of `context`: Monday first, month and weekday names
 // in Spanish. "Aceptar" (or Enter, or a double click on a day) answers the chosen day; "Cancelar",
 // Esc and a click outside answer nothing. The first shown day is `initial` clamped into the range.

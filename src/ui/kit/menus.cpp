@@ -133,8 +133,18 @@ QString menuActionText(const QString& label) {
     return out;
 }
 
+QPoint placePopup(const QRect& bounds, const QSize& size, const QPoint& at, const QRect& clear) {
+    int x = at.x(), y = at.y();
+    if (x + size.width() > bounds.right() + 1) x = bounds.right() + 1 - size.width();
+    if (y + size.height() > bounds.bottom() + 1) {
+        const int above = (clear.isValid() ? std::min(at.y(), clear.top()) : at.y()) - size.height();
+        y = above >= bounds.top() ? above : bounds.bottom() + 1 - size.height();
+    }
+    return {std::max(x, bounds.left()), std::max(y, bounds.top())};
+}
+
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen, MenuWidth width) {
+                  std::function<void(const QString& value)> chosen, MenuWidth width, const QRect& clear) {
     if (entries.isEmpty()) return nullptr;
     auto* menu = new QMenu(context);
     menu->setObjectName(keys::contextMenu());
@@ -186,7 +196,13 @@ QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEnt
         QMetaObject::invokeMethod(
             qApp, [callback, value] { if (*callback) (*callback)(value); }, Qt::QueuedConnection);
     });
-    menu->popup(globalPos);
+    QPoint at = globalPos;
+    if (QWidget* window = context ? context->window() : nullptr) {
+        constexpr int kMargin = 8;
+        const QRect bounds(window->mapToGlobal(QPoint(0, 0)), window->size());
+        at = placePopup(bounds.adjusted(kMargin, kMargin, -kMargin, -kMargin), menu->sizeHint(), globalPos, clear);
+    }
+    menu->popup(at);
     return menu;
 }
 

@@ -80,12 +80,19 @@ MenuEntry menuOption(const QString& value, const IconGlyph& icon, const QString&
 // a mnemonic.
 QString menuActionText(const QString& label);
 
-// Opens a popup menu of `entries` with its corner at the global point `globalPos` (the toolkit
-// keeps it on screen) and returns at once. `chosen` gets the value of the entry picked; a menu
+// Where a popup of `size` opened at `at` stands inside `bounds` (all global): shifted left when it
+// would pass the right edge, flipped above `at` when it would pass the bottom (and above `clear`,
+// the control it opened from, when given; moved up as far as needed when it fits neither way),
+// never past the top or left edge.
+QPoint placePopup(const QRect& bounds, const QSize& size, const QPoint& at, const QRect& clear = {});
+
+// Opens a popup menu of `entries` with its corner at the global point `globalPos`, kept inside
+// the window of `context` with a margin of 8 (`placePopup`; a flipped menu stays clear of the
+// global rectangle `clear` when given), and returns at once. `chosen` gets the value of the entry picked; a menu
 // dismissed without a choice calls nothing. The menu deletes itself once closed; each action
 // holds its value as data. The returned menu is for callers that watch it (null for no entries).
 QMenu* showMenuAt(QWidget* context, const QPoint& globalPos, const QList<MenuEntry>& entries,
-                  std::function<void(const QString& value)> chosen, MenuWidth width = {});
+                  std::function<void(const QString& value)> chosen, MenuWidth width = {}, const QRect& clear = {});
 
 // For KitStyle: the size and painting of the items of a menu opened by showMenuAt (nothing /
 // false for any other menu).

@@ -137,10 +137,13 @@ SnackbarHost* SnackbarHost::of(const QWidget* widget) {
     return new SnackbarHost(window);
 }
 
-SnackbarHost::SnackbarHost(QWidget* window) : QObject(window), m_window(window) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { closeCurrent(SnackbarCloseReason::timeout); });
+SnackbarHost::SnackbarHost(QWidget* window) : QObject(window), m_window(window), m_timer(makeQtOneShotTimer()) {
     window->installEventFilter(this);
+}
+
+void SnackbarHost::setTimers(const OneShotTimerFactory& timers) {
+    m_timer->cancel();
+    m_timer = timers ? timers() : makeQtOneShotTimer();
 }
 
 void SnackbarHost::show(SnackbarRequest request) {
@@ -166,12 +169,14 @@ void SnackbarHost::show(SnackbarRequest request) {
     bar->raise();
     for (QObject* child : m_window->children())
         if (auto* overlay = qobject_cast<OverlayHost*>(child); overlay && overlay->isVisible()) overlay->raise();
-    m_timer.start(std::max(0, request.durationMs));
+    m_timer->start(std::max(0, request.durationMs), [this, bar] {
+        if (m_current == bar) closeCurrent(SnackbarCloseReason::timeout);
+    });
 }
 
 void SnackbarHost::closeCurrent(SnackbarCloseReason reason) {
     if (!m_current) return;
-    m_timer.stop();
+    m_timer->cancel();
     Snackbar* bar = m_current;
     m_current = nullptr;
     bar->hide();

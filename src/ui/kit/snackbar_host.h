@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+#include "ui/kit/one_shot_timer.h"
 #include "ui/kit/tolva_icons.h"
 
 namespace verdanel {
@@ -85,6 +85,8 @@ public:
     // Closes the snackbar showing (reason `dismissed`).
     void dismiss() { closeCurrent(SnackbarCloseReason::dismissed); }
     Snackbar* current() const { return m_current; }
+    // The timer that closes each snackbar after its duration (a precise QTimer unless replaced).
+    void setTimers(const OneShotTimerFactory& timers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,7 +100,7 @@ private:
     QPointer<Snackbar> m_current;
     std::function<void(SnackbarCloseReason)> m_onClosed;
     std::function<void()> m_onAction;
-    QTimer m_timer;
+    std::unique_ptr<OneShotTimer> m_timer;
 };
 
 }  // namespace verdanel

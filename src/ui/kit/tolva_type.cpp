@@ -177,7 +177,8 @@ Laid layLines(const QString& text, const TextStyle& style, double maxWidth, cons
     if (!o.wrap) source.replace(QChar(u'\n'), QChar(u' '));
     QTextLayout tl(source, style.font);
     QTextOption opt;
-    opt.setWrapMode(o.wrap && bounded ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // Words are never broken: one longer than its line keeps the line and is cut with "…" below.
+    opt.setWrapMode(o.wrap && bounded ? QTextOption::WordWrap : QTextOption::NoWrap);
     tl.setTextOption(opt);
     tl.beginLayout();
     std::vector<std::pair<int, int>> ranges;

@@ -1,32 +1,10 @@
 #include "ui/shell/home_model.h"
 
-#include <QTimer>
 #include <QUrl>
 
 #include "state/app_controller.h"
 
 namespace verdanel {
-
-namespace {
-
-class QtOneShotTimer final : public OneShotTimer {
-public:
-    QtOneShotTimer() { m_timer.setSingleShot(true); }
-    void start(int ms, std::function<void()> onFire) override {
-        m_timer.disconnect();
-        QObject::connect(&m_timer, &QTimer::timeout, [fire = std::move(onFire)] { fire(); });
-        m_timer.start(ms);
-    }
-    void cancel() override { m_timer.stop(); }
-    bool pending() const override { return m_timer.isActive(); }
-
-private:
-    QTimer m_timer;
-};
-
-}  // namespace
-
-std::unique_ptr<OneShotTimer> makeQtOneShotTimer() { return std::make_unique<QtOneShotTimer>(); }
 
 bool isTaskView(const ViewRef& ref) {
     return ref.is<ListViewRef>() || ref.is<SmartViewRef>() || ref.is<FilterViewRef>() || ref.is<SearchViewRef>();

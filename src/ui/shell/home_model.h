@@ -7,6 +7,7 @@
 
 #include "records/account.h"
 #include "records/view_ref.h"
+#include "ui/kit/one_shot_timer.h"
 
 namespace verdanel {
 
@@ -16,19 +17,6 @@ struct NavigationRequest;
 // central page shows, which task is open beside it, the floating navigation panel of the unpinned
 // sidebar. Pure: the window width, the store and the page pushes come in through `HomeEnv`, and the
 // hover delays through injectable one-shot timers, so every rule is tested without widgets or sleeps.
-
-// A one-shot timer: `start` (re)arms it, `cancel` disarms it; `pending` while armed.
-class OneShotTimer {
-public:
-    virtual ~OneShotTimer() = default;
-    virtual void start(int ms, std::function<void()> onFire) = 0;
-    virtual void cancel() = 0;
-    virtual bool pending() const = 0;
-};
-using OneShotTimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
-
-// The QTimer-backed timer the screen uses.
-std::unique_ptr<OneShotTimer> makeQtOneShotTimer();
 
 // What the model reads of the world and asks of it.
 struct HomeEnv {

@@ -16,6 +16,7 @@
 #include "core/habit_calendar.h"
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/avatars.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
@@ -327,12 +328,10 @@ MobileListsHub::MobileListsHub(ListsHubArgs args, QWidget* parent) : QWidget(par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
-    m_column->setAutoFillBackground(false);
     m_columnLayout = new QVBoxLayout(m_column);
     m_columnLayout->setSpacing(0);
-    m_scroll->setWidget(m_column);
+    setSeeThroughWidget(m_scroll, m_column);
     layout->addWidget(m_scroll);
     if (m_args.onQuickCapture) {
         auto* fab = new KitFab(kQuickCaptureGlyph, {}, this);

@@ -41,13 +41,17 @@ void showNavMenu(QWidget* context, QPoint at, const QList<NavMenuEntry>& entries
         hook(context, at, entries, std::move(chosen));
         return;
     }
-    // The check mark of a choice takes the place of the entry's icon.
-    constexpr IconGlyph kCheck{0xE182};
+    showMenuAt(context, at, navMenuItems(entries), std::move(chosen));
+}
+
+QList<MenuEntry> navMenuItems(const QList<NavMenuEntry>& entries) {
     QList<MenuEntry> items;
-    for (const NavMenuEntry& e : entries)
-        items << (e.divider ? menuDivider()
-                            : menuItem(e.value, e.checked ? kCheck : e.icon.value_or(IconGlyph{}), e.label));
-    showMenuAt(context, at, items, std::move(chosen));
+    for (const NavMenuEntry& e : entries) {
+        if (e.divider) items << menuDivider();
+        else if (e.checked || !e.icon) items << menuOption(e.value, e.icon.value_or(IconGlyph{}), e.label, e.checked);
+        else items << menuItem(e.value, *e.icon, e.label);
+    }
+    return items;
 }
 
 namespace {

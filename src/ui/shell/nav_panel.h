@@ -9,6 +9,7 @@
 #include "records/saved_filter.h"
 #include "records/task.h"
 #include "records/task_list.h"
+#include "ui/kit/menus.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/shell/home_slots.h"
 #include "ui/shell/nav_model.h"
@@ -47,6 +48,9 @@ struct NavMenuEntry {
 // the application's one popup routine; the choice comes back through `chosen`.
 void showNavMenu(QWidget* context, QPoint at, const QList<NavMenuEntry>& entries,
                  std::function<void(const QString& value)> chosen);
+
+// The kit's menu entries of a plain menu: the entry in force carries the kit's check mark.
+QList<MenuEntry> navMenuItems(const QList<NavMenuEntry>& entries);
 
 // Tests put a fake here to read and answer the panel's plain menus without a popup.
 struct NavMenuHooks {

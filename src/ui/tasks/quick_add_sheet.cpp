@@ -12,6 +12,7 @@
 
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keys.h"
@@ -164,9 +165,7 @@ QuickAddSheet::QuickAddSheet(const ViewRef& ref, QWidget* parent) : QWidget(pare
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->viewport()->setAutoFillBackground(false);
-    toggles->setAutoFillBackground(false);
-    scroller->setWidget(toggles);
+    setSeeThroughWidget(scroller, toggles);
     scroller->setFixedHeight(40);
     bottom->addWidget(scroller, 1);
     m_add = new SheetAddButton;

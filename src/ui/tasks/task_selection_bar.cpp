@@ -34,6 +34,13 @@ constexpr IconGlyph kToday{0xE7B3};
 constexpr IconGlyph kCalendar{0xE10B};
 constexpr IconGlyph kTrash{0xE4A7};
 
+// Completes or reopens the tasks; a task already in that state is left alone (a done task keeps
+// when it was done).
+void completeAll(AppController* c, const QList<Task>& tasks, bool completed) {
+    for (const Task& t : tasks)
+        if (t.isCompleted() != completed) c->setCompleted(t, completed);
+}
+
 constexpr double kRadius = 16;
 constexpr int kRowHeight = 40;  // compact icon buttons
 constexpr double kMenuIcon = 20;
@@ -183,6 +190,17 @@ QString skippedTasksMessage(int skipped) {
 
 // --- Bulk menu ---------------------------------------------------------------------------------
 
+namespace {
+
+// Opened from the selection bar, a menu that has to open upwards does so above the whole bar, so
+// that it never hides the count or the buttons it came from.
+QRect clearOf(QWidget* context) {
+    auto* bar = qobject_cast<TaskSelectionBar*>(context);
+    return bar ? QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()) : QRect();
+}
+
+}  // namespace
+
 void showTaskBulkActions(QWidget* context, const QList<Task>& tasks, std::function<void()> onClear,
                          const QPoint& globalPos) {
     auto* controller = AppScope::read<AppController>(context);
@@ -210,7 +228,7 @@ void showTaskBulkActions(QWidget* context, const QList<Task>& tasks, std::functi
                [ctx, c, tasks, editable, state, today, finish](const QString& value) {
                    if (!ctx || !c) return;
                    if (value == QLatin1String("complete")) {
-                       for (const Task& t : editable) c->setCompleted(t, !state.allDone);
+                       completeAll(c, editable, !state.allDone);
                    } else if (value == QLatin1String("myday")) {
                        for (const Task& t : tasks) {
                            if (state.allInMyDay) c->removeFromMyDay(t.id);
@@ -238,7 +256,8 @@ void showTaskBulkActions(QWidget* context, const QList<Task>& tasks, std::functi
                        return;
                    }
                    finish(value);
-               });
+               },
+               {}, clearOf(context));
 }
 
 // --- Bar ---------------------------------------------------------------------------------------
@@ -408,7 +427,7 @@ void TaskSelectionBar::complete() {
     const bool completed = !m_model.allDone;
     // Copies: clearing the selection may rebuild or remove this bar.
     const QList<Task> editable = m_editable;
-    for (const Task& t : editable) c->setCompleted(t, completed);
+    completeAll(c, editable, completed);
     clearSelection();
 }
 

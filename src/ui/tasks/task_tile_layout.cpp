@@ -354,7 +354,13 @@ TileLayout layoutTaskTile(const TaskTileModel& m, double width, Brightness brigh
     }
     L.card = QRectF(0, top, width, rowH + blockH);
     L.height = outer + L.card.height() + outer;
-    if (m.floatingTrash) L.trash = QRectF(width - 2 - kTrashSlot, L.card.bottom() - kTrashSlot, kTrashSlot, kTrashSlot);
+    if (m.floatingTrash) {
+        // Over the card's bottom right corner; on a low card that corner holds the star (or the
+        // avatar): the trash moves left of it instead of covering it.
+        L.trash = QRectF(width - 2 - kTrashSlot, L.card.bottom() - kTrashSlot, kTrashSlot, kTrashSlot);
+        for (const QRectF* other : {&L.star, &L.avatar, &L.myDay})
+            if (!other->isEmpty() && L.trash.intersects(*other)) L.trash.moveRight(other->left() - 2);
+    }
 
     // Regions, the lower ones first.
     auto& R = L.regions;

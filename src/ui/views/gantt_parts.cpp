@@ -18,6 +18,7 @@
 #include "records/view_ref.h"
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keys.h"
@@ -484,14 +485,10 @@ GanttTray::GanttTray(GanttView* view) : QWidget(view), m_view(view) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setMaximumHeight(76);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_chipsHost = new QWidget;
-    m_chipsHost->setAutoFillBackground(false);
     m_flow = new FlowLayout(m_chipsHost, 8, 8);
     m_flow->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setWidget(m_chipsHost);
-    // The scroll area fills its widget by default: the chips sit on the tray's own card.
-    m_chipsHost->setAutoFillBackground(false);
+    setSeeThroughWidget(m_scroll, m_chipsHost);  // the chips sit on the tray's own card
     m_scroll->setAutoFillBackground(false);
     column->addWidget(m_scroll);
 }

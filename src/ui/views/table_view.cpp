@@ -177,11 +177,8 @@ TaskTableView::TaskTableView(TaskListPage* page, QWidget* parent) : QWidget(pare
     m_hscroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_hscroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_hscroll->setWidgetResizable(false);
-    m_hscroll->viewport()->setAutoFillBackground(false);
     m_holder = new QWidget;
-    m_holder->setAutoFillBackground(false);
-    m_hscroll->setWidget(m_holder);
-    m_holder->setAutoFillBackground(false);
+    setSeeThroughWidget(m_hscroll, m_holder);
 
     // The card: `card` with a `border` outline, its contents clipped to it.
     class Card : public QWidget {

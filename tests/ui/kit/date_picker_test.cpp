@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QTableView>
 
 #include "support/ui_driver.h"
 #include "ui/kit/date_picker.h"
@@ -35,7 +36,7 @@ struct Picker {
     QWidget window;
     std::optional<QDate> answer;
     int answers = 0;
-    explicit Picker(const QDate& initial) {
+    explicit Picker(const QDate& initial, const QDate& today = {}) {
         window.resize(900, 700);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -44,6 +45,7 @@ struct Picker {
         o.first = QDate(2020, 1, 1);
         o.last = QDate(2035, 1, 1);
         o.helpText = QStringLiteral("Fecha objetivo");
+        o.today = today;
         showDatePicker(&window, initial, [this](std::optional<QDate> d) {
             answer = d;
             ++answers;
@@ -78,4 +80,43 @@ TEST(DatePicker, CancelAnswersNothing) {
     click(findByKey(&p.window, keys::datePickerCancel()));
     EXPECT_EQ(p.answers, 1);
     EXPECT_FALSE(p.answer.has_value());
+}
+
+TEST(DatePicker, TodayIsRingedOnItsOwnDateOnly) {
+    const QDate today(2026, 12, 17), first(2020, 1, 1), last(2035, 1, 1);
+    const auto look = [&](QDate d, int month, QDate selected) {
+        return datePickerCellLook(d, d.year() + (month < d.month() ? 1 : 0), month, selected, today, first, last);
+    };
+    EXPECT_TRUE(look(today, 12, QDate(2026, 12, 20)).todayRing);
+    EXPECT_FALSE(look(today, 12, today).todayRing) << "the chosen day is filled, not ringed";
+    EXPECT_TRUE(look(today, 12, today).selected);
+    EXPECT_FALSE(look(QDate(2027, 1, 17), 1, today).todayRing) << "the same day number in another month";
+    EXPECT_FALSE(look(QDate(2027, 1, 17), 1, today).selected);
+    EXPECT_FALSE(look(QDate(2026, 12, 28), 1, today).inMonth);
+    EXPECT_FALSE(datePickerCellLook(QDate(2019, 12, 31), 2020, 1, today, today, first, last).enabled);
+}
+
+TEST(DatePicker, AnotherMonthMarksNoCellWithTheChosenDaysNumber) {
+    Picker p(QDate(2026, 12, 17), QDate(2026, 12, 17));
+    click(findByKey(&p.window, keys::datePickerNext()));
+    QCalendarWidget* cal = p.calendar();
+    ASSERT_EQ(cal->monthShown(), 1);
+    auto* view = cal->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    // The cells of 17 and 18 January, drawn alike but for their numbers: their left edges match.
+    QRect cell17, cell18;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        for (int c = 0; c < view->model()->columnCount(); ++c) {
+            const QModelIndex i = view->model()->index(r, c);
+            const QString text = i.data().toString();
+            if (r > 1 && text == QLatin1String("17")) cell17 = view->visualRect(i);
+            if (r > 1 && text == QLatin1String("18")) cell18 = view->visualRect(i);
+        }
+    ASSERT_FALSE(cell17.isEmpty());
+    ASSERT_FALSE(cell18.isEmpty());
+    const QImage grid = view->viewport()->grab().toImage();
+    for (int dy = -cell17.height() / 2 + 1; dy < cell17.height() / 2; dy += 3) {
+        const QPoint a(cell17.left() + 2, cell17.center().y() + dy), b(cell18.left() + 2, cell18.center().y() + dy);
+        EXPECT_EQ(grid.pixel(a), grid.pixel(b)) << dy;
+    }
 }

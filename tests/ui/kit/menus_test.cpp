@@ -124,3 +124,32 @@ TEST(Menus, LabelMenuFiltersCopiesAndRemoves) {
     ASSERT_TRUE(pickMenuValue("remove"));
     EXPECT_EQ(std::pair(filters, removals), std::pair(1, 1));
 }
+
+TEST(Menus, APopupStaysInsideItsBoundsShiftingOrFlipping) {
+    const QRect bounds(100, 100, 800, 600);  // right 899, bottom 699
+    const QSize menu(200, 300);
+    const struct {
+        QPoint at, expected;
+    } cases[] = {
+        {{150, 150}, {150, 150}},  // room enough
+        {{800, 150}, {700, 150}},  // shifted left to the right edge
+        {{150, 500}, {150, 200}},  // flipped above the point
+        {{50, 50}, {100, 100}},    // never past the top or left edge
+    };
+    for (const auto& c : cases) EXPECT_EQ(placePopup(bounds, menu, c.at), c.expected) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(placePopup(bounds, QSize(200, 400), {150, 350}), QPoint(150, 300)) << "fits neither way: bottom on the edge";
+    EXPECT_EQ(placePopup(bounds, QSize(900, 700), {150, 150}), QPoint(100, 100)) << "larger than the bounds";
+}
+
+TEST(Menus, AMenuOpenedAtTheWindowsCornerStaysInsideIt) {
+    Shown w;
+    QList<MenuEntry> entries;
+    for (int i = 0; i < 6; ++i) entries << menuItem(QString::number(i), IconGlyph{0xE5DF}, QStringLiteral("Entrada larga %1").arg(i));
+    showMenuAt(&w.window, w.window.mapToGlobal(QPoint(590, 390)), entries, [](const QString&) {});
+    flushEvents();
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    const QRect inside(w.window.mapToGlobal(QPoint(0, 0)), w.window.size());
+    EXPECT_TRUE(inside.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().y();
+    dismissMenus();
+}

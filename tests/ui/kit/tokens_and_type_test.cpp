@@ -207,6 +207,28 @@ TEST(TolvaType, LayoutUsesLineHeightAndElidesTheLastLine) {
     EXPECT_LE(measureText(text, body, 80, {Qt::AlignLeft, 1, false}).width(), 80);
 }
 
+TEST(TolvaType, WrapsAtWordsAndElidesAWordLongerThanItsLine) {
+    const TextStyle body = test::testTheme().theme().text.bodyMedium;
+    const double line = *body.lineHeight * body.size();
+    const double word = measureText(QStringLiteral("Trasplantar"), body).width();
+    // A narrow calendar chip: the long word keeps one line, cut with "…", never broken in two.
+    const struct {
+        const char* text;
+        double width;
+        int lines;
+    } cases[] = {
+        {"Trasplantar", word * 0.6, 1},
+        {"Trasplantar tomates", word * 0.6, 2},
+        {"Riego automático del huerto", word * 0.6, 4},
+        {"Trasplantar", word, 1},
+    };
+    for (const auto& c : cases) {
+        const QSizeF laid = measureText(QString::fromUtf8(c.text), body, c.width);
+        EXPECT_NEAR(laid.height(), c.lines * line, 1e-6) << c.text;
+        EXPECT_LE(laid.width(), c.width) << c.text;
+    }
+}
+
 TEST(TolvaType, MeasuresFollowEverythingThatChangesTheLayout) {
     // Measures are remembered: a style, width or option that differs must still be measured anew.
     const TextStyle body = test::testTheme().theme().text.bodyMedium;

@@ -6,45 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "state/app_controller.h"
+#include "support/fake_time.h"
 
 using namespace verdanel;
+using test::FakeTime;
 
 namespace {
-
-// Timers on a fake time line: `advance` fires, in order, every armed timer whose delay ran out.
-struct FakeTime {
-    struct Timer;
-    int now = 0;
-    std::vector<Timer*> timers;
-
-    struct Timer final : OneShotTimer {
-        FakeTime* time;
-        std::optional<int> due;
-        std::function<void()> fire;
-        explicit Timer(FakeTime* t) : time(t) { time->timers.push_back(this); }
-        ~Timer() override { std::erase(time->timers, this); }
-        void start(int ms, std::function<void()> onFire) override {
-            due = time->now + ms;
-            fire = std::move(onFire);
-        }
-        void cancel() override { due.reset(); }
-        bool pending() const override { return due.has_value(); }
-    };
-
-    void advance(int ms) {
-        const int end = now + ms;
-        for (;;) {
-            Timer* next = nullptr;
-            for (Timer* t : timers)
-                if (t->due && *t->due <= end && (!next || *t->due < *next->due)) next = t;
-            if (!next) break;
-            now = *next->due;
-            next->due.reset();
-            next->fire();
-        }
-        now = end;
-    }
-};
 
 struct Fixture {
     FakeTime time;
@@ -73,7 +40,7 @@ struct Fixture {
         env.openMobileView = [this](const ViewRef& r) { mobile << r; };
         env.pushTaskDetail = [this](const QString& id) { pushed << id; };
         env.changed = [this] { ++changes; };
-        model = std::make_unique<HomeModel>(env, [this] { return std::make_unique<FakeTime::Timer>(&time); });
+        model = std::make_unique<HomeModel>(env, time.factory());
     }
     HomeModel& m() { return *model; }
 };

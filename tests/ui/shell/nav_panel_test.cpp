@@ -174,6 +174,20 @@ TEST_F(NavPanelTest, ShowsTheTypeSectionsWithCountsAndOpensViews) {
     EXPECT_TRUE(findByKey<QWidget>(panel, "seccion-" + listId("Casa")));
 }
 
+TEST(NavMenuItems, TheModeInForceCarriesTheKitsCheckMarkNotAnIcon) {
+    NavMenuEntry on{QStringLiteral("type"), QStringLiteral("Por tipo")};
+    on.checked = true;
+    const NavMenuEntry off{QStringLiteral("area"), QStringLiteral("Por área")};
+    const NavMenuEntry icon{QStringLiteral("list"), QStringLiteral("Nueva lista"), IconGlyph{0xE2F3}};
+    const QList<MenuEntry> items = navMenuItems({on, off, icon});
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0].row.checked);
+    EXPECT_EQ(items[0].row.icon, IconGlyph{}) << "no glyph stands in for the check";
+    EXPECT_FALSE(items[1].row.checked);
+    EXPECT_EQ(items[2].row.icon.codePoint, char32_t(0xE2F3));
+    EXPECT_FALSE(items[2].row.checked);
+}
+
 TEST_F(NavPanelTest, PickingRowsShowsTheSelectionBarAndEscClearsIt) {
     clickRow(listRow("Compra"), Qt::ControlModifier);
     EXPECT_EQ(panel->pick().picked.size(), 1);

@@ -142,6 +142,19 @@ TEST_F(SheetTest, TogglesAddDayAndImportanceButATypedDateWins) {
     EXPECT_EQ(depth(), 0);
 }
 
+TEST_F(SheetTest, TheTogglesRowIsDrawnOnTheSheetWithNoBandBehindIt) {
+    QuickAddSheet* sheet = open(ListViewRef{inbox});
+    ASSERT_NE(sheet, nullptr);
+    QWidget* today = findByKey(sheet, keys::mobileComposerToday());
+    ASSERT_NE(today, nullptr);
+    // The sheet's colour just left of the row and in the row between two toggles is the same.
+    QWidget* tomorrow = findByKey(sheet, keys::mobileComposerTomorrow());
+    const QImage img = grab(sheet);
+    const int y = today->mapTo(sheet, QPoint(0, today->height() / 2)).y();
+    const int gapX = (today->mapTo(sheet, QPoint(today->width(), 0)).x() + tomorrow->mapTo(sheet, QPoint(0, 0)).x()) / 2;
+    EXPECT_EQ(img.pixel(gapX, y), img.pixel(6, y));
+}
+
 TEST_F(SheetTest, ARemovedDateChipKeepsTheWordUntilTheNextTask) {
     QuickAddSheet* sheet = open(ListViewRef{inbox});
     ASSERT_NE(sheet, nullptr);

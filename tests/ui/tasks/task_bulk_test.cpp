@@ -258,7 +258,8 @@ TEST_F(TaskBulkTest, TheBarCountsAndOffersWhatTheRightsAllow) {
     EXPECT_TRUE(task("r1").inMyDay);
     EXPECT_TRUE(task("r2").inMyDay);
 
-    // "Más" opens the bulk menu at the button's lower left corner.
+    // "Más" opens the bulk menu at the button's lower left corner; with no room below it, above
+    // the whole bar, inside the window.
     click(button(viewer, keys::selectionMore()));
     auto* menu = qobject_cast<QMenu*>(findVisibleByKey(keys::contextMenu()));
     ASSERT_NE(menu, nullptr);
@@ -266,10 +267,19 @@ TEST_F(TaskBulkTest, TheBarCountsAndOffersWhatTheRightsAllow) {
     const QPoint corner = more->mapToGlobal(more->rect().bottomLeft());
     EXPECT_LE((menu->geometry().topLeft() - corner).manhattanLength(), 2);
     dismissMenus();
+    QWidget* window = viewer->window();
+    viewer->move(viewer->x(), window->height() - viewer->height() - 16);
+    flushEvents();
+    click(button(viewer, keys::selectionMore()));
+    menu = qobject_cast<QMenu*>(findVisibleByKey(keys::contextMenu()));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->geometry().bottom(), viewer->mapToGlobal(QPoint(0, 0)).y()) << "clear of the bar";
+    EXPECT_TRUE(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(menu->geometry()));
+    dismissMenus();
     EXPECT_EQ(clears, 1);
 }
 
-TEST_F(TaskBulkTest, TheBarCompletesReopensAndRestampsTheDoneOnes) {
+TEST_F(TaskBulkTest, TheBarCompletesAndReopensAndLeavesTheDoneOnesTheirDay) {
     seedList("L");
     seedTask("done1", "L", {{"completed_at", "2025-03-01T08:00:00.000Z"}});
     seedTask("done2", "L", {{"completed_at", "2025-03-02T08:00:00.000Z"}});
@@ -287,7 +297,7 @@ TEST_F(TaskBulkTest, TheBarCompletesReopensAndRestampsTheDoneOnes) {
     EXPECT_EQ(button(complete, keys::selectionComplete())->label(), "Hechas");
     click(button(complete, keys::selectionComplete()));
     EXPECT_EQ(task("open").completedAt, clock.nowUtc());
-    EXPECT_EQ(task("done3").completedAt, clock.nowUtc());  // completed again, at this moment
+    EXPECT_EQ(task("done3").completedAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC)) << "kept when it was done";
     EXPECT_EQ(clears, 2);
 }
 
@@ -457,7 +467,7 @@ TEST_F(TaskBulkTest, TheMenuCompletesAllOrReopensAll) {
     ASSERT_TRUE(pickMenuValue("complete"));
     flushEvents();
     EXPECT_EQ(task("open").completedAt, clock.nowUtc());
-    EXPECT_EQ(task("done").completedAt, clock.nowUtc());
+    EXPECT_EQ(task("done").completedAt, QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC)) << "kept when it was done";
     openBulkMenu({"open", "done"});
     EXPECT_EQ(openMenuTexts().at(0), "Marcar como pendientes");
     ASSERT_TRUE(pickMenuValue("complete"));

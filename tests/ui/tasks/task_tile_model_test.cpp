@@ -304,3 +304,22 @@ TEST(TaskTileLayout, RegionsFollowTheModel) {
     // Everything stays inside the row.
     for (const TileRegion& r : l.regions) EXPECT_TRUE(QRectF(0, 0, 900, l.height).contains(r.rect)) << r.key.toStdString();
 }
+
+TEST(TaskTileLayout, ABoardCardsTrashNeverCoversItsStar) {
+    // A hovered board card, important, with a title of one, two and three lines.
+    for (const char* title : {"Regar", "Trasplantar las lechugas del bancal norte antes de que apriete el calor",
+                              "Revisar el riego automático del huerto urbano y cambiar los goteros que pierden agua "
+                              "por los nuevos que llegaron el martes"}) {
+        Task t = plain(QString::fromUtf8(title));
+        t.isImportant = true;
+        TaskTileInputs in = inputsOf(t);
+        in.compact = true;
+        in.hover = true;
+        const TileLayout l = layoutTaskTile(buildTaskTileModel(in, now()), 272, Brightness::light);
+        const QRectF trash = l.regionRect(keys::taskTrash(t.id)), star = l.regionRect(keys::taskStar());
+        ASSERT_FALSE(trash.isEmpty()) << title;
+        ASSERT_FALSE(star.isEmpty()) << title;
+        EXPECT_FALSE(trash.intersects(star)) << title;
+        EXPECT_TRUE(l.card.contains(trash)) << title;
+    }
+}

@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
+#include "support/fake_time.h"
 #include "support/signed_in_test.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -260,6 +261,31 @@ TEST_F(TaskTileTest, ASecondTrashCommitsTheFirst) {
     for (const Task& t : controller->tasksFor(ListViewRef{inbox})) shown = shown || t.id == b.id;
     EXPECT_TRUE(shown);
     EXPECT_FALSE(controller->task(a.id).has_value());
+}
+
+TEST_F(TaskTileTest, TheDeleteUndoLastsFiveSecondsToTheMillisecond) {
+    FakeTime time;
+    SnackbarHost::of(host.get())->setTimers(time.factory());
+    const Task a = add(QStringLiteral("Pagar el alquiler #casa"));
+    const Task b = add(QStringLiteral("Llamar a Begoña 📞"));
+
+    TaskTile* ta = tileOf(a);
+    hover(ta);
+    ASSERT_TRUE(clickRegion(ta, keys::taskTrash(a.id)));
+    time.advance(4900);
+    EXPECT_EQ(snackbarKey(), keys::taskDeletedSnackbar(a.id)) << "still offered at 4.9 s";
+    clickSnackbarAction();
+    EXPECT_TRUE(controller->task(a.id).has_value());
+
+    TaskTile* tb = tileOf(b);
+    hover(tb);
+    ASSERT_TRUE(clickRegion(tb, keys::taskTrash(b.id)));
+    time.advance(4999);
+    EXPECT_EQ(snackbarKey(), keys::taskDeletedSnackbar(b.id));
+    time.advance(101);
+    EXPECT_EQ(SnackbarHost::of(host.get())->current(), nullptr) << "gone at 5.1 s";
+    EXPECT_FALSE(controller->task(b.id).has_value()) << "the delete was committed";
+    EXPECT_TRUE(controller->task(a.id).has_value());
 }
 
 TEST_F(TaskTileTest, AViewersRow) {

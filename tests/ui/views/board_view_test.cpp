@@ -17,6 +17,8 @@
 #include "ui/views/board_view.h"
 
 #include <QContextMenuEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCursor>
 #include <QLabel>
 #include <QUuid>
@@ -171,6 +173,21 @@ TEST_F(BoardViewTest, TheModeIsOfferedAndShowsTheColumnsTheirCardsAndPlaceholder
     flushEvents();
     EXPECT_EQ(column("Por hacer"), before);
     EXPECT_EQ(before->model().items.size(), 2);
+}
+
+TEST_F(BoardViewTest, OpensAtItsFirstColumnsLeftEdge) {
+    seedList("L");
+    seedTask("a", "L", {{"position", "a1"}});
+    seedTask("b", "L", {{"bucket", "En curso"}, {"position", "a2"}});
+    window->resize(900, 780);
+    flushEvents();
+    BoardView* b = open("L");
+    ASSERT_NE(b, nullptr);
+    auto* scroll = findByKey<QScrollArea>(page, keys::boardScroll());
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the columns overflow the window";
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("-"));
 }
 
 TEST_F(BoardViewTest, AViewerOnlyLooks) {

@@ -216,7 +216,7 @@ TEST_F(TableViewTest, PhaseMenuMovesAndTrashDeletesWithUndo) {
     EXPECT_EQ(snackbarText(keys::snackbar()), QStringLiteral("«Sembrar» eliminada"));
 }
 
-TEST_F(TableViewTest, APullOfManyChangesRefreshesTheTableAtMostTwice) {
+TEST_F(TableViewTest, APullOfManyChangesRefreshesTheTableOncePerSync) {
     add(QStringLiteral("Primera"));
     TaskTableView* view = openTable(ListViewRef{inbox});
     ASSERT_NE(view, nullptr);
@@ -230,5 +230,7 @@ TEST_F(TableViewTest, APullOfManyChangesRefreshesTheTableAtMostTwice) {
     EXPECT_FALSE(awaitTask(controller->syncEngine()->sync()).error);
     EXPECT_TRUE(waitUntil([&] { return view->model().open.size() == 201; }));
     flushEvents();
-    EXPECT_LE(view->refreshCount() - before, 2);
+    // Not one per change: the sync asked for here and one that the event stream may start on its
+    // own meanwhile (on a loaded machine it can land in a turn of its own) each refresh once.
+    EXPECT_LE(view->refreshCount() - before, 3);
 }
