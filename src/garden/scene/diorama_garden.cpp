@@ -457,6 +457,8 @@ void DioramaGarden::leaveEvent(QEvent* e) {
 }
 
 bool DioramaGarden::event(QEvent* e) {
+    // Another screen may have another device pixel ratio: frame again.
+    if (e->type() == QEvent::ScreenChangeInternal && m_scene) layoutPass();
     if (!m_in.still && m_scene && e->type() == QEvent::NativeGesture) {
         auto* g = static_cast<QNativeGestureEvent*>(e);
         const QPointF at = g->position();
@@ -485,9 +487,5 @@ bool DioramaGarden::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void DioramaGarden::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange) update();
-}
 
 }  // namespace verdanel

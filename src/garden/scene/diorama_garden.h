@@ -140,7 +140,6 @@ protected:
     void wheelEvent(QWheelEvent*) override;
     void leaveEvent(QEvent*) override;
     bool event(QEvent*) override;
-    void changeEvent(QEvent*) override;
 
 private:
     void build();
