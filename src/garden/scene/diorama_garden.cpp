@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QGestureEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -182,7 +184,17 @@ void DioramaGarden::build() {
     }
     m_lightMood = dioramaLightNow(m_in.daylight, *m_time);
     m_animate = m_in.still ? false : (m_in.motionAlways ? true : !(m_reduced && m_reduced()));
-    if (m_animate) {
+    runTicker(m_animate && !m_hidden);
+    setAttribute(Qt::WA_TransparentForMouseEvents, m_in.still);
+    if (m_in.still)
+        ungrabGesture(Qt::PinchGesture);
+    else
+        grabGesture(Qt::PinchGesture);
+    layoutPass();
+}
+
+void DioramaGarden::runTicker(bool run) {
+    if (run) {
         if (!m_ticker) {
             m_ticker = std::make_unique<FrameTicker>();
             connect(m_ticker.get(), &DioramaTicker::tick, this, &DioramaGarden::onTick);
@@ -196,12 +208,19 @@ void DioramaGarden::build() {
     } else if (m_ticker && m_ticker->isActive()) {
         m_ticker->stop();
     }
-    setAttribute(Qt::WA_TransparentForMouseEvents, m_in.still);
-    if (m_in.still)
-        ungrabGesture(Qt::PinchGesture);
-    else
-        grabGesture(Qt::PinchGesture);
-    layoutPass();
+}
+
+void DioramaGarden::hideEvent(QHideEvent* e) {
+    // Nothing to animate while hidden (a page left in the background).
+    m_hidden = true;
+    runTicker(false);
+    QWidget::hideEvent(e);
+}
+
+void DioramaGarden::showEvent(QShowEvent* e) {
+    m_hidden = false;
+    runTicker(m_animate);
+    QWidget::showEvent(e);
 }
 
 void DioramaGarden::onTick(qint64 elapsedUs) {

@@ -140,6 +140,8 @@ protected:
     void wheelEvent(QWheelEvent*) override;
     void leaveEvent(QEvent*) override;
     bool event(QEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void showEvent(QShowEvent*) override;
 
 private:
     void build();
@@ -147,6 +149,7 @@ private:
     void placeButtons(const diorama::Frame& f);
     void placeLabels(const diorama::Frame& f);
     void onTick(qint64 elapsedUs);
+    void runTicker(bool run);
     void hoverAt(QPointF position);
     diorama::FrameContext context() const;
     diorama::HitOptions hitOptions() const;
@@ -159,6 +162,7 @@ private:
     QString m_sceneKey;
     std::optional<island::DioramaLight> m_lightMood;
     bool m_animate = false;
+    bool m_hidden = false;  // hidden after being shown: the ticker rests
     std::function<bool()> m_reduced;
     std::unique_ptr<DioramaTicker> m_ticker;
     qint64 m_lastTickMs = 0;

@@ -153,6 +153,20 @@ TEST_F(DioramaGardenTest, ClockPublishesEvery50MsAndResumesAfterAStop) {
     EXPECT_DOUBLE_EQ(view->clock(), 0.151 + 0.06);
 }
 
+TEST_F(DioramaGardenTest, TickerRestsWhileHidden) {
+    view->setInputs(garden());
+    view->show();
+    ticker->at(120);
+    view->hide();
+    EXPECT_FALSE(ticker->active);
+    view->setInputs(garden());
+    EXPECT_FALSE(ticker->active) << "a build while hidden does not start it";
+    view->show();
+    EXPECT_TRUE(ticker->active);
+    ticker->at(50);
+    EXPECT_DOUBLE_EQ(view->clock(), 0.17);
+}
+
 TEST_F(DioramaGardenTest, StillModeHasNoButtonsLabelsOrPointer) {
     callbacks();
     GardenSceneInputs in = garden();
