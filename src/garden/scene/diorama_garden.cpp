@@ -344,8 +344,9 @@ void DioramaGarden::placeLabels(const Frame& f) {
     // The label that follows the pointer.
     std::optional<QString> text;
     const bool shows = !m_in.still && m_cb.onHoverLabel && showsHoverLabel(m_hover, m_in.selectedId);
-    if (shows && m_hoverBox && m_hoverBoxKey == m_hover.labelKey) {
-        text = m_hoverTag->text();
+    if (shows && m_hoverBoxKey == m_hover.labelKey) {
+        // Built already for this key (possibly to nothing): only moved.
+        if (m_hoverTag) text = m_hoverTag->text();
     } else if (shows) {
         text = m_cb.onHoverLabel(*m_hover.labelKey);
         delete m_hoverBox;

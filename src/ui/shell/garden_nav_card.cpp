@@ -62,6 +62,13 @@ bool isDark(const QWidget* w) {
     return TolvaTokens::of(w) == TolvaTokens::dark();
 }
 
+QList<TaskList> projectsOf(const QList<TaskList>& lists) {
+    QList<TaskList> out;
+    for (const TaskList& list : lists)
+        if (list.isProject()) out.append(list);
+    return out;
+}
+
 // The season's name in pixel type on a chip.
 class SeasonLabel : public QWidget {
 public:
@@ -118,15 +125,17 @@ void GardenNavCard::setSelected(bool selected) {
 
 void GardenNavCard::refresh() {
     auto* c = AppScope::read<AppController>(this);
+    QList<TaskList> lists;
     if (c) {
+        lists = c->lists();
         m_name = c->islandName();
-        m_summary = navGardenSummary(c->projects());
+        m_summary = navGardenSummary(projectsOf(lists));
         m_season = navSeason(*c, c->clock().today());
     } else {
         m_name = QStringLiteral("Isla");
         m_summary = navGardenSummary({});
     }
-    m_island->setInputs(navIslandInputs(c));
+    m_island->setInputs(navIslandInputs(c, lists));
     setAccessibleName(m_name + QStringLiteral(". ") + m_summary);
     const SeasonChipColours colours = seasonChipColours(m_season, isDark(this));
     auto* chip = static_cast<PixelChip*>(m_chip);
@@ -152,7 +161,7 @@ void GardenNavCard::refresh() {
     update();
 }
 
-GardenSceneInputs navIslandInputs(AppController* controller) {
+GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskList>& lists) {
     GardenSceneInputs in;
     in.still = true;
     if (!controller || !controller->user()) {
@@ -162,8 +171,8 @@ GardenSceneInputs navIslandInputs(AppController* controller) {
     AppController& c = *controller;
     in.ambience = gardenAmbience(c);
     in.daylight = c.daylight();
-    in.plants = gardenPlants(c.projects(), gardenSouth(c), dates::Now{c.clock().nowUtc()});
-    in.extras = gardenExtras(gardenIsland(c), in.ambience, 0, false);
+    in.plants = gardenPlants(projectsOf(lists), gardenSouth(c), dates::Now{c.clock().nowUtc()});
+    in.extras = gardenExtras(gardenIsland(c, lists), in.ambience, 0, false);
     return in;
 }
 

@@ -34,9 +34,9 @@ Season navSeason(const AppController& controller, const QDate& today);
 // and stores it; a dismissal changes nothing. The island card and the garden's header share it.
 void renameIsland(QWidget* context);
 
-// The still island of the card: every project as a tree, the works and animals, no bottles or
-// scaffolds, in the present light.
-GardenSceneInputs navIslandInputs(AppController* controller);
+// The still island of the card from the user's lists: every project as a tree, the works and
+// animals, no bottles or scaffolds, in the present light.
+GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskList>& lists);
 
 // The island card at the top of the navigation panel: the still island with the season's chip,
 // and a band with the island's name and summary. A tap opens the garden; a secondary click offers
