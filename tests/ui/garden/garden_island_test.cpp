@@ -9,6 +9,8 @@
 #include "ui/navigator_window.h"
 #include "ui/shell/garden_nav_card.h"
 
+#include <QMouseEvent>
+
 using namespace verdanel;
 using namespace verdanel::test;
 
@@ -64,6 +66,22 @@ TEST_F(GardenIslandTest, SelectedTreeCarriesItsTagAndButtonsTapThrough) {
     flushEvents();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().is<ListViewRef>());
+}
+
+TEST_F(GardenIslandTest, HoveringATreeTagsItWithTheProjectsName) {
+    const QString id = ctl->createProject(QStringLiteral("Mudanza <b>a Valencia</b>"), std::nullopt);
+    flushEvents();
+    open({1100, 720});
+    DioramaGarden* island = view->island()->diorama();
+    const island::DioramaPlant* tree = island->scene()->layout().plantOf(id);
+    ASSERT_TRUE(tree);
+    const QPointF at = island->frame().toScreen(QPointF(tree->x, tree->y - 3));
+    QMouseEvent move(QEvent::MouseMove, at, island->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(island, &move);
+    ASSERT_EQ(island->hover().key, id);
+    auto* tag = island->findChild<PlantTag*>(keys::gardenHoverLabel());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->text(), "Mudanza <b>a Valencia</b>");
 }
 
 TEST_F(GardenIslandTest, IslandCardShowsTheStillIsland) {
