@@ -156,7 +156,7 @@ TEST(GardenScreen, FilterDimsTreesWhileTheWideSummaryCountsAll) {
     const GardenScreenModel m = buildGardenScreen(in);
     EXPECT_EQ(m.visible.size(), 1);
     EXPECT_EQ(m.scene.plants.size(), 3);  // dimmed, not removed
-    EXPECT_EQ(m.scene.hidden, (QSet<QString>{"s", "h"}));
+    EXPECT_EQ(QSet<QString>(m.scene.hidden.begin(), m.scene.hidden.end()), (QSet<QString>{"s", "h"}));
     EXPECT_EQ(m.summary, gardenSummary(lists));
     in.filter = {};
     EXPECT_TRUE(buildGardenScreen(in).scene.hidden.isEmpty());

@@ -26,6 +26,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
+#include "garden/scene/diorama_garden.h"
 #include "ui/garden/garden_view.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
@@ -125,6 +126,7 @@ bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
 bool showGarden(Rig& rig, bool empty, bool narrow);
+QImage islandLights(Rig& rig);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -589,6 +591,9 @@ QList<Screen> screens() {
         {QStringLiteral("mobile-garden"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showGarden(rig, false, true); }, {}, {400, 800}},
         {QStringLiteral("garden-empty"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, true, false); }},
+        // The garden's island in its six light moods (dawn, morning, day, afternoon, dusk, night).
+        {QStringLiteral("isla-luces"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
+         islandLights},
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
@@ -1307,6 +1312,38 @@ bool showGarden(Rig& rig, bool empty, bool narrow) {
     if (!view->model().visible.isEmpty()) view->tapPlant(view->model().visible.first().id);
     processFor(50);
     return view->model().selected.has_value();
+}
+
+// The garden's island six times, at fixed day hours (8:00 to 20:00) and a time of each light mood.
+QImage islandLights(Rig& rig) {
+    auto* view = rig.view->findChild<GardenView*>();
+    if (!view) return {};
+    GardenSceneInputs in = view->model().scene;
+    in.insets = {};
+    in.daylight = DaylightSetting{};
+    in.daylight.dayStart = 8 * 60;
+    in.daylight.dayEnd = 20 * 60;
+    const QList<std::pair<QTime, QString>> moods{
+        {QTime(7, 50), QStringLiteral("amanecer")}, {QTime(9, 0), QStringLiteral("mañana")},
+        {QTime(13, 0), QStringLiteral("día")},      {QTime(17, 30), QStringLiteral("tarde")},
+        {QTime(19, 30), QStringLiteral("atardecer")}, {QTime(23, 0), QStringLiteral("noche")}};
+    const QSize tile(600, 390);
+    QImage img(tile.width() * 3, tile.height() * 2, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    for (int i = 0; i < moods.size(); ++i) {
+        FakeClock clock;
+        clock.setLocal(kToday, moods[i].first);
+        DioramaGarden island(nullptr, &clock);
+        island.resize(tile);
+        island.setInputs(in);
+        const QPoint at((i % 3) * tile.width(), (i / 3) * tile.height());
+        p.drawPixmap(at, island.grab());
+        p.setPen(Qt::white);
+        p.setFont(makeFont({kFigtreeFamily}, 14, 600));
+        p.drawText(QRect(at + QPoint(12, 8), QSize(200, 24)), Qt::AlignLeft | Qt::AlignVCenter, moods[i].second);
+    }
+    return img;
 }
 
 // The progress page (the narrow shell's third tab) over a year of activity: tasks completed on

@@ -34,12 +34,12 @@ GardenScreenModel buildGardenScreen(const GardenScreenInputs& in) {
     const QList<GardenPlant> plants = gardenPlants(m.projects, in.south, dates::Now{in.now});
     m.visible = in.filter.apply(m.projects, in.south);
     m.sections = in.filter.sections(m.visible, m.areas, in.south);
-    QSet<QString> hidden;
+    QStringList hidden;
     if (in.filter.active()) {
         QSet<QString> kept;
         for (const TaskList& p : m.visible) kept.insert(p.id);
         for (const TaskList& p : m.projects)
-            if (!kept.contains(p.id)) hidden.insert(p.id);
+            if (!kept.contains(p.id)) hidden.append(p.id);
     }
     m.discovered = int(discoveredSpecies(m.projects, in.south).size());
     m.hasProjects = !m.projects.isEmpty();

@@ -28,7 +28,7 @@ struct GardenSceneInputs {
     DaylightSetting daylight;
     DioramaExtras extras;
     QMargins insets;  // where the island is fitted inside the scene
-    QSet<QString> hidden;
+    QStringList hidden;  // in the projects' order: the order is part of the island's scene key
     std::optional<QString> selectedId;
     std::optional<QString> label;  // shown above the selected tree
     bool still = false;

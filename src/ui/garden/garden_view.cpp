@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "garden/island/diorama_world.h"
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "state/garden_readers.h"
@@ -66,80 +65,38 @@ private:
     QVBoxLayout* m_column;
 };
 
-QImage stillIsland(const GardenSceneInputs& in) {
-    using namespace island;
-    OrderedMap<QString, int> spots;
-    for (const auto& [kind, spot] : in.extras.spots) spots[kind] = spot;
-    DioramaWorld world{DioramaLayout(in.plants, in.extras.bottles, spots)};
-    for (const auto& [kind, count] : in.extras.animals) world.animals[kind] = count;
-    for (const auto& [kind, level] : in.extras.obraLevels) world.obraLevels[kind] = level;
-    for (const verdanel::Andamio& a : in.extras.andamios) world.andamios.push_back({a.kind, a.level, a.phase});
-    world.season = in.ambience.season;
-    world.christmas = in.ambience.christmas;
-    world.adornos = in.extras.adornos;
-    world.expeditionAway = in.extras.expeditionAway;
-    world.hidden = in.hidden;
-    const DioramaArt art = paintDiorama(world);
-    const std::vector<uint32_t> pixels = art.pixels(DioramaLight::dia);
-    QImage image(art.width, art.height, QImage::Format_ARGB32);
-    for (int y = 0; y < art.height; ++y)
-        std::memcpy(image.scanLine(y), pixels.data() + size_t(y) * size_t(art.width), size_t(art.width) * 4);
-    // The open sea around the island is the sky's.
-    const QRgb sea = art.seaColor(DioramaLight::dia);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (line[x] == sea && art.indices[size_t(y) * size_t(art.width) + size_t(x)] == 0) line[x] = 0;
-    }
-    return image;
-}
-
-bool samePicture(const GardenSceneInputs& a, const GardenSceneInputs& b) {
-    if (a.plants.size() != b.plants.size() || !(a.extras == b.extras) || !(a.ambience == b.ambience) ||
-        a.hidden != b.hidden)
-        return false;
-    for (qsizetype i = 0; i < a.plants.size(); ++i) {
-        const GardenPlant &p = a.plants[i], &q = b.plants[i];
-        if (p.id != q.id || p.stage != q.stage || p.dormant != q.dormant || p.species.key != q.species.key ||
-            p.thirsty != q.thirsty)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- island
 
-GardenIslandSlot::GardenIslandSlot(QWidget* parent) : QWidget(parent) { setObjectName(keys::gardenIsland()); }
+GardenIslandSlot::GardenIslandSlot(QWidget* parent) : QWidget(parent) {
+    setObjectName(keys::gardenIsland());
+    m_view = new DioramaGarden(this);
+}
 
 void GardenIslandSlot::setInputs(const GardenSceneInputs& inputs) {
-    if (m_island.isNull() || !samePicture(inputs, m_inputs)) m_stale = true;
-    const bool moved = inputs.insets != m_inputs.insets;
-    m_inputs = inputs;
-    if (m_stale || moved) update();
+    if (auto* c = AppScope::read<AppController>(this)) m_view->setClock(&c->clock());
+    // The island's taps go to the screen; works and animals answer only while shells are on.
+    QPointer<GardenView> view(qobject_cast<GardenView*>(parentWidget()));
+    DioramaCallbacks cb;
+    if (view) {
+        cb.onTapPlant = [view](const GardenPlant& plant) {
+            if (view) view->tapPlant(plant.id);
+        };
+        cb.onTapBottle = [view](int index) {
+            if (view) view->tapBottle(index);
+        };
+        if (view->tapObraEnabled())
+            cb.onTapObra = [view](const QString& kind) {
+                if (view) view->tapObra(kind);
+            };
+        cb.onHoverLabel = [view](const QString& key) { return view ? view->hoverLabel(key) : std::nullopt; };
+    }
+    m_view->setCallbacks(std::move(cb));
+    m_view->setInputs(inputs);
 }
 
-void GardenIslandSlot::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const auto sky = TolvaBrand::gardenSky(m_inputs.ambience.season, isDark(this));
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, sky[0]);
-    gradient.setColorAt(1, sky[1]);
-    p.fillRect(rect(), gradient);
-    if (m_stale) {
-        m_island = stillIsland(m_inputs);
-        m_stale = false;
-    }
-    const QRect frame = rect().marginsRemoved(m_inputs.insets);
-    if (m_island.isNull() || frame.width() <= 0 || frame.height() <= 0) return;
-    double scale = std::min(double(frame.width()) / m_island.width(), double(frame.height()) / m_island.height());
-    if (scale >= 1) scale = std::floor(scale);
-    const QSize size(int(m_island.width() * scale), int(m_island.height() * scale));
-    const QPoint at(frame.x() + (frame.width() - size.width()) / 2, frame.y() + (frame.height() - size.height()) / 2);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRect(at, size), m_island);
-}
+void GardenIslandSlot::resizeEvent(QResizeEvent*) { m_view->setGeometry(rect()); }
 
 // ---- header, card, sheet and invitation
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "garden/model/garden_screen.h"
+#include "garden/scene/diorama_garden.h"
 #include "ui/shell/home_slots.h"
 
 namespace verdanel {
@@ -14,22 +15,20 @@ class GardenSheet;
 class GardenHeaderRow;
 class GardenCardStandIn;
 
-// The island's place in the garden: the season's sky and a still picture of the island fitted
-// inside the insets. It takes no taps yet.
+// The island's place in the garden: the live island, its taps going to the screen.
 class GardenIslandSlot : public QWidget {
     Q_OBJECT
 public:
     explicit GardenIslandSlot(QWidget* parent = nullptr);
     void setInputs(const GardenSceneInputs& inputs);
-    const GardenSceneInputs& inputs() const { return m_inputs; }
+    const GardenSceneInputs& inputs() const { return m_view->inputs(); }
+    DioramaGarden* diorama() const { return m_view; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    GardenSceneInputs m_inputs;
-    QImage m_island;
-    bool m_stale = true;
+    DioramaGarden* m_view = nullptr;
 };
 
 // The garden screen: the island fills the page; the header, the selected project's card and the

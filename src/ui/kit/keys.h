@@ -706,6 +706,11 @@ inline QString gardenEmpty() { return QStringLiteral("jardin-vacio"); }
 inline QString gardenEmptyPlant() { return QStringLiteral("jardin-plantar-primero"); }
 inline QString gardenLabel() { return QStringLiteral("jardin-etiqueta"); }
 inline QString gardenHoverLabel() { return QStringLiteral("jardin-etiqueta-nombre"); }
+// The live island view, its hover label's box, and its invisible plant and animal buttons.
+inline QString gardenIslandScene() { return QStringLiteral("jardin-isla-escena"); }
+inline QString gardenHoverBox() { return QStringLiteral("jardin-etiqueta-raton"); }
+inline QString gardenIslandPlant(QStringView id) { return withId(u"jardin-isla-planta", id); }
+inline QString gardenIslandAnimal(int index) { return withId(u"jardin-isla-animal", QString::number(index)); }
 inline QString gardenPanelCount() { return QStringLiteral("jardin-cuenta"); }
 inline QString gardenOrganiser() { return QStringLiteral("jardin-organizar"); }
 inline QString gardenFilterTool() { return QStringLiteral("jardin-filtrar"); }

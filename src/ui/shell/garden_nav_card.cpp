@@ -7,7 +7,9 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "garden/scene/diorama_garden.h"
 #include "state/app_controller.h"
+#include "state/garden_readers.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
@@ -60,6 +62,13 @@ bool isDark(const QWidget* w) {
     return TolvaTokens::of(w) == TolvaTokens::dark();
 }
 
+QList<TaskList> projectsOf(const QList<TaskList>& lists) {
+    QList<TaskList> out;
+    for (const TaskList& list : lists)
+        if (list.isProject()) out.append(list);
+    return out;
+}
+
 // The season's name in pixel type on a chip.
 class SeasonLabel : public QWidget {
 public:
@@ -94,6 +103,8 @@ GardenNavCard::GardenNavCard(int height, QWidget* parent) : QAbstractButton(pare
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // The still island, under the chip.
+    m_island = new DioramaGarden(this);
     auto* label = new SeasonLabel(nullptr);
     auto* chip = new PixelChip(Qt::transparent, label, this);
     chip->setObjectName(keys::seasonChip());
@@ -114,14 +125,17 @@ void GardenNavCard::setSelected(bool selected) {
 
 void GardenNavCard::refresh() {
     auto* c = AppScope::read<AppController>(this);
+    QList<TaskList> lists;
     if (c) {
+        lists = c->lists();
         m_name = c->islandName();
-        m_summary = navGardenSummary(c->projects());
+        m_summary = navGardenSummary(projectsOf(lists));
         m_season = navSeason(*c, c->clock().today());
     } else {
         m_name = QStringLiteral("Isla");
         m_summary = navGardenSummary({});
     }
+    m_island->setInputs(navIslandInputs(c, lists));
     setAccessibleName(m_name + QStringLiteral(". ") + m_summary);
     const SeasonChipColours colours = seasonChipColours(m_season, isDark(this));
     auto* chip = static_cast<PixelChip*>(m_chip);
@@ -147,9 +161,39 @@ void GardenNavCard::refresh() {
     update();
 }
 
+GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskList>& lists) {
+    GardenSceneInputs in;
+    in.still = true;
+    if (!controller || !controller->user()) {
+        in.ambience = GardenAmbience::now(QStringLiteral("Europe/Madrid"));
+        return in;
+    }
+    AppController& c = *controller;
+    in.ambience = gardenAmbience(c);
+    in.daylight = c.daylight();
+    in.plants = gardenPlants(projectsOf(lists), gardenSouth(c), dates::Now{c.clock().nowUtc()});
+    in.extras = gardenExtras(gardenIsland(c, lists), in.ambience, 0, false);
+    return in;
+}
+
 QRectF GardenNavCard::bandRect() const { return QRectF(1, height() - 48, width() - 2, 46); }
 
+QRectF GardenNavCard::islandRect() const {
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
+    return QRectF(card.left(), card.top(), card.width(), std::max(0.0, card.height() - 46));
+}
+
 void GardenNavCard::resizeEvent(QResizeEvent*) {
+    if (m_island) {
+        const QRect area = islandRect().toAlignedRect();
+        m_island->setGeometry(area);
+        // Rounded like the card at the top.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), 10, 10);
+        QPainterPath clip;
+        clip.addRect(islandRect());
+        m_island->setMask(QRegion(shape.intersected(clip).translated(-area.topLeft()).toFillPolygon().toPolygon()));
+    }
     if (m_chip) {
         m_chip->adjustSize();
         m_chip->move(width() - 8 - m_chip->width(), 8);

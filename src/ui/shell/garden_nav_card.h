@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/seasons.h"
+#include "garden/model/garden_screen.h"
 #include "records/task_list.h"
 
 class QDate;
@@ -14,6 +15,7 @@ class QDate;
 namespace verdanel {
 
 class AppController;
+class DioramaGarden;
 
 // The one-line summary of the island under its name, from every project (harvested included).
 QString navGardenSummary(const QList<TaskList>& projects);
@@ -32,9 +34,13 @@ Season navSeason(const AppController& controller, const QDate& today);
 // and stores it; a dismissal changes nothing. The island card and the garden's header share it.
 void renameIsland(QWidget* context);
 
-// The island card at the top of the navigation panel: the sky of the season with its chip, and a
-// band with the island's name and summary. A tap opens the garden; a secondary click offers to
-// rename the island. The still island and the score row take their places once they exist.
+// The still island of the card from the user's lists: every project as a tree, the works and
+// animals, no bottles or scaffolds, in the present light.
+GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskList>& lists);
+
+// The island card at the top of the navigation panel: the still island with the season's chip,
+// and a band with the island's name and summary. A tap opens the garden; a secondary click offers
+// to rename the island. The score row takes its place once it exists.
 class GardenNavCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -52,6 +58,7 @@ public:
     QString summary() const { return m_summary; }
     Season season() const { return m_season; }
     QWidget* chip() const { return m_chip; }
+    DioramaGarden* island() const { return m_island; }
 
     QSize sizeHint() const override { return {240, m_height}; }
 
@@ -66,6 +73,7 @@ protected:
 private:
     void refresh();
     QRectF bandRect() const;
+    QRectF islandRect() const;
 
     int m_height;
     bool m_selected = false;
@@ -74,6 +82,7 @@ private:
     Season m_season = Season::summer;
     QWidget* m_chip = nullptr;
     QWidget* m_band = nullptr;
+    DioramaGarden* m_island = nullptr;
     MenuHook m_menu;
 };
 

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/seasons.h"
+#include "garden/scene/framing.h"
+#include "garden/scene/scene.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QPainter;
+
+// One frame of the live island: the sea, the island picture of the light, the swaying crowns and
+// the live layers in art coordinates. Everything is drawn through a pixel sink, so tests can
+// record what a frame draws.
+namespace verdanel::diorama {
+
+// Where a frame goes. View calls take logical view coordinates; between beginArt and endArt the
+// calls take art pixels.
+class PixelSink {
+public:
+    virtual ~PixelSink() = default;
+    virtual void fillView(const QRectF& rect, uint32_t argb) = 0;
+    // Draws the whole image into `target`, nearest-neighbour unless `smooth`.
+    virtual void image(const QRectF& target, const QImage& image, bool smooth = false, double opacity = 1) = 0;
+    virtual void beginArt(QPointF origin, double scale) = 0;
+    virtual void endArt() = 0;
+    // A rectangle of whole art pixels.
+    virtual void px(int x, int y, int w, int h, uint32_t argb) = 0;
+    // A smooth-edged triangle (the lighthouse beam), in art pixels.
+    virtual void triangle(QPointF a, QPointF b, QPointF c, uint32_t argb, double opacity) = 0;
+    // Marks the start of a live layer (its step in the layer table); the painter ignores it.
+    virtual void layer(int step) { (void)step; }
+};
+
+// The sink of a real canvas: one reusable brush for every pixel rectangle, no smoothing.
+class PainterSink final : public PixelSink {
+public:
+    explicit PainterSink(QPainter& painter);
+    void fillView(const QRectF& rect, uint32_t argb) override;
+    void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
+    void beginArt(QPointF origin, double scale) override;
+    void endArt() override;
+    void px(int x, int y, int w, int h, uint32_t argb) override;
+    void triangle(QPointF a, QPointF b, QPointF c, uint32_t argb, double opacity) override;
+
+private:
+    QPainter& m_p;
+};
+
+struct PainterSpec {
+    Scene* scene = nullptr;
+    DioramaLight light = DioramaLight::dia;
+    Frame frame;
+    std::optional<QString> selectedId;
+    std::optional<QString> hoverKey;
+    Season season = Season::spring;
+    bool animate = false;
+};
+
+class DioramaPainter {
+public:
+    explicit DioramaPainter(PainterSpec spec) : m_spec(std::move(spec)) {}
+
+    const PainterSpec& spec() const { return m_spec; }
+    // One frame into a view of `size` at scene time t.
+    void paint(PixelSink& sink, QSizeF size, double t);
+    // The live layers, in art coordinates; `viewRect` is the part of the art the view shows.
+    void _overlay(PixelSink& sink, const QRectF& viewRect, double t);
+    // A new painter needs a repaint when the scene, light, frame, selection, hover, season or
+    // motion differ; the clock alone repaints through its own signal.
+    bool shouldRepaint(const DioramaPainter& old) const;
+
+    // The crown direction of a sway value: +1 above 0.62, -1 below -0.78, else 0.
+    static int swayDirection(double s);
+
+    // The live layers in drawing order.
+    struct Layer {
+        int step;
+        const char* name;
+        bool (*when)(const DioramaPainter&, bool night);
+        void (DioramaPainter::*draw)(PixelSink&, const QRectF&, double);
+    };
+    static const std::array<Layer, 19>& layers();
+
+    // The pixel primitives: a rectangle of whole pixels; a run of pixels only where the water is
+    // open; a pixel unless it lies on the pier or the sailboat.
+    void _px(PixelSink& sink, double x, double y, uint32_t argb, int w = 1, int h = 1);
+    void _water(PixelSink& sink, uint32_t argb, double x, double y, int run = 1);
+    void _wet(PixelSink& sink, double x, double y, uint32_t argb);
+
+private:
+    uint32_t color(const char* key) const;
+    static uint32_t withAlpha(uint32_t argb, int alpha) { return (uint32_t(alpha) << 24) | (argb & 0xFFFFFFu); }
+
+    void swaying(PixelSink& sink, double t);
+    void outline(PixelSink& sink, const QString& key, uint32_t argb);
+
+    void none(PixelSink&, const QRectF&, double) {}
+    void sparkles(PixelSink& sink, const QRectF&, double t);
+    void jumpingFish(PixelSink& sink, const QRectF&, double t);
+    void smoke(PixelSink& sink, const QRectF&, double t);
+    void bees(PixelSink& sink, const QRectF&, double t);
+    void butterflies(PixelSink& sink, const QRectF&, double t);
+    void fireflies(PixelSink& sink, const QRectF&, double t);
+    void beam(PixelSink& sink, const QRectF&, double t);
+    void hoverOutline(PixelSink& sink, const QRectF&, double t);
+    void selectionOutline(PixelSink& sink, const QRectF&, double t);
+
+    PainterSpec m_spec;
+};
+
+}  // namespace verdanel::diorama

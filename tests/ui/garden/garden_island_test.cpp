@@ -1,0 +1,104 @@
+// The garden screen's live island: the selected tree's name tag over the island and the island's
+// plant buttons reaching the screen's taps; the island card's still island.
+#include "state/task_ops_fixture.h"
+
+#include "garden/scene/diorama_garden.h"
+#include "support/ui_driver.h"
+#include "ui/garden/garden_view.h"
+#include "ui/kit/keys.h"
+#include "ui/navigator_window.h"
+#include "ui/shell/garden_nav_card.h"
+
+#include <QMouseEvent>
+
+using namespace verdanel;
+using namespace verdanel::test;
+
+namespace {
+
+class GardenIslandTest : public TaskOpsTest {
+protected:
+    void TearDown() override {
+        window.reset();
+        GardenView::filter() = GardenFilter{};
+        flushEvents();
+    }
+    void open(QSize size) {
+        SectionPageArgs args;
+        args.onOpenView = [this](const ViewRef& ref) { opened.append(ref); };
+        NavigatorWindow w = openNavigatorWindow(ctl, size, [&] { return view = new GardenView(args); });
+        window = std::move(w.window);
+        flushEvents();
+    }
+
+    std::unique_ptr<QWidget> window;
+    GardenView* view = nullptr;
+    QList<ViewRef> opened;
+};
+
+}  // namespace
+
+TEST_F(GardenIslandTest, SelectedTreeCarriesItsTagAndButtonsTapThrough) {
+    const QString id = ctl->createProject(QStringLiteral("Huerto <b>urbano</b> & más"), std::nullopt);
+    flushEvents();
+    open({1100, 720});
+    DioramaGarden* island = view->island()->diorama();
+    ASSERT_TRUE(island->scene());
+    EXPECT_TRUE(island->findChildren<PlantTag*>(keys::gardenLabel()).isEmpty());
+
+    // The first tap on the tree's button selects it: its tag stands above the tree.
+    auto* button = island->findChild<QAbstractButton*>(keys::gardenIslandPlant(id));
+    ASSERT_TRUE(button);
+    button->click();
+    flushEvents();
+    ASSERT_EQ(view->selectedId(), id);
+    auto* tag = island->findChild<PlantTag*>(keys::gardenLabel());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->text(), "Huerto <b>urbano</b> & más");
+    EXPECT_TRUE(tag->isVisible());
+    const island::DioramaPlant* tree = island->scene()->layout().plantOf(id);
+    ASSERT_TRUE(tree);
+    const QPointF foot = island->frame().toScreen(QPointF(tree->x, tree->y));
+    EXPECT_LT(tag->geometry().bottom(), foot.y());
+    EXPECT_NEAR(tag->geometry().center().x(), foot.x(), 2);
+    // The second opens the project.
+    island->findChild<QAbstractButton*>(keys::gardenIslandPlant(id))->click();
+    flushEvents();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().is<ListViewRef>());
+}
+
+TEST_F(GardenIslandTest, HoveringATreeTagsItWithTheProjectsName) {
+    const QString id = ctl->createProject(QStringLiteral("Mudanza <b>a Valencia</b>"), std::nullopt);
+    flushEvents();
+    open({1100, 720});
+    DioramaGarden* island = view->island()->diorama();
+    const island::DioramaPlant* tree = island->scene()->layout().plantOf(id);
+    ASSERT_TRUE(tree);
+    const QPointF at = island->frame().toScreen(QPointF(tree->x, tree->y - 3));
+    QMouseEvent move(QEvent::MouseMove, at, island->mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(island, &move);
+    ASSERT_EQ(island->hover().key, id);
+    auto* tag = island->findChild<PlantTag*>(keys::gardenHoverLabel());
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->text(), "Mudanza <b>a Valencia</b>");
+}
+
+TEST_F(GardenIslandTest, IslandCardShowsTheStillIsland) {
+    ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
+    flushEvents();
+    NavigatorWindow w = openNavigatorWindow(ctl, {300, 300}, [] { return new GardenNavCard(168); });
+    window = std::move(w.window);
+    flushEvents();
+    auto* card = window->findChild<GardenNavCard*>();
+    ASSERT_TRUE(card);
+    DioramaGarden* island = card->island();
+    ASSERT_TRUE(island->scene());
+    EXPECT_TRUE(island->inputs().still);
+    EXPECT_EQ(island->inputs().plants.size(), ctl->projects().size());
+    EXPECT_EQ(island->inputs().extras.bottles, 0);
+    EXPECT_FALSE(island->tickerRunning());
+    EXPECT_TRUE(island->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(island->findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_FALSE(island->frame().empty());
+}
