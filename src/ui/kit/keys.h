@@ -748,6 +748,15 @@ inline QString progressWeekday() { return QStringLiteral("progreso-dias"); }
 inline QString progressHabits() { return QStringLiteral("progreso-habitos"); }
 inline QString progressOpenHabits() { return QStringLiteral("progreso-abrir-habitos"); }
 inline QString progressHabit(QStringView id) { return withId(u"progreso-habito", id); }
+// The achievements tab.
+inline QString progressAchievements() { return QStringLiteral("progreso-logros"); }
+inline QString achievementsHeader() { return QStringLiteral("progreso-logros-vitrina"); }
+inline QString achievementsCount() { return QStringLiteral("progreso-logros-cuenta"); }
+inline QString achievementsTitle() { return QStringLiteral("progreso-logros-titulo"); }
+inline QString achievementsFilter() { return QStringLiteral("progreso-logros-filtro"); }
+inline QString achievementsSection(QStringView category) { return withId(u"progreso-logros-seccion", category); }
+inline QString achievementCard(QStringView code) { return withId(u"logro", code); }
+inline QString achievementReward(QStringView code) { return withId(u"logro-conchas", code); }
 inline QString kpi(QStringView id) { return withId(u"kpi", id); }
 inline QString kpiValue(QStringView id) { return withId(kpi(id), u"valor"); }
 inline QString kpiChange(QStringView id) { return withId(kpi(id), u"cambio"); }
