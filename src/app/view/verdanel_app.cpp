@@ -30,6 +30,7 @@
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/settings/server_pages.h"
 #include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
@@ -136,6 +137,7 @@ void fillHomeSlots() {
     fillAchievementsSlot(progressPageSlots());
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
+    fillServerSettingsSlots(settingsSlots());
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

@@ -794,4 +794,36 @@ inline QString daylightSunset() { return QStringLiteral("dia-noche-anochece"); }
 inline QString daylightNote() { return QStringLiteral("dia-noche-nota"); }
 inline QString daylightSave() { return QStringLiteral("dia-noche-guardar"); }
 
+// The server-backed settings pages and their dialogs.
+inline QString remoteTitle() { return QStringLiteral("remoto-titulo"); }
+inline QString remoteButton() { return QStringLiteral("remoto-boton"); }
+inline QString remoteLoading() { return QStringLiteral("remoto-cargando"); }
+inline QString remoteFailed() { return QStringLiteral("remoto-error"); }
+inline QString remoteEmpty() { return QStringLiteral("remoto-vacio"); }
+inline QString remoteItems() { return QStringLiteral("remoto-lista"); }
+inline QString session(QStringView id) { return withId(u"sesion", id); }
+inline QString sessionRevoke(QStringView id) { return withId(u"sesion-cerrar", id); }
+inline QString token(QStringView id) { return withId(u"token", id); }
+inline QString tokenRevoke(QStringView id) { return withId(u"token-revocar", id); }
+inline QString tokenName() { return QStringLiteral("token-nombre"); }
+inline QString tokenScope() { return QStringLiteral("token-alcance"); }
+inline QString tokenExpiry(int days) { return withId(u"token-caduca", QString::number(days)); }
+inline QString tokenCancel() { return QStringLiteral("token-cancelar"); }
+inline QString tokenCreate() { return QStringLiteral("token-crear"); }
+inline QString agent(QStringView id) { return withId(u"agente", id); }
+inline QString agentTokens(QStringView id) { return withId(u"agente-tokens", id); }
+inline QString agentFullAccess(QStringView id) { return withId(u"agente-acceso", id); }
+inline QString webhook(QStringView id) { return withId(u"webhook", id); }
+inline QString webhookMenu(QStringView id) { return withId(u"webhook-menu", id); }
+inline QString webhookUrl() { return QStringLiteral("webhook-url"); }
+inline QString webhookError() { return QStringLiteral("webhook-error"); }
+inline QString webhookList() { return QStringLiteral("webhook-lista"); }
+inline QString webhookEvent(QStringView key) { return withId(u"webhook-suceso", key); }
+inline QString webhookCancel() { return QStringLiteral("webhook-cancelar"); }
+inline QString webhookCreate() { return QStringLiteral("webhook-crear"); }
+inline QString calendarFeedDialog() { return QStringLiteral("calendario-dialogo"); }
+inline QString calendarFeedDelete() { return QStringLiteral("calendario-quitar"); }
+inline QString calendarFeedClose() { return QStringLiteral("calendario-cerrar"); }
+inline QString calendarFeedCreate() { return QStringLiteral("calendario-crear"); }
+
 }  // namespace verdanel::keys
