@@ -223,6 +223,8 @@ bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
 bool showProgress(Rig& rig, PeriodKind kind, bool narrow);
 bool showAchievements(Rig& rig, bool narrow);
+bool signInWithServerLists(Rig& rig, TestServer& server);
+bool showServerPage(Rig& rig, QStringView row);
 QImage badgeSheet(Rig& rig);
 QImage detailFull(Rig& rig);
 
@@ -569,6 +571,23 @@ QList<Screen> screens() {
         {QStringLiteral("settings-daylight"), signIn, keys::homePage(),
          [](Rig& rig) {
              if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"dia-noche"))) return false;
+             processFor(100);
+             return true;
+         }},
+        // The server-backed pages of the settings: connected devices, API tokens and webhooks, and
+        // the new-webhook dialog over its page.
+        {QStringLiteral("settings-sesiones"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"dispositivos"); }},
+        {QStringLiteral("settings-tokens"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"tokens"); }},
+        {QStringLiteral("settings-webhooks"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"webhooks"); }},
+        {QStringLiteral("settings-webhook-dialog"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) {
+             if (!showServerPage(rig, u"webhooks") || !clickKey(rig, keys::remoteButton())) return false;
+             const bool shown = waitUntil([&] { return rig.view->findChild<QWidget*>(keys::webhookUrl()) != nullptr; });
+             if (!shown) return false;
+             for (const char16_t* event : {u"task_completed", u"task_created"}) clickKey(rig, keys::webhookEvent(event));
              processFor(100);
              return true;
          }},
@@ -1549,6 +1568,50 @@ bool showMomentsEditor(Rig& rig) {
     if (!clickKey(rig, keys::momentDelete(gone))) return false;
     processFor(100);
     return true;
+}
+
+// Signed in, with the server answering the lists that only it keeps: two devices, three tokens and
+// three webhooks (one never delivered, one refused, one without an answer).
+bool signInWithServerLists(Rig& rig, TestServer& server) {
+    const auto answer = [&server](const QByteArray& method, const QString& path, const QJsonArray& rows) {
+        server.route(method, path, [rows](const ServerRequest&, const QString&) { return ServerResponse::json(200, rows); });
+    };
+    answer("GET", QStringLiteral("/me/sessions"),
+           QJsonArray{QJsonObject{{"id", "s1"}, {"device_name", "Portátil de Ana"}, {"platform", "linux"},
+                                  {"last_seen_at", "2025-07-15T08:00:00Z"}, {"current", true}},
+                      QJsonObject{{"id", "s2"}, {"device_name", "Móvil"}, {"platform", "android"},
+                                  {"last_seen_at", "2025-07-13T19:42:00Z"}},
+                      QJsonObject{{"id", "s3"}, {"device_name", "iPad de casa"}, {"platform", "ios"},
+                                  {"last_seen_at", "2025-06-02T10:05:00Z"}}});
+    answer("GET", QStringLiteral("/me/api-tokens"),
+           QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Atajo del móvil"}, {"scope", "write"},
+                                  {"last_used_at", "2025-07-14T07:30:00Z"}, {"expires_at", QJsonValue::Null}},
+                      QJsonObject{{"id", "t2"}, {"name", "Copia nocturna & <b>informes</b>"}, {"scope", "read"},
+                                  {"last_used_at", QJsonValue::Null}, {"expires_at", "2026-07-15T00:00:00Z"}},
+                      QJsonObject{{"id", "t3"}, {"name", "n8n"}, {"scope", "read"},
+                                  {"last_used_at", QJsonValue::Null}, {"expires_at", QJsonValue::Null}}});
+    answer("GET", QStringLiteral("/me/webhooks"),
+           QJsonArray{QJsonObject{{"id", "w1"}, {"url", "https://n8n.example.org/webhook/verdanel-tareas-completadas"},
+                                  {"list_id", QJsonValue::Null}, {"events", QJsonArray{"task_completed", "task_created"}},
+                                  {"last_at", "2025-07-15T07:55:00Z"}, {"last_status", 200}, {"last_error", QJsonValue::Null}},
+                      QJsonObject{{"id", "w2"}, {"url", "https://hooks.example.com/otro"}, {"list_id", "fuera"},
+                                  {"events", QJsonValue::Null}, {"last_at", "2025-07-14T18:00:00Z"},
+                                  {"last_status", QJsonValue::Null}, {"last_error", "connection refused"}},
+                      QJsonObject{{"id", "w3"}, {"url", "https://tordo.local/avisos"}, {"list_id", QJsonValue::Null},
+                                  {"events", QJsonArray{"comment_added"}}, {"last_at", QJsonValue::Null},
+                                  {"last_status", QJsonValue::Null}, {"last_error", QJsonValue::Null}}});
+    return signIn(rig, server);
+}
+
+// The settings page, then the page its row `row` opens, once the server's list shows.
+bool showServerPage(Rig& rig, QStringView row) {
+    if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(row))) return false;
+    const bool loaded = waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(keys::remoteItems());
+        return w && w->isVisible();
+    });
+    processFor(100);
+    return loaded;
 }
 
 // The settings page with a reminder offset, hidden views and fixed day hours stored.

@@ -292,6 +292,7 @@ Route* showNewTokenDialog(QWidget* context, const QString& initialName,
     auto* create = dialogButton(ButtonVariant::filled, u"Crear"_s);
     create->setObjectName(keys::tokenCreate());
     DialogSurface* dialog = alertDialog(u"Nuevo token"_s, content, {cancel, create});
+    dialog->setPreferredWidth(400 + 48);
     QPointer<QLineEdit> field(name);
     const auto submit = [dialog, field, spec] {
         if (!field) return;

@@ -224,6 +224,7 @@ QCoro::Task<> calendarFeedFlow(QPointer<QWidget> context) {
                   u"fecha; se actualiza solo cada cierto tiempo y es de solo lectura."_s,
         TolvaType::figure(TolvaTokens::of(context).inkMuted, 14));
     text->setFixedWidth(420);
+    text->setWordWrap(true);
     QList<QWidget*> actions;
     KitButton* remove = nullptr;
     if (enabled) {
@@ -237,6 +238,7 @@ QCoro::Task<> calendarFeedFlow(QPointer<QWidget> context) {
     create->setObjectName(keys::calendarFeedCreate());
     actions << close << create;
     DialogSurface* dialog = alertDialog(u"Ver tus tareas en tu calendario"_s, text, actions);
+    dialog->setPreferredWidth(420 + 48);
     dialog->setObjectName(keys::calendarFeedDialog());
     if (remove) QObject::connect(remove, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, u"delete"_s); });
     QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
@@ -342,13 +344,15 @@ Route* showNewWebhookDialog(QWidget* context, std::function<void(std::optional<Q
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(body);
-    scroll->setMinimumWidth(440);
-    scroll->setMinimumHeight(std::min(body->sizeHint().height(), 420));
+    scroll->setFixedWidth(440);
+    body->layout()->activate();
+    scroll->setFixedHeight(std::min(body->layout()->totalHeightForWidth(440), 420));
     auto* cancel = dialogButton(ButtonVariant::text, u"Cancelar"_s);
     cancel->setObjectName(keys::webhookCancel());
     auto* create = dialogButton(ButtonVariant::filled, u"Crear"_s);
     create->setObjectName(keys::webhookCreate());
     DialogSurface* dialog = alertDialog(u"Nuevo webhook"_s, scroll, {cancel, create});
+    dialog->setPreferredWidth(440 + 48);
     QPointer<NewWebhookBody> bodyRef(body);
     QPointer<QWidget> dialogRef(dialog);
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
