@@ -486,3 +486,26 @@ TEST_F(ServerPagesTest, CalendarFeedDialogByStatus) {
     closeRoute(top());
     flushEvents();
 }
+
+TEST_F(ServerPagesTest, WebhookMenuTestsWithAMessageAndDeletesAfterAsking) {
+    route("GET", "/me/webhooks",
+          QJsonArray{QJsonObject{{"id", "w1"}, {"url", "https://n8n.local/hook"}, {"list_id", QJsonValue::Null},
+                                 {"events", QJsonValue::Null}, {"last_at", QJsonValue::Null}}});
+    route("POST", "/me/webhooks/w1/test", QJsonObject{{"status", 200}, {"error", QJsonValue::Null}});
+    route("DELETE", "/me/webhooks/w1", QJsonObject{});
+    RemoteList* page = place(webhooksPage(nullptr));
+    const int gets = int(sent("GET", "/me/webhooks").size());
+    pressIn(key(keys::webhookMenu(u"w1")));
+    ASSERT_TRUE(pickMenuValue(u"probar"_s));
+    EXPECT_TRUE(waitUntil([&] { return snackbarText(keys::snackbar()) == u"Prueba enviada: entregado (200)"_s; }));
+    EXPECT_TRUE(awaitSent("GET", "/me/webhooks", gets + 1));
+
+    ASSERT_TRUE(waitUntil([&] { return page->state() == RemoteList::State::loaded && key(keys::webhookMenu(u"w1")); }));
+    pressIn(key(keys::webhookMenu(u"w1")));
+    ASSERT_TRUE(pickMenuValue(u"eliminar"_s));
+    ASSERT_TRUE(awaitDialog(u"Eliminar webhook"_s));
+    EXPECT_TRUE(sent("DELETE", "/me/webhooks/w1").isEmpty());
+    closeRoute(top(), true);
+    ASSERT_TRUE(awaitSent("DELETE", "/me/webhooks/w1"));
+    EXPECT_TRUE(awaitSent("GET", "/me/webhooks", gets + 2));
+}
