@@ -509,3 +509,24 @@ TEST_F(ServerPagesTest, WebhookMenuTestsWithAMessageAndDeletesAfterAsking) {
     ASSERT_TRUE(awaitSent("DELETE", "/me/webhooks/w1"));
     EXPECT_TRUE(awaitSent("GET", "/me/webhooks", gets + 2));
 }
+
+TEST_F(ServerPagesTest, AgentTokensPageNamesTheAgentAndRevokesThroughIt) {
+    QJsonArray tokens;
+    server.route("GET", "/admin/agents/a1/tokens", [&tokens](const ServerRequest&, const QString&) {
+        return ServerResponse::json(200, tokens);
+    });
+    RemoteList* page = place(agentTokensPage(nullptr, u"a1"_s, u"Tordo"_s));
+    EXPECT_EQ(page->title(), u"Tokens de Tordo"_s);
+    EXPECT_TRUE(textsOf(page).contains(u"Tordo no tiene tokens: no puede conectarse"_s));
+    ASSERT_TRUE(page->floatingButton());
+
+    tokens = QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Token de Tordo"}, {"scope", "write"},
+                                    {"last_used_at", QJsonValue::Null}, {"expires_at", QJsonValue::Null}}};
+    route("DELETE", "/admin/agents/a1/tokens/t1", QJsonObject{});
+    page->reload();
+    ASSERT_TRUE(waitUntil([&] { return key(keys::tokenRevoke(u"t1")) != nullptr; }));
+    pressIn(key(keys::tokenRevoke(u"t1")));
+    ASSERT_TRUE(awaitDialog(u"Revocar «Token de Tordo»"_s));
+    closeRoute(top(), true);
+    EXPECT_TRUE(awaitSent("DELETE", "/admin/agents/a1/tokens/t1"));
+}
