@@ -203,7 +203,8 @@ TEST_F(SettingsScreenTest, SignOutFromANestedDialogClosesEverythingAndSignsOut) 
     EXPECT_EQ(overlays()->depth(), 0);
     EXPECT_EQ(nav->depth(), 0);
     EXPECT_TRUE(waitUntil([&] { return controller->phase() == AppPhase::signedOut; }));
-    EXPECT_FALSE(page->findChild<KitListTile*>() && page->findChild<KitListTile*>()->isVisible());
+    // The page empties on its next refresh, a turn after the sign-out.
+    EXPECT_TRUE(waitUntil([&] { return !(page->findChild<KitListTile*>() && page->findChild<KitListTile*>()->isVisible()); }));
 }
 
 TEST_F(SettingsScreenTest, SignOutAsksFirstAndCancellingChangesNothing) {
