@@ -246,6 +246,7 @@ inline QString newVersion() { return QStringLiteral("nueva-version"); }
 inline QString newVersionUpdate() { return QStringLiteral("nueva-version-actualizar"); }
 inline QString newVersionClose() { return QStringLiteral("nueva-version-cerrar"); }
 inline QString notBuilt() { return QStringLiteral("sin-construir"); }
+inline QString notBuiltBack() { return QStringLiteral("sin-construir-volver"); }
 
 // The narrow shell: its tab bar and tabs, and the lists hub of the first tab.
 inline QString mobileTabs() { return QStringLiteral("pestanas"); }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QStackedLayout>
 
@@ -102,6 +104,24 @@ void Navigator::setPopVeto(QWidget* widget, std::function<bool()> refuses) {
 }
 
 QWidget* Navigator::currentPage() const { return m_stack->currentWidget(); }
+
+void Navigator::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && canPop()) {
+        maybePop();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Navigator::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::BackButton && canPop()) {
+        maybePop();
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
 
 void Navigator::remove(Route* route) {
     const qsizetype i = m_routes.indexOf(route);

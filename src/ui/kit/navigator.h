@@ -42,6 +42,11 @@ public:
 signals:
     void pagesChanged();
 
+protected:
+    // Escape and the mouse's back button, when nothing inside the page took them, go back a page.
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
 private:
     void remove(Route* route);
 

@@ -289,9 +289,19 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
         if (self) self->openMobileView(r);
     };
     auto slot = s.taskListPage;
-    openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
+    Route* route = openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
         return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
     });
+    m_pushedViews.append({QPointer<Route>(route), ref});
+}
+
+void HomeScreen::leaveNarrowPages() {
+    Navigator* nav = Navigator::of(this);
+    if (!nav || !nav->canPop()) return;
+    for (const auto& [route, ref] : m_pushedViews)
+        if (route) m_returnView = ref;
+    m_pushedViews.clear();
+    while (nav->canPop()) nav->pop();
 }
 
 void HomeScreen::openSettings() {
@@ -420,6 +430,10 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
         if (m_model->floatingOpen() && inside(m_pageHost, watched)) m_model->dismissPeek();
         break;
+    case QEvent::Resize:
+        // Hidden under pushed pages, this screen hears of a wider window only from the window.
+        if (watched == window() && m_mobile && window()->width() >= home_layout::kDesktopWidth) leaveNarrowPages();
+        break;
     default:
         break;
     }
@@ -470,6 +484,10 @@ void HomeScreen::refreshOnce() {
         // The narrow shell goes with its tab's state (the hub's folded areas); the tab stays.
         dropLater(m_mobile);
         m_mobile = nullptr;
+        if (m_returnView) {
+            const ViewRef view = *std::exchange(m_returnView, std::nullopt);
+            select(view);
+        }
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane}) w->show();
         const bool pinned = m_model->pinned();
         static_cast<ShellBox*>(m_sidebar)->borderRight = pinned;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/kit/overlay_host.h"
 #include "ui/shell/home_model.h"
 
 class QVariantAnimation;
@@ -39,6 +40,10 @@ public:
     // Below the desktop width: a view pushed as a page (an area opens its settings, the habits
     // page its own page), or the island and progress as tabs with every pushed page gone.
     void openMobileView(const ViewRef& ref);
+    // The window widened past the desktop width: the pages pushed while narrow go, and the task
+    // view on top of them becomes the wide shell's page (`m_returnView`, shown by the next
+    // refresh), so no list stays pinned over the sidebar's choices.
+    void leaveNarrowPages();
     void selectMobileTab(int tab);
     // The narrow shell (null from the desktop width).
     QWidget* mobileShell() const { return m_mobile; }
@@ -89,6 +94,10 @@ private:
     QPointer<QWidget> m_floatingPanel;
     std::optional<ViewRef> m_floatingPanelFor;
     QPointer<QWidget> m_mobile;
+    // The task views pushed while narrow, by their page's route: the one on top comes back in the
+    // wide shell when the window widens.
+    QList<std::pair<QPointer<Route>, ViewRef>> m_pushedViews;
+    std::optional<ViewRef> m_returnView;
 
     QVariantAnimation* m_sidebarAnim = nullptr;
     QVariantAnimation* m_paneAnim = nullptr;

@@ -5,6 +5,8 @@
 
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/kit_button.h"
+#include "ui/kit/overlay_host.h"
 
 namespace verdanel {
 
@@ -17,6 +19,14 @@ QWidget* notBuiltPage(const QString& what, QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName(keys::notBuilt());
     auto* layout = new QVBoxLayout(page);
+    // The way back: it closes whatever holds the page (a pushed page or a dialog).
+    auto* back = new KitButton(ButtonVariant::icon, {}, page);
+    back->setObjectName(keys::notBuiltBack());
+    back->setGlyph(IconGlyph{0xE059});
+    back->setToolTip(plainToolTip(QStringLiteral("Volver")));
+    back->setAccessibleName(QStringLiteral("Volver"));
+    QObject::connect(back, &QAbstractButton::clicked, back, [back] { closeRoute(back); });
+    layout->addWidget(back, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch();
     auto* heading = new QLabel(what, page);
     heading->setTextFormat(Qt::PlainText);

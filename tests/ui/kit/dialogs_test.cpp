@@ -185,6 +185,37 @@ TEST(OpenPage, DialogSizeFollowsTheWindowHeight) {
     }
 }
 
+TEST(OpenPage, APushedPageGoesBackOnEscapeAndTheMousesBackButton) {
+    QWidget window;
+    auto* v = new QVBoxLayout(&window);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* home = new QWidget;
+    auto* nav = new Navigator(home);
+    v->addWidget(nav);
+    window.resize(420, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    flushEvents();
+    const auto push = [&] {
+        openPage(home, [](QWidget*) { return new QLabel(QStringLiteral("Ajustes")); });
+        flushEvents();
+        return nav->currentPage();
+    };
+    QWidget* page = push();
+    ASSERT_EQ(nav->depth(), 1);
+    QTest::keyClick(page, Qt::Key_Escape);
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 0);
+    page = push();
+    ASSERT_EQ(nav->depth(), 1);
+    QTest::mouseClick(page, Qt::BackButton);
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 0);
+    // At the root, Escape has nothing to pop and changes nothing.
+    QTest::keyClick(home, Qt::Key_Escape);
+    EXPECT_EQ(nav->currentPage(), home);
+}
+
 TEST(OpenPage, NarrowWindowPushesOnTheNavigatorAndNestedPagesStayDialogs) {
     QWidget window;
     auto* v = new QVBoxLayout(&window);

@@ -135,6 +135,41 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheTabAndTheList) {
     EXPECT_NE(visible(keys::mobileGarden()), nullptr);
 }
 
+TEST_F(MobileShellTest, WideningReturnsAPushedListToTheWideShellWhereTheSidebarMovesOn) {
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 1);
+    openNotBuilt(screen, QStringLiteral("Foto de perfil"));
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 2);
+
+    resize(900);
+    EXPECT_EQ(nav->depth(), 0) << "nothing stays pushed over the wide shell";
+    ASSERT_NE(screen->page(), nullptr);
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-list:huerto"));
+    screen->select(SmartViewRef{SmartView::planned});
+    flushEvents();
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-smart:planned"));
+    EXPECT_TRUE(screen->page()->isVisible());
+}
+
+TEST_F(MobileShellTest, ThePageNotBuiltYetHasItsWayBack) {
+    openNotBuilt(screen, QStringLiteral("Foto de perfil"));
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 1);
+    click(visible(keys::notBuiltBack()));
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 0);
+    // As a dialog of a wide window, the same control closes it.
+    resize(900);
+    openNotBuilt(screen, QStringLiteral("Foto de perfil"));
+    flushEvents();
+    ASSERT_NE(visible(keys::notBuilt()), nullptr);
+    click(visible(keys::notBuiltBack()));
+    flushEvents();
+    EXPECT_EQ(visible(keys::notBuilt()), nullptr);
+}
+
 TEST_F(MobileShellTest, BackOnTheIslandOrProgressTabGivesTheTasksTabAndNothingMoreOnIt) {
     click(findByKey(host.get(), keys::mobileTabGarden()));
     ASSERT_EQ(shell()->tab(), 1);
