@@ -42,7 +42,7 @@ protected:
 };
 
 // The product's name in the headline style at 28 px, its last syllable in the pixel type at 20 px
-// in `accent`, on one baseline.
+// in `accent`, on one baseline. Key "marca".
 class Wordmark : public QWidget {
 public:
     explicit Wordmark(QWidget* parent) : QWidget(parent) {
@@ -76,7 +76,13 @@ private:
     static inline const QString kHead = QStringLiteral("Verda");
     static inline const QString kTail = QStringLiteral("nel");
     TextStyle headStyle() const { return activeTheme().text.headlineMedium.withColor(TolvaTokens::of(this).ink); }
-    TextStyle pixelStyle() const { return TolvaType::pixel(TolvaTokens::of(this).accent, 20, true); }
+    // Regular weight, drawn without smoothing: at 20 px the pixel type's bold, smoothed "e" closes
+    // into a blot.
+    TextStyle pixelStyle() const {
+        TextStyle s = TolvaType::pixel(TolvaTokens::of(this).accent, 20, false);
+        s.font.setStyleStrategy(QFont::NoAntialias);
+        return s;
+    }
 };
 
 }  // namespace

@@ -128,6 +128,27 @@ protected:
 
 }  // namespace
 
+TEST_F(ConnectScreenTest, TheWordmarksPixelSyllableIsDrawnCrisp) {
+    showScreen();
+    QWidget* mark = findVisibleByKey(QStringLiteral("marca"));
+    ASSERT_NE(mark, nullptr);
+    const QImage img = grab(mark).convertToFormat(QImage::Format_RGB32);
+    // The pixel type ends the mark: in its last 18 px every pixel is the background or the accent,
+    // with no smoothed edge between them (a smoothed 20 px "e" closes into a blot).
+    const QColor accent = TolvaTokens::of(mark).accent;
+    const QRgb background = img.pixel(img.width() - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = img.width() - 18; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (c == background) continue;
+            ++inked;
+            EXPECT_EQ(QColor(c).rgb(), accent.rgb()) << x << "," << y;
+            if (QColor(c).rgb() != accent.rgb()) return;
+        }
+    EXPECT_GT(inked, 20);
+}
+
 TEST_F(ConnectScreenTest, BlankAddressShowsItsMessageWithoutAnyRequest) {
     showScreen();
     server.clearRequests();
