@@ -418,6 +418,20 @@ void TaskTile::secondaryTap(const QPoint& local, const QPoint& global) {
         openLabelMenu(this, label, global, pillTap(label), pillRemove(label));
         return;
     }
+    if (r && (r->key.startsWith(keys::taskStep(u"")) || r->key.startsWith(keys::taskStepCheck(u"")))) {
+        // An inline step has its own menu: its entries act on the step, not on this row's task.
+        const QString id = r->key.startsWith(keys::taskStepCheck(u"")) ? r->key.mid(keys::taskStepCheck(u"").size())
+                                                                       : r->key.mid(keys::taskStep(u"").size());
+        if (const Task* step = stepById(id)) {
+            auto openStep = m_callbacks.onOpenSubtask;
+            auto openRow = m_callbacks.onTap;
+            showTaskContextMenu(this, *step, global, [openStep, openRow, id] {
+                if (openStep) openStep(id);
+                else if (openRow) openRow();
+            });
+            return;
+        }
+    }
     if (auto f = m_callbacks.onSecondaryTap) {
         f(global);
         return;

@@ -342,6 +342,25 @@ TEST_F(TaskTileTest, StepComposerFilesStepsAndClosesWhenEmpty) {
     EXPECT_EQ(tile->composer(), nullptr);
 }
 
+TEST_F(TaskTileTest, ARightClickOnAStepOpensTheStepsOwnMenu) {
+    const Task parent = add(QStringLiteral("Preparar el huerto #casa"));
+    ASSERT_TRUE(controller->addSubtask(parent, QStringLiteral("Comprar semillas 🌱")).has_value());
+    const Task step = controller->subtasks(parent.id).value(0);
+    TaskTile* tile = tileOf(reread(parent));
+    ASSERT_TRUE(clickRegion(tile, keys::taskStepsChip()));
+    fit(tile);
+    ASSERT_FALSE(regionRect(tile, keys::taskStep(step.id)).isEmpty());
+
+    ASSERT_TRUE(clickRegion(tile, keys::taskStep(step.id), Qt::RightButton));
+    const QStringList texts = openMenuTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Marcar como importante")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Añadir subtarea"))) << "a step has a parent";
+    ASSERT_TRUE(pickMenuValue(QStringLiteral("important")));
+    flushEvents();
+    EXPECT_TRUE(reread(step).isImportant);
+    EXPECT_FALSE(reread(parent).isImportant) << "the row's task is left alone";
+}
+
 TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     QList<Task> tasks;
     for (int i = 0; i < 300; ++i) {
