@@ -179,6 +179,11 @@ TaskTableView::TaskTableView(TaskListPage* page, QWidget* parent) : QWidget(pare
     m_hscroll->setWidgetResizable(false);
     m_holder = new QWidget;
     setSeeThroughWidget(m_hscroll, m_holder);
+    // Scrolling sideways keeps the footer and the group rows on the visible part.
+    connect(m_hscroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_footer) placeFooter(m_footer->y(), m_footer->height());
+        if (m_body) m_body->placeChildren();
+    });
 
     // The card: `card` with a `border` outline, its contents clipped to it.
     class Card : public QWidget {
@@ -327,6 +332,22 @@ void TaskTableView::refresh() {
     m_footer->update();
 }
 
+std::pair<int, int> TaskTableView::visibleSpan(const QWidget* w) const {
+    const QWidget* viewport = m_hscroll->viewport();
+    const int left = w->mapFrom(viewport, QPoint(0, 0)).x();
+    const int right = w->mapFrom(viewport, QPoint(viewport->width(), 0)).x();
+    const int l = std::clamp(left, 0, w->width()), r = std::clamp(right, 0, w->width());
+    return {l, std::max(l, r)};
+}
+
+void TaskTableView::placeFooter(int top, int height) {
+    // Over the visible part of the card (less its 1 px outline), so its link stays in view.
+    const int inner = std::max(0, m_tableWidth - 2);
+    const auto [left, right] = visibleSpan(m_card);
+    const int x = std::max(1, left), r = std::min(1 + inner, right);
+    m_footer->setGeometry(x, top, std::max(0, r - x), height);
+}
+
 QWidget* TaskTableView::doneTrailing() {
     if (!m_doneTrailingMade && m_page && taskListSlots().clearDoneButton) {
         m_doneTrailingMade = true;
@@ -388,7 +409,7 @@ void TaskTableView::relayout() {
     m_vscroll->setGeometry(1, y, inner, viewH);
     m_body->resize(std::max(0, inner - barW), bodyH);
     m_footer->setVisible(m_model.showFooter);
-    m_footer->setGeometry(1, y + viewH, inner, footerH);
+    placeFooter(y + viewH, footerH);
     // Round the card's clip: the children are inside its outline.
     QPainterPath clip;
     clip.addRoundedRect(QRectF(m_card->rect()), 12, 12);
@@ -755,7 +776,8 @@ void TableBody::syncGroupRows() {
             row->show();
         }
         if (auto* h = row->findChild<TaskGroupHeader*>()) h->setCollapsed(r.collapsed);
-        row->setGeometry(0, m_tops[size_t(i)], width(), r.height);
+        const auto [left, right] = m_view->visibleSpan(this);
+        row->setGeometry(left, m_tops[size_t(i)], right - left, r.height);
     }
     for (auto it = m_groupRows.begin(); it != m_groupRows.end();) {
         if (!seen.contains(it.key()) || !it.value()) {
@@ -777,8 +799,9 @@ bool TableBody::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TableBody::placeChildren() {
+    const auto [left, right] = m_view->visibleSpan(this);
     for (auto it = m_groupRows.cbegin(); it != m_groupRows.cend(); ++it)
-        if (QWidget* w = it.value()) w->resize(width(), w->height());
+        if (QWidget* w = it.value()) w->setGeometry(left, w->y(), right - left, w->height());
     if (m_empty && m_empty->isVisibleTo(this)) {
         const QSize hint = m_empty->sizeHint();
         m_empty->setGeometry((width() - hint.width()) / 2, (kEmptyHeight - hint.height()) / 2, hint.width(),

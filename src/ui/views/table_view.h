@@ -97,7 +97,12 @@ private:
     // A right click: a label pill's menu, else the task's menu.
     void secondaryTap(const QPoint& pos, const QPoint& globalPos);
     void syncGroupRows();
+
+public:
+    // Lays the group rows over the visible part of the body (called again on sideways scrolls).
     void placeChildren();
+
+private:
 
     TaskTableView* m_view;
     std::vector<int> m_tops;          // each row's top
@@ -125,6 +130,9 @@ public:
     TableHeaderRow* header() const { return m_header; }
     TableFooter* footer() const { return m_footer; }
     QScrollArea* bodyScroll() const { return m_vscroll; }
+    // The part of `w` (a widget inside the table) that the sideways scrolling leaves in view, in
+    // `w`'s coordinates: the done section's header and the footer keep to it.
+    std::pair<int, int> visibleSpan(const QWidget* w) const;
     // The table's width and its columns' boxes (the same for header and rows).
     int tableWidth() const { return m_tableWidth; }
     const QList<TableModel::Box>& boxes() const { return m_boxes; }
@@ -158,6 +166,7 @@ protected:
 
 private:
     void relayout();
+    void placeFooter(int top, int height);
     void followPage();
     QString inputsSignature() const;
 
@@ -177,8 +186,8 @@ private:
     TableHeaderRow* m_header;
     QPointer<QuickAddComposer> m_composer;
     QScrollArea* m_vscroll;
-    TableBody* m_body;
-    TableFooter* m_footer;
+    TableBody* m_body = nullptr;
+    TableFooter* m_footer = nullptr;
     QPointer<QWidget> m_doneTrailing;
     bool m_doneTrailingMade = false;
 };

@@ -19,7 +19,10 @@
 #include "ui/views/table_view.h"
 
 #include <QCalendarWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -110,6 +113,33 @@ TEST_F(TableViewTest, RowsOpenSortAndKeepTheOpenTaskHighlighted) {
     const QRect row = regionRect(body(), keys::tableRow(a.id));
     const QImage image = grab(body());
     EXPECT_EQ(image.pixelColor(row.left() + 4, row.top() + 4), TolvaTokens::of(body()).selection);
+}
+
+TEST_F(TableViewTest, TheFootersLinkAndTheDoneHeaderStayInViewWhenTheTableScrolls) {
+    add(QStringLiteral("Bancal"));
+    const Task done = add(QStringLiteral("Abonar los frutales #huerto"));
+    controller->setCompleted(done, true);
+    window->resize(900, 780);
+    flushEvents();
+    TaskTableView* view = openTable(ListViewRef{inbox});
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(clickRegion(view->header(), keys::tableSortHeader(u"tarea")));
+    auto* sideways = view->findChild<QScrollArea*>();
+    ASSERT_NE(sideways, nullptr);
+    ASSERT_GT(sideways->horizontalScrollBar()->maximum(), 0) << "the table is wider than its place";
+    QWidget* viewport = sideways->viewport();
+    const auto inView = [&](QWidget* w, QRect r) {
+        const QRect shown(w->mapTo(viewport, r.topLeft()), r.size());
+        return viewport->rect().contains(shown);
+    };
+    for (int value : {0, sideways->horizontalScrollBar()->maximum()}) {
+        sideways->horizontalScrollBar()->setValue(value);
+        flushEvents();
+        EXPECT_TRUE(inView(view->footer(), regionRect(view->footer(), keys::tableClearSort()))) << value;
+        QWidget* doneRow = findVisibleByKey(keys::tableGroup(u"Hecho"));
+        ASSERT_NE(doneRow, nullptr);
+        EXPECT_TRUE(inView(doneRow, doneRow->rect())) << value << ": the done header and its button";
+    }
 }
 
 TEST_F(TableViewTest, PickedDueDateKeepsItsTimeAndClearingDropsBoth) {
