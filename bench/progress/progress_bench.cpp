@@ -8,6 +8,7 @@
 #include "widget_bench_main.h"
 #include "data/local_store.h"
 #include "state/app_controller.h"
+#include "ui/progress/history_view.h"
 #include "ui/progress/period_navigator.h"
 #include "ui/progress/progress_models.h"
 #include "ui/progress/progress_stats_tab.h"
@@ -123,6 +124,24 @@ void BM_Strip(benchmark::State& state) {
     state.counters["budget_ms"] = state.range(0) > 10000 ? 50 : 16;
 }
 BENCHMARK(BM_Strip)->ArgsProduct({{10000, 50000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The history tab's drawing of a year: its store read and the digest (entries, days, groups,
+// habit counts, shells), then the summary card's model and the copy's text.
+void BM_HistoryYear(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    const dates::Now now(f.clock);
+    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::year, now);
+    for (auto _ : state) {
+        const HistoryInputs in = HistoryView::read(*f.controller, period);
+        const HistoryDigest d = HistoryDigest::build(in, period, HistoryKind::all, {}, now);
+        const HistorySummary s = HistorySummary::build(d, in.habits, period, now);
+        benchmark::DoNotOptimize(s.figures.size());
+        benchmark::DoNotOptimize(historyCopyText(d, period, now).size());
+    }
+    state.counters["rewards"] = kRewards;
+    state.counters["budget_ms"] = 16;
+}
+BENCHMARK(BM_HistoryYear)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
