@@ -31,6 +31,7 @@
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
 #include "ui/progress/progress_page.h"
+#include "ui/progress/achievement_badge.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "core/daylight.h"
 #include "platform/desktop.h"
@@ -222,6 +223,10 @@ bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
 bool showProgress(Rig& rig, PeriodKind kind, bool narrow);
 bool showHistory(Rig& rig, PeriodKind kind);
+bool showAchievements(Rig& rig, bool narrow);
+bool signInWithServerLists(Rig& rig, TestServer& server);
+bool showServerPage(Rig& rig, QStringView row);
+QImage badgeSheet(Rig& rig);
 QImage detailFull(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
@@ -506,6 +511,12 @@ QList<Screen> screens() {
          [](Rig& rig) { return showHistory(rig, PeriodKind::month); }},
         {QStringLiteral("progress-historial-year"), signIn, keys::homePage(),
          [](Rig& rig) { return showHistory(rig, PeriodKind::year); }},
+        // The achievements tab: a few goals unlocked by the server, one reached before its row, the
+        // rest pending; the same on the narrow shell; and every badge, locked and in its three tiers.
+        {QStringLiteral("progress-logros"), signIn, keys::homePage(), [](Rig& rig) { return showAchievements(rig, false); }},
+        {QStringLiteral("mobile-progress-logros"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showAchievements(rig, true); }, {}, {400, 800}},
+        {QStringLiteral("achievement-badges"), signIn, keys::homePage(), {}, badgeSheet},
         // The habits page without habits: its empty state with the ready-made chips.
         {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
         // Habits of both kinds, filtered to those to build in one area, with the filter menu open.
@@ -567,6 +578,23 @@ QList<Screen> screens() {
         {QStringLiteral("settings-daylight"), signIn, keys::homePage(),
          [](Rig& rig) {
              if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"dia-noche"))) return false;
+             processFor(100);
+             return true;
+         }},
+        // The server-backed pages of the settings: connected devices, API tokens and webhooks, and
+        // the new-webhook dialog over its page.
+        {QStringLiteral("settings-sesiones"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"dispositivos"); }},
+        {QStringLiteral("settings-tokens"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"tokens"); }},
+        {QStringLiteral("settings-webhooks"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) { return showServerPage(rig, u"webhooks"); }},
+        {QStringLiteral("settings-webhook-dialog"), signInWithServerLists, keys::homePage(),
+         [](Rig& rig) {
+             if (!showServerPage(rig, u"webhooks") || !clickKey(rig, keys::remoteButton())) return false;
+             const bool shown = waitUntil([&] { return rig.view->findChild<QWidget*>(keys::webhookUrl()) != nullptr; });
+             if (!shown) return false;
+             for (const char16_t* event : {u"task_completed", u"task_created"}) clickKey(rig, keys::webhookEvent(event));
              processFor(100);
              return true;
          }},
@@ -1383,6 +1411,74 @@ bool showHistory(Rig& rig, PeriodKind kind) {
     return page->tabWidget() && page->tabWidget()->objectName() == keys::history();
 }
 
+// The progress page's "Logros" tab: four goals unlocked by the server (one with a stamp that does
+// not read), twelve tasks done (a goal reached before the server's row) and the rest pending.
+bool showAchievements(Rig& rig, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.inbox().has_value(); })) return false;
+    if (!waitUntil([&] { return !c.syncEngine()->isSyncing(); })) return false;
+    c.syncEngine()->dispose();
+    const QString inbox = c.inbox()->id;
+    for (int i = 0; i < 12; ++i)
+        rig.store->mutate(QStringLiteral("task"), QStringLiteral("hecha-%1").arg(i), QStringLiteral("upsert"),
+                          QJsonObject{{"list_id", inbox},
+                                      {"title", QStringLiteral("Tarea %1").arg(i)},
+                                      {"completed_at", QDateTime(kToday.addDays(-i), QTime(10, 0)).toUTC().toString(Qt::ISODateWithMs)}},
+                          c.user()->id);
+    const std::pair<const char*, const char*> rows[] = {{"habito_primero", "2025-03-02T08:15:00.000Z"},
+                                                        {"habito_7", "2025-04-11T19:40:00.000Z"},
+                                                        {"plantar_1", "2025-02-20T10:00:00.000Z"},
+                                                        {"primera_obra", "sin fecha"}};
+    for (const auto& [code, at] : rows)
+        rig.store->database().exec(QStringLiteral("INSERT OR REPLACE INTO achievements (id, code, unlocked_at) VALUES (?, ?, ?)"),
+                                   QString::fromLatin1(code), QString::fromLatin1(code), QString::fromLatin1(at));
+    flushEvents();
+    if (narrow) home->selectMobileTab(2);
+    else home->select(HistoryViewRef{});
+    ProgressPage* page = nullptr;
+    if (!waitUntil([&] {
+            page = rig.view->findChild<ProgressPage*>();
+            return page && page->isVisible();
+        }))
+        return false;
+    page->setTab(ProgressTab::logros);
+    processFor(100);
+    QWidget* tab = page->tabWidget();
+    return tab && tab->objectName() == keys::progressAchievements() && tab->isVisible();
+}
+
+// Every badge on the theme's background: a row per art, locked at 52, then tiers 1, 2 and 3 at
+// 52, and tier 3 at 40 and 100.
+QImage badgeSheet(Rig& rig) {
+    const TolvaTokens t = TolvaTokens::of(rig.view.get());
+    const int rowH = 108, colW = 112;
+    QImage img(colW * 6 + 24, rowH * 14 + 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(t.bg);
+    QPainter p(&img);
+    const QList<AchievementArt> arts = {AchievementArt::brote,  AchievementArt::llama,   AchievementArt::escudo,
+                                        AchievementArt::semilla, AchievementArt::cesta,  AchievementArt::estaciones,
+                                        AchievementArt::maceta, AchievementArt::lista,   AchievementArt::sello,
+                                        AchievementArt::botella, AchievementArt::martillo, AchievementArt::casa,
+                                        AchievementArt::velero, AchievementArt::isla};
+    for (int i = 0; i < arts.size(); ++i) {
+        AchievementDef def = achievementDefs().first();
+        def.art = arts[i];
+        const double y = 12 + i * rowH;
+        const struct {
+            bool unlocked;
+            int tier;
+            double size;
+        } cells[] = {{false, 1, 52}, {true, 1, 52}, {true, 2, 52}, {true, 3, 52}, {true, 3, 40}, {true, 3, 100}};
+        for (int j = 0; j < 6; ++j) {
+            def.tier = cells[j].tier;
+            paintAchievementBadge(p, QPointF(12 + j * colW, y), cells[j].size, def, cells[j].unlocked, t);
+        }
+    }
+    p.end();
+    return img;
+}
+
 // Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.
 HabitsPage* openHabitsPage(Rig& rig, HomeScreen& home, bool narrow) {
     if (narrow) home.openMobileView(HabitsViewRef{});
@@ -1500,6 +1596,50 @@ bool showMomentsEditor(Rig& rig) {
     if (!clickKey(rig, keys::momentDelete(gone))) return false;
     processFor(100);
     return true;
+}
+
+// Signed in, with the server answering the lists that only it keeps: two devices, three tokens and
+// three webhooks (one never delivered, one refused, one without an answer).
+bool signInWithServerLists(Rig& rig, TestServer& server) {
+    const auto answer = [&server](const QByteArray& method, const QString& path, const QJsonArray& rows) {
+        server.route(method, path, [rows](const ServerRequest&, const QString&) { return ServerResponse::json(200, rows); });
+    };
+    answer("GET", QStringLiteral("/me/sessions"),
+           QJsonArray{QJsonObject{{"id", "s1"}, {"device_name", "Portátil de Ana"}, {"platform", "linux"},
+                                  {"last_seen_at", "2025-07-15T08:00:00Z"}, {"current", true}},
+                      QJsonObject{{"id", "s2"}, {"device_name", "Móvil"}, {"platform", "android"},
+                                  {"last_seen_at", "2025-07-13T19:42:00Z"}},
+                      QJsonObject{{"id", "s3"}, {"device_name", "iPad de casa"}, {"platform", "ios"},
+                                  {"last_seen_at", "2025-06-02T10:05:00Z"}}});
+    answer("GET", QStringLiteral("/me/api-tokens"),
+           QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Atajo del móvil"}, {"scope", "write"},
+                                  {"last_used_at", "2025-07-14T07:30:00Z"}, {"expires_at", QJsonValue::Null}},
+                      QJsonObject{{"id", "t2"}, {"name", "Copia nocturna & <b>informes</b>"}, {"scope", "read"},
+                                  {"last_used_at", QJsonValue::Null}, {"expires_at", "2026-07-15T00:00:00Z"}},
+                      QJsonObject{{"id", "t3"}, {"name", "n8n"}, {"scope", "read"},
+                                  {"last_used_at", QJsonValue::Null}, {"expires_at", QJsonValue::Null}}});
+    answer("GET", QStringLiteral("/me/webhooks"),
+           QJsonArray{QJsonObject{{"id", "w1"}, {"url", "https://n8n.example.org/webhook/verdanel-tareas-completadas"},
+                                  {"list_id", QJsonValue::Null}, {"events", QJsonArray{"task_completed", "task_created"}},
+                                  {"last_at", "2025-07-15T07:55:00Z"}, {"last_status", 200}, {"last_error", QJsonValue::Null}},
+                      QJsonObject{{"id", "w2"}, {"url", "https://hooks.example.com/otro"}, {"list_id", "fuera"},
+                                  {"events", QJsonValue::Null}, {"last_at", "2025-07-14T18:00:00Z"},
+                                  {"last_status", QJsonValue::Null}, {"last_error", "connection refused"}},
+                      QJsonObject{{"id", "w3"}, {"url", "https://tordo.local/avisos"}, {"list_id", QJsonValue::Null},
+                                  {"events", QJsonArray{"comment_added"}}, {"last_at", QJsonValue::Null},
+                                  {"last_status", QJsonValue::Null}, {"last_error", QJsonValue::Null}}});
+    return signIn(rig, server);
+}
+
+// The settings page, then the page its row `row` opens, once the server's list shows.
+bool showServerPage(Rig& rig, QStringView row) {
+    if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(row))) return false;
+    const bool loaded = waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(keys::remoteItems());
+        return w && w->isVisible();
+    });
+    processFor(100);
+    return loaded;
 }
 
 // The settings page with a reminder offset, hidden views and fixed day hours stored.

@@ -13,6 +13,7 @@
 #include "ui/progress/progress_page.h"
 #include "ui/progress/history_view.h"
 #include "ui/progress/progress_page_slots.h"
+#include "ui/progress/progress_achievements_tab.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/app_scope.h"
@@ -31,6 +32,7 @@
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/settings/server_pages.h"
 #include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
@@ -135,8 +137,10 @@ void fillHomeSlots() {
         };
     fillGardenSlots(table);
     fillHistorySlot(progressPageSlots());
+    fillAchievementsSlot(progressPageSlots());
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
+    fillServerSettingsSlots(settingsSlots());
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

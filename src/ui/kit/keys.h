@@ -748,6 +748,15 @@ inline QString progressWeekday() { return QStringLiteral("progreso-dias"); }
 inline QString progressHabits() { return QStringLiteral("progreso-habitos"); }
 inline QString progressOpenHabits() { return QStringLiteral("progreso-abrir-habitos"); }
 inline QString progressHabit(QStringView id) { return withId(u"progreso-habito", id); }
+// The achievements tab.
+inline QString progressAchievements() { return QStringLiteral("progreso-logros"); }
+inline QString achievementsHeader() { return QStringLiteral("progreso-logros-vitrina"); }
+inline QString achievementsCount() { return QStringLiteral("progreso-logros-cuenta"); }
+inline QString achievementsTitle() { return QStringLiteral("progreso-logros-titulo"); }
+inline QString achievementsFilter() { return QStringLiteral("progreso-logros-filtro"); }
+inline QString achievementsSection(QStringView category) { return withId(u"progreso-logros-seccion", category); }
+inline QString achievementCard(QStringView code) { return withId(u"logro", code); }
+inline QString achievementReward(QStringView code) { return withId(u"logro-conchas", code); }
 inline QString kpi(QStringView id) { return withId(u"kpi", id); }
 inline QString kpiValue(QStringView id) { return withId(kpi(id), u"valor"); }
 inline QString kpiChange(QStringView id) { return withId(kpi(id), u"cambio"); }
@@ -801,5 +810,37 @@ inline QString daylightSunrise() { return QStringLiteral("dia-noche-amanece"); }
 inline QString daylightSunset() { return QStringLiteral("dia-noche-anochece"); }
 inline QString daylightNote() { return QStringLiteral("dia-noche-nota"); }
 inline QString daylightSave() { return QStringLiteral("dia-noche-guardar"); }
+
+// The server-backed settings pages and their dialogs.
+inline QString remoteTitle() { return QStringLiteral("remoto-titulo"); }
+inline QString remoteButton() { return QStringLiteral("remoto-boton"); }
+inline QString remoteLoading() { return QStringLiteral("remoto-cargando"); }
+inline QString remoteFailed() { return QStringLiteral("remoto-error"); }
+inline QString remoteEmpty() { return QStringLiteral("remoto-vacio"); }
+inline QString remoteItems() { return QStringLiteral("remoto-lista"); }
+inline QString session(QStringView id) { return withId(u"sesion", id); }
+inline QString sessionRevoke(QStringView id) { return withId(u"sesion-cerrar", id); }
+inline QString token(QStringView id) { return withId(u"token", id); }
+inline QString tokenRevoke(QStringView id) { return withId(u"token-revocar", id); }
+inline QString tokenName() { return QStringLiteral("token-nombre"); }
+inline QString tokenScope() { return QStringLiteral("token-alcance"); }
+inline QString tokenExpiry(int days) { return withId(u"token-caduca", QString::number(days)); }
+inline QString tokenCancel() { return QStringLiteral("token-cancelar"); }
+inline QString tokenCreate() { return QStringLiteral("token-crear"); }
+inline QString agent(QStringView id) { return withId(u"agente", id); }
+inline QString agentTokens(QStringView id) { return withId(u"agente-tokens", id); }
+inline QString agentFullAccess(QStringView id) { return withId(u"agente-acceso", id); }
+inline QString webhook(QStringView id) { return withId(u"webhook", id); }
+inline QString webhookMenu(QStringView id) { return withId(u"webhook-menu", id); }
+inline QString webhookUrl() { return QStringLiteral("webhook-url"); }
+inline QString webhookError() { return QStringLiteral("webhook-error"); }
+inline QString webhookList() { return QStringLiteral("webhook-lista"); }
+inline QString webhookEvent(QStringView key) { return withId(u"webhook-suceso", key); }
+inline QString webhookCancel() { return QStringLiteral("webhook-cancelar"); }
+inline QString webhookCreate() { return QStringLiteral("webhook-crear"); }
+inline QString calendarFeedDialog() { return QStringLiteral("calendario-dialogo"); }
+inline QString calendarFeedDelete() { return QStringLiteral("calendario-quitar"); }
+inline QString calendarFeedClose() { return QStringLiteral("calendario-cerrar"); }
+inline QString calendarFeedCreate() { return QStringLiteral("calendario-crear"); }
 
 }  // namespace verdanel::keys

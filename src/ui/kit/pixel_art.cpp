@@ -191,6 +191,12 @@ private:
 
 void paintPixelChip(QPainter& p, const QRectF& rect, const QColor& color) { fillStepped(p, rect, 2, color); }
 
+void paintPixelTile(QPainter& p, const QRectF& rect, const QColor& color, const QColor& borderColor) {
+    const int step = PixelTile::stepFor(int(rect.width()));
+    fillStepped(p, rect, step, borderColor);
+    fillStepped(p, rect.adjusted(1, 1, -1, -2), step, color);
+}
+
 PixelChip::PixelChip(QColor color, QWidget* child, QWidget* parent) : QWidget(parent), m_color(color) {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -117,6 +117,10 @@ private:
     QColor m_color;
 };
 
+// A tile's look alone, for items that paint their tiles themselves: the frame in `borderColor`
+// over `rect`, the inner box (inset 1, 1, 1, 2) in `color`, with the steps of a tile that size.
+void paintPixelTile(QPainter& p, const QRectF& rect, const QColor& color, const QColor& borderColor);
+
 // A square pixel tile: a 1 px frame in `borderColor` (default `borderStrong`) with a 2 px lower
 // edge, an inner box in `color` (default `panel`) holding the child centred, both with stepped
 // corners: two-pixel steps from 24 up, one-pixel steps below.

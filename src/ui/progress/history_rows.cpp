@@ -1,5 +1,6 @@
 #include "ui/progress/history_rows.h"
 
+#include "core/achievements.h"
 #include "ui/garden/project_tree_tile.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
@@ -11,6 +12,7 @@
 #include "ui/kit/resource_icon.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/progress/achievement_badge.h"
 #include "ui/progress/progress_charts.h"
 #include "ui/progress/progress_text.h"
 #include "ui/tasks/task_menu.h"
@@ -31,7 +33,6 @@ namespace {
 
 constexpr IconGlyph kCaret{57655};
 constexpr IconGlyph kIslandGlyph{60935};
-constexpr IconGlyph kTrophyGlyph{59007};
 constexpr IconGlyph kCheckFill{57732, IconFont::fill};
 constexpr IconGlyph kEmptyGlyph{57761};
 
@@ -205,12 +206,19 @@ void HistoryHitoRow::setEntry(const HistoryEntry& entry) {
         switch (entry.type) {
         case HistoryEntry::Type::harvest: m_leading = new ProjectTreeTile(entry.project, 40, std::nullopt, this); break;
         case HistoryEntry::Type::obra: m_leading = new TolvaIcon(kIslandGlyph, 28, t.accent, {}, this); break;
-        default: m_leading = new PixelTile(40, new TolvaIcon(kTrophyGlyph, 22, t.warn), t.warnSoft, t.warn, this); break;
+        default: {
+            const std::optional<AchievementDef> def = achievementDefByCode(entry.code);
+            if (def) m_leading = new AchievementBadge(*def, true, 40, this);
+            else m_leading = new QWidget(this);
+            break;
+        }
         }
         m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_leading->show();
     } else if (auto* tile = qobject_cast<ProjectTreeTile*>(m_leading)) {
         tile->setProject(entry.project);
+    } else if (auto* badge = qobject_cast<AchievementBadge*>(m_leading)) {
+        if (const std::optional<AchievementDef> def = achievementDefByCode(entry.code)) badge->set(*def, true);
     }
     setAccessibleName(m_texts.title);
     updateGeometry();

@@ -2,12 +2,14 @@
 // search, the folding by keyboard, a task's menu, the copy, and a new period from the page.
 #include "state/task_ops_fixture.h"
 
+#include "data/local_store.h"
 #include "support/ui_driver.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/navigator_window.h"
+#include "ui/progress/achievement_badge.h"
 #include "ui/progress/history_rows.h"
 #include "ui/progress/history_view.h"
 #include "ui/progress/progress_page.h"
@@ -146,6 +148,19 @@ TEST_F(HistoryViewTest, TaskRowsOpenAndShowTheirMenuWithoutSubtasks) {
     EXPECT_TRUE(entries.contains(u"Abrir"_s)) << entries.join(u", "_s).toStdString();
     EXPECT_FALSE(entries.contains(u"Añadir subtarea"_s));
     dismissMenus();
+}
+
+TEST_F(HistoryViewTest, AnUnlockedAchievementShowsItsBadge) {
+    store->database().exec(u"INSERT INTO achievements (id, code, unlocked_at) VALUES ('l1', 'habito_primero', ?)"_s,
+                           isoUtc(QDateTime(QDate(2026, 3, 10), QTime(9, 0))));
+    open();
+    QWidget* row = key(keys::historyAchievement(u"habito_primero"));
+    ASSERT_TRUE(row);
+    auto* badge = row->findChild<AchievementBadge*>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->def().code, u"habito_primero"_s);
+    EXPECT_TRUE(badge->isUnlocked());
+    EXPECT_EQ(badge->width(), 40);
 }
 
 TEST_F(HistoryViewTest, CopyFillsTheClipboardAndConfirms) {
