@@ -1,13 +1,17 @@
-// The progress page's summary as one refresh computes it: the store read (every completed task,
-// every habit log, the habits, projects and rewards) and the summary model (the period's figures
-// and the period before's, and for a year the heatmap), then the navigator's strip. 10k and 50k
-// completed tasks over two years, 30 daily habits with a year of logs each. Budget: 16 ms at 10k,
-// 50 ms at 50k (one page refresh).
+// The progress page's summary as one refresh after a change notice computes it: the tab's store
+// read (the completed tasks of the period and the period before, every habit log, the habits,
+// projects and rewards) and the summary model (the period's figures and the period before's, and
+// for a year the heatmap), then the navigator's strip (its counts by day read again and the
+// columns). 10k and 50k completed tasks over two years, 30 daily habits with a year of logs each.
+// Budget: 16 ms at 10k, 50 ms at 50k (one page refresh).
 #include "signed_in_bench.h"
 #include "widget_bench_main.h"
 #include "data/local_store.h"
 #include "state/app_controller.h"
+#include "ui/progress/history_view.h"
+#include "ui/progress/period_navigator.h"
 #include "ui/progress/progress_models.h"
+#include "ui/progress/progress_stats_tab.h"
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int kHabits = 30;
 constexpr int kLogDays = 365;
+constexpr int kRewards = 1000;
 
 struct Fixture : bench::SignedInBench {
     explicit Fixture(int tasks)
@@ -34,6 +39,13 @@ struct Fixture : bench::SignedInBench {
                           ana, done.toUTC().toString(Qt::ISODateWithMs));
               }
               const QDate today = now.date();
+              for (int r = 0; r < kRewards; ++r) {
+                  const QDate day = today.addDays(-(r % 365));
+                  db.exec(QStringLiteral("INSERT INTO rewards (id, reason, subject, amount, day, week, at)"
+                                         " VALUES (?, ?, 's', 2, ?, '', '2025-01-01T00:00:00.000Z')"),
+                          QStringLiteral("r%1").arg(r), r % 50 == 0 ? QStringLiteral("orden") : QStringLiteral("tarea"),
+                          day.toString(Qt::ISODate));
+              }
               for (int h = 0; h < kHabits; ++h) {
                   const QString id = QStringLiteral("h%1").arg(h, 2, 10, QLatin1Char('0'));
                   db.exec(QStringLiteral("INSERT INTO habits (id, name, target, started_at, initial_started_at, position,"
@@ -58,24 +70,17 @@ Fixture& fixture(int tasks) {
     return *f;
 }
 
-SummaryInputs read(AppController& c) {
-    SummaryInputs in;
-    in.history = c.history();
-    in.logs = c.habitLogs();
-    in.projects = c.projects();
-    in.habits = c.store()->habits(true);
-    in.rewards = c.store()->rewards();
-    in.shellsOff = c.store()->meta(QStringLiteral("shells_off")).has_value();
-    return in;
-}
-
 void summary(benchmark::State& state, PeriodKind kind) {
     Fixture& f = fixture(int(state.range(0)));
     const dates::Now now(f.clock);
     const ProgressPeriod period = ProgressPeriod::current(kind, now);
     for (auto _ : state) {
-        const SummaryModel m = SummaryModel::build(read(*f.controller), period, HeatFilter::all, now);
+        const SummaryModel m =
+            SummaryModel::build(ProgressStatsTab::read(*f.controller, period), period, HeatFilter::all, now);
+        const PeriodStripModel strip = PeriodStripModel::build(
+            period, PeriodNavigator::readDone(*f.controller, PeriodStripModel::countedDays(kind, now)), now);
         benchmark::DoNotOptimize(m.cards.size());
+        benchmark::DoNotOptimize(strip.max);
     }
     state.counters["tasks"] = double(state.range(0));
     state.counters["logs"] = double(kHabits * kLogDays);
@@ -87,36 +92,56 @@ void BM_SummaryYear(benchmark::State& state) { summary(state, PeriodKind::year);
 BENCHMARK(BM_SummaryWeek)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryYear)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The store read alone, and the model alone over rows already read (the two shares of a refresh).
+// The shares of a week's refresh: the tab's store read, the model over rows already read, and
+// the navigator's strip.
 void BM_SummaryRead(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(read(*f.controller).history.size());
+    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::week, dates::Now(f.clock));
+    for (auto _ : state) benchmark::DoNotOptimize(ProgressStatsTab::read(*f.controller, period).history.size());
 }
 BENCHMARK(BM_SummaryRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void BM_SummaryModelOnly(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     const dates::Now now(f.clock);
-    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::year, now);
-    const SummaryInputs in = read(*f.controller);
+    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::week, now);
+    const SummaryInputs in = ProgressStatsTab::read(*f.controller, period);
     for (auto _ : state) benchmark::DoNotOptimize(SummaryModel::build(in, period, HeatFilter::all, now).cards.size());
 }
 BENCHMARK(BM_SummaryModelOnly)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The navigator's strip: the tasks since its first week and every habit log, read and counted.
+// The strip after a change notice: its counts by day read again, for each scale.
 void BM_Strip(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     const dates::Now now(f.clock);
-    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::week, now);
-    const QDate first = PeriodStripModel::firstPeriod(PeriodKind::week, now).start();
+    const auto kind = PeriodKind(state.range(1));
+    const ProgressPeriod period = ProgressPeriod::current(kind, now);
     for (auto _ : state) {
         const PeriodStripModel m = PeriodStripModel::build(
-            period, f.controller->history(QDateTime(first, QTime(0, 0))), f.controller->store()->habitLogs(), now);
+            period, PeriodNavigator::readDone(*f.controller, PeriodStripModel::countedDays(kind, now)), now);
         benchmark::DoNotOptimize(m.max);
     }
     state.counters["budget_ms"] = state.range(0) > 10000 ? 50 : 16;
 }
-BENCHMARK(BM_Strip)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strip)->ArgsProduct({{10000, 50000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// The history tab's drawing of a year: its store read and the digest (entries, days, groups,
+// habit counts, shells), then the summary card's model and the copy's text.
+void BM_HistoryYear(benchmark::State& state) {
+    Fixture& f = fixture(int(state.range(0)));
+    const dates::Now now(f.clock);
+    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::year, now);
+    for (auto _ : state) {
+        const HistoryInputs in = HistoryView::read(*f.controller, period);
+        const HistoryDigest d = HistoryDigest::build(in, period, HistoryKind::all, {}, now);
+        const HistorySummary s = HistorySummary::build(d, in.habits, period, now);
+        benchmark::DoNotOptimize(s.figures.size());
+        benchmark::DoNotOptimize(historyCopyText(d, period, now).size());
+    }
+    state.counters["rewards"] = kRewards;
+    state.counters["budget_ms"] = 16;
+}
+BENCHMARK(BM_HistoryYear)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

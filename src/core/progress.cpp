@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace verdanel {
 
 namespace {
@@ -20,6 +22,8 @@ std::optional<QDate> gameDayOf(const std::optional<QDateTime>& stamp) {
 // The day a done log counts for: its date for a daily key, else the local date of its last write.
 std::optional<QDate> doneLogDay(const HabitLog& log) {
     if (log.periodKey.size() == 10) {
+        // A real date reads as itself; only a key that rolls over needs the calendar arithmetic.
+        if (const auto day = parseIsoDate(log.periodKey)) return day;
         const auto at = dates::parseIsoDate(log.periodKey);
         if (at) return at->date();
         return std::nullopt;
@@ -28,7 +32,32 @@ std::optional<QDate> doneLogDay(const HabitLog& log) {
     return log.updatedAt.toLocalTime().date();
 }
 
+constexpr qint64 kDayMs = 86400LL * 1000;
+constexpr int kNoOffset = std::numeric_limits<int>::min();
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int localOffsetAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc(); }
+
 }  // namespace
+
+QDate GameDayReader::operator()(const QDateTime& at) {
+    // The game day is the local date four hours before the instant.
+    const qint64 ms = at.toMSecsSinceEpoch() - 4LL * 3600 * 1000;
+    const qint64 day = floorDiv(ms, kDayMs);
+    auto it = m_offsetOfDay.constFind(day);
+    if (it == m_offsetOfDay.cend()) {
+        const int first = localOffsetAt(day * kDayMs);
+        const int last = localOffsetAt((day + 1) * kDayMs - 1);
+        it = m_offsetOfDay.insert(day, first == last ? first : kNoOffset);
+    }
+    if (*it == kNoOffset) return habitGameDay(at);
+    return QDate(1970, 1, 1).addDays(floorDiv(ms + qint64(*it) * 1000, kDayMs));
+}
+
+std::pair<QDateTime, QDateTime> completionWindow(const QDate& from, const QDate& until) {
+    return {QDateTime(from.addDays(-1), QTime(0, 0)), QDateTime(until.addDays(1), QTime(0, 0))};
+}
 
 ProgressPeriod ProgressPeriod::current(PeriodKind kind, dates::Now now) {
     return containing(kind, habitGameDay(now));
@@ -86,6 +115,15 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards) {
+    HabitLogsByHabit byHabit;
+    for (const HabitLog& log : habitLogs) byHabit[log.habitId].append(log);
+    return computeProgressStatsByHabit(completedTasks, byHabit, habits, days, now, period, projects, rewards);
+}
+
+ProgressStats computeProgressStatsByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+                                   const QList<Habit>& habits, std::optional<int> days, dates::Now now,
+                                   const ProgressPeriod& period, const QList<TaskList>& projects,
+                                   const QList<Reward>& rewards, StatsParts parts) {
     const QDate limit = days ? period.start().addDays(*days) : period.end();
     const auto counts = [&](const QDate& day) { return period.contains(day) && day < limit; };
 
@@ -93,12 +131,14 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
     stats.taskBuckets = QList<int>(period.bucketCount(), 0);
     stats.habitBuckets = QList<int>(period.bucketCount(), 0);
 
+    GameDayReader gameDay;
     for (const Task& task : completedTasks) {
-        const auto day = gameDayOf(task.completedAt);
-        if (!day || !counts(*day)) continue;
+        if (!task.completedAt || !task.completedAt->isValid()) continue;
+        const QDate day = gameDay(*task.completedAt);
+        if (!counts(day)) continue;
         ++stats.tasksDone;
-        ++stats.taskBuckets[period.bucketOf(*day)];
-        ++stats.weekday[day->dayOfWeek() - 1];
+        ++stats.taskBuckets[period.bucketOf(day)];
+        ++stats.weekday[day.dayOfWeek() - 1];
     }
 
     for (const TaskList& project : projects) {
@@ -113,16 +153,17 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
         if (reward.reason == QLatin1String("orden")) ++stats.ordenCount;
     }
 
-    QHash<QString, QList<HabitLog>> logsByHabit;
-    for (const HabitLog& log : habitLogs) {
-        logsByHabit[log.habitId].append(log);
-        if (!log.isDone()) continue;
-        const auto day = doneLogDay(log);
-        if (!day || !counts(*day)) continue;
-        ++stats.habitsDone;
-        ++stats.habitBuckets[period.bucketOf(*day)];
-        ++stats.weekday[day->dayOfWeek() - 1];
+    for (const QList<HabitLog>& logs : habitLogs) {
+        for (const HabitLog& log : logs) {
+            if (!log.isDone()) continue;
+            const auto day = doneLogDay(log);
+            if (!day || !counts(*day)) continue;
+            ++stats.habitsDone;
+            ++stats.habitBuckets[period.bucketOf(*day)];
+            ++stats.weekday[day->dayOfWeek() - 1];
+        }
     }
+    if (parts == StatsParts::counts) return stats;
 
     // Consistency covers the lived part of the span, as seen at noon of its last lived day.
     const int lived = std::min(period.livedDays(now), days.value_or(period.days()));
@@ -131,7 +172,7 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
     int withConsistency = 0;
     for (const Habit& habit : habits) {
         if (habit.isArchived()) continue;
-        const QList<HabitLog> logs = logsByHabit.value(habit.id);
+        const QList<HabitLog> logs = habitLogs.value(habit.id);
         HabitStatRow row{habit, habitCurrentStreak(habit, logs, now), habitBestStreak(habit, logs, now),
                          std::nullopt};
         if (lived > 0) row.consistency = habitConsistency(habit, logs, lived, reference);
@@ -156,19 +197,27 @@ int HeatmapCell::level(HeatLayers layers) const {
 
 QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
                                        const ProgressPeriod& period) {
+    return buildHeatmapByHabit(completedTasks, HabitLogsByHabit{{QString(), habitLogs}}, period);
+}
+
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+                                       const ProgressPeriod& period) {
     const QDate firstMonday = habitWeekMonday(period.start());
     const QDate lastMonday = habitWeekMonday(period.end().addDays(-1));
     const int weeks = static_cast<int>(firstMonday.daysTo(lastMonday) / 7) + 1;
 
     QHash<QString, int> tasksByDay;
+    GameDayReader gameDay;
     for (const Task& task : completedTasks) {
-        if (const auto day = gameDayOf(task.completedAt)) ++tasksByDay[habitDayKey(*day)];
+        if (task.completedAt && task.completedAt->isValid()) ++tasksByDay[habitDayKey(gameDay(*task.completedAt))];
     }
     QHash<QString, int> habitsByDay;
-    for (const HabitLog& log : habitLogs) {
-        if (!log.isDone()) continue;
-        if (log.periodKey.size() == 10) ++habitsByDay[log.periodKey];
-        else if (log.updatedAt.isValid()) ++habitsByDay[habitDayKey(log.updatedAt.toLocalTime().date())];
+    for (const QList<HabitLog>& logs : habitLogs) {
+        for (const HabitLog& log : logs) {
+            if (!log.isDone()) continue;
+            if (log.periodKey.size() == 10) ++habitsByDay[log.periodKey];
+            else if (log.updatedAt.isValid()) ++habitsByDay[habitDayKey(log.updatedAt.toLocalTime().date())];
+        }
     }
 
     QList<QList<HeatmapCell>> grid;

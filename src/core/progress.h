@@ -7,10 +7,13 @@
 #include "records/task_list.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <array>
 #include <optional>
+#include <utility>
 
 // The progress page's periods and figures. Everything counts by game day (see habitGameDay): a
 // task completed at 02:00 belongs to the day before.
@@ -56,6 +59,21 @@ private:
     QDate m_start;
 };
 
+// The game days of many instants, each the same as habitGameDay gives, with the local offset
+// looked up once per UTC day instead of once per instant (a day whose offset changes is read
+// instant by instant).
+class GameDayReader {
+public:
+    QDate operator()(const QDateTime& at);
+
+private:
+    QHash<qint64, int> m_offsetOfDay;  // UTC day number -> offset in seconds, kNoOffset while it changes
+};
+
+// The instants that hold every completion whose game day lies in [from, until): a day wider on
+// either side, so a stored time read as text (any offset) still falls inside.
+std::pair<QDateTime, QDateTime> completionWindow(const QDate& from, const QDate& until);
+
 struct HabitStatRow {
     Habit habit;
     int currentStreak = 0;
@@ -76,6 +94,13 @@ struct ProgressStats {
     QList<HabitStatRow> rows;      // one per active habit, in the given order
 };
 
+// Habit logs grouped by habit id, as the store keeps them.
+using HabitLogsByHabit = QHash<QString, QList<HabitLog>>;
+
+// What computeProgressStats works out: everything, or only the counts (no habit rows, streaks or
+// consistency), as for the period a summary compares with.
+enum class StatsParts { all, counts };
+
 // The figures of a period. With `days`, only the first `days` days of the period count (the
 // previous period compared with the lived part of the current one). Streaks are as of `now`;
 // consistency covers the lived part of the period.
@@ -83,6 +108,11 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards);
+// The same over logs grouped by habit, as the store keeps them; `parts` may leave out the rows.
+ProgressStats computeProgressStatsByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+                                   const QList<Habit>& habits, std::optional<int> days, dates::Now now,
+                                   const ProgressPeriod& period, const QList<TaskList>& projects,
+                                   const QList<Reward>& rewards, StatsParts parts = StatsParts::all);
 
 // Which counts a heat level adds up: level({.tasks = true, .habits = false}).
 struct HeatLayers {
@@ -102,6 +132,8 @@ struct HeatmapCell {
 // Whole weeks, Monday first, from the week of the period's start to the week of its last day;
 // days outside the period are included.
 QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
+                                       const ProgressPeriod& period);
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
                                        const ProgressPeriod& period);
 
 }  // namespace verdanel

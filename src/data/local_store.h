@@ -173,9 +173,14 @@ public:
     // creator, creation time, postponements): the same bottles and the same week as over
     // plainTasks, without building every task.
     QList<Task> gardenTasks(const GardenTaskScope& scope);
-    // Completed top-level tasks (archived included), newest completion first; `since` is a UTC
-    // ISO text compared as text.
-    QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso);
+    // Completed top-level tasks (archived included), newest completion first; `since` and
+    // `until` (excluded) are UTC ISO texts compared as text. A bounded read walks the index of
+    // top-level tasks by completion time.
+    QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso,
+                               const std::optional<QString>& until = std::nullopt);
+    // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
+    // same order; a completion time that does not parse is left out.
+    QList<TaskCompletion> completionTimes(const QString& since, const QString& until);
     // The top-level tasks of one list completed since an instant, newest first.
     QList<Task> completedTasksOf(const QString& listId, const QString& since, const QString& todayIso);
     SeriesStats seriesStats(const QString& seriesId);
@@ -194,6 +199,8 @@ public:
 
     // The user's lists with role, position and counts: inboxes first, then by membership key.
     QList<TaskList> lists(const QString& userId);
+    // The rows of lists(userId) of harvested projects alone (their counts gathered only for them).
+    QList<TaskList> harvestedProjects(const QString& userId);
     std::optional<TaskList> list(const QString& listId, const QString& userId);
     // The user's own inbox (never one shared by someone else).
     std::optional<TaskList> inbox(const QString& userId);

@@ -50,6 +50,12 @@ QList<TaskList> LocalStore::lists(const QString& userId) {
     return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
 }
 
+QList<TaskList> LocalStore::harvestedProjects(const QString& userId) {
+    return queryAll<TaskList>(
+        *_db, listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE kind = 'project' AND status = 'harvested')"_s),
+        userId);
+}
+
 std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
     return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s), userId, listId);
 }

@@ -344,15 +344,36 @@ ORDER BY rowid)"_s;
                           scope.completedSince.toMSecsSinceEpoch());
 }
 
-QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso) {
-    QString where = u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s;
-    if (since) where += u" AND t.completed_at >= ?2"_s;
-    // The whole history reads most completed tasks; a bounded one only a few.
-    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, since ? Form::perRow : Form::gathered));
-    if (!since) return readWithExtras(*_db, s, todayIso);
+QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso,
+                                      const std::optional<QString>& until) {
+    // The whole history reads most completed tasks (one scan, counts gathered at once); a bounded
+    // one only a few, through tasks_parent_done.
+    if (!since && !until) {
+        auto s = _db->prepare(taskQuery(u"t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s,
+                                        u"t.completed_at DESC"_s, Form::gathered));
+        return readWithExtras(*_db, s, todayIso);
+    }
+    const QString where = u"t.parent_id IS NULL AND t.completed_at >= ?2 AND t.completed_at < ?3"_s;
+    // Past any text a stamp can start with.
+    const QStringList bounds = {since.value_or(QString()), until.value_or(u"\uffff"_s)};
+    auto s = _db->prepare(taskQuery(where, u"t.completed_at DESC"_s, Form::gathered));
     s.bind(1, todayIso);
-    s.bind(2, *since);
-    return readAll<Task>(s);
+    s.bind(2, bounds[0]);
+    s.bind(3, bounds[1]);
+    return readWithExtras(*_db, s, todayIso, ExtrasScope{where, bounds});
+}
+
+QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QString& until) {
+    auto s = _db->prepare(
+        u"SELECT t.id, t.completed_at FROM tasks t JOIN lists l ON l.id = t.list_id"
+        u" WHERE t.parent_id IS NULL AND t.completed_at >= ?1 AND t.completed_at < ?2 ORDER BY t.completed_at DESC"_s);
+    s.bind(1, since);
+    s.bind(2, until);
+    QList<TaskCompletion> out;
+    while (s.step()) {
+        if (auto at = parseIsoInstantUtf8(s.utf8(1))) out.append({s.text(0), *at});
+    }
+    return out;
 }
 
 QList<Task> LocalStore::completedTasksOf(const QString& listId, const QString& since, const QString& todayIso) {

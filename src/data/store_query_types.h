@@ -36,6 +36,12 @@ struct GardenTaskScope {
     QDateTime completedSince;   // a task completed at this instant or later
 };
 
+// When a top-level task was completed (LocalStore::completionTimes).
+struct TaskCompletion {
+    QString id;
+    QDateTime at;  // UTC
+};
+
 // The completed occurrences of a repeating series.
 struct SeriesStats {
     int done = 0;

@@ -205,6 +205,8 @@ public:
     QList<TaskList> lists();
     QList<TaskList> areas();
     QList<TaskList> projects();
+    // The projects at stage "harvested" (the rows of projects() without counting every list).
+    QList<TaskList> harvestedProjects();
     std::optional<TaskList> inbox();
     // A new list at the end of the sidebar; returns its id. Callers refuse an empty name first.
     QString createList(const QString& name, const std::optional<QString>& emoji, const NewList& options = {});
@@ -392,8 +394,12 @@ public:
     QList<Task> subtasks(const QString& taskId);
     // `subtasks` of many parents in one read; parents without subtasks are absent.
     QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds);
-    // Completed top-level tasks, newest first, completed at or after `since` (all when absent).
-    QList<Task> history(const std::optional<QDateTime>& since = std::nullopt);
+    // Completed top-level tasks, newest first, completed at or after `since` and before `until`
+    // (unbounded where absent).
+    QList<Task> history(const std::optional<QDateTime>& since = std::nullopt,
+                        const std::optional<QDateTime>& until = std::nullopt);
+    // The completion times of history(since, until), without the rest of the tasks.
+    QList<TaskCompletion> completionTimes(const QDateTime& since, const QDateTime& until);
     QList<Task> plainTasks();
     // (0, absent) for a task outside any series.
     SeriesStats seriesStats(const Task& task);

@@ -43,6 +43,11 @@ QList<TaskList> AppController::projects() {
     return out;
 }
 
+QList<TaskList> AppController::harvestedProjects() {
+    if (!_signedIn()) return {};
+    return _store->harvestedProjects(_userId());
+}
+
 std::optional<TaskList> AppController::inbox() {
     if (!_signedIn()) return std::nullopt;
     return _store->inbox(_userId());

@@ -70,10 +70,20 @@ QHash<QString, QList<Task>> AppController::subtasksOf(const QStringList& parentI
     return out;
 }
 
-QList<Task> AppController::history(const std::optional<QDateTime>& since) {
+QList<Task> AppController::history(const std::optional<QDateTime>& since, const std::optional<QDateTime>& until) {
     if (!_store) return {};
-    const std::optional<QString> from = since ? std::optional<QString>(isoUtc(*since)) : std::nullopt;
-    return _withoutPendingDeletes(_store->completedTasks(from, _todayIso()));
+    const auto iso = [](const std::optional<QDateTime>& t) {
+        return t ? std::optional<QString>(isoUtc(*t)) : std::nullopt;
+    };
+    return _withoutPendingDeletes(_store->completedTasks(iso(since), _todayIso(), iso(until)));
+}
+
+QList<TaskCompletion> AppController::completionTimes(const QDateTime& since, const QDateTime& until) {
+    if (!_store) return {};
+    QList<TaskCompletion> out = _store->completionTimes(isoUtc(since), isoUtc(until));
+    if (!_pendingDeletes.isEmpty())
+        out.removeIf([this](const TaskCompletion& c) { return _pendingDeletes.contains(c.id); });
+    return out;
 }
 
 QList<Task> AppController::plainTasks() {

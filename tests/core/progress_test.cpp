@@ -1,7 +1,9 @@
 #include "core/progress.h"
+#include "core/habit_calendar.h"
 #include "habit_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace verdanel;
 using namespace verdanel::testing;
@@ -227,4 +229,28 @@ TEST(Heatmap, WeeksCellsAndLevels) {
     EXPECT_EQ(cell.level({.tasks = true, .habits = false}), 2);
     EXPECT_EQ(cell.level({.tasks = false, .habits = true}), 3);
     EXPECT_EQ(cell.level({.tasks = false, .habits = false}), 0);
+}
+
+// The reader's game days are habitGameDay's, across both changes of the clock (Europe/Madrid)
+// and the four o'clock edge, in any order of reading; the completion window holds every instant
+// of the game days it is asked for.
+TEST(GameDayReader, SameDaysAsHabitGameDayAndInsideTheWindow) {
+    QList<QDateTime> instants;
+    for (const QDate& day : {QDate(2025, 3, 29), QDate(2025, 3, 30), QDate(2025, 10, 25), QDate(2025, 10, 26),
+                             QDate(2025, 12, 31), QDate(2026, 1, 1)}) {
+        const QDateTime midnight(day, QTime(0, 0), Qt::UTC);
+        for (int minutes = 0; minutes < 24 * 60; minutes += 29) instants.append(midnight.addSecs(minutes * 60LL));
+    }
+    instants.append(QDateTime(QDate(2025, 3, 10), QTime(3, 59, 59, 999)).toUTC());  // local 03:59:59.999
+    instants.append(QDateTime(QDate(2025, 3, 10), QTime(4, 0)).toUTC());
+    GameDayReader read;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QDateTime& at : instants) {
+            ASSERT_EQ(read(at), habitGameDay(at)) << at.toString(Qt::ISODate).toStdString();
+            const QDate day = habitGameDay(at);
+            const auto [since, until] = completionWindow(day, day.addDays(1));
+            EXPECT_TRUE(since <= at && at < until);
+        }
+        std::reverse(instants.begin(), instants.end());
+    }
 }

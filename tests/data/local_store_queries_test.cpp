@@ -1137,3 +1137,42 @@ TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
     EXPECT_EQ(all.value("p1").at(1).commentCount, 1);  // the joined values come along
     EXPECT_TRUE(store->subtasksOf({}, kToday).isEmpty());
 }
+
+// A bounded history reads the top-level tasks completed in [since, until) of existing lists,
+// newest first, through the index of top-level tasks by completion time; its completion times
+// alone are the same rows.
+TEST_F(QueryTest, BoundedHistoryReadsItsSpanThroughTheCompletionIndex) {
+    list("L");
+    task("open", "L");
+    task("before", "L", {{"completed_at", "2025-03-02T23:59:59.999Z"}});
+    task("first", "L", {{"completed_at", "2025-03-03T00:00:00.000Z"}, {"title", "Pan & <b>leche</b> #casa"}});
+    task("offset", "L", {{"completed_at", "2025-03-05T01:30:00+02:00"}});
+    task("last", "L", {{"completed_at", "2025-03-09T23:59:59.999Z"}});
+    task("until", "L", {{"completed_at", "2025-03-10T00:00:00.000Z"}});
+    task("sub", "L", {{"parent_id", "first"}, {"completed_at", "2025-03-04T00:00:00.000Z"}});
+    task("orphan", "gone", {{"completed_at", "2025-03-04T00:00:00.000Z"}});
+    task("garbled", "L", {{"completed_at", "2025-03-04 nada"}});
+
+    const QString since = "2025-03-03T00:00:00.000Z", until = "2025-03-10T00:00:00.000Z";
+    const QList<Task> span = store->completedTasks(since, kToday, until);
+    EXPECT_EQ(ids(span), (QStringList{"last", "offset", "garbled", "first"}));
+    EXPECT_EQ(span.last().title, "Pan & <b>leche</b> #casa");
+    EXPECT_EQ(span.last().subtaskCount, 1);
+    EXPECT_EQ(ids(store->completedTasks(since, kToday)), (QStringList{"until", "last", "offset", "garbled", "first"}));
+
+    QStringList times;
+    for (const TaskCompletion& c : store->completionTimes(since, until)) times << c.id + " " + isoUtc(c.at);
+    EXPECT_EQ(times, (QStringList{"last 2025-03-09T23:59:59.999Z", "offset 2025-03-04T23:30:00.000Z",
+                                  "first 2025-03-03T00:00:00.000Z"}));
+
+    const QList<Plan> plans = taskPlans(store->database(), [&] {
+        store->completedTasks(since, kToday, until);
+        store->completionTimes(since, until);
+    });
+    ASSERT_GE(plans.size(), 2);
+    for (const Plan& p : {plans.first(), plans.last()}) {
+        SCOPED_TRACE(p.sql.toStdString());
+        EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_parent_done")))
+            << p.plan.toStdString();
+    }
+}

@@ -224,6 +224,7 @@ bool openDatedTask(Rig& rig);
 bool unfoldHistory(Rig& rig);
 bool clickKey(Rig& rig, const QString& key);
 bool showProgress(Rig& rig, PeriodKind kind, bool narrow);
+bool showHistory(Rig& rig, PeriodKind kind);
 bool showAchievements(Rig& rig, bool narrow);
 bool signInWithServerLists(Rig& rig, TestServer& server);
 bool showServerPage(Rig& rig, QStringView row);
@@ -524,6 +525,12 @@ QList<Screen> screens() {
          [](Rig& rig) { return showProgress(rig, PeriodKind::week, true); }, {}, {400, 800}},
         {QStringLiteral("mobile-progress-resumen-month"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showProgress(rig, PeriodKind::month, true); }, {}, {400, 800}},
+        // The progress page's history: this month's weeks and this year's months (only the newest
+        // open), over the same year of activity with a harvest and an unlocked achievement.
+        {QStringLiteral("progress-historial-month"), signIn, keys::homePage(),
+         [](Rig& rig) { return showHistory(rig, PeriodKind::month); }},
+        {QStringLiteral("progress-historial-year"), signIn, keys::homePage(),
+         [](Rig& rig) { return showHistory(rig, PeriodKind::year); }},
         // The achievements tab: a few goals unlocked by the server, one reached before its row, the
         // rest pending; the same on the narrow shell; and every badge, locked and in its three tiers.
         {QStringLiteral("progress-logros"), signIn, keys::homePage(), [](Rig& rig) { return showAchievements(rig, false); }},
@@ -1436,6 +1443,27 @@ bool showProgress(Rig& rig, PeriodKind kind, bool narrow) {
     }
     processFor(100);
     return page->period().kind() == kind;
+}
+
+// The progress page's "Historial" tab over showProgress's activity, with a harvested project and
+// an unlocked achievement this week.
+bool showHistory(Rig& rig, PeriodKind kind) {
+    if (!showProgress(rig, kind, false)) return false;
+    AppController& c = *rig.controller;
+    const QDateTime yesterday(kToday.addDays(-1), QTime(18, 30));
+    rig.store->mutate(QStringLiteral("list"), QStringLiteral("huerto"), QStringLiteral("upsert"),
+                      QJsonObject{{"name", QStringLiteral("Huerto del balcón")},
+                                  {"kind", QStringLiteral("project")},
+                                  {"status", QStringLiteral("harvested")},
+                                  {"start_date", isoDate(kToday.addDays(-20))},
+                                  {"harvested_at", isoUtc(yesterday)}},
+                      c.user()->id);
+    rig.store->database().exec(QStringLiteral("INSERT OR REPLACE INTO achievements (id, code, unlocked_at) VALUES (?, ?, ?)"),
+                               QStringLiteral("logro-1"), QStringLiteral("habito_primero"), isoUtc(yesterday.addSecs(-3600)));
+    auto* page = rig.view->findChild<ProgressPage*>();
+    page->setTab(ProgressTab::timeline);
+    processFor(150);
+    return page->tabWidget() && page->tabWidget()->objectName() == keys::history();
 }
 
 // The progress page's "Logros" tab: four goals unlocked by the server (one with a stamp that does

@@ -11,6 +11,8 @@
 #include "ui/habits/habits_page.h"
 #include "ui/garden/garden_view.h"
 #include "ui/progress/progress_page.h"
+#include "ui/progress/history_view.h"
+#include "ui/progress/progress_page_slots.h"
 #include "ui/progress/progress_achievements_tab.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
@@ -134,6 +136,7 @@ void fillHomeSlots() {
             return new MobileShell(args, parent);
         };
     fillGardenSlots(table);
+    fillHistorySlot(progressPageSlots());
     fillAchievementsSlot(progressPageSlots());
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };

@@ -777,6 +777,23 @@ inline QString periodNext() { return QStringLiteral("periodo-siguiente"); }
 inline QString periodToday() { return QStringLiteral("periodo-hoy"); }
 inline QString periodStrip() { return QStringLiteral("periodo-tira"); }
 inline QString periodStripColumn(int j) { return withId(u"periodo-tira", QString::number(j)); }
+// The history tab of the progress page.
+inline QString history() { return QStringLiteral("historico"); }
+inline QString historyKind() { return QStringLiteral("historico-tipo"); }
+inline QString historyKindItem(QStringView kind) { return withId(u"historico-tipo", kind); }  // all, tasks, hitos
+inline QString historySearchOpen() { return QStringLiteral("historico-buscar-abrir"); }
+inline QString historySearch() { return QStringLiteral("historico-buscar"); }
+inline QString historySearchClose() { return QStringLiteral("historico-buscar-cerrar"); }
+inline QString historySummary() { return QStringLiteral("historico-resumen"); }
+inline QString historyCopy() { return QStringLiteral("historico-copiar"); }
+inline QString historyGroup(const QDate& key) { return withId(u"historico-grupo", key.toString(Qt::ISODate)); }
+inline QString historyDayLine(const QDate& day) { return withId(u"historico-dia", day.toString(Qt::ISODate)); }
+inline QString historyProject(QStringView id) { return withId(u"historico-proyecto", id); }
+inline QString historyWork(QStringView title) { return withId(u"historico-obra", title); }
+inline QString historyAchievement(QStringView code) { return withId(u"historico-logro", code); }
+inline QString historyTask(QStringView id) { return withId(u"historico-tarea", id); }
+inline QString historyHabit(QStringView id) { return withId(u"historico-habito", id); }
+inline QString historyEmpty() { return QStringLiteral("historico-vacio"); }
 // The settings page "Ajustes": its rows are "ajustes-<row>" (the account, "contrasena",
 // "vistas", "conchas", "dia-noche", "isla-movimiento", "momentos", "recordatorio", ...).
 inline QString settingsScreen() { return QStringLiteral("ajustes"); }

@@ -185,7 +185,10 @@ PeriodNavigator::PeriodNavigator(ProgressPeriod period, std::function<void(const
     m_strip = new PeriodStrip([this](const ProgressPeriod& p) { choose(p); }, this);
     column->addWidget(m_strip);
 
-    AppScope::of(this, [this] { refresh(); });
+    AppScope::of(this, [this] {
+        m_doneDays = {};
+        refresh();
+    });
     refresh();
 }
 
@@ -218,14 +221,24 @@ void PeriodNavigator::refresh() {
     m_next->setForeground(m.hasNext ? t.inkMuted : t.inkFaint);
     m_today->setVisible(m.showToday);
 
-    QList<Task> completed;
-    QList<HabitLog> logs;
-    if (c && c->store()) {
-        const QDate first = PeriodStripModel::firstPeriod(m_period.kind(), now).start();
-        completed = c->history(QDateTime(first, QTime(0, 0)));
-        logs = c->habitLogs();
-    }
-    m_strip->setModel(PeriodStripModel::build(m_period, completed, logs, now));
+    m_strip->setModel(PeriodStripModel::build(m_period, done(now), now));
+}
+
+const DoneByDay& PeriodNavigator::done(dates::Now now) {
+    const std::pair<QDate, QDate> days = PeriodStripModel::countedDays(m_period.kind(), now);
+    if (days == m_doneDays) return m_done;
+    m_doneDays = days;
+    m_done.clear();
+    auto* c = AppScope::read<AppController>(this);
+    if (c && c->store()) m_done = readDone(*c, days);
+    return m_done;
+}
+
+DoneByDay PeriodNavigator::readDone(AppController& c, const std::pair<QDate, QDate>& days) {
+    const auto [since, until] = completionWindow(days.first, days.second);
+    QList<QDateTime> completions;
+    for (const TaskCompletion& t : c.completionTimes(since, until)) completions.append(t.at);
+    return PeriodStripModel::countDone(completions, c.store()->habitLogsByHabit(), days.first, days.second);
 }
 
 }  // namespace verdanel

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace verdanel {
 
+class AppController;
+
 class DioramaSwitch;
 class ElidedLine;
 class KitButton;
@@ -50,8 +52,9 @@ private:
 };
 
 // The scale switch, the arrows, the period's name, "Hoy" and the strip. It keeps no period of its
-// own: the page hands it the shown one, and every choice goes to `onChanged`. It reads the store
-// afresh on every refresh (the strip's counts).
+// own: the page hands it the shown one, and every choice goes to `onChanged`. The strip's counts
+// by day are read again after a change notice or when the strip's days move (another scale, a new
+// day); choosing a period of the same scale only moves the selection.
 class PeriodNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -61,13 +64,18 @@ public:
     ProgressPeriod period() const { return m_period; }
     void refresh();
     PeriodStrip* strip() const { return m_strip; }
+    // The strip's counts by day for the days it shows (PeriodStripModel::countedDays).
+    static DoneByDay readDone(AppController& c, const std::pair<QDate, QDate>& days);
 
 protected:
     void changeEvent(QEvent* e) override;
 
 private:
     void choose(const ProgressPeriod& p);
+    const DoneByDay& done(dates::Now now);
     ProgressPeriod m_period;
+    DoneByDay m_done;
+    std::pair<QDate, QDate> m_doneDays;  // the days m_done counts; none while it must be read again
     std::function<void(const ProgressPeriod&)> m_onChanged;
     DioramaSwitch* m_scale;
     KitButton* m_previous;

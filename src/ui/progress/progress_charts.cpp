@@ -30,6 +30,8 @@ QColor inkColor(Ink ink, const TolvaTokens& t) {
     case Ink::panel: return t.panel;
     case Ink::onAccent: return t.onAccent;
     case Ink::none: return {};
+    case Ink::danger: return t.danger;
+    case Ink::warn: return t.warn;
     }
     return {};
 }

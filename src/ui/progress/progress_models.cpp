@@ -96,8 +96,42 @@ ProgressPeriod PeriodStripModel::firstPeriod(PeriodKind kind, dates::Now now) {
     return ProgressPeriod::current(kind, now).shift(-(columnCount(kind) - 1));
 }
 
+std::pair<QDate, QDate> PeriodStripModel::countedDays(PeriodKind kind, dates::Now now) {
+    return {firstPeriod(kind, now).start(), ProgressPeriod::current(kind, now).end()};
+}
+
+DoneByDay PeriodStripModel::countDone(const QList<QDateTime>& completions, const HabitLogsByHabit& logs,
+                                      const QDate& from, const QDate& until) {
+    DoneByDay done;
+    const auto add = [&](const QDate& d) {
+        if (d.isValid() && d >= from && d < until) ++done[d];
+    };
+    GameDayReader gameDay;
+    for (const QDateTime& at : completions) {
+        if (at.isValid()) add(gameDay(at));
+    }
+    for (const QList<HabitLog>& ofHabit : logs) {
+        for (const HabitLog& log : ofHabit) {
+            if (log.periodKey.size() != 10 || log.status != u"done"_s) continue;
+            // A key that rolls over (2026-02-30) is not a date of its own.
+            if (const auto at = parseIsoDate(log.periodKey)) add(*at);
+        }
+    }
+    return done;
+}
+
 PeriodStripModel PeriodStripModel::build(const ProgressPeriod& shown, const QList<Task>& completed,
                                          const QList<HabitLog>& logs, dates::Now now) {
+    QList<QDateTime> completions;
+    completions.reserve(completed.size());
+    for (const Task& t : completed) {
+        if (t.completedAt) completions.append(*t.completedAt);
+    }
+    const auto [from, until] = countedDays(shown.kind(), now);
+    return build(shown, countDone(completions, HabitLogsByHabit{{QString(), logs}}, from, until), now);
+}
+
+PeriodStripModel PeriodStripModel::build(const ProgressPeriod& shown, const DoneByDay& done, dates::Now now) {
     const PeriodKind kind = shown.kind();
     const int n = columnCount(kind);
     const ProgressPeriod current = ProgressPeriod::current(kind, now);
@@ -109,24 +143,13 @@ PeriodStripModel PeriodStripModel::build(const ProgressPeriod& shown, const QLis
     }
     const QDate first = m.columns.first().period.start();
     const QDate end = current.end();
-    // Periods are consecutive, so the index is found by walking from the first.
-    const auto add = [&](const QDate& d) {
-        if (!d.isValid() || d < first || d >= end) return;
-        for (StripColumn& c : m.columns) {
-            if (d < c.period.end()) {
-                ++c.count;
-                return;
-            }
-        }
-    };
-    for (const Task& t : completed) {
-        if (t.completedAt && t.completedAt->isValid()) add(habitGameDay(*t.completedAt));
-    }
-    for (const HabitLog& log : logs) {
-        if (log.status != u"done"_s || log.periodKey.size() != 10) continue;
-        const auto at = dates::parseIsoDate(log.periodKey);
-        // A key that rolls over (2026-02-30) is not a date of its own.
-        if (at && isoDate(at->date()) == log.periodKey) add(at->date());
+    for (auto it = done.cbegin(); it != done.cend(); ++it) {
+        const QDate& d = it.key();
+        if (!d.isValid() || d < first || d >= end) continue;
+        // Periods are consecutive: the column is the first whose end lies after the day.
+        const auto c = std::upper_bound(m.columns.begin(), m.columns.end(), d,
+                                        [](const QDate& day, const StripColumn& col) { return day < col.period.end(); });
+        if (c != m.columns.end()) c->count += it.value();
     }
     for (const StripColumn& c : m.columns) m.max = std::max(m.max, c.count);
     for (StripColumn& c : m.columns) {
@@ -242,15 +265,21 @@ QString percentText(std::optional<double> share) {
     return QString::number(std::lround(*share * 100)) + u" %"_s;
 }
 
+std::pair<QDate, QDate> SummaryModel::countedDays(const ProgressPeriod& period) {
+    const QDate first = std::min(period.shift(-1).start(), habitWeekMonday(period.start()));
+    const QDate until = std::max(period.end(), habitWeekMonday(period.end().addDays(-1)).addDays(7));
+    return {first, until};
+}
+
 int SummaryModel::kpiColumns(int cardCount, int innerWidth) { return innerWidth >= 660 ? cardCount : 2; }
 
 SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& period, HeatFilter filter,
                                  dates::Now now) {
     SummaryModel m;
-    m.stats = computeProgressStats(in.history, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
+    m.stats = computeProgressStatsByHabit(in.history, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
     const std::optional<int> days = period.isCurrent(now) ? std::optional<int>(period.livedDays(now)) : std::nullopt;
-    m.before = computeProgressStats(in.history, in.logs, in.habits, days, now, period.shift(-1), in.projects,
-                                    in.rewards);
+    m.before = computeProgressStatsByHabit(in.history, in.logs, in.habits, days, now, period.shift(-1), in.projects,
+                                    in.rewards, StatsParts::counts);
 
     const QString before = previousLabel(period.kind());
     const auto card = [&](const QString& id, const QString& label, int value, int previous, const QString& caption,
@@ -284,7 +313,7 @@ SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& 
     m.showHeatmap = period.kind() != PeriodKind::week;
     if (m.showHeatmap) {
         const HeatLayers layers{filter != HeatFilter::habits, filter != HeatFilter::tasks};
-        m.heatmap = HeatmapModel::build(buildHeatmap(in.history, in.logs, period), period, layers, now);
+        m.heatmap = HeatmapModel::build(buildHeatmapByHabit(in.history, in.logs, period), period, layers, now);
         m.weekday = WeekdayChartModel::build(s.weekday);
     }
     for (const HabitStatRow& row : s.rows) {

@@ -7,6 +7,7 @@
 #include "records/task_list.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,10 @@ struct StripColumn {
     bool selected = false;
 };
 
+// What the strip counts, by game day: completed tasks on the game day of their completion and
+// done daily habit logs on their date.
+using DoneByDay = QHash<QDate, int>;
+
 struct PeriodStripModel {
     QList<StripColumn> columns;  // oldest first, ending at the current period
     int max = 1;
@@ -55,6 +60,14 @@ struct PeriodStripModel {
     // `completed`: the completed tasks since the first column's start; `logs`: every habit log.
     static PeriodStripModel build(const ProgressPeriod& shown, const QList<Task>& completed,
                                   const QList<HabitLog>& logs, dates::Now now = {});
+    // Over counts already made (countDone); days outside the strip are ignored.
+    static PeriodStripModel build(const ProgressPeriod& shown, const DoneByDay& done, dates::Now now = {});
+    // Completion times and logs of any kind counted by day; `from` and `until` (excluded) bound
+    // the days kept.
+    static DoneByDay countDone(const QList<QDateTime>& completions, const HabitLogsByHabit& logs, const QDate& from,
+                               const QDate& until);
+    // The days the strip of that kind counts: [first column's start, current period's end).
+    static std::pair<QDate, QDate> countedDays(PeriodKind kind, dates::Now now = {});
     // 12 for weeks and months, 5 for years.
     static int columnCount(PeriodKind kind);
     // The first column's period (what `completed` must reach back to).
@@ -64,7 +77,7 @@ struct PeriodStripModel {
 // ---- the summary tab
 
 // Colour roles the charts and cards paint with; the widgets resolve them with the theme's tokens.
-enum class Ink { accent, accentSoft, muted, faint, ink, info, border, panel, onAccent, none };
+enum class Ink { accent, accentSoft, muted, faint, ink, info, border, panel, onAccent, none, danger, warn };
 
 struct KpiCardModel {
     QString id;  // "tareas", "habitos", "cosechas", "orden", "conchas"
@@ -147,8 +160,8 @@ enum class HeatFilter { all = 0, tasks = 1, habits = 2 };
 
 struct SummaryInputs {
     QList<Task> history;  // completed top-level tasks
-    QList<HabitLog> logs;
-    QList<Habit> habits;  // archived ones included
+    HabitLogsByHabit logs;  // every habit log
+    QList<Habit> habits;   // archived ones included
     QList<TaskList> projects;
     QList<Reward> rewards;
     bool shellsOff = false;
@@ -156,7 +169,7 @@ struct SummaryInputs {
 
 struct SummaryModel {
     ProgressStats stats;
-    ProgressStats before;
+    ProgressStats before;  // the period compared with: its counts only
     QList<KpiCardModel> cards;
     BarsChartModel bars;
     bool showHeatmap = false;  // months and years, with the weekday card
@@ -166,6 +179,9 @@ struct SummaryModel {
 
     static SummaryModel build(const SummaryInputs& in, const ProgressPeriod& period, HeatFilter filter,
                               dates::Now now = {});
+    // The game days whose completed tasks `build` counts, [first, until): the period before, the
+    // period and, for the heatmap, the whole weeks around it. `history` needs no others.
+    static std::pair<QDate, QDate> countedDays(const ProgressPeriod& period);
     // All cards in one row from an inner width of 660, else two per row.
     static int kpiColumns(int cardCount, int innerWidth);
 };

@@ -8,6 +8,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/progress/history_view.h"
 #include "ui/progress/period_navigator.h"
 #include "ui/progress/progress_page_slots.h"
 #include "ui/progress/progress_stats_tab.h"
@@ -85,6 +86,8 @@ void ProgressPage::setPeriod(const ProgressPeriod& period) {
     m_navigator->setPeriod(period);
     if (auto* stats = qobject_cast<ProgressStatsTab*>(m_tabWidget.data())) {
         stats->setPeriod(period);
+    } else if (auto* history = qobject_cast<HistoryView*>(m_tabWidget.data())) {
+        history->setPeriod(period);
     } else if (m_tab != ProgressTab::logros) {
         buildTab();
     }

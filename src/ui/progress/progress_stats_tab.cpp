@@ -223,18 +223,23 @@ bool ProgressStatsTab::eventFilter(QObject* o, QEvent* e) {
     return QScrollArea::eventFilter(o, e);
 }
 
+SummaryInputs ProgressStatsTab::read(AppController& c, const ProgressPeriod& period) {
+    SummaryInputs in;
+    const auto [first, until] = SummaryModel::countedDays(period);
+    const auto [since, before] = completionWindow(first, until);
+    in.history = c.history(since, before);
+    in.logs = c.store()->habitLogsByHabit();
+    in.projects = c.harvestedProjects();  // the only ones the summary counts
+    in.habits = c.store()->habits(true);
+    in.rewards = c.store()->rewards();
+    in.shellsOff = c.store()->meta(u"shells_off"_s).has_value();
+    return in;
+}
+
 void ProgressStatsTab::refresh() {
     auto* c = AppScope::read<AppController>(this);
     const dates::Now now = c ? dates::Now(c->clock()) : dates::Now();
-    SummaryInputs in;
-    if (c && c->store()) {
-        in.history = c->history();
-        in.logs = c->habitLogs();
-        in.projects = c->projects();
-        in.habits = c->store()->habits(true);
-        in.rewards = c->store()->rewards();
-        in.shellsOff = c->store()->meta(u"shells_off"_s).has_value();
-    }
+    const SummaryInputs in = c && c->store() ? read(*c, m_period) : SummaryInputs();
     m_model = SummaryModel::build(in, m_period, m_filter, now);
     const TolvaTokens t = TolvaTokens::of(this);
 

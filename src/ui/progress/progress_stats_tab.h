@@ -12,6 +12,8 @@ class QLabel;
 
 namespace verdanel {
 
+class AppController;
+
 class BarsChart;
 class DioramaSwitch;
 class ElidedLine;
@@ -72,6 +74,8 @@ public:
     HeatFilter filter() const { return m_filter; }
     const SummaryModel& model() const { return m_model; }
     void refresh();
+    // What one refresh reads from the store for the period.
+    static SummaryInputs read(AppController& c, const ProgressPeriod& period);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -305,3 +305,40 @@ TEST(SummaryCharts, HeatmapAndWeekday) {
     EXPECT_DOUBLE_EQ(ties.columns[0].height, 56);
     EXPECT_EQ(ties.columns[6].label, u"D"_s);
 }
+
+// The tab reads only the completions inside the window of SummaryModel::countedDays: every
+// figure, bar and heat cell is what the whole history gives, for each scale and for periods
+// current, past and whose weeks cross a year.
+TEST(SummaryModel, CountedDaysHoldEverythingTheSummaryCounts) {
+    QList<Task> all;
+    for (QDateTime at = local(2023, 6, 1, 0, 30); at < local(2026, 3, 12); at = at.addSecs(5 * 3600 + 17 * 60))
+        all.append(doneAt(at));
+    const ProgressPeriod periods[] = {week(2026, 3, 9), week(2025, 12, 29), week(2025, 3, 31), month(2026, 3),
+                                      month(2026, 1), month(2025, 3),    year(2026),        year(2025)};
+    for (const ProgressPeriod& p : periods) {
+        SCOPED_TRACE(periodSpan(p, kNow).toStdString());
+        const auto [first, until] = SummaryModel::countedDays(p);
+        const auto [since, before] = completionWindow(first, until);
+        SummaryInputs whole, span;
+        whole.history = all;
+        for (const Task& t : all)
+            if (*t.completedAt >= since && *t.completedAt < before) span.history.append(t);
+        ASSERT_LT(span.history.size(), all.size());
+        const SummaryModel a = SummaryModel::build(whole, p, HeatFilter::all, kNow);
+        const SummaryModel b = SummaryModel::build(span, p, HeatFilter::all, kNow);
+        ASSERT_GT(a.stats.tasksDone, 0);
+        ASSERT_EQ(a.cards.size(), b.cards.size());
+        for (int i = 0; i < a.cards.size(); ++i) {
+            EXPECT_EQ(a.cards[i].value, b.cards[i].value);
+            EXPECT_EQ(a.cards[i].change, b.cards[i].change);
+        }
+        EXPECT_EQ(a.stats.taskBuckets, b.stats.taskBuckets);
+        EXPECT_EQ(a.stats.weekday, b.stats.weekday);
+        ASSERT_EQ(a.heatmap.weeks.size(), b.heatmap.weeks.size());
+        for (int w = 0; w < a.heatmap.weeks.size(); ++w)
+            for (int d = 0; d < 7; ++d) {
+                EXPECT_EQ(a.heatmap.weeks[w][d].level, b.heatmap.weeks[w][d].level);
+                EXPECT_EQ(a.heatmap.weeks[w][d].tip, b.heatmap.weeks[w][d].tip);
+            }
+    }
+}

@@ -193,3 +193,32 @@ TEST_F(ProgressPageTest, IslandButtonFollowsTheIslandsName) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().is<GardenViewRef>());
 }
+
+// The strip keeps its counts while periods of one scale are chosen and reads them again after a
+// change notice: a task completed or reopened elsewhere shows in its week's column and in the
+// summary.
+TEST_F(ProgressPageTest, StripAndSummaryFollowChangesToCompletedTasks) {
+    seedTask(u"a"_s, inbox, {{"title", "Pan & <b>leche</b>"}});
+    seedTask(u"b"_s, inbox, {{"completed_at", isoUtc(QDateTime(QDate(2026, 3, 2), QTime(12, 0)))}});
+    open({1200, 780});
+    const auto count = [&](int column) { return page->navigator()->strip()->model().columns[column].count; };
+    const auto tasks = [&] { return static_cast<QLabel*>(key(keys::kpiValue(u"tareas")))->text(); };
+    EXPECT_EQ(count(11), 0);
+    EXPECT_EQ(count(10), 1);
+
+    ctl->setCompleted(task(u"a"_s), true);
+    flushEvents();
+    EXPECT_EQ(count(11), 1);
+    EXPECT_EQ(tasks(), u"1"_s);
+
+    click(key(keys::periodPrevious()));
+    flushEvents();
+    EXPECT_EQ(tasks(), u"1"_s);  // last week's one
+    EXPECT_EQ(count(11), 1);
+    EXPECT_TRUE(page->navigator()->strip()->model().columns[10].selected);
+
+    ctl->setCompleted(task(u"b"_s), false);
+    flushEvents();
+    EXPECT_EQ(count(10), 0);
+    EXPECT_EQ(tasks(), u"0"_s);
+}
