@@ -27,6 +27,7 @@
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
 #include "ui/garden/garden_view.h"
+#include "ui/garden/island_panel.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
@@ -125,6 +126,7 @@ bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
 bool showGarden(Rig& rig, bool empty, bool narrow);
+bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> focus = std::nullopt);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -571,6 +573,16 @@ QList<Screen> screens() {
         {QStringLiteral("mobile-garden"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showGarden(rig, false, true); }, {}, {400, 800}},
         {QStringLiteral("garden-empty"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, true, false); }},
+        // The island panel over the garden: the market with shells to spend, the house being built
+        // and the mill selected; the same as the narrow shell's sheet; the collection and the rules.
+        {QStringLiteral("island-market"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, false, QStringLiteral("molino")); }},
+        {QStringLiteral("mobile-island-market"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, true, QStringLiteral("gallinas")); }, {}, {400, 800}},
+        {QStringLiteral("island-collection"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::coleccion, false); }},
+        {QStringLiteral("island-rules"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::conchas, false); }},
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
@@ -1289,6 +1301,25 @@ bool showGarden(Rig& rig, bool empty, bool narrow) {
     if (!view->model().visible.isEmpty()) view->tapPlant(view->model().visible.first().id);
     processFor(50);
     return view->model().selected.has_value();
+}
+
+// The island panel on `tab` over the garden, with 140 shells earned, the house being raised to
+// its second level and the pier built up to it.
+bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> focus) {
+    if (!showGarden(rig, false, narrow)) return false;
+    AppController& c = *rig.controller;
+    rig.store->database().exec(QStringLiteral("INSERT OR IGNORE INTO rewards (id, reason, subject, amount, day, week, at)"
+                                              " VALUES ('pantalla', 'orden', '', 140, '2025-03-01', '2025-02-24',"
+                                              " '2025-03-01T10:00:00.000Z')"));
+    c.buildObra(30, obraBuildHours(QStringLiteral("muelle"), 2), QStringLiteral("muelle"), 2);
+    rig.clock.advanceDays(1);
+    c.buildObra(25, obraBuildHours(QStringLiteral("casa"), 2), QStringLiteral("casa"), 2);
+    flushEvents();
+    auto* view = rig.view->findChild<GardenView*>();
+    if (!view) return false;
+    showIslandPanel(view, tab, std::move(focus));
+    processFor(300);
+    return rig.view->findChild<IslandPanel*>() != nullptr;
 }
 
 // The progress page (the narrow shell's third tab) over a year of activity: tasks completed on

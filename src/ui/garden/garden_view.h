@@ -11,8 +11,8 @@ namespace verdanel {
 
 class ProjectsPanel;
 class GardenSheet;
-class GardenHeaderRow;
-class GardenCardStandIn;
+class GardenHeader;
+class GardenPlantCard;
 
 // The island's place in the garden: the season's sky and a still picture of the island fitted
 // inside the insets. It takes no taps yet.
@@ -81,8 +81,8 @@ private:
     QString m_islandName;
     GardenIslandSlot* m_island = nullptr;
     QWidget* m_header = nullptr;
-    GardenHeaderRow* m_headerRow = nullptr;
-    GardenCardStandIn* m_card = nullptr;
+    GardenHeader* m_headerRow = nullptr;
+    GardenPlantCard* m_card = nullptr;
     QWidget* m_glass = nullptr;  // the wide panel's surface
     GardenSheet* m_sheet = nullptr;
     ProjectsPanel* m_panel = nullptr;
