@@ -268,6 +268,9 @@ void IslandPanel::rebuild() {
     }
     if (m_inSheet) column->addSpacing(12);
     m_fixedBox->setVisible(!m_inSheet);
+    // Widgets put into the shown top box after a refresh show at once.
+    for (int i = 0; i < m_fixed->count(); ++i)
+        if (QWidget* w = m_fixed->itemAt(i)->widget()) w->show();
 
     switch (m_shown) {
     case IslandTab::mercado:
