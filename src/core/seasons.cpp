@@ -152,12 +152,14 @@ bool isChristmas(const QDate& date) {
     return (date.month() == 12 && date.day() >= 18) || (date.month() == 1 && date.day() <= 6);
 }
 
+bool plantedByMonths(const QDateTime& at) { return at < astronomicalSeasonsSince(); }
+
 QString speciesKeyFor(const QString& projectId, const std::optional<QDateTime>& plantedAt, bool south) {
     const qint64 h = stableHash(projectId);
     Season season = kSeasonOrder[h & 3];
     if (plantedAt) {
         const QDate day = plantedAt->date();
-        season = seasonOf(day, {.south = south, .byMonths = *plantedAt < astronomicalSeasonsSince()});
+        season = seasonOf(day, {.south = south, .byMonths = plantedByMonths(*plantedAt)});
         if (isChristmas(day) && h % 2 == 0) return QStringLiteral("abeto_navidad");
     }
     const auto& entries = speciesWeights()[static_cast<int>(season)];

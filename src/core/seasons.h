@@ -57,6 +57,10 @@ bool isSouthernHemisphere(const QString& zoneName);
 // 18 December to 6 January.
 bool isChristmas(const QDate& date);
 
+// Whether a planting at `at` (local) takes its season by calendar months: plantings before the
+// island moved to astronomical seasons do.
+bool plantedByMonths(const QDateTime& at);
+
 // The tree species of a project, from its id and its planting time (local).
 QString speciesKeyFor(const QString& projectId, const std::optional<QDateTime>& plantedAt, bool south = false);
 

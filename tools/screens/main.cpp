@@ -28,6 +28,7 @@
 #include "ui/kit/navigator.h"
 #include "garden/scene/diorama_garden.h"
 #include "ui/garden/garden_view.h"
+#include "ui/garden/island_panel.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
@@ -128,6 +129,7 @@ bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
 bool showGarden(Rig& rig, bool empty, bool narrow);
 QImage islandLights(Rig& rig);
+bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> focus = std::nullopt);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -629,6 +631,16 @@ QList<Screen> screens() {
         // The garden's island in its six light moods (dawn, morning, day, afternoon, dusk, night).
         {QStringLiteral("isla-luces"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
          islandLights},
+        // The island panel over the garden: the market with shells to spend, the house being built
+        // and the mill selected; the same as the narrow shell's sheet; the collection and the rules.
+        {QStringLiteral("island-market"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, false, QStringLiteral("molino")); }},
+        {QStringLiteral("mobile-island-market"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, true, QStringLiteral("gallinas")); }, {}, {400, 800}},
+        {QStringLiteral("island-collection"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::coleccion, false); }},
+        {QStringLiteral("island-rules"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::conchas, false); }},
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
@@ -1379,6 +1391,25 @@ QImage islandLights(Rig& rig) {
         p.drawText(QRect(at + QPoint(12, 8), QSize(200, 24)), Qt::AlignLeft | Qt::AlignVCenter, moods[i].second);
     }
     return img;
+}
+
+// The island panel on `tab` over the garden, with 140 shells earned, the house being raised to
+// its second level and the pier built up to it.
+bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> focus) {
+    if (!showGarden(rig, false, narrow)) return false;
+    AppController& c = *rig.controller;
+    rig.store->database().exec(QStringLiteral("INSERT OR IGNORE INTO rewards (id, reason, subject, amount, day, week, at)"
+                                              " VALUES ('pantalla', 'orden', '', 140, '2025-03-01', '2025-02-24',"
+                                              " '2025-03-01T10:00:00.000Z')"));
+    c.buildObra(30, obraBuildHours(QStringLiteral("muelle"), 2), QStringLiteral("muelle"), 2);
+    rig.clock.advanceDays(1);
+    c.buildObra(25, obraBuildHours(QStringLiteral("casa"), 2), QStringLiteral("casa"), 2);
+    flushEvents();
+    auto* view = rig.view->findChild<GardenView*>();
+    if (!view) return false;
+    showIslandPanel(view, tab, std::move(focus));
+    processFor(300);
+    return rig.view->findChild<IslandPanel*>() != nullptr;
 }
 
 // The progress page (the narrow shell's third tab) over a year of activity: tasks completed on

@@ -410,12 +410,17 @@ namespace {
 constexpr qint64 kBottleSecs = 21LL * 86400;
 }  // namespace
 
-bool esBotella(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds, dates::Now now) {
+bool esBotellaAt(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds,
+                 const QDateTime& nowUtc) {
     if (task.isCompleted() || task.isSubtask() || !esMia(task, userId)) return false;
     // Only plain lists wash up: not projects, areas or lists the user no longer sees.
     if (listKinds.value(task.listId) != u"list"_s) return false;
     if (task.postponed >= 3) return true;
-    return task.createdAt.isValid() && task.createdAt.secsTo(now.local().toUTC()) >= kBottleSecs;
+    return task.createdAt.isValid() && task.createdAt.secsTo(nowUtc) >= kBottleSecs;
+}
+
+bool esBotella(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds, dates::Now now) {
+    return esBotellaAt(task, userId, listKinds, now.local().toUTC());
 }
 
 GardenTaskBounds gardenTaskBounds(dates::Now now) {
@@ -434,7 +439,7 @@ QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHas
     // (creation text, index): the oldest first, as the stored timestamps sort.
     QList<std::pair<QString, qsizetype>> found;
     for (qsizetype i = 0; i < tasks.size(); ++i)
-        if (esBotella(tasks.at(i), userId, listKinds, at)) found.append({isoUtc(tasks.at(i).createdAt), i});
+        if (esBotellaAt(tasks.at(i), userId, listKinds, at)) found.append({isoUtc(tasks.at(i).createdAt), i});
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Task> out;
     for (qsizetype i = 0; i < found.size() && i < 5; ++i) out.append(tasks.at(found.at(i).second));

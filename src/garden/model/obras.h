@@ -167,6 +167,9 @@ bool esMia(const Task& task, const QString& userId);
 // `listKinds` maps list ids to kinds.
 bool esBotella(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds,
                dates::Now now = {});
+// The same at an instant already taken in UTC: no time-zone work for each task of a long list.
+bool esBotellaAt(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds,
+                 const QDateTime& nowUtc);
 // The five oldest bottles.
 QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHash<QString, QString>& listKinds,
                      dates::Now now = {});

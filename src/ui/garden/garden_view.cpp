@@ -13,6 +13,8 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "state/garden_readers.h"
+#include "ui/garden/garden_header.h"
+#include "ui/garden/island_panel.h"
 #include "ui/garden/project_composer.h"
 #include "ui/garden/project_tree_tile.h"
 #include "ui/garden/projects_panel.h"
@@ -32,38 +34,9 @@ namespace verdanel {
 namespace {
 
 constexpr IconGlyph kPlantGlyph{0xE3D5};
-constexpr IconGlyph kSearchGlyph{0xE30D};
-constexpr double kGlassRadius = 16;
 
 bool isDark(const QWidget* w) { return TolvaTokens::of(w) == TolvaTokens::dark(); }
 
-// The floating surface of the garden's panels and cards: the card colour, a 1 px border at 70 %
-// and the deepest raised shadow; `topOnly` rounds only the top corners (the sheet).
-class GlassPanel : public QWidget {
-public:
-    explicit GlassPanel(QWidget* parent, bool topOnly = false) : QWidget(parent), m_topOnly(topOnly) {
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(0, 0, 0, 0);
-    }
-    QVBoxLayout* column() const { return m_column; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const TolvaTokens t = TolvaTokens::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QRectF face(rect());
-        if (m_topOnly) face.adjust(0, 0, 0, kGlassRadius);
-        if (!t.raised.isEmpty()) paintShadows(p, face, kGlassRadius, {t.raised.last()});
-        QColor line = t.border;
-        line.setAlphaF(line.alphaF() * 0.7);
-        paintOutlinedBox(p, face, kGlassRadius, t.card, line);
-    }
-
-private:
-    bool m_topOnly;
-    QVBoxLayout* m_column;
-};
 
 }  // namespace
 
@@ -99,104 +72,6 @@ void GardenIslandSlot::setInputs(const GardenSceneInputs& inputs) {
 void GardenIslandSlot::resizeEvent(QResizeEvent*) { m_view->setGeometry(rect()); }
 
 // ---- header, card, sheet and invitation
-
-class GardenHeaderRow : public QWidget {
-public:
-    GardenHeaderRow(GardenView* view, const SectionPageArgs& args) : QWidget(view) {
-        setObjectName(keys::gardenHeader());
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        if (args.leading) row->addWidget(args.leading);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_name = new KitButton(ButtonVariant::text);
-        m_name->setObjectName(keys::gardenIslandName());
-        m_name->setToolTip(plainToolTip(QStringLiteral("Renombrar tu isla")));
-        connect(m_name, &QAbstractButton::clicked, this, [this] { renameIsland(this); });
-        texts->addWidget(m_name, 0, Qt::AlignLeft);
-        m_summary = new ElidedLine(this);
-        m_summary->setObjectName(keys::gardenSummary());
-        texts->addWidget(m_summary);
-        row->addLayout(texts, 1);
-        m_search = new KitButton(ButtonVariant::icon);
-        m_search->setGlyph(kSearchGlyph);
-        m_search->setObjectName(keys::gardenSearch());
-        m_search->setToolTip(plainToolTip(QStringLiteral("Buscar")));
-        if (args.onSearch) connect(m_search, &QAbstractButton::clicked, this, args.onSearch);
-        row->addWidget(m_search);
-        m_plant = dialogButton(ButtonVariant::tonal, QStringLiteral("Plantar"));
-        m_plant->setGlyph(kPlantGlyph);
-        m_plant->setObjectName(keys::gardenPlant());
-        QPointer<GardenView> guard(view);
-        auto onOpen = args.onOpenView;
-        connect(m_plant, &QAbstractButton::clicked, this, [guard, onOpen] {
-            if (guard) plantProject(guard, onOpen);
-        });
-        row->addWidget(m_plant);
-        m_hasSearch = bool(args.onSearch);
-    }
-
-    void set(const QString& name, const QString& summary, bool wide) {
-        const TolvaTokens t = TolvaTokens::of(this);
-        m_name->setText(name);
-        m_name->setShortcut(QKeySequence());  // the name as written: no mnemonic from an '&'
-
-        m_summary->set(summary, activeTheme().text.bodySmall.withColor(t.inkMuted));
-        m_search->setVisible(!wide && m_hasSearch);
-    }
-
-private:
-    KitButton* m_name;
-    ElidedLine* m_summary;
-    KitButton* m_search;
-    KitButton* m_plant;
-    bool m_hasSearch = false;
-};
-
-// The selected project's card: its tree, name and stage, "Abrir" and a close button.
-class GardenCardStandIn : public GlassPanel {
-public:
-    GardenCardStandIn(QWidget* parent, std::function<void()> onOpen, std::function<void()> onClose)
-        : GlassPanel(parent) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(12, 12, 12, 12);
-        row->setSpacing(12);
-        m_tile = new ProjectTreeTile(TaskList{}, 44, std::nullopt, this);
-        row->addWidget(m_tile);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        m_name = new ElidedLine(this);
-        m_caption = new ElidedLine(this);
-        texts->addWidget(m_name);
-        texts->addWidget(m_caption);
-        row->addLayout(texts, 1);
-        auto* open = dialogButton(ButtonVariant::tonal, QStringLiteral("Abrir"));
-        open->setObjectName(keys::gardenCardOpen());
-        connect(open, &QAbstractButton::clicked, this, onOpen);
-        row->addWidget(open);
-        auto* close = new KitButton(ButtonVariant::icon);
-        close->setGlyph(glyph::kClose);
-        close->setObjectName(keys::gardenCardClose());
-        close->setToolTip(plainToolTip(QStringLiteral("Cerrar")));
-        connect(close, &QAbstractButton::clicked, this, onClose);
-        row->addWidget(close);
-        column()->addLayout(row);
-    }
-
-    void set(const TaskList& project, bool south) {
-        const TolvaTokens t = TolvaTokens::of(this);
-        setObjectName(keys::gardenCard(project.id));
-        m_tile->setProject(project);
-        m_name->set(project.displayName(), activeTheme().text.titleSmall.withColor(t.ink));
-        m_caption->set(gardenStageCaption(project, south), activeTheme().text.bodySmall.withColor(t.inkMuted));
-    }
-
-private:
-    ProjectTreeTile* m_tile;
-    ElidedLine* m_name;
-    ElidedLine* m_caption;
-};
 
 // The narrow page's panel: a sheet over the island, dragged by its handle between 14 % and 92 %
 // of the page's height, resting at 38 %.
@@ -287,11 +162,22 @@ GardenFilter& GardenView::filter() {
 GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(parent), m_args(args) {
     setObjectName(keys::gardenView());
     m_island = new GardenIslandSlot(this);
-    m_headerRow = new GardenHeaderRow(this, args);
-    m_header = m_headerRow;
     QPointer<GardenView> self(this);
-    m_card = new GardenCardStandIn(
-        this,
+    GardenHeader::Args header;
+    header.leading = args.leading;
+    header.onRename = [self] {
+        if (self) renameIsland(self);
+    };
+    header.onIsland = [self](IslandTab tab) {
+        if (self) showIslandPanel(self, tab);
+    };
+    header.onPlant = [self] {
+        if (self) plantProject(self, self->m_args.onOpenView);
+    };
+    header.onSearch = args.onSearch;
+    m_headerRow = new GardenHeader(header, this);
+    m_header = m_headerRow;
+    m_card = new GardenPlantCard(
         [self] {
             if (self && self->m_selectedId) self->open(*self->m_selectedId);
         },
@@ -300,7 +186,8 @@ GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(p
             self->m_selectedId.reset();
             self->rebuildModel();
             self->apply();
-        });
+        },
+        this);
     m_card->hide();
     AppScope::of(this, [this] { refresh(); });
     refresh();
@@ -406,7 +293,7 @@ void GardenView::ensurePanel(bool sheet) {
 void GardenView::apply() {
     const GardenScreenModel& m = m_model;
     m_island->setInputs(m.scene);
-    m_headerRow->set(m_islandName, m.summary, m.wide);
+    m_headerRow->set(m_islandName, m.summary, m.wide, m.discovered, GardenScore::of(m_inputs.isla, m.shellsOn));
     if (m.selected) {
         m_card->set(*m.selected, m_inputs.south);
         m_card->show();
@@ -441,14 +328,16 @@ void GardenView::place() {
     m_island->setGeometry(rect());
     m_island->lower();
     const int headerWidth = std::max(0, W - m.header.left - m.header.right);
-    m_header->setGeometry(m.header.left, m.header.top, headerWidth, m_header->sizeHint().height());
+    m_header->setGeometry(m.header.left, m.header.top, headerWidth, m_headerRow->heightForWidth(headerWidth));
     m_header->raise();
     if (m.card && m_card->isVisible()) {
-        const int h = m_card->sizeHint().height();
+        const int w = m.wide ? m.card->width : W - m.card->left - m.card->right;
+        const int fit = m_card->heightForWidth(w);
+        const int h = fit > 0 ? fit : m_card->sizeHint().height();
         if (m.wide)
-            m_card->setGeometry(m.card->left, H - m.card->bottom - h, m.card->width, h);
+            m_card->setGeometry(m.card->left, H - m.card->bottom - h, w, h);
         else
-            m_card->setGeometry(m.card->left, m.card->top, W - m.card->left - m.card->right, h);
+            m_card->setGeometry(m.card->left, m.card->top, w, h);
         m_card->raise();
     }
     if (m_glass && m.sidePanel)
@@ -498,8 +387,7 @@ void GardenView::tapBottle(int index) {
 }
 
 void GardenView::tapObra(const QString& kind) {
-    // The island panel's market is not built yet; with shells off there is nothing to open anyway.
-    Q_UNUSED(kind);
+    if (m_model.shellsOn) showIslandPanel(this, IslandTab::mercado, kind);
 }
 
 std::optional<QString> GardenView::hoverLabel(const QString& key) const {

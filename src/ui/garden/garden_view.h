@@ -12,8 +12,8 @@ namespace verdanel {
 
 class ProjectsPanel;
 class GardenSheet;
-class GardenHeaderRow;
-class GardenCardStandIn;
+class GardenHeader;
+class GardenPlantCard;
 
 // The island's place in the garden: the live island, its taps going to the screen.
 class GardenIslandSlot : public QWidget {
@@ -80,8 +80,8 @@ private:
     QString m_islandName;
     GardenIslandSlot* m_island = nullptr;
     QWidget* m_header = nullptr;
-    GardenHeaderRow* m_headerRow = nullptr;
-    GardenCardStandIn* m_card = nullptr;
+    GardenHeader* m_headerRow = nullptr;
+    GardenPlantCard* m_card = nullptr;
     QWidget* m_glass = nullptr;  // the wide panel's surface
     GardenSheet* m_sheet = nullptr;
     ProjectsPanel* m_panel = nullptr;

@@ -122,15 +122,34 @@ void GardenTool::paintEvent(QPaintEvent*) {
 ProjectsPanel::ProjectsPanel(bool handle, ProjectsPanelCallbacks callbacks, QWidget* parent)
     : QWidget(parent), m_callbacks(std::move(callbacks)) {
     setObjectName(keys::gardenPanel());
+    // One scrolling list: the handle, the header, the chips and the cards all scroll together.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, handle ? 0 : 12, 12, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards stand on the panel's own surface.
+    QPalette clear = m_scroll->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_scroll->setPalette(clear);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setPalette(clear);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    // The cards keep their own height; the room left over stays below them.
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(12, handle ? 0 : 12, 12, 8);
+    stack->setSpacing(6);
     if (handle) {
-        m_handle = new DragHandle(this);
-        column->addWidget(m_handle);
+        m_handle = new DragHandle(holder);
+        stack->addWidget(m_handle);
     }
     const TolvaTokens t = TolvaTokens::of(this);
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(holder);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(8, 0, 0, 0);
     row->setSpacing(8);
@@ -154,29 +173,12 @@ ProjectsPanel::ProjectsPanel(bool handle, ProjectsPanelCallbacks callbacks, QWid
     tools->addWidget(m_groupTool);
     tools->addWidget(m_sortTool);
     row->addWidget(bar);
-    column->addWidget(header);
+    stack->addWidget(header);
 
-    m_chips = new QWidget(this);
+    m_chips = new QWidget(holder);
     new FlowLayout(m_chips, 6, 6);
-    column->addWidget(m_chips);
+    stack->addWidget(m_chips);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The cards stand on the panel's own surface.
-    QPalette clear = m_scroll->palette();
-    clear.setColor(QPalette::Window, Qt::transparent);
-    clear.setColor(QPalette::Base, Qt::transparent);
-    m_scroll->setPalette(clear);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setPalette(clear);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    // The cards keep their own height; the room left over stays below them.
-    auto* holder = new QWidget;
-    holder->setAutoFillBackground(false);
-    auto* stack = new QVBoxLayout(holder);
-    stack->setContentsMargins(0, 0, 0, 8);
     m_list = new KeyedColumn(holder);
     stack->addWidget(m_list);
     stack->addStretch(1);

@@ -727,6 +727,44 @@ inline QString gardenFilterChoice(QStringView section, QStringView value) {
 }
 inline QString gardenFilterDone() { return QStringLiteral("jardin-filtro-listo"); }
 inline QString gardenFilterClear() { return QStringLiteral("jardin-filtro-quitar"); }
+// ---- garden header, score row and plant card
+inline QString gardenRename() { return QStringLiteral("jardin-renombrar"); }
+inline QString gardenResources() { return QStringLiteral("jardin-recursos"); }
+inline QString gardenMarket() { return QStringLiteral("jardin-mercado"); }
+inline QString gardenCollection() { return QStringLiteral("jardin-coleccion"); }
+inline QString scoreShells() { return QStringLiteral("marcador-conchas"); }
+inline QString scoreHarvests() { return QStringLiteral("marcador-cosechas"); }
+inline QString scoreWeeks() { return QStringLiteral("marcador-semanas"); }
+inline QString plantCard() { return QStringLiteral("jardin-ficha"); }
+inline QString plantCardThirst() { return QStringLiteral("jardin-ficha-sed"); }
+inline QString plantCardEmpty() { return QStringLiteral("jardin-ficha-vacia"); }
+inline QString plantCardNext() { return QStringLiteral("jardin-ficha-siguiente"); }
+inline QString plantCardComplete() { return QStringLiteral("jardin-ficha-completar"); }
+inline QString plantCardHarvest() { return QStringLiteral("jardin-ficha-cosechar"); }
+// ---- island panel: market, expedition, collection and rules
+inline QString islandPanel() { return QStringLiteral("isla-panel"); }
+inline QString islandPanelClose() { return QStringLiteral("isla-panel-cerrar"); }
+inline QString islandPanelTitle() { return QStringLiteral("isla-panel-titulo"); }
+inline QString marketGroups() { return QStringLiteral("mercado-grupos"); }
+inline QString marketGroup(QStringView id) { return withId(u"mercado-grupo", id); }
+inline QString marketShells() { return QStringLiteral("mercado-saldo"); }
+inline QString marketHarvests() { return QStringLiteral("mercado-cosechas"); }
+inline QString marketWeeks() { return QStringLiteral("mercado-semanas"); }
+inline QString marketGrid() { return QStringLiteral("mercado-obras"); }
+inline QString marketExpedition() { return QStringLiteral("mercado-expedicion"); }
+inline QString marketSail() { return QStringLiteral("mercado-zarpar"); }
+inline QString expeditionStep(QStringView id) { return withId(u"expedicion-paso", id); }
+inline QString expeditionBrought() { return QStringLiteral("expedicion-traidos"); }
+inline QString obraCard(QStringView id) { return withId(u"obra", id); }
+inline QString obraBuild(QStringView id) { return withId(u"obra-construir", id); }
+inline QString obraMissing(QStringView id) { return withId(u"obra-falta", id); }
+inline QString need(QStringView resource) { return withId(u"falta", resource); }
+inline QString resourceCard(QStringView resource) { return withId(u"recurso", resource); }
+inline QString species(QStringView key) { return withId(u"especie", key); }
+inline QString collectionPeriod() { return QStringLiteral("coleccion-periodo"); }
+inline QString collectionNow(QStringView name) { return withId(u"coleccion-ahora", name); }
+inline QString rulesColumn() { return QStringLiteral("conchas-como"); }
+inline QString rulesWeek() { return QStringLiteral("conchas-semana"); }
 inline QString projectCard(QStringView id) { return withId(u"proyecto", id); }
 inline QString projectCardHarvest() { return QStringLiteral("proyecto-cosechar-ficha"); }
 inline QString projectCardKpi() { return QStringLiteral("proyecto-sumar-kpi"); }

@@ -1,6 +1,6 @@
 // The garden page with a signed-in controller in a shown window: the panel and its filter, the
 // project cards, the island's taps and planting a project.
-#include "state/task_ops_fixture.h"
+#include "garden_page_fixture.h"
 
 #include "support/ui_driver.h"
 #include "ui/garden/garden_view.h"
@@ -25,37 +25,14 @@ using namespace verdanel::test;
 
 namespace {
 
-class GardenViewTest : public TaskOpsTest {
+class GardenViewTest : public GardenPageTest {
 protected:
     void SetUp() override {
-        TaskOpsTest::SetUp();
-        GardenView::filter() = GardenFilter{};
+        GardenPageTest::SetUp();
         homeSlots().showSpaceActions = [this](QWidget*, const TaskList& list, QPoint at,
                                               std::function<void(const ViewRef&)>) { menus.append({list.id, at}); };
     }
-    void TearDown() override {
-        dismissMenus();
-        window.reset();
-        homeSlots() = {};
-        GardenView::filter() = GardenFilter{};
-        flushEvents();
-    }
 
-    GardenView* open(QSize size) {
-        SectionPageArgs args;
-        args.onOpenView = [this](const ViewRef& ref) { opened.append(ref); };
-        NavigatorWindow w = openNavigatorWindow(ctl, size, [&] {
-            auto* root = new QWidget;
-            auto* layout = new QVBoxLayout(root);
-            layout->setContentsMargins(0, 0, 0, 0);
-            view = new GardenView(args, root);
-            layout->addWidget(view);
-            return root;
-        });
-        window = std::move(w.window);
-        flushEvents();
-        return view;
-    }
     QString project(const QString& name, ProjectStatus status = ProjectStatus::growing,
                     std::optional<QString> area = std::nullopt) {
         const QString id = ctl->createProject(name, area);
@@ -63,16 +40,12 @@ protected:
         flushEvents();
         return id;
     }
-    QWidget* key(const QString& k) { return findByKey(window.get(), k); }
     bool shows(const QString& k) {
         QWidget* w = findVisibleByKey(k);
         return w != nullptr;
     }
     QString countText() { return findByKey<QLabel>(window.get(), keys::gardenPanelCount())->text(); }
 
-    std::unique_ptr<QWidget> window;
-    GardenView* view = nullptr;
-    QList<ViewRef> opened;
     QList<std::pair<QString, QPoint>> menus;
 };
 
@@ -126,7 +99,7 @@ TEST_F(GardenViewTest, TreeTapsSelectThenOpenAndTheCardCloses) {
     open({1000, 700});
     view->tapPlant(a);
     EXPECT_EQ(view->selectedId(), a);
-    EXPECT_TRUE(shows(keys::gardenCard(a)));
+    EXPECT_TRUE(shows(keys::plantCard()));
     view->tapPlant(b);
     EXPECT_EQ(view->selectedId(), b);
     EXPECT_TRUE(opened.isEmpty());
@@ -135,7 +108,7 @@ TEST_F(GardenViewTest, TreeTapsSelectThenOpenAndTheCardCloses) {
     EXPECT_TRUE(isListRef(opened[0], b));
     click(key(keys::gardenCardClose()));
     EXPECT_FALSE(view->selectedId());
-    EXPECT_FALSE(shows(keys::gardenCard(b)));
+    EXPECT_FALSE(shows(keys::plantCard()));
 }
 
 TEST_F(GardenViewTest, CardsOpenHarvestAndAskForTheMenu) {
