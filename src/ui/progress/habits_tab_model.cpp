@@ -164,7 +164,12 @@ void buildHabitRows(HabitsTabModel& m, const HabitsTabInputs& in, const QList<Ha
                      habitCadenceLabel(row.habit);
         row.rate = shareText(row.counts.done, net);
         if (m.showStrip) {
-            const HabitLogIndex index = indexHabitLogs(logsOf(in, row.habit.id));
+            // Only the logs of the strip's periods (keys of one habit sort as their dates do).
+            const QString from = habitPeriodKey(row.habit, m.stripDays.first());
+            const QString to = habitPeriodKey(row.habit, m.stripDays.last());
+            HabitLogIndex index;
+            for (const HabitLog& log : logsOf(in, row.habit.id))
+                if (log.periodKey >= from && log.periodKey <= to) index.insert(log.periodKey, log);
             for (const QDate& day : std::as_const(m.stripDays))
                 row.strip.append(habitStripFill(habitDayState(row.habit, index, day, now)));
         }
@@ -324,13 +329,22 @@ HabitsTabModel HabitsTabModel::build(const HabitsTabInputs& in, const ProgressPe
     }
     m.view = HabitsTabView::positive;
 
-    m.scores = habitDayScores(m.positives, in.logsByHabit, m.first, m.last, now);
+    // A day's score depends on that day alone: the spans inside the map's year are read from it.
+    const QDate heatStart = m.today.addDays(-371);
+    m.heat = habitDayScores(m.positives, in.logsByHabit, heatStart, m.today, now);
+    auto scoresOf = [&](const QDate& from, const QDate& to) {
+        QList<HabitDayScore> out;
+        if (from < heatStart) out = habitDayScores(m.positives, in.logsByHabit, from, std::min(to, heatStart.addDays(-1)), now);
+        const qint64 a = std::max<qint64>(0, heatStart.daysTo(from));
+        const qint64 b = std::min<qint64>(m.heat.size() - 1, heatStart.daysTo(to));
+        for (qint64 i = a; i <= b; ++i) out.append(m.heat[i]);
+        return out;
+    };
+    m.scores = scoresOf(m.first, m.last);
     m.summary = habitScoreSummary(m.scores);
     const ProgressPeriod before = period.shift(-1);
-    m.previous =
-        habitScoreSummary(habitDayScores(m.positives, in.logsByHabit, before.start(), before.end().addDays(-1), now));
+    m.previous = habitScoreSummary(scoresOf(before.start(), before.end().addDays(-1)));
     m.trend = habitTrend(m.summary.average, m.previous.average);
-    m.heat = habitDayScores(m.positives, in.logsByHabit, m.today.addDays(-371), m.today, now);
 
     Leader current, best;
     QList<HabitCounts> counts;
