@@ -280,6 +280,7 @@ InkFill habitStripFill(HabitDayState state) {
 HabitMapLayout HabitMapLayout::of(const QList<HabitDayScore>& scores, double width, const QDate& today) {
     HabitMapLayout map;
     const QDate firstDay = scores.isEmpty() ? today : scores.first().day;
+    if (!firstDay.isValid()) return map;
     QList<std::optional<HabitDayScore>> places(firstDay.dayOfWeek() - 1);
     places.reserve(places.size() + scores.size() + 7);
     for (const HabitDayScore& s : scores) places.append(s);

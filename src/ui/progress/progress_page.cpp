@@ -85,6 +85,8 @@ void ProgressPage::setPeriod(const ProgressPeriod& period) {
     m_navigator->setPeriod(period);
     if (auto* stats = qobject_cast<ProgressStatsTab*>(m_tabWidget.data())) {
         stats->setPeriod(period);
+    } else if (auto* follower = dynamic_cast<ProgressPeriodTab*>(m_tabWidget.data())) {
+        follower->setPeriod(period);
     } else if (m_tab != ProgressTab::logros) {
         buildTab();
     }
