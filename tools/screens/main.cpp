@@ -32,6 +32,7 @@
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habit_actions.h"
 #include "ui/habits/habits_page.h"
+#include "ui/progress/progress_habits_tab.h"
 #include "ui/progress/progress_page.h"
 #include "ui/progress/achievement_badge.h"
 #include "ui/habits/habit_moments_dialog.h"
@@ -231,6 +232,7 @@ bool showAchievements(Rig& rig, bool narrow);
 bool signInWithServerLists(Rig& rig, TestServer& server);
 bool showServerPage(Rig& rig, QStringView row);
 QImage badgeSheet(Rig& rig);
+bool showProgressHabits(Rig& rig, bool quit, bool narrow, bool bottom = false);
 QImage detailFull(Rig& rig);
 
 bool ok(const Awaited<void>& result) { return result.done && !result.error; }
@@ -523,6 +525,16 @@ QList<Screen> screens() {
          [](Rig& rig) { return showProgress(rig, PeriodKind::week, false); }},
         {QStringLiteral("progress-resumen-year"), signIn, keys::homePage(),
          [](Rig& rig) { return showProgress(rig, PeriodKind::year, false); }},
+        // The progress page's habits tab over a year of habits to build (moments, an area, a weekly
+        // one) and two habits to quit: the positive view, the relapse card, the narrow shell.
+        {QStringLiteral("progress-habitos"), signIn, keys::homePage(),
+         [](Rig& rig) { return showProgressHabits(rig, false, false); }},
+        {QStringLiteral("progress-habitos-tabla"), signIn, keys::homePage(),
+         [](Rig& rig) { return showProgressHabits(rig, false, false, true); }},
+        {QStringLiteral("progress-habitos-dejar"), signIn, keys::homePage(),
+         [](Rig& rig) { return showProgressHabits(rig, true, false); }},
+        {QStringLiteral("mobile-progress-habitos"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showProgressHabits(rig, false, true); }, {}, {400, 800}},
         {QStringLiteral("mobile-progress-resumen-week"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showProgress(rig, PeriodKind::week, true); }, {}, {400, 800}},
         {QStringLiteral("mobile-progress-resumen-month"), signInNarrow, keys::listsHub(),
@@ -1563,6 +1575,93 @@ QImage badgeSheet(Rig& rig) {
     }
     p.end();
     return img;
+}
+
+// The progress page's habits tab: three daily habits and a weekly one logged over a year, in
+// moments and an area, and two habits to quit with a few relapses; "Dejar" chosen when `quit`.
+bool showProgressHabits(Rig& rig, bool quit, bool narrow, bool bottom) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5 && c.inbox().has_value() && !c.allHabits().isEmpty(); }))
+        return false;
+    if (!waitUntil([&] { return !c.syncEngine()->isSyncing(); })) return false;
+    c.syncEngine()->dispose();
+    for (const Habit& h : c.allHabits()) c.deleteHabit(h.id);
+    rig.clock.setLocal(kToday, QTime(15, 0));
+    rig.store->database().execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    const QList<HabitMoment> moments = c.habitMoments();
+    const QString health = c.createArea(QStringLiteral("Salud & cuerpo"), QStringLiteral("💪"));
+    AppController::NewHabit o;
+    o.startedAt = QDateTime(kToday.addDays(-400), QTime(9, 0));
+    o.icon = QStringLiteral("🧘");
+    o.areaId = health;
+    if (!moments.isEmpty()) o.moments = {moments.first().id};
+    const QString meditate = c.createHabit(QStringLiteral("Meditar 10 minutos & respirar"), o);
+    o.icon = QStringLiteral("book");
+    o.areaId.reset();
+    if (moments.size() > 2) o.moments = {moments[2].id};
+    const QString read = c.createHabit(QStringLiteral("Leer antes de dormir: «Cien años de soledad», un capítulo por noche"), o);
+    o.icon = QStringLiteral("run");
+    o.areaId = health;
+    o.moments = {};
+    o.daysOfWeek = {1, 3, 5};
+    c.createHabit(QStringLiteral("Correr por el Retiro"), o);
+    o.icon = QString();
+    o.areaId.reset();
+    o.daysOfWeek = {1, 2, 3, 4, 5, 6, 7};
+    o.period = QStringLiteral("weekly");
+    if (moments.size() > 1) o.moments = {moments[1].id};
+    c.createHabit(QStringLiteral("Limpiar la casa <b>a fondo</b>"), o);
+    AppController::NewHabit q;
+    q.kind = QStringLiteral("negative");
+    q.icon = QStringLiteral("🚬");
+    q.startedAt = QDateTime(kToday.addDays(-120), QTime(9, 0));
+    const QString smoke = c.createHabit(QStringLiteral("Fumar"), q);
+    q.icon = QString();
+    q.startedAt = QDateTime(kToday.addDays(-40), QTime(9, 0));
+    const QString scroll = c.createHabit(QStringLiteral("Redes sociales antes de dormir"), q);
+    for (const Habit& h : c.habits()) {
+        if (h.isNegative()) {
+            for (int d : h.id == smoke ? QList<int>{70, 31, 30, 9, 1} : QList<int>{12, 3})
+                c.recordHabitRelapse(h, QDateTime(kToday.addDays(-d), QTime(22, 0)), std::nullopt);
+            continue;
+        }
+        const int step = h.isWeekly() ? 7 : 1;
+        for (int d = 0; d <= 365; d += step) {
+            const QDate day = kToday.addDays(-d);
+            const bool done = h.id == meditate ? d % 9 != 4 : h.id == read ? (d * 5) % 7 < 4 : d % 11 > 2;
+            c.setHabitLog(h, habitPeriodKey(h, day), {done ? QStringLiteral("done") : QStringLiteral("skipped"),
+                                                      {}, {}, {}, {}});
+            if (!done && d % 3 == 0) c.setHabitLog(h, habitPeriodKey(h, day), {QStringLiteral("pending"), {}, {}, {}, {}});
+        }
+    }
+    Q_UNUSED(scroll);
+    flushEvents();
+    if (narrow) home->selectMobileTab(2);
+    else home->select(HistoryViewRef{});
+    ProgressPage* page = nullptr;
+    if (!waitUntil([&] {
+            page = rig.view->findChild<ProgressPage*>();
+            return page && page->isVisible();
+        }))
+        return false;
+    page->setTab(ProgressTab::habitos);
+    processFor(100);
+    auto* tab = qobject_cast<ProgressHabitsTab*>(page->tabWidget());
+    if (!tab) return false;
+    if (quit) {
+        auto* dejar = tab->findChild<QAbstractButton*>(keys::habitsTabQuit());
+        if (!dejar) return false;
+        dejar->click();
+        processFor(100);
+        return tab->kind() == QStringLiteral("negative");
+    }
+    // The moments and the table in view.
+    if (bottom) {
+        tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum());
+        processFor(50);
+    }
+    return tab->model().view == HabitsTabView::positive;
 }
 
 // Opens the habits page of the home screen (pushed on the narrow shell) and waits until it shows.

@@ -10,6 +10,7 @@
 #include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/garden/garden_view.h"
+#include "ui/progress/progress_habits_tab.h"
 #include "ui/progress/progress_page.h"
 #include "ui/progress/history_view.h"
 #include "ui/progress/progress_page_slots.h"
@@ -154,6 +155,7 @@ void fillHomeSlots() {
     fillCalendarViewSlot(taskListSlots());
     fillTableViewSlot(taskListSlots());
     fillGanttViewSlot(taskListSlots());
+    fillProgressHabitsSlot(progressPageSlots());
 
     if (!table.editFilter)
         table.editFilter = [](QWidget* context, const std::optional<SavedFilter>& existing,

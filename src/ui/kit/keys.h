@@ -832,6 +832,29 @@ inline QString historyAchievement(QStringView code) { return withId(u"historico-
 inline QString historyTask(QStringView id) { return withId(u"historico-tarea", id); }
 inline QString historyHabit(QStringView id) { return withId(u"historico-habito", id); }
 inline QString historyEmpty() { return QStringLiteral("historico-vacio"); }
+// The progress page's habits tab.
+inline QString habitsTab() { return QStringLiteral("evolucion-habitos"); }
+inline QString habitsTabKind() { return QStringLiteral("evolucion-habitos-tipo"); }
+inline QString habitsTabBuild() { return QStringLiteral("evolucion-habitos-hacer"); }
+inline QString habitsTabQuit() { return QStringLiteral("evolucion-habitos-dejar"); }
+inline QString habitsTabFigures() { return QStringLiteral("evolucion-habitos-cifras"); }
+inline QString habitsTabKpi(QStringView key) { return withId(u"evolucion-kpi", key); }
+inline QString habitsTabMap() { return QStringLiteral("evolucion-habitos-mapa"); }
+inline QString habitsTabMapCells() { return QStringLiteral("evolucion-habitos-mapa-celdas"); }
+inline QString habitsTabOutcomes() { return QStringLiteral("evolucion-habitos-media"); }
+inline QString habitsTabRhythm() { return QStringLiteral("evolucion-habitos-ritmo"); }
+inline QString habitsTabMoments() { return QStringLiteral("evolucion-habitos-momentos"); }
+inline QString habitsTabTable() { return QStringLiteral("evolucion-habitos-tabla"); }
+inline QString habitsTabTableHabits() { return QStringLiteral("evolucion-tabla-habitos"); }
+inline QString habitsTabTableAreas() { return QStringLiteral("evolucion-tabla-areas"); }
+inline QString habitsTabStripCaption() { return QStringLiteral("evolucion-tabla-leyenda"); }
+inline QString habitsTabHabit(QStringView id) { return withId(u"evolucion-habito", id); }
+// An area's row; "evolucion-area-ninguna" for the habits without one.
+inline QString habitsTabArea(QStringView id) { return withId(u"evolucion-area", id.isEmpty() ? u"ninguna" : id); }
+inline QString habitsTabRelapses() { return QStringLiteral("evolucion-habitos-dejar-datos"); }
+inline QString habitsTabNoNegatives() { return QStringLiteral("evolucion-habitos-sin-dejar"); }
+inline QString habitsTabEmpty() { return QStringLiteral("evolucion-habitos-vacio"); }
+inline QString habitsTabOpenHabits() { return QStringLiteral("evolucion-habitos-abrir"); }
 // The settings page "Ajustes": its rows are "ajustes-<row>" (the account, "contrasena",
 // "vistas", "conchas", "dia-noche", "isla-movimiento", "momentos", "recordatorio", ...).
 inline QString settingsScreen() { return QStringLiteral("ajustes"); }

@@ -30,8 +30,9 @@ QColor inkColor(Ink ink, const TolvaTokens& t) {
     case Ink::panel: return t.panel;
     case Ink::onAccent: return t.onAccent;
     case Ink::none: return {};
-    case Ink::danger: return t.danger;
     case Ink::warn: return t.warn;
+    case Ink::danger: return t.danger;
+    case Ink::borderStrong: return t.borderStrong;
     }
     return {};
 }

@@ -77,7 +77,7 @@ struct PeriodStripModel {
 // ---- the summary tab
 
 // Colour roles the charts and cards paint with; the widgets resolve them with the theme's tokens.
-enum class Ink { accent, accentSoft, muted, faint, ink, info, border, panel, onAccent, none, danger, warn };
+enum class Ink { accent, accentSoft, muted, faint, ink, info, border, panel, onAccent, none, warn, danger, borderStrong };
 
 struct KpiCardModel {
     QString id;  // "tareas", "habitos", "cosechas", "orden", "conchas"

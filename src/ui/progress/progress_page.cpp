@@ -88,6 +88,8 @@ void ProgressPage::setPeriod(const ProgressPeriod& period) {
         stats->setPeriod(period);
     } else if (auto* history = qobject_cast<HistoryView*>(m_tabWidget.data())) {
         history->setPeriod(period);
+    } else if (auto* follower = dynamic_cast<ProgressPeriodTab*>(m_tabWidget.data())) {
+        follower->setPeriod(period);
     } else if (m_tab != ProgressTab::logros) {
         buildTab();
     }

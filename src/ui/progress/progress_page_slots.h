@@ -25,6 +25,14 @@ struct ProgressPageSlots {
     std::function<QWidget*(std::function<void(const ViewRef&)> onOpenView, QWidget* parent)> achievementsTab;
 };
 
+// A slot tab that follows a new period in place, keeping its own state; the page builds any
+// other slot tab again for a new period.
+class ProgressPeriodTab {
+public:
+    virtual ~ProgressPeriodTab() = default;
+    virtual void setPeriod(const ProgressPeriod& period) = 0;
+};
+
 // The application's one table.
 ProgressPageSlots& progressPageSlots();
 
