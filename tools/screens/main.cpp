@@ -35,6 +35,8 @@
 #include "ui/habits/habit_moments_dialog.h"
 #include "core/daylight.h"
 #include "platform/desktop.h"
+#include "services/files.h"
+#include "ui/settings/data_transfer.h"
 #include "ui/settings/settings_slots.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -54,6 +56,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -225,6 +228,7 @@ bool showProgress(Rig& rig, PeriodKind kind, bool narrow);
 bool showAchievements(Rig& rig, bool narrow);
 bool signInWithServerLists(Rig& rig, TestServer& server);
 bool showServerPage(Rig& rig, QStringView row);
+bool showImport(Rig& rig, bool confirmation);
 QImage badgeSheet(Rig& rig);
 QImage detailFull(Rig& rig);
 
@@ -591,6 +595,12 @@ QList<Screen> screens() {
              processFor(100);
              return true;
          }},
+        // "Importar" from the settings: the chooser (To Do off on this server), then a CSV file's
+        // confirmation with the default list and a list of its own.
+        {QStringLiteral("settings-import"), signIn, keys::homePage(),
+         [](Rig& rig) { return showImport(rig, false); }},
+        {QStringLiteral("settings-import-confirm"), signIn, keys::homePage(),
+         [](Rig& rig) { return showImport(rig, true); }},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         // The garden: projects at every stage in two areas, one selected, filtered to two stages
@@ -1612,6 +1622,36 @@ bool showServerPage(Rig& rig, QStringView row) {
     });
     processFor(100);
     return loaded;
+}
+
+// "Importar" over the settings page; with `confirmation`, a picked CSV file's summary.
+bool showImport(Rig& rig, bool confirmation) {
+    static FakeFileDialogs dialogs;
+    static FakeFileLauncher launcher;
+    static Files files(dialogs, launcher);
+    dataTransferServices().files = &files;
+    const QString path = rig.dir.filePath(QStringLiteral("tareas de casa.csv"));
+    QFile csv(path);
+    if (!csv.open(QIODevice::WriteOnly)) return false;
+    csv.write("Título,Lista,Fecha,Etiquetas\n"
+              "Llamar al fontanero,Tareas,2026-03-05,casa\n"
+              "Comprar tomates,🛒 Compra,,\n"
+              "Pan integral,🛒 Compra,,\n"
+              "Revisar la caldera,Tareas,,casa\n");
+    csv.close();
+    dialogs.answer = std::optional<QString>(path);
+    if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"importar"))) return false;
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::importChoice(u"csv")) != nullptr; })) return false;
+    processFor(100);
+    if (!confirmation) return true;
+    if (!clickKey(rig, keys::importChoice(u"csv"))) return false;
+    const bool shown = waitUntil([&] {
+        for (QLabel* l : rig.view->findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith(QStringLiteral("Se crearán"))) return true;
+        return false;
+    });
+    processFor(100);
+    return shown;
 }
 
 // The settings page with a reminder offset, hidden views and fixed day hours stored.
