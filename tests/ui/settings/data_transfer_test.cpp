@@ -12,6 +12,7 @@
 #include "ui/kit/kit_forms.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/settings/data_transfer.h"
+#include "ui/settings/settings_screen.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -434,6 +435,33 @@ TEST_F(DataTransferTest, AFlowWhosePageWentAwaySaysNothing) {
     QTest::qWait(20);
     EXPECT_EQ(overlays()->depth(), 0);
     EXPECT_EQ(said(), QString());
+}
+
+TEST_F(DataTransferTest, TheSettingsRowsOpenTheChooserAndTheExport) {
+    fillDataTransferSlots(settingsSlots());
+    auto* settings = new SettingsScreen(nullptr);
+    root->layout()->addWidget(settings);
+    flushEvents();
+    click(findByKey(settings, keys::settingsRow(u"importar")));
+    ASSERT_TRUE(waitUntil([&] { return button(keys::importChoice(u"csv")) != nullptr; }));
+    closeRoute(top());
+    ASSERT_TRUE(awaitNoDialog());
+    click(findByKey(settings, keys::settingsRow(u"exportar")));
+    ASSERT_TRUE(waitUntil([&] { return button(keys::exportChoice(u"json")) != nullptr; }));
+    // The page goes while the download runs: nothing is saved and nothing is said.
+    ServerFault slow;
+    slow.kind = ServerFault::Kind::DelayHead;
+    slow.path = u"/export"_s;
+    slow.delayMs = 300;
+    server.addFault(slow);
+    pressIn(button(keys::exportChoice(u"json")));
+    ASSERT_TRUE(waitUntil([&] { return !server.requests(u"/export"_s).isEmpty(); }));
+    delete settings;
+    QTest::qWait(500);
+    flushEvents();
+    EXPECT_TRUE(dialogs.calls.isEmpty());
+    EXPECT_EQ(said(), QString());
+    settingsSlots() = {};
 }
 
 // ---- round trip
