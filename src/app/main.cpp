@@ -18,6 +18,7 @@
 #include "state/app_controller.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/settings/data_transfer.h"
 #include "ui/tasks/task_detail.h"
 #include "verdanel_version.h"
 
@@ -114,6 +115,7 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     //    Camera: the photos attached to tasks. The task detail reaches both through its services.
     app.cameras = createCameraService();
     taskDetailServices().files = app.files.get();
+    dataTransferServices().files = app.files.get();
     taskDetailServices().cameras = app.cameras.get();
     //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);

@@ -129,6 +129,64 @@ QString apiRoute(const ServerRequest& r) {
     return r.path.startsWith(kApiPrefix) ? r.path.mid(kApiPrefix.size()) : QString();
 }
 
+// A CSV field, quoted when it holds a delimiter, a quote or a line end.
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// GET /export: the account's live rows as JSON ({"<table>": [rows]}), or its tasks as CSV (one row
+// per task: title, list with its emoji, notes, due date and time, important, completion, labels,
+// repeat rule and parent title).
+ServerResponse exportAnswer(const TestServer& server, const QString& user, bool csv) {
+    static const QStringList tables{QStringLiteral("lists"), QStringLiteral("tasks"), QStringLiteral("filters"),
+                                    QStringLiteral("habits"), QStringLiteral("reminders")};
+    if (!csv) {
+        QJsonObject out;
+        for (const QString& table : tables) {
+            QJsonArray rows;
+            for (const QJsonObject& row : server.rows(user, table)) rows.append(row);
+            out.insert(table, rows);
+        }
+        return ServerResponse::json(200, out);
+    }
+    QHash<QString, QString> listNames, titles;
+    for (const QJsonObject& list : server.rows(user, QStringLiteral("lists"))) {
+        const QString emoji = list.value(QStringLiteral("emoji")).toString();
+        const QString name = list.value(QStringLiteral("name")).toString();
+        listNames.insert(list.value(QStringLiteral("id")).toString(), emoji.isEmpty() ? name : emoji + u' ' + name);
+    }
+    const QList<QJsonObject> tasks = server.rows(user, QStringLiteral("tasks"));
+    for (const QJsonObject& task : tasks)
+        titles.insert(task.value(QStringLiteral("id")).toString(), task.value(QStringLiteral("title")).toString());
+    QStringList lines{QStringLiteral("Título,Lista,Notas,Fecha,Hora,Importante,Completada,Etiquetas,Repetición,Tarea principal")};
+    for (const QJsonObject& t : tasks) {
+        QStringList labels;
+        for (const QJsonValue& l : t.value(QStringLiteral("labels")).toArray()) labels << l.toString();
+        const QStringList cells{t.value(QStringLiteral("title")).toString(),
+                                listNames.value(t.value(QStringLiteral("list_id")).toString()),
+                                t.value(QStringLiteral("notes")).toString(),
+                                t.value(QStringLiteral("due_date")).toString(),
+                                t.value(QStringLiteral("due_time")).toString(),
+                                t.value(QStringLiteral("is_important")).toBool() ? QStringLiteral("sí") : QStringLiteral("no"),
+                                t.value(QStringLiteral("completed_at")).toString(),
+                                labels.join(u' '),
+                                t.value(QStringLiteral("recurrence")).toString(),
+                                titles.value(t.value(QStringLiteral("parent_id")).toString())};
+        QStringList fields;
+        for (const QString& c : cells) fields << csvField(c);
+        lines << fields.join(u',');
+    }
+    ServerResponse r;
+    r.body = lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    r.contentType = "text/csv; charset=utf-8";
+    return r;
+}
+
 }  // namespace
 
 std::optional<ServerRequest> parseHttpRequest(QByteArray& buffer, bool& malformed) {
@@ -819,6 +877,8 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
         return ServerResponse::json(200, userJson(account));
     }
     if (m == "GET" && route == QLatin1String("/sync")) return pull(user, request);
+    if (m == "GET" && route == QLatin1String("/export"))
+        return exportAnswer(*this, user, request.queryValue(QStringLiteral("format")) == QStringLiteral("csv"));
     if (m == "POST" && route == QLatin1String("/sync/push")) return push(user, request);
     if (m == "GET" && route == QLatin1String("/events")) {
         openEvents(socket, user, token);

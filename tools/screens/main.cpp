@@ -38,6 +38,10 @@
 #include "ui/habits/habit_moments_dialog.h"
 #include "core/daylight.h"
 #include "platform/desktop.h"
+#include "services/files.h"
+#include "support/todo_fake_server.h"
+#include "ui/settings/data_transfer.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -57,6 +61,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCoro/QCoroTimer>
+#include <QFile>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -231,6 +237,8 @@ bool showHistory(Rig& rig, PeriodKind kind);
 bool showAchievements(Rig& rig, bool narrow);
 bool signInWithServerLists(Rig& rig, TestServer& server);
 bool showServerPage(Rig& rig, QStringView row);
+bool showImport(Rig& rig, bool confirmation);
+bool showTodoCode(Rig& rig);
 QImage badgeSheet(Rig& rig);
 bool showProgressHabits(Rig& rig, bool quit, bool narrow, bool bottom = false);
 QImage detailFull(Rig& rig);
@@ -632,6 +640,19 @@ QList<Screen> screens() {
              processFor(100);
              return true;
          }},
+        // "Importar" from the settings: the chooser (To Do off on this server), then a CSV file's
+        // confirmation with the default list and a list of its own.
+        {QStringLiteral("settings-import"), signIn, keys::homePage(),
+         [](Rig& rig) { return showImport(rig, false); }},
+        {QStringLiteral("settings-import-confirm"), signIn, keys::homePage(),
+         [](Rig& rig) { return showImport(rig, true); }},
+        // The Microsoft To Do code dialog, waiting for the sign-in on Microsoft's page.
+        {QStringLiteral("settings-import-todo"),
+         [](Rig& rig, TestServer& server) {
+             server.serverInfo().insert("microsoft_todo_client_id", "cliente-de-prueba");
+             return signIn(rig, server);
+         },
+         keys::homePage(), showTodoCode},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         // The garden: projects at every stage in two areas, one selected, filtered to two stages
@@ -1825,6 +1846,60 @@ bool showServerPage(Rig& rig, QStringView row) {
     });
     processFor(100);
     return loaded;
+}
+
+// The To Do code dialog against the loopback fake, its polling held so the dialog stays open.
+bool showTodoCode(Rig& rig) {
+    static TodoFakeServer& todo = *new TodoFakeServer(qApp);
+    static const bool listening = todo.listen();
+    if (!listening || !rig.controller->serverInfo() || !rig.controller->serverInfo()->microsoftTodoClientId) return false;
+    todo.deviceAnswer = QJsonObject{{"device_code", TodoFakeServer::kDeviceCode},
+                                    {"user_code", TodoFakeServer::kUserCode},
+                                    {"verification_uri", "https://microsoft.com/devicelogin"},
+                                    {"interval", 5},
+                                    {"expires_in", 900}};
+    MsTodoSettings settings;
+    settings.identityHost = todo.url();
+    settings.graphRoot = todo.graphRoot();
+    settings.openUrl = [](const QUrl&) { return true; };
+    // The first poll waits longer than the picture takes.
+    settings.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
+    dataTransferServices().todo = settings;
+    if (!showSettings(rig)) return false;
+    importTodoFlow(rig.view->findChild<SettingsScreen*>());
+    const bool shown = waitUntil([&] { return rig.view->findChild<QWidget*>(keys::todoCodeDialog()) != nullptr; });
+    processFor(150);
+    return shown;
+}
+
+// "Importar" over the settings page; with `confirmation`, a picked CSV file's summary.
+bool showImport(Rig& rig, bool confirmation) {
+    static FakeFileDialogs dialogs;
+    static FakeFileLauncher launcher;
+    static Files files(dialogs, launcher);
+    dataTransferServices().files = &files;
+    const QString path = rig.dir.filePath(QStringLiteral("tareas de casa.csv"));
+    QFile csv(path);
+    if (!csv.open(QIODevice::WriteOnly)) return false;
+    csv.write("Título,Lista,Fecha,Etiquetas\n"
+              "Llamar al fontanero,Tareas,2026-03-05,casa\n"
+              "Comprar tomates,🛒 Compra,,\n"
+              "Pan integral,🛒 Compra,,\n"
+              "Revisar la caldera,Tareas,,casa\n");
+    csv.close();
+    dialogs.answer = std::optional<QString>(path);
+    if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"importar"))) return false;
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::importChoice(u"csv")) != nullptr; })) return false;
+    processFor(100);
+    if (!confirmation) return true;
+    if (!clickKey(rig, keys::importChoice(u"csv"))) return false;
+    const bool shown = waitUntil([&] {
+        for (QLabel* l : rig.view->findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith(QStringLiteral("Se crearán"))) return true;
+        return false;
+    });
+    processFor(100);
+    return shown;
 }
 
 // The settings page with a reminder offset, hidden views and fixed day hours stored.

@@ -33,6 +33,7 @@
 #include "ui/shell/shell_pop_layer.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/settings/data_transfer.h"
 #include "ui/settings/server_pages.h"
 #include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
@@ -142,6 +143,7 @@ void fillHomeSlots() {
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
     fillServerSettingsSlots(settingsSlots());
+    fillDataTransferSlots(settingsSlots());
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

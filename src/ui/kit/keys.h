@@ -909,5 +909,15 @@ inline QString calendarFeedDialog() { return QStringLiteral("calendario-dialogo"
 inline QString calendarFeedDelete() { return QStringLiteral("calendario-quitar"); }
 inline QString calendarFeedClose() { return QStringLiteral("calendario-cerrar"); }
 inline QString calendarFeedCreate() { return QStringLiteral("calendario-crear"); }
+// Export and import: the choices ("exportar-json", "importar-csv", ...) and the To Do dialogs.
+inline QString exportChoice(QStringView format) { return withId(u"exportar", format); }
+inline QString importChoice(QStringView source) { return withId(u"importar", source); }
+inline QString todoCodeDialog() { return QStringLiteral("todo-codigo-dialogo"); }
+inline QString todoCode() { return QStringLiteral("todo-codigo"); }
+inline QString todoCancel() { return QStringLiteral("todo-cancelar"); }
+inline QString todoCopy() { return QStringLiteral("todo-copiar"); }
+inline QString todoOpen() { return QStringLiteral("todo-abrir"); }
+inline QString todoProgress() { return QStringLiteral("todo-progreso"); }
+inline QString todoProgressText() { return QStringLiteral("todo-progreso-texto"); }
 
 }  // namespace verdanel::keys
