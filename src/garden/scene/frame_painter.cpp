@@ -83,25 +83,24 @@ bool selectionShown(const DioramaPainter& p, bool) {
 }  // namespace
 
 const std::array<DioramaPainter::Layer, 19>& DioramaPainter::layers() {
-    // Layers still to come draw nothing yet; their places and conditions are kept here.
     static const std::array<Layer, 19> table{{
-        {1, "swell", animating, &DioramaPainter::none},
-        {2, "incoming", animating, &DioramaPainter::none},
-        {3, "beach", animating, &DioramaPainter::none},
+        {1, "swell", animating, &DioramaPainter::_swell},
+        {2, "incoming", animating, &DioramaPainter::_incoming},
+        {3, "beach", animating, &DioramaPainter::_beach},
         {4, "sparkles", animating, &DioramaPainter::sparkles},
         {5, "jumpingFish", fishJump, &DioramaPainter::jumpingFish},
-        {6, "shoreFish", animating, &DioramaPainter::none},
-        {7, "deepMarine", animating, &DioramaPainter::none},
+        {6, "shoreFish", animating, &DioramaPainter::_shoreFish},
+        {7, "deepMarine", animating, &DioramaPainter::_deepMarine},
         {8, "smoke", hasChimney, &DioramaPainter::smoke},
         {9, "bees", beesOut, &DioramaPainter::bees},
         {10, "butterflies", butterfliesOut, &DioramaPainter::butterflies},
         {11, "fireflies", atNight, &DioramaPainter::fireflies},
-        {12, "animals", always, &DioramaPainter::none},
+        {12, "animals", always, &DioramaPainter::_animals},
         {13, "beam", beamOn, &DioramaPainter::beam},
-        {14, "cloudShadows", animating, &DioramaPainter::none},
-        {15, "gulls", animatingByDay, &DioramaPainter::none},
-        {16, "flock", animating, &DioramaPainter::none},
-        {17, "clouds", animating, &DioramaPainter::none},
+        {14, "cloudShadows", animating, &DioramaPainter::cloudShadows},
+        {15, "gulls", animatingByDay, &DioramaPainter::gulls},
+        {16, "flock", animating, &DioramaPainter::flock},
+        {17, "clouds", animating, &DioramaPainter::clouds},
         {18, "hoverOutline", hoverShown, &DioramaPainter::hoverOutline},
         {19, "selectionOutline", selectionShown, &DioramaPainter::selectionOutline},
     }};
@@ -131,7 +130,7 @@ void DioramaPainter::paint(PixelSink& sink, QSizeF size, double t) {
     // Without an area there is nothing to frame.
     if (m_spec.frame.empty()) return;
     const Frame& f = m_spec.frame;
-    // The sea field under the island comes with the sea layers.
+    _seaField(sink, size, m_spec.animate ? t : 0);
     sink.image(QRectF(f.origin, QSizeF(art.width * f.scale, art.height * f.scale)), scene.image(m_spec.light));
     if (m_spec.animate) swaying(sink, t);
     sink.beginArt(f.origin, f.scale);

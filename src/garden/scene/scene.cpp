@@ -229,6 +229,8 @@ void Scene::dispose() {
     for (auto& image : m_images) image.reset();
     m_sway.clear();
     m_outlines.clear();
+    m_seaField.clear();
+    m_clouds.clear();
 }
 
 }  // namespace verdanel::diorama
