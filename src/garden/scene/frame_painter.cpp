@@ -33,6 +33,38 @@ void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, 
     if (opacity != 1) m_p.setOpacity(before);
 }
 
+void PainterSink::seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                           const QRectF& plain) {
+    const QImage* shown = &under;
+    if (over && (over->size() != under.size() || over->format() != under.format() || under.depth() != 32)) {
+        PixelSink::seaField(target, under, over, opacity, plain);
+        return;
+    }
+    if (over) {
+        if (m_blend.size() != under.size() || m_blend.format() != under.format()) m_blend = QImage(under.size(), under.format());
+        const uint32_t p = uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256)), q = 256 - p;
+        for (int y = 0; y < under.height(); ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(over->constScanLine(y));
+            auto* out = reinterpret_cast<uint32_t*>(m_blend.scanLine(y));
+            for (int x = 0; x < under.width(); ++x) {
+                const uint32_t rb = (((a[x] & 0xFF00FFu) * q + (b[x] & 0xFF00FFu) * p) >> 8) & 0xFF00FFu;
+                const uint32_t ag = (((a[x] >> 8) & 0xFF00FFu) * q + ((b[x] >> 8) & 0xFF00FFu) * p) & 0xFF00FF00u;
+                out[x] = rb | ag;
+            }
+        }
+        shown = &m_blend;
+    }
+    const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
+    const bool clip = hole.width() > 0 && hole.height() > 0;
+    if (clip) {
+        m_p.save();
+        m_p.setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(hole)));
+    }
+    image(target, *shown, true, 1);
+    if (clip) m_p.restore();
+}
+
 void PainterSink::beginArt(QPointF origin, double scale) {
     m_p.save();
     m_p.translate(origin);

@@ -28,6 +28,14 @@ public:
     virtual void fillView(const QRectF& rect, uint32_t argb) = 0;
     // Draws the whole image into `target`, nearest-neighbour unless `smooth`.
     virtual void image(const QRectF& target, const QImage& image, bool smooth = false, double opacity = 1) = 0;
+    // The sea field: `under` and, when given, `over` at `opacity` on it, both smoothly into
+    // `target`. Inside `plain` the field is known to be the plain sea colour already there.
+    virtual void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                          const QRectF& plain) {
+        (void)plain;
+        image(target, under, true);
+        if (over) image(target, *over, true, opacity);
+    }
     virtual void beginArt(QPointF origin, double scale) = 0;
     virtual void endArt() = 0;
     // A rectangle of whole art pixels.
@@ -44,6 +52,10 @@ public:
     explicit PainterSink(QPainter& painter);
     void fillView(const QRectF& rect, uint32_t argb) override;
     void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
+    // Blends the two small images first and scales once, around the plain part: the same picture
+    // at a fraction of the cost.
+    void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                  const QRectF& plain) override;
     void beginArt(QPointF origin, double scale) override;
     void endArt() override;
     void px(int x, int y, int w, int h, uint32_t argb) override;
@@ -51,6 +63,7 @@ public:
 
 private:
     QPainter& m_p;
+    QImage m_blend;
 };
 
 struct PainterSpec {
@@ -104,6 +117,8 @@ public:
     void _swell(PixelSink& sink, const QRectF& viewRect, double t);
     void _incoming(PixelSink& sink, const QRectF&, double t);
     void _beach(PixelSink& sink, const QRectF&, double t);
+    // How far the wash runs up a beach column at wave value s and column strength q.
+    static int washHeight(double s, double q);
     // Four schools of fish off the coast; the large sea animal of each 68-second cycle.
     void _shoreFish(PixelSink& sink, const QRectF&, double t);
     void _deepMarine(PixelSink& sink, const QRectF&, double t);

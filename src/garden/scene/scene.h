@@ -88,6 +88,9 @@ public:
     // from (col0, row0), cols x rows of them. Kept until evicted by a later request.
     const QImage& seaField(int k, int col0, int row0, int cols, int rows, DioramaLight light);
     int seaFieldImages() const { return int(m_seaField.size()); }
+    // Works ahead on a frame not asked for yet: its rows up to the share given (0..1) are made now,
+    // so that the request that comes half a second later finds most of the work done.
+    void prepareSeaField(int k, int col0, int row0, int cols, int rows, DioramaLight light, double share);
     bool hasSeaField(int k) const;
 
     // Cloud shapes are shared by every scene and made once per run.
@@ -107,6 +110,13 @@ private:
     std::map<std::tuple<int, int, int>, QImage> m_sway;
     std::map<std::pair<QString, uint32_t>, std::optional<QImage>> m_outlines;
     std::map<std::tuple<int, int, int, int, int, int>, QImage> m_seaField;
+    struct PendingField {
+        std::tuple<int, int, int, int, int, int> key;
+        std::vector<uint32_t> pixels;
+        int rowsDone = 0;
+    };
+    std::optional<PendingField> m_pendingField;
+    void seaFieldRows(PendingField& field, int upTo);
     std::map<std::tuple<int, bool, int>, QImage> m_clouds;
     std::optional<std::vector<uint8_t>> m_afloat;
     std::optional<std::vector<uint8_t>> m_openWater;

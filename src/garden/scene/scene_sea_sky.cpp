@@ -55,14 +55,29 @@ const QImage& Scene::seaField(int k, int col0, int row0, int cols, int rows, Dio
             it = stale ? m_seaField.erase(it) : std::next(it);
         }
     }
+    if (!m_pendingField || m_pendingField->key != key) m_pendingField = PendingField{key, {}, 0};
+    seaFieldRows(*m_pendingField, rows);
+    std::vector<uint32_t> pixels = std::move(m_pendingField->pixels);
+    m_pendingField.reset();
+    QImage image = pixelsImage(pixels, cols, rows);
+    // Every pixel is opaque: drawing it needs no blending.
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return m_seaField.emplace(key, std::move(image)).first->second;
+}
+
+void Scene::seaFieldRows(PendingField& field, int upTo) {
+    const auto& [k, col0, row0, cols, rows, lightIndex] = field.key;
+    const auto light = DioramaLight(lightIndex);
+    upTo = std::min(upTo, rows);
     const double f = 0.5 * k;
     const auto c = [&](const char* name) { return rgb(m_art.color(QString::fromLatin1(name), light)); };
     const Rgb dp0 = c("dp0"), sea0 = c("sea0"), sea1 = c("sea1"), sea2 = c("sea2"), dp1 = c("dp1"), dp2 = c("dp2"),
               sea3 = c("sea3");
     const double cx = m_layout.cx, cy = m_layout.cy, rx = m_layout.rx, ry = m_layout.ry;
-    std::vector<uint32_t> pixels(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)));
+    std::vector<uint32_t>& pixels = field.pixels;
+    if (pixels.empty()) pixels.resize(size_t(std::max(cols, 0)) * size_t(std::max(rows, 0)));
     const uint32_t plain = opaque(sea1);
-    for (int i = 0; i < rows; ++i) {
+    for (int i = field.rowsDone; i < upTo; ++i) {
         const double Y = 4.0 * (row0 + i);
         const double ny = (Y - cy) / (1.85 * ry);
         for (int j = 0; j < cols; ++j) {
@@ -94,7 +109,14 @@ const QImage& Scene::seaField(int k, int col0, int row0, int cols, int rows, Dio
             out = opaque(v < 0.5 ? mix(deep, sea1, 2 * v) : mix(sea1, bright, 2 * (v - 0.5)));
         }
     }
-    return m_seaField.emplace(key, pixelsImage(pixels, cols, rows)).first->second;
+    field.rowsDone = std::max(field.rowsDone, upTo);
+}
+
+void Scene::prepareSeaField(int k, int col0, int row0, int cols, int rows, DioramaLight light, double share) {
+    const auto key = std::make_tuple(k, col0, row0, cols, rows, int(light));
+    if (m_seaField.count(key)) return;
+    if (!m_pendingField || m_pendingField->key != key) m_pendingField = PendingField{key, {}, 0};
+    seaFieldRows(*m_pendingField, int(std::ceil(std::clamp(share, 0.0, 1.0) * rows)));
 }
 
 const CloudShape& Scene::cloudShape(int index) {

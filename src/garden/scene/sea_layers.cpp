@@ -41,10 +41,19 @@ void DioramaPainter::_seaField(PixelSink& sink, QSizeF size, double t) {
     const QRectF target(f.toScreen(QPointF(4.0 * (a - 1) + 2, 4.0 * (b - 1) + 2)),
                         f.toScreen(QPointF(4.0 * (c + 2) + 2, 4.0 * (d + 2) + 2)));
     Scene& scene = *m_spec.scene;
-    sink.image(target, scene.seaField(k, col0, row0, cols, rows, m_spec.light), true);
+    const QImage& under = scene.seaField(k, col0, row0, cols, rows, m_spec.light);
     const double blend = 2 * t - k;
-    if (m_spec.animate && blend > 0)
-        sink.image(target, scene.seaField(k + 1, col0, row0, cols, rows, m_spec.light), true, blend);
+    const QImage* over = m_spec.animate && blend > 0 ? &scene.seaField(k + 1, col0, row0, cols, rows, m_spec.light) : nullptr;
+    // Inside the ellipse of half-axes 1.28 rx and 1.85 ry the field is plain sea1; the rectangle
+    // inscribed in it, less the reach of one cell's blending, shows the colour beneath.
+    const auto& layout = scene.layout();
+    const double hx = 1.28 * layout.rx / std::sqrt(2.0) - 8, hy = 1.85 * layout.ry / std::sqrt(2.0) - 8;
+    const QRectF plain = hx > 0 && hy > 0 ? QRectF(f.toScreen(QPointF(layout.cx - hx, layout.cy - hy)),
+                                                   f.toScreen(QPointF(layout.cx + hx, layout.cy + hy)))
+                                          : QRectF();
+    sink.seaField(target, under, over, blend, plain);
+    // The frame after next is made a slice at a time while this one fades in.
+    if (over) scene.prepareSeaField(k + 2, col0, row0, cols, rows, m_spec.light, blend * 1.25);
 }
 
 void DioramaPainter::_swell(PixelSink& sink, const QRectF& viewRect, double t) {
@@ -103,6 +112,8 @@ void DioramaPainter::_incoming(PixelSink& sink, const QRectF&, double t) {
     }
 }
 
+int DioramaPainter::washHeight(double s, double q) { return s > 0 ? iround(std::pow(s, 0.8) * q) : 0; }
+
 void DioramaPainter::_beach(PixelSink& sink, const QRectF&, double t) {
     const auto& beach = m_spec.scene->art().beach;
     if (beach.empty()) return;
@@ -113,7 +124,7 @@ void DioramaPainter::_beach(PixelSink& sink, const QRectF&, double t) {
         const double d = 1.2 * std::sin(0.045 * x) + 0.32 * t + 0.012 * x;
         const double s = std::sin(d);
         const double q = 3 * _vnoise(x, 0, 77, 6) + 2.5;
-        const int n = s > 0 ? iround(std::pow(s, 0.8) * q) : 0;
+        const int n = washHeight(s, q);
         for (int j = 0; j < n; ++j) _wet(sink, x, y - j, wash);
         if (n > 0 && _vnoise(x, 3 * std::floor(d), 78, 2.2) > 0.28) _wet(sink, x, y - n, std::cos(d) > 0 ? white : foam);
         if (std::cos(d) < 0 && s > -0.4) _wet(sink, x, y - iround(q) + 1, wetSand);
