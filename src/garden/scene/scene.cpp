@@ -230,6 +230,7 @@ void Scene::dispose() {
     m_sway.clear();
     m_outlines.clear();
     m_seaField.clear();
+    m_pendingField.reset();
     m_clouds.clear();
 }
 

@@ -83,3 +83,23 @@ TEST(Portraits, WorkEntriesCroppedAndCachedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Portraits, ViewTakesThePortraitsBox) {
+    SpriteView view;
+    view.setTree(TreeSprite{speciesByKey(QStringLiteral("roble")), 2, false, 64, Season::spring, false});
+    EXPECT_EQ(view.size(), QSize(64, 72));
+    view.setObra(ObraSprite{QStringLiteral("gato"), 1, 176, 109, Season::spring});
+    EXPECT_EQ(view.size(), QSize(176, 109));
+    // Drawn: the painted part shows in the middle of the box, the corners stay clear.
+    QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::transparent);
+    view.render(&shot, {}, {}, QWidget::RenderFlags());
+    EXPECT_EQ(qAlpha(shot.pixel(0, 0)), 0);
+    bool painted = false;
+    for (int x = 0; x < 176; ++x) painted = painted || qAlpha(shot.pixel(x, 54)) > 0;
+    EXPECT_TRUE(painted);
+}
+
+}  // namespace
