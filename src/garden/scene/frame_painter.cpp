@@ -24,6 +24,7 @@ PainterSink::PainterSink(QPainter& painter) : m_p(painter) {
 void PainterSink::fillView(const QRectF& rect, uint32_t argb) { m_p.fillRect(rect, QColor::fromRgba(argb)); }
 
 void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, double opacity) {
+    flush();
     if (image.isNull()) return;
     const double before = m_p.opacity();
     if (opacity != 1) m_p.setOpacity(before * opacity);
@@ -71,11 +72,28 @@ void PainterSink::beginArt(QPointF origin, double scale) {
     m_p.scale(scale, scale);
 }
 
-void PainterSink::endArt() { m_p.restore(); }
+void PainterSink::endArt() {
+    flush();
+    m_p.restore();
+}
 
-void PainterSink::px(int x, int y, int w, int h, uint32_t argb) { m_p.fillRect(QRectF(x, y, w, h), QColor::fromRgba(argb)); }
+void PainterSink::px(int x, int y, int w, int h, uint32_t argb) {
+    if (!m_pending.empty() && argb != m_pendingColour) flush();
+    m_pendingColour = argb;
+    m_pending.push_back(QRect(x, y, w, h));
+}
+
+void PainterSink::flush() {
+    if (m_pending.empty()) return;
+    // Runs of one colour go to the canvas in one call; the order of colours is kept.
+    m_p.setPen(Qt::NoPen);
+    m_p.setBrush(QColor::fromRgba(m_pendingColour));
+    m_p.drawRects(m_pending.data(), int(m_pending.size()));
+    m_pending.clear();
+}
 
 void PainterSink::triangle(QPointF a, QPointF b, QPointF c, uint32_t argb, double opacity) {
+    flush();
     m_p.save();
     m_p.setRenderHint(QPainter::Antialiasing, true);
     m_p.setOpacity(m_p.opacity() * opacity);

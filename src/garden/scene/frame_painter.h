@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <optional>
 
@@ -63,7 +64,11 @@ public:
 
 private:
     QPainter& m_p;
+    void flush();
+
     QImage m_blend;
+    std::vector<QRect> m_pending;
+    uint32_t m_pendingColour = 0;
 };
 
 struct PainterSpec {
