@@ -27,6 +27,9 @@
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
 #include "garden/scene/diorama_garden.h"
+#include "garden/scene/frame_painter.h"
+#include "garden/scene/portraits.h"
+#include "garden/model/tree_species.h"
 #include "ui/garden/garden_view.h"
 #include "ui/garden/island_panel.h"
 #include "ui/habits/habit_editor.h"
@@ -137,6 +140,8 @@ bool showHabitsTimeline(Rig& rig);
 bool showGarden(Rig& rig, bool empty, bool narrow);
 QImage islandLights(Rig& rig);
 bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> focus = std::nullopt);
+QImage islandLayers(Rig& rig);
+QImage portraitSheet(Rig& rig);
 std::optional<Task> dueTask(Rig& rig);
 QWidget* homePage(Rig& rig);
 QImage taskTiles(Rig& rig);
@@ -674,6 +679,12 @@ QList<Screen> screens() {
          [](Rig& rig) { return showIsland(rig, IslandTab::coleccion, false); }},
         {QStringLiteral("island-rules"), signIn, keys::homePage(),
          [](Rig& rig) { return showIsland(rig, IslandTab::conchas, false); }},
+        // The island with every live layer at a fixed clock (a whale surfacing, a flock crossing),
+        // by day and by night; and a sheet of tree and work portraits.
+        {QStringLiteral("isla-capas"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
+         islandLayers},
+        {QStringLiteral("retratos"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
+         portraitSheet},
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
@@ -1443,6 +1454,77 @@ bool showIsland(Rig& rig, IslandTab tab, bool narrow, std::optional<QString> foc
     showIslandPanel(view, tab, std::move(focus));
     processFor(300);
     return rig.view->findChild<IslandPanel*>() != nullptr;
+}
+
+// The garden's island with every work and animal, by day and by night, every live layer drawn at
+// the clock's 18th second.
+QImage islandLayers(Rig& rig) {
+    auto* view = rig.view->findChild<GardenView*>();
+    if (!view) return {};
+    GardenSceneInputs in = view->model().scene;
+    in.ambience.season = Season::summer;
+    in.extras.spots = {{"casa", 2}, {"muelle", 2}, {"huerto", 1}, {"colmenas", 2}, {"molino", 1}, {"faro", 2}};
+    in.extras.animals = {{"gallinas", 4}, {"gato", 1}, {"conejos", 2}, {"patos", 3}, {"ovejas", 2}, {"cabras", 2}, {"caballo", 1}};
+    in.extras.obraLevels = {{"casa", 4}, {"muelle", 3}, {"huerto", 3}, {"colmenas", 3}, {"farolillos", 3},
+                            {"velero", 3}, {"molino", 3}, {"faro", 3}, {"terraza", 3}};
+    const auto scene = diorama::Scene::build(in);
+    const QSize tile(960, 600);
+    QImage img(tile.width() * 2, tile.height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    for (int i = 0; i < 2; ++i) {
+        const bool night = i == 1;
+        QImage part(tile, QImage::Format_ARGB32_Premultiplied);
+        QPainter q(&part);
+        diorama::PainterSink sink(q);
+        const auto frame = diorama::Frame::of(QSizeF(tile), scene->layout(), {}, 0, {}, 1);
+        diorama::DioramaPainter painter({scene.get(), night ? island::DioramaLight::noche : island::DioramaLight::dia, frame,
+                                         std::nullopt, night ? std::optional<QString>("animal:0") : std::nullopt,
+                                         Season::summer, true});
+        painter.paint(sink, QSizeF(tile), 18.0);
+        q.end();
+        p.drawImage(QPoint(i * tile.width(), 0), part);
+        p.setPen(Qt::white);
+        p.setFont(makeFont({kFigtreeFamily}, 14, 600));
+        p.drawText(QRect(QPoint(i * tile.width() + 12, 8), QSize(200, 24)), Qt::AlignLeft | Qt::AlignVCenter,
+                   night ? QStringLiteral("noche") : QStringLiteral("día"));
+    }
+    return img;
+}
+
+// Tree portraits (seed to complete, dormant, on a mound, in every season) and work and animal
+// portraits in the market's card box.
+QImage portraitSheet(Rig&) {
+    QImage img(1000, 560, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0xF4, 0xF1, 0xEA));
+    QPainter p(&img);
+    const TreeSpecies oak = speciesByKey(QStringLiteral("roble"));
+    const TreeSpecies fir = speciesByKey(QStringLiteral("abeto"));
+    int x = 16;
+    for (int level = -1; level <= 5; ++level) {
+        const diorama::TreeSprite tree{oak, level, false, 96, Season::summer, true};
+        tree.painter().paint(p, QRectF(QPointF(x, 16), tree.viewSize()));
+        x += 104;
+    }
+    const diorama::TreeSprite dormant{oak, 4, true, 96, Season::summer, false};
+    dormant.painter().paint(p, QRectF(QPointF(x, 16), dormant.viewSize()));
+    x = 16;
+    for (Season season : {Season::spring, Season::summer, Season::autumn, Season::winter}) {
+        const diorama::TreeSprite tree{fir, 5, false, 64, season, true};
+        tree.painter().paint(p, QRectF(QPointF(x, 140), tree.viewSize()));
+        const diorama::TreeSprite small{oak, 5, false, 53.76, season, false};
+        small.painter().paint(p, QRectF(QPointF(x + 72, 150), small.viewSize()));
+        x += 140;
+    }
+    const QStringList kinds{"casa", "muelle", "huerto", "colmenas", "farolillos", "velero", "molino", "faro", "terraza",
+                            "gallinas", "gato", "conejos", "patos", "ovejas", "cabras", "caballo"};
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QPointF at(16 + (i % 5) * 192, 230 + (i / 5) * 80);
+        const QRectF box(at, QSizeF(176, 72));
+        p.fillRect(box, QColor(0xFF, 0xFF, 0xFF));
+        const diorama::ObraSprite fitted{kinds[i], 2, 176, 72, Season::summer};
+        fitted.painter().paint(p, fitted.spriteRect().translated(at));
+    }
+    return img;
 }
 
 // The progress page (the narrow shell's third tab) over a year of activity: tasks completed on

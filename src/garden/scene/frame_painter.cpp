@@ -24,6 +24,7 @@ PainterSink::PainterSink(QPainter& painter) : m_p(painter) {
 void PainterSink::fillView(const QRectF& rect, uint32_t argb) { m_p.fillRect(rect, QColor::fromRgba(argb)); }
 
 void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, double opacity) {
+    flush();
     if (image.isNull()) return;
     const double before = m_p.opacity();
     if (opacity != 1) m_p.setOpacity(before * opacity);
@@ -33,17 +34,66 @@ void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, 
     if (opacity != 1) m_p.setOpacity(before);
 }
 
+void PainterSink::seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                           const QRectF& plain) {
+    const QImage* shown = &under;
+    if (over && (over->size() != under.size() || over->format() != under.format() || under.depth() != 32)) {
+        PixelSink::seaField(target, under, over, opacity, plain);
+        return;
+    }
+    if (over) {
+        if (m_blend.size() != under.size() || m_blend.format() != under.format()) m_blend = QImage(under.size(), under.format());
+        const uint32_t p = uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256)), q = 256 - p;
+        for (int y = 0; y < under.height(); ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(over->constScanLine(y));
+            auto* out = reinterpret_cast<uint32_t*>(m_blend.scanLine(y));
+            for (int x = 0; x < under.width(); ++x) {
+                const uint32_t rb = (((a[x] & 0xFF00FFu) * q + (b[x] & 0xFF00FFu) * p) >> 8) & 0xFF00FFu;
+                const uint32_t ag = (((a[x] >> 8) & 0xFF00FFu) * q + ((b[x] >> 8) & 0xFF00FFu) * p) & 0xFF00FF00u;
+                out[x] = rb | ag;
+            }
+        }
+        shown = &m_blend;
+    }
+    const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
+    const bool clip = hole.width() > 0 && hole.height() > 0;
+    if (clip) {
+        m_p.save();
+        m_p.setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(hole)));
+    }
+    image(target, *shown, true, 1);
+    if (clip) m_p.restore();
+}
+
 void PainterSink::beginArt(QPointF origin, double scale) {
     m_p.save();
     m_p.translate(origin);
     m_p.scale(scale, scale);
 }
 
-void PainterSink::endArt() { m_p.restore(); }
+void PainterSink::endArt() {
+    flush();
+    m_p.restore();
+}
 
-void PainterSink::px(int x, int y, int w, int h, uint32_t argb) { m_p.fillRect(QRectF(x, y, w, h), QColor::fromRgba(argb)); }
+void PainterSink::px(int x, int y, int w, int h, uint32_t argb) {
+    if (!m_pending.empty() && argb != m_pendingColour) flush();
+    m_pendingColour = argb;
+    m_pending.push_back(QRect(x, y, w, h));
+}
+
+void PainterSink::flush() {
+    if (m_pending.empty()) return;
+    // Runs of one colour go to the canvas in one call; the order of colours is kept.
+    m_p.setPen(Qt::NoPen);
+    m_p.setBrush(QColor::fromRgba(m_pendingColour));
+    m_p.drawRects(m_pending.data(), int(m_pending.size()));
+    m_pending.clear();
+}
 
 void PainterSink::triangle(QPointF a, QPointF b, QPointF c, uint32_t argb, double opacity) {
+    flush();
     m_p.save();
     m_p.setRenderHint(QPainter::Antialiasing, true);
     m_p.setOpacity(m_p.opacity() * opacity);
@@ -83,25 +133,24 @@ bool selectionShown(const DioramaPainter& p, bool) {
 }  // namespace
 
 const std::array<DioramaPainter::Layer, 19>& DioramaPainter::layers() {
-    // Layers still to come draw nothing yet; their places and conditions are kept here.
     static const std::array<Layer, 19> table{{
-        {1, "swell", animating, &DioramaPainter::none},
-        {2, "incoming", animating, &DioramaPainter::none},
-        {3, "beach", animating, &DioramaPainter::none},
+        {1, "swell", animating, &DioramaPainter::_swell},
+        {2, "incoming", animating, &DioramaPainter::_incoming},
+        {3, "beach", animating, &DioramaPainter::_beach},
         {4, "sparkles", animating, &DioramaPainter::sparkles},
         {5, "jumpingFish", fishJump, &DioramaPainter::jumpingFish},
-        {6, "shoreFish", animating, &DioramaPainter::none},
-        {7, "deepMarine", animating, &DioramaPainter::none},
+        {6, "shoreFish", animating, &DioramaPainter::_shoreFish},
+        {7, "deepMarine", animating, &DioramaPainter::_deepMarine},
         {8, "smoke", hasChimney, &DioramaPainter::smoke},
         {9, "bees", beesOut, &DioramaPainter::bees},
         {10, "butterflies", butterfliesOut, &DioramaPainter::butterflies},
         {11, "fireflies", atNight, &DioramaPainter::fireflies},
-        {12, "animals", always, &DioramaPainter::none},
+        {12, "animals", always, &DioramaPainter::_animals},
         {13, "beam", beamOn, &DioramaPainter::beam},
-        {14, "cloudShadows", animating, &DioramaPainter::none},
-        {15, "gulls", animatingByDay, &DioramaPainter::none},
-        {16, "flock", animating, &DioramaPainter::none},
-        {17, "clouds", animating, &DioramaPainter::none},
+        {14, "cloudShadows", animating, &DioramaPainter::cloudShadows},
+        {15, "gulls", animatingByDay, &DioramaPainter::gulls},
+        {16, "flock", animating, &DioramaPainter::flock},
+        {17, "clouds", animating, &DioramaPainter::clouds},
         {18, "hoverOutline", hoverShown, &DioramaPainter::hoverOutline},
         {19, "selectionOutline", selectionShown, &DioramaPainter::selectionOutline},
     }};
@@ -131,7 +180,7 @@ void DioramaPainter::paint(PixelSink& sink, QSizeF size, double t) {
     // Without an area there is nothing to frame.
     if (m_spec.frame.empty()) return;
     const Frame& f = m_spec.frame;
-    // The sea field under the island comes with the sea layers.
+    _seaField(sink, size, m_spec.animate ? t : 0);
     sink.image(QRectF(f.origin, QSizeF(art.width * f.scale, art.height * f.scale)), scene.image(m_spec.light));
     if (m_spec.animate) swaying(sink, t);
     sink.beginArt(f.origin, f.scale);

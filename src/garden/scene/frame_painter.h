@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <optional>
 
@@ -28,6 +29,14 @@ public:
     virtual void fillView(const QRectF& rect, uint32_t argb) = 0;
     // Draws the whole image into `target`, nearest-neighbour unless `smooth`.
     virtual void image(const QRectF& target, const QImage& image, bool smooth = false, double opacity = 1) = 0;
+    // The sea field: `under` and, when given, `over` at `opacity` on it, both smoothly into
+    // `target`. Inside `plain` the field is known to be the plain sea colour already there.
+    virtual void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                          const QRectF& plain) {
+        (void)plain;
+        image(target, under, true);
+        if (over) image(target, *over, true, opacity);
+    }
     virtual void beginArt(QPointF origin, double scale) = 0;
     virtual void endArt() = 0;
     // A rectangle of whole art pixels.
@@ -44,6 +53,10 @@ public:
     explicit PainterSink(QPainter& painter);
     void fillView(const QRectF& rect, uint32_t argb) override;
     void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
+    // Blends the two small images first and scales once, around the plain part: the same picture
+    // at a fraction of the cost.
+    void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
+                  const QRectF& plain) override;
     void beginArt(QPointF origin, double scale) override;
     void endArt() override;
     void px(int x, int y, int w, int h, uint32_t argb) override;
@@ -51,6 +64,11 @@ public:
 
 private:
     QPainter& m_p;
+    void flush();
+
+    QImage m_blend;
+    std::vector<QRect> m_pending;
+    uint32_t m_pendingColour = 0;
 };
 
 struct PainterSpec {
@@ -62,6 +80,9 @@ struct PainterSpec {
     Season season = Season::spring;
     bool animate = false;
 };
+
+// The sun's sideways offset of cloud shadows for a light, in art pixels before the factor 1.25.
+double sunOffset(DioramaLight light);
 
 class DioramaPainter {
 public:
@@ -94,6 +115,27 @@ public:
     void _water(PixelSink& sink, uint32_t argb, double x, double y, int run = 1);
     void _wet(PixelSink& sink, double x, double y, uint32_t argb);
 
+    // The sea under the island: the coarse colour field of the view, cross-fading between
+    // half-second frames while time moves.
+    void _seaField(PixelSink& sink, QSizeF size, double t);
+    // Glints on the open sea, wave dots running in to the coast, the wash on the beach.
+    void _swell(PixelSink& sink, const QRectF& viewRect, double t);
+    void _incoming(PixelSink& sink, const QRectF&, double t);
+    void _beach(PixelSink& sink, const QRectF&, double t);
+    // How far the wash runs up a beach column at wave value s and column strength q.
+    static int washHeight(double s, double q);
+    // Four schools of fish off the coast; the large sea animal of each 68-second cycle.
+    void _shoreFish(PixelSink& sink, const QRectF&, double t);
+    void _deepMarine(PixelSink& sink, const QRectF&, double t);
+    // A block of length x width water pixels along a heading, centred `along` and `across` from
+    // (px, py).
+    void _marinePart(PixelSink& sink, uint32_t argb, double px, double py, double hx, double hy, double along,
+                     double across, double length, double width);
+    // The island's animals at their poses, hidden behind what stands in front of them.
+    void _animals(PixelSink& sink, const QRectF&, double t);
+    // The flock crossing during the first 22 s of every 38 s.
+    void _flock(PixelSink& sink, bool night, double t);
+
 private:
     uint32_t color(const char* key) const;
     static uint32_t withAlpha(uint32_t argb, int alpha) { return (uint32_t(alpha) << 24) | (argb & 0xFFFFFFu); }
@@ -101,7 +143,6 @@ private:
     void swaying(PixelSink& sink, double t);
     void outline(PixelSink& sink, const QString& key, uint32_t argb);
 
-    void none(PixelSink&, const QRectF&, double) {}
     void sparkles(PixelSink& sink, const QRectF&, double t);
     void jumpingFish(PixelSink& sink, const QRectF&, double t);
     void smoke(PixelSink& sink, const QRectF&, double t);
@@ -109,6 +150,11 @@ private:
     void butterflies(PixelSink& sink, const QRectF&, double t);
     void fireflies(PixelSink& sink, const QRectF&, double t);
     void beam(PixelSink& sink, const QRectF&, double t);
+    void cloudShadows(PixelSink& sink, const QRectF&, double t);
+    void gulls(PixelSink& sink, const QRectF&, double t);
+    void flock(PixelSink& sink, const QRectF&, double t);
+    void clouds(PixelSink& sink, const QRectF&, double t);
+    void cloudLanes(PixelSink& sink, double t, bool shadow);
     void hoverOutline(PixelSink& sink, const QRectF&, double t);
     void selectionOutline(PixelSink& sink, const QRectF&, double t);
 

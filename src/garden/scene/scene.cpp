@@ -229,6 +229,9 @@ void Scene::dispose() {
     for (auto& image : m_images) image.reset();
     m_sway.clear();
     m_outlines.clear();
+    m_seaField.clear();
+    m_pendingField.reset();
+    m_clouds.clear();
 }
 
 }  // namespace verdanel::diorama

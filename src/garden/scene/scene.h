@@ -49,6 +49,14 @@ std::vector<uint8_t> afloatMask(const DioramaArt& art);
 // Where sea life may be drawn: sea pixels off the afloat mask and outside 1.3 times the pond.
 std::vector<uint8_t> waterMask(const DioramaArt& art, const DioramaLayout& layout, const std::vector<uint8_t>& afloat);
 
+// The geometry of one cloud shape: its image size and its ellipses (cx, cy, rx, ry), upper lobes
+// first, in image coordinates.
+struct CloudShape {
+    int width = 0;
+    int height = 0;
+    std::vector<std::array<double, 4>> blobs;
+};
+
 // Everything cached for one scene key. Images are made on first use and go with the scene.
 class Scene {
 public:
@@ -76,6 +84,21 @@ public:
     bool isOpenWater(double x, double y);
     bool isAfloat(double x, double y);
 
+    // The coarse sea colour field of half-second frame k: one pixel per 4 x 4 art cell, for the cells
+    // from (col0, row0), cols x rows of them. Kept until evicted by a later request.
+    const QImage& seaField(int k, int col0, int row0, int cols, int rows, DioramaLight light);
+    int seaFieldImages() const { return int(m_seaField.size()); }
+    // Works ahead on a frame not asked for yet: its rows up to the share given (0..1) are made now,
+    // so that the request that comes half a second later finds most of the work done.
+    void prepareSeaField(int k, int col0, int row0, int cols, int rows, DioramaLight light, double share);
+    bool hasSeaField(int k) const;
+
+    // Cloud shapes are shared by every scene and made once per run.
+    static const CloudShape& cloudShape(int index);
+    static int cloudSize(int index) { return cloudShape(index).width; }
+    // The lit cloud or its shadow for a light, made once per scene.
+    const QImage& cloud(int index, bool shadow, DioramaLight light);
+
     // Frees every image.
     void dispose();
 
@@ -86,6 +109,15 @@ private:
     std::array<std::optional<QImage>, island::kLightCount> m_images;
     std::map<std::tuple<int, int, int>, QImage> m_sway;
     std::map<std::pair<QString, uint32_t>, std::optional<QImage>> m_outlines;
+    std::map<std::tuple<int, int, int, int, int, int>, QImage> m_seaField;
+    struct PendingField {
+        std::tuple<int, int, int, int, int, int> key;
+        std::vector<uint32_t> pixels;
+        int rowsDone = 0;
+    };
+    std::optional<PendingField> m_pendingField;
+    void seaFieldRows(PendingField& field, int upTo);
+    std::map<std::tuple<int, bool, int>, QImage> m_clouds;
     std::optional<std::vector<uint8_t>> m_afloat;
     std::optional<std::vector<uint8_t>> m_openWater;
     int m_imagesMade = 0;

@@ -1,5 +1,7 @@
 #include "ui/garden/island_cards.h"
 
+#include "garden/scene/portraits.h"
+
 #include <QEvent>
 #include <QBoxLayout>
 #include <QHash>
@@ -485,10 +487,9 @@ SpeciesCard::SpeciesCard(const TreeSpecies& species, bool discovered, int width,
     column->setContentsMargins(4, 8, 4, 8);
     column->setSpacing(4);
     if (discovered) {
-        const QImage sprite = treeSprite(species, 5, false, 64, Season::spring, true);
-        auto* picture = new Painted(sprite.size(), [sprite](QPainter& p, const QRect&) {
-            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.drawImage(0, 0, sprite);
+        const diorama::TreeSprite sprite{species, 5, false, 64, Season::spring, true};
+        auto* picture = new Painted(sprite.viewSize().toSize(), [sprite](QPainter& p, const QRect& r) {
+            sprite.painter().paint(p, QRectF(r));
         });
         column->addWidget(picture, 0, Qt::AlignHCenter);
     } else {

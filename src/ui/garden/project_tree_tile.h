@@ -6,14 +6,10 @@
 
 #include "core/seasons.h"
 #include "garden/model/tree_species.h"
+#include "garden/scene/portraits.h"
 #include "records/task_list.h"
 
 namespace verdanel {
-
-// A tree's pixel portrait `size` wide and 72 x size / 64 high: the species at a level (-1 a seed,
-// 0..4, 5 and above full grown), dormant or not, in a season, on its grass mound with `ground`.
-// The portrait is scaled in whole blocks, without smoothing.
-QImage treeSprite(const TreeSpecies& species, int level, bool dormant, int size, Season season, bool ground);
 
 // The square portrait of a project's tree: a `panel` tile with a 1 px `border` outline and
 // radius 16, the tree standing at the bottom centre. Redrawn whenever the controller notifies
@@ -45,7 +41,7 @@ private:
     bool m_dormant = false;
     QString m_speciesKey;
     Season m_season = Season::spring;
-    QImage m_sprite;
+    std::optional<diorama::TreeSprite> m_sprite;
 };
 
 }  // namespace verdanel

@@ -52,14 +52,15 @@ TEST(DioramaPainter, WithoutMotionOnlyTheHeldLayersDraw) {
     EXPECT_TRUE(has(steps, kSmoke));
     EXPECT_TRUE(has(steps, kBees));
     EXPECT_TRUE(has(steps, kButterflies));
-    // Sea colour, island image and no swaying crowns.
-    ASSERT_GE(sink.calls.size(), 2u);
+    // Sea colour, one sea-field frame, island image and no swaying crowns.
+    ASSERT_GE(sink.calls.size(), 3u);
     EXPECT_EQ(sink.calls[0].kind, RecordingSink::Call::fill);
     EXPECT_EQ(sink.calls[1].kind, RecordingSink::Call::image);
-    EXPECT_EQ(sink.calls[1].rect, QRectF(10, 10, 200, 160));
+    EXPECT_EQ(sink.calls[2].kind, RecordingSink::Call::image);
+    EXPECT_EQ(sink.calls[2].rect, QRectF(10, 10, 200, 160));
     EXPECT_EQ(std::count_if(sink.calls.begin(), sink.calls.end(),
                             [](const auto& c) { return c.step == 0 && c.kind == RecordingSink::Call::image; }),
-              1);
+              2);
 }
 
 TEST(DioramaPainter, LayersByLightAndSeason) {
