@@ -18,6 +18,7 @@
 #include "state/app_controller.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
+#include "ui/settings/avatar_editor.h"
 #include "ui/tasks/task_detail.h"
 #include "verdanel_version.h"
 
@@ -115,6 +116,7 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     app.cameras = createCameraService();
     taskDetailServices().files = app.files.get();
     taskDetailServices().cameras = app.cameras.get();
+    avatarEditorServices().files = app.files.get();
     //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);
     app.sessions = std::make_unique<SessionStore>(*app.secrets);

@@ -57,6 +57,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QBuffer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,7 @@ struct Screen {
 bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
+bool signInWithPicture(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
@@ -563,6 +565,13 @@ QList<Screen> screens() {
              processFor(100);
              return true;
          }},
+        // The profile picture's dialog over the settings page, for a user who has a picture.
+        {QStringLiteral("settings-avatar"), signInWithPicture, keys::homePage(),
+         [](Rig& rig) {
+             if (!showSettings(rig) || !clickKey(rig, keys::settingsAvatar())) return false;
+             processFor(150);
+             return true;
+         }},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         // The garden: projects at every stage in two areas, one selected, filtered to two stages
@@ -674,6 +683,40 @@ QList<Screen> screens() {
 bool signIn(Rig& rig, TestServer& server) {
     return ok(awaitTask(rig.controller->connect(server.url()))) &&
            ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+}
+
+// Signed in with a profile picture the server holds: a leafy green square.
+bool signInWithPicture(Rig& rig, TestServer& server) {
+    if (!signIn(rig, server)) return false;
+    const QString ana = rig.controller->user()->id;
+    QImage picture(320, 320, QImage::Format_RGB32);
+    picture.fill(QColor(0x7f, 0xb0, 0x69));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3e, 0x7a, 0x4a));
+        p.drawEllipse(QRectF(60, 40, 200, 240));
+        p.setBrush(QColor(0xf2, 0xd0, 0x8a));
+        p.drawEllipse(QRectF(130, 120, 60, 60));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("GET", QStringLiteral("/users/%1/avatar").arg(ana), [png](const ServerRequest&, const QString&) {
+        ServerResponse r;
+        r.body = png;
+        r.contentType = "image/png";
+        return r;
+    });
+    server.route("PUT", QStringLiteral("/me/avatar"), [ana](const ServerRequest&, const QString&) {
+        return ServerResponse::json(200, QJsonObject{{"id", ana},
+                                                     {"display_name", "Ana"},
+                                                     {"email", "ana@verdanel.test"},
+                                                     {"avatar_url", QStringLiteral("/api/v1/users/%1/avatar").arg(ana)}});
+    });
+    return ok(awaitTask(rig.controller->setAvatar(png)));
 }
 
 bool signInNarrow(Rig& rig, TestServer& server) {

@@ -27,6 +27,7 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/settings/avatar_editor.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 #include "platform/system_platform.h"
@@ -134,6 +135,7 @@ void fillHomeSlots() {
     fillGardenSlots(table);
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
+    fillAvatarSlots();
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

@@ -428,6 +428,14 @@ inline QString navPin() { return QStringLiteral("menu-fijar"); }
 inline QString navGroupMenu() { return QStringLiteral("menu-agrupar"); }
 inline QString navCreate() { return QStringLiteral("menu-crear"); }
 inline QString navProfile() { return QStringLiteral("menu-perfil"); }
+// The signed-in user's picture in the sidebar's profile row and on the settings page, and the
+// dialog "Foto de perfil" it opens.
+inline QString navProfileAvatar() { return QStringLiteral("perfil-avatar"); }
+inline QString settingsAvatar() { return QStringLiteral("ajustes-avatar"); }
+inline QString avatarEditor() { return QStringLiteral("foto-perfil"); }
+inline QString avatarPick() { return QStringLiteral("foto-perfil-elegir"); }
+inline QString avatarRemove() { return QStringLiteral("foto-perfil-quitar"); }
+inline QString avatarError() { return QStringLiteral("foto-perfil-error"); }
 inline QString navSelectionBar() { return QStringLiteral("seleccion-espacios"); }
 inline QString navGarden() { return QStringLiteral("menu-jardin"); }
 inline QString navHistory() { return QStringLiteral("menu-historico"); }
