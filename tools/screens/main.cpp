@@ -35,6 +35,8 @@
 #include "core/daylight.h"
 #include "platform/desktop.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/shell/nav_widgets.h"
+#include "ui/spaces/space_actions.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
@@ -69,6 +71,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
@@ -123,6 +126,7 @@ bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
 bool showSettings(Rig& rig);
+bool showSpaceMenus(Rig& rig, int which);
 bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
@@ -565,6 +569,13 @@ QList<Screen> screens() {
              processFor(100);
              return true;
          }},
+        // The menus and pickers of spaces over the home screen grouped by area: a list's menu at its
+        // sidebar row, the area's menu at its header, the list's area picker and the merge chooser.
+        {QStringLiteral("space-menu"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 0); }},
+        {QStringLiteral("space-area-menu"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 1); }},
+        {QStringLiteral("space-area-picker"), signIn, keys::homePage(),
+         [](Rig& rig) { return showSpaceMenus(rig, 2); }},
+        {QStringLiteral("space-merge"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 3); }},
         // The profile picture's dialog over the settings page, for a user who has a picture.
         {QStringLiteral("settings-avatar"), signInWithPicture, keys::homePage(),
          [](Rig& rig) {
@@ -1514,6 +1525,41 @@ bool showMomentsEditor(Rig& rig) {
     processFor(50);
     if (!clickKey(rig, keys::momentDelete(gone))) return false;
     processFor(100);
+    return true;
+}
+
+// The demo's "Compra" in the sidebar grouped by area, then: 0 its menu, 1 its area's menu, 2 its
+// area picker, 3 the merge chooser.
+bool showSpaceMenus(Rig& rig, int which) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    c.setSidebarGroupMode(QStringLiteral("area"));
+    std::optional<TaskList> compra;
+    for (const TaskList& l : c.lists())
+        if (l.name == QStringLiteral("Compra")) compra = l;
+    if (!compra) return false;
+    const auto rightClick = [](QWidget* w) {
+        QTest::mouseClick(w, Qt::RightButton, {}, w->rect().center());
+        return true;
+    };
+    QWidget* target = nullptr;
+    if (which == 0) {
+        waitUntil([&] { return (target = rig.view->findChild<QWidget*>(keys::navListRow(compra->id))) != nullptr; });
+        if (!target || !rightClick(target)) return false;
+    } else if (which == 1) {
+        waitUntil([&] {
+            for (auto* h : rig.view->findChildren<AreaSectionHeader*>())
+                if (h->title() == QStringLiteral("Casa") && h->isVisible()) target = h;
+            return target != nullptr;
+        });
+        if (!target || !rightClick(target)) return false;
+    } else if (which == 2) {
+        pickSpaceArea(home, *compra);
+    } else {
+        mergeListFlow(home, *compra, {});
+    }
+    processFor(150);
     return true;
 }
 

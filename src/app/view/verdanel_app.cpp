@@ -10,6 +10,7 @@
 #include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/garden/garden_view.h"
+#include "ui/garden/project_composer.h"
 #include "ui/progress/progress_page.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/habits/my_day_habits_card.h"
@@ -30,6 +31,7 @@
 #include "ui/settings/avatar_editor.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/spaces/space_actions.h"
 #include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
@@ -136,6 +138,11 @@ void fillHomeSlots() {
     if (!table.settingsScreen)
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
     fillAvatarSlots();
+    fillSpaceSlots();
+    if (!spaceSlots().plantProject)
+        spaceSlots().plantProject = [](QWidget* context, OpenView onOpen, const QString& areaId) {
+            plantProject(context, std::move(onOpen), areaId);
+        };
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

@@ -420,6 +420,15 @@ inline QString areaComposerIcon() { return QStringLiteral("compositor-area-icono
 inline QString areaComposerName() { return QStringLiteral("compositor-area-nombre"); }
 inline QString areaComposerCancel() { return QStringLiteral("compositor-area-cancelar"); }
 inline QString areaComposerSubmit() { return QStringLiteral("compositor-area-crear"); }
+// The menus and pickers of spaces shown as dialogs: a menu entry by its value, the area
+// picker's areas ("ninguna" for no area, "nueva" for a new one), the merge targets and the
+// project stages.
+inline QString spaceMenuChoice(QStringView value) { return withId(u"espacio", value); }
+inline QString spaceAreaChoice(QStringView areaId) { return withId(u"elegir-area", areaId); }
+inline QString spaceAreaNone() { return QStringLiteral("elegir-area-ninguna"); }
+inline QString spaceAreaNew() { return QStringLiteral("elegir-area-nueva"); }
+inline QString mergeChoice(QStringView listId) { return withId(u"unir", listId); }
+inline QString projectStatusChoice(QStringView status) { return withId(u"estado", status); }
 
 // The navigation panel (sidebar).
 inline QString navPanel() { return QStringLiteral("panel-navegacion"); }
