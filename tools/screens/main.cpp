@@ -1539,8 +1539,24 @@ bool showSpaceMenus(Rig& rig, int which) {
     for (const TaskList& l : c.lists())
         if (l.name == QStringLiteral("Compra")) compra = l;
     if (!compra) return false;
-    const auto rightClick = [](QWidget* w) {
-        QTest::mouseClick(w, Qt::RightButton, {}, w->rect().center());
+    // The row is scrolled into the sidebar's view first; a menu that would reach past the window's
+    // bottom opens upwards from the click, as it does at the bottom of a screen.
+    const auto rightClick = [&rig](QWidget* w) {
+        processFor(100);
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(w, 0, 24);
+                break;
+            }
+        processFor(50);
+        const QPoint at = w->rect().center();
+        QTest::mouseClick(w, Qt::RightButton, {}, at);
+        processFor(50);
+        const int bottom = rig.view->mapToGlobal(QPoint(0, rig.view->height())).y();
+        const int click = w->mapToGlobal(at).y();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top) && top->isVisible() && top->geometry().bottom() >= bottom)
+                top->move(top->x(), click - top->height());
         return true;
     };
     QWidget* target = nullptr;
