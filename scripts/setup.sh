@@ -10,6 +10,8 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev libsimdjson-dev libqrencode-dev qtkeychain-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-noto-color-emoji unicode-data unicode-cldr-core
+  # Qt's WebP reader (and other image formats), for profile pictures picked as .webp.
+  qt6-image-formats-plugins
   # Tools some tests need, so that they run instead of skipping: a private D-Bus for the
   # notification tests, clang with its libFuzzer runtime for the fuzz smoke test.
   dbus-daemon clang-14 libclang-rt-14-dev

@@ -19,6 +19,7 @@
 #include "ui/kit/fonts.h"
 #include "ui/kit/theme.h"
 #include "ui/settings/data_transfer.h"
+#include "ui/settings/avatar_editor.h"
 #include "ui/tasks/task_detail.h"
 #include "verdanel_version.h"
 
@@ -117,6 +118,7 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     taskDetailServices().files = app.files.get();
     dataTransferServices().files = app.files.get();
     taskDetailServices().cameras = app.cameras.get();
+    avatarEditorServices().files = app.files.get();
     //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);
     app.sessions = std::make_unique<SessionStore>(*app.secrets);

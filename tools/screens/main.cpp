@@ -46,6 +46,8 @@
 #include "ui/settings/data_transfer.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
+#include "ui/shell/nav_widgets.h"
+#include "ui/spaces/space_actions.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/filter_editor.h"
@@ -70,6 +72,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QBuffer>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +84,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
@@ -129,11 +133,13 @@ struct Screen {
 bool signInNarrow(Rig& rig, TestServer& server);
 
 bool signIn(Rig& rig, TestServer& server);
+bool signInWithPicture(Rig& rig, TestServer& server);
 bool showHabits(Rig& rig, bool empty, bool narrow);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
 bool showSettings(Rig& rig);
+bool showSpaceMenus(Rig& rig, int which);
 bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
@@ -658,6 +664,20 @@ QList<Screen> screens() {
              return signIn(rig, server);
          },
          keys::homePage(), showTodoCode},
+        // The menus and pickers of spaces over the home screen grouped by area: a list's menu at its
+        // sidebar row, the area's menu at its header, the list's area picker and the merge chooser.
+        {QStringLiteral("space-menu"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 0); }},
+        {QStringLiteral("space-area-menu"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 1); }},
+        {QStringLiteral("space-area-picker"), signIn, keys::homePage(),
+         [](Rig& rig) { return showSpaceMenus(rig, 2); }},
+        {QStringLiteral("space-merge"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 3); }},
+        // The profile picture's dialog over the settings page, for a user who has a picture.
+        {QStringLiteral("settings-avatar"), signInWithPicture, keys::homePage(),
+         [](Rig& rig) {
+             if (!showSettings(rig) || !clickKey(rig, keys::settingsAvatar())) return false;
+             processFor(150);
+             return true;
+         }},
         // My Day at 15:00 with its habits card: the afternoon's habits, a pending morning one, the
         // later and done folds, a counted habit with "+1" and open steps; then narrow.
         // The garden: projects at every stage in two areas, one selected, filtered to two stages
@@ -788,6 +808,40 @@ QList<Screen> screens() {
 bool signIn(Rig& rig, TestServer& server) {
     return ok(awaitTask(rig.controller->connect(server.url()))) &&
            ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+}
+
+// Signed in with a profile picture the server holds: a leafy green square.
+bool signInWithPicture(Rig& rig, TestServer& server) {
+    if (!signIn(rig, server)) return false;
+    const QString ana = rig.controller->user()->id;
+    QImage picture(320, 320, QImage::Format_RGB32);
+    picture.fill(QColor(0x7f, 0xb0, 0x69));
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3e, 0x7a, 0x4a));
+        p.drawEllipse(QRectF(60, 40, 200, 240));
+        p.setBrush(QColor(0xf2, 0xd0, 0x8a));
+        p.drawEllipse(QRectF(130, 120, 60, 60));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("GET", QStringLiteral("/users/%1/avatar").arg(ana), [png](const ServerRequest&, const QString&) {
+        ServerResponse r;
+        r.body = png;
+        r.contentType = "image/png";
+        return r;
+    });
+    server.route("PUT", QStringLiteral("/me/avatar"), [ana](const ServerRequest&, const QString&) {
+        return ServerResponse::json(200, QJsonObject{{"id", ana},
+                                                     {"display_name", "Ana"},
+                                                     {"email", "ana@verdanel.test"},
+                                                     {"avatar_url", QStringLiteral("/api/v1/users/%1/avatar").arg(ana)}});
+    });
+    return ok(awaitTask(rig.controller->setAvatar(png)));
 }
 
 bool signInNarrow(Rig& rig, TestServer& server) {
@@ -1982,6 +2036,57 @@ bool showImport(Rig& rig, bool confirmation) {
     });
     processFor(100);
     return shown;
+}
+
+// The demo's "Compra" in the sidebar grouped by area, then: 0 its menu, 1 its area's menu, 2 its
+// area picker, 3 the merge chooser.
+bool showSpaceMenus(Rig& rig, int which) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    c.setSidebarGroupMode(QStringLiteral("area"));
+    std::optional<TaskList> compra;
+    for (const TaskList& l : c.lists())
+        if (l.name == QStringLiteral("Compra")) compra = l;
+    if (!compra) return false;
+    // The row is scrolled into the sidebar's view first; a menu that would reach past the window's
+    // bottom opens upwards from the click, as it does at the bottom of a screen.
+    const auto rightClick = [&rig](QWidget* w) {
+        processFor(100);
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(w, 0, 24);
+                break;
+            }
+        processFor(50);
+        const QPoint at = w->rect().center();
+        QTest::mouseClick(w, Qt::RightButton, {}, at);
+        processFor(50);
+        const int bottom = rig.view->mapToGlobal(QPoint(0, rig.view->height())).y();
+        const int click = w->mapToGlobal(at).y();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(top) && top->isVisible() && top->geometry().bottom() >= bottom)
+                top->move(top->x(), click - top->height());
+        return true;
+    };
+    QWidget* target = nullptr;
+    if (which == 0) {
+        waitUntil([&] { return (target = rig.view->findChild<QWidget*>(keys::navListRow(compra->id))) != nullptr; });
+        if (!target || !rightClick(target)) return false;
+    } else if (which == 1) {
+        waitUntil([&] {
+            for (auto* h : rig.view->findChildren<AreaSectionHeader*>())
+                if (h->title() == QStringLiteral("Casa") && h->isVisible()) target = h;
+            return target != nullptr;
+        });
+        if (!target || !rightClick(target)) return false;
+    } else if (which == 2) {
+        pickSpaceArea(home, *compra);
+    } else {
+        mergeListFlow(home, *compra, {});
+    }
+    processFor(150);
+    return true;
 }
 
 // The settings page with a reminder offset, hidden views and fixed day hours stored.

@@ -11,6 +11,7 @@
 #include "ui/habits/habits_page.h"
 #include "ui/garden/garden_view.h"
 #include "ui/progress/progress_habits_tab.h"
+#include "ui/garden/project_composer.h"
 #include "ui/progress/progress_page.h"
 #include "ui/progress/history_view.h"
 #include "ui/progress/progress_page_slots.h"
@@ -31,10 +32,12 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
 #include "ui/shell/shell_pop_layer.h"
+#include "ui/settings/avatar_editor.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 #include "ui/settings/data_transfer.h"
 #include "ui/settings/server_pages.h"
+#include "ui/spaces/space_actions.h"
 #include "platform/system_platform.h"
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/my_day_suggestions.h"
@@ -144,6 +147,12 @@ void fillHomeSlots() {
         table.settingsScreen = [](QWidget* context) -> QWidget* { return new SettingsScreen(context); };
     fillServerSettingsSlots(settingsSlots());
     fillDataTransferSlots(settingsSlots());
+    fillAvatarSlots();
+    fillSpaceSlots();
+    if (!spaceSlots().plantProject)
+        spaceSlots().plantProject = [](QWidget* context, OpenView onOpen, const QString& areaId) {
+            plantProject(context, std::move(onOpen), areaId);
+        };
     if (!settingsSlots().autostart) settingsSlots().autostart = createAutostart(QCoreApplication::applicationFilePath());
     fillHabitEditorSlots();
     fillTaskListParts();

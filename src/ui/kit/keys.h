@@ -421,6 +421,15 @@ inline QString areaComposerIcon() { return QStringLiteral("compositor-area-icono
 inline QString areaComposerName() { return QStringLiteral("compositor-area-nombre"); }
 inline QString areaComposerCancel() { return QStringLiteral("compositor-area-cancelar"); }
 inline QString areaComposerSubmit() { return QStringLiteral("compositor-area-crear"); }
+// The menus and pickers of spaces shown as dialogs: a menu entry by its value, the area
+// picker's areas ("ninguna" for no area, "nueva" for a new one), the merge targets and the
+// project stages.
+inline QString spaceMenuChoice(QStringView value) { return withId(u"espacio", value); }
+inline QString spaceAreaChoice(QStringView areaId) { return withId(u"elegir-area", areaId); }
+inline QString spaceAreaNone() { return QStringLiteral("elegir-area-ninguna"); }
+inline QString spaceAreaNew() { return QStringLiteral("elegir-area-nueva"); }
+inline QString mergeChoice(QStringView listId) { return withId(u"unir", listId); }
+inline QString projectStatusChoice(QStringView status) { return withId(u"estado", status); }
 
 // The navigation panel (sidebar).
 inline QString navPanel() { return QStringLiteral("panel-navegacion"); }
@@ -429,6 +438,14 @@ inline QString navPin() { return QStringLiteral("menu-fijar"); }
 inline QString navGroupMenu() { return QStringLiteral("menu-agrupar"); }
 inline QString navCreate() { return QStringLiteral("menu-crear"); }
 inline QString navProfile() { return QStringLiteral("menu-perfil"); }
+// The signed-in user's picture in the sidebar's profile row and on the settings page, and the
+// dialog "Foto de perfil" it opens.
+inline QString navProfileAvatar() { return QStringLiteral("perfil-avatar"); }
+inline QString settingsAvatar() { return QStringLiteral("ajustes-avatar"); }
+inline QString avatarEditor() { return QStringLiteral("foto-perfil"); }
+inline QString avatarPick() { return QStringLiteral("foto-perfil-elegir"); }
+inline QString avatarRemove() { return QStringLiteral("foto-perfil-quitar"); }
+inline QString avatarError() { return QStringLiteral("foto-perfil-error"); }
 inline QString navSelectionBar() { return QStringLiteral("seleccion-espacios"); }
 inline QString navGarden() { return QStringLiteral("menu-jardin"); }
 inline QString navHistory() { return QStringLiteral("menu-historico"); }

@@ -1,10 +1,16 @@
 #include "ui/settings/avatar_crop.h"
 
 #include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 
 namespace verdanel {
 
@@ -45,6 +51,25 @@ std::optional<QByteArray> cropAvatarPng(const QByteArray& bytes) {
     buffer.open(QIODevice::WriteOnly);
     if (!out.save(&buffer, "PNG")) return std::nullopt;
     return png;
+}
+
+QCoro::Task<QByteArray> cropAvatar(QByteArray bytes) {
+    // The promise always gets a result, so the awaited future never ends without one.
+    auto promise = std::make_shared<QPromise<std::optional<QByteArray>>>();
+    QFuture<std::optional<QByteArray>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        std::optional<QByteArray> png;
+        try {
+            png = cropAvatarPng(bytes);
+        } catch (const std::exception&) {  // an allocation that failed: no picture
+        }
+        promise->addResult(std::move(png));
+        promise->finish();
+    });
+    std::optional<QByteArray> png = co_await future;
+    if (!png) throw std::runtime_error("the picked file is not a readable image");
+    co_return std::move(*png);
 }
 
 }  // namespace verdanel

@@ -6,7 +6,6 @@
 #include "state/app_controller.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/kit/app_scope.h"
-#include "ui/kit/avatars.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
@@ -24,6 +23,7 @@
 #include "ui/settings/settings_slots.h"
 #include "data/local_store.h"
 #include <QPainter>
+#include "ui/shell/editable_avatar.h"
 #include "ui/shell/home_slots.h"
 #include "ui/shell/shell_widgets.h"
 #include "ui/tasks/glyph_button.h"
@@ -191,11 +191,9 @@ public:
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(12, 10, 16, 10);
         h->setSpacing(12);
-        m_avatarSlot = new QWidget;
-        m_avatarSlot->setFixedSize(46, 46);
-        new QHBoxLayout(m_avatarSlot);
-        m_avatarSlot->layout()->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(m_avatarSlot);
+        m_avatar = new EditableAvatar(21, false);
+        m_avatar->setObjectName(keys::settingsAvatar());
+        h->addWidget(m_avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         const Theme& th = activeTheme();
@@ -214,12 +212,7 @@ public:
         m_name->setText(profile.displayName);
         m_email->setText(email);
         setAccessibleName(profile.displayName);
-        if (m_avatar && m_avatar->profile().id == profile.id && m_avatar->profile().displayName == profile.displayName &&
-            m_avatar->profile().avatarUrl == profile.avatarUrl)
-            return;
-        delete m_avatar;
-        m_avatar = new UserAvatar(profile, 21, m_avatarSlot);
-        m_avatarSlot->layout()->addWidget(m_avatar);
+        m_avatar->setProfile(profile);
     }
     QSize sizeHint() const override { return {320, 68}; }
 
@@ -243,8 +236,7 @@ protected:
     }
 
 private:
-    QWidget* m_avatarSlot;
-    QPointer<UserAvatar> m_avatar;
+    EditableAvatar* m_avatar;
     QLabel* m_name;
     QLabel* m_email;
 };

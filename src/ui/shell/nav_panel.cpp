@@ -13,7 +13,6 @@
 #include "core/habit_calendar.h"
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
-#include "ui/kit/avatars.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/glyphs.h"
@@ -23,6 +22,7 @@
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/shell/editable_avatar.h"
 #include "ui/shell/garden_nav_card.h"
 #include "ui/shell/nav_menus.h"
 #include "ui/shell/nav_widgets.h"
@@ -541,15 +541,13 @@ NavPanel::NavPanel(const NavigationPanelArgs& args, QWidget* parent) : QWidget(p
     };
     m_profile = profile;
     auto* row = new QHBoxLayout(profile);
-    row->setContentsMargins(8, 0, 10, 0);
+    // The editable avatar's square keeps 2 px around the circle: the circle stays 8 from the edge.
+    row->setContentsMargins(6, 0, 10, 0);
     row->setSpacing(0);
-    auto* avatarSlot = new QWidget(profile);
-    avatarSlot->setObjectName(QStringLiteral("perfil-avatar"));
-    avatarSlot->setFixedSize(24, 24);
-    avatarSlot->setLayout(new QHBoxLayout);
-    avatarSlot->layout()->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(avatarSlot);
-    row->addSpacing(8);
+    auto* avatar = new EditableAvatar(12, true, profile);
+    avatar->setObjectName(keys::navProfileAvatar());
+    row->addWidget(avatar);
+    row->addSpacing(5);
     auto* name = new ElidedName;
     name->setParent(profile);
     m_profileName = name;
@@ -736,15 +734,7 @@ void NavPanel::updateFooter() {
         name->updateGeometry();
         name->update();
     }
-    QWidget* slot = m_profile->findChild<QWidget*>(QStringLiteral("perfil-avatar"));
-    const Profile profile = c->user()->profile();
-    auto* avatar = slot->findChild<UserAvatar*>();
-    if (!avatar || avatar->profile().id != profile.id || avatar->profile().avatarUrl != profile.avatarUrl ||
-        avatar->profile().displayName != profile.displayName) {
-        delete avatar;
-        avatar = new UserAvatar(profile, 12, slot);
-        slot->layout()->addWidget(avatar);
-    }
+    m_profile->findChild<EditableAvatar*>(keys::navProfileAvatar())->setProfile(c->user()->profile());
 }
 
 void NavPanel::tapSpace(const TaskList& list, Qt::KeyboardModifiers modifiers) {

@@ -2,8 +2,11 @@
 // 320 x 320 PNG, and bytes that are no image refused.
 #include "ui/settings/avatar_crop.h"
 
+#include "support/await_task.h"
+
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -50,4 +53,23 @@ TEST(AvatarCrop, RefusesWhatIsNoImage) {
     const char dims[] = {0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20};
     huge.replace(16, 8, QByteArray(dims, 8));
     EXPECT_FALSE(cropAvatarPng(huge));
+}
+
+TEST(AvatarCrop, WebPIsReadWhenQtHasItsPlugin) {
+    if (!QImageWriter::supportedImageFormats().contains("webp")) GTEST_SKIP() << "no WebP plug-in";
+    const std::optional<QByteArray> png = cropAvatarPng(picture(1200, 800, "WEBP"));
+    ASSERT_TRUE(png);
+    const QImage out = QImage::fromData(*png, "PNG");
+    EXPECT_EQ(out.size(), QSize(320, 320));
+    EXPECT_GT(out.pixelColor(160, 160).green(), 200);
+}
+
+TEST(AvatarCrop, RunsOnAWorkerThreadAndFailsThroughTheTask) {
+    const auto ok = test::awaitTask(cropAvatar(picture(4000, 3000)));
+    ASSERT_TRUE(ok.done);
+    ASSERT_FALSE(ok.error);
+    EXPECT_EQ(QImage::fromData(*ok.value, "PNG").size(), QSize(320, 320));
+    const auto refused = test::awaitTask(cropAvatar(QByteArray("no es una imagen")));
+    ASSERT_TRUE(refused.done);
+    EXPECT_TRUE(refused.error);
 }
