@@ -302,6 +302,19 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
     return host->push(frame, o, std::move(done));
 }
 
+QWidget* pageLeadingButton(QWidget* context, QWidget* page) {
+    if (!context) return nullptr;
+    if (QWidget* close = dialogCloseButton(context)) return close;
+    if (dialogDepthOf(context) != 0) return nullptr;
+    auto* back = new KitButton(ButtonVariant::icon);
+    back->setGlyph(glyph::kBack);
+    back->setToolTip(plainToolTip(QStringLiteral("Volver")));
+    QObject::connect(back, &QAbstractButton::clicked, page, [page] {
+        if (Navigator* nav = Navigator::of(page)) nav->maybePop();
+    });
+    return back;
+}
+
 QWidget* dialogCloseButton(QWidget* context) {
     if (dialogDepthOf(context) != 1) return nullptr;
     auto* b = new KitButton(ButtonVariant::icon);

@@ -132,6 +132,10 @@ private:
 // closes the page's route with nothing.
 QWidget* dialogCloseButton(QWidget* context);
 
+// What leads a page's app bar: inside one dialog level its close button; as a pushed page a back
+// button ("Volver") that goes back on the navigator holding `page`; nothing in a nested dialog.
+QWidget* pageLeadingButton(QWidget* context, QWidget* page);
+
 // showAnchoredPanel: a panel `width` wide, 6 below `anchor` (or above it when it does not fit),
 // with the title, the body and the actions (wrapping, aligned to the end). It closes with what
 // the body or actions close it with, or nothing on a dismissal.

@@ -30,6 +30,7 @@ struct IconGlyph {
 
 namespace glyph {
 constexpr IconGlyph kClose{0xE4F7};
+constexpr IconGlyph kBack{0xE059};  // arrow left
 constexpr IconGlyph kCamera{0xE10F};
 constexpr IconGlyph kCameraRotate{0xE7A5};
 }  // namespace glyph

@@ -22,20 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Inside one dialog level the close button leads; as a pushed page, the back button.
-QWidget* pageLeading(QWidget* context, QWidget* page) {
-    if (!context) return nullptr;
-    if (QWidget* close = dialogCloseButton(context)) return close;
-    if (dialogDepthOf(context) != 0) return nullptr;
-    auto* back = new KitButton(ButtonVariant::icon);
-    back->setGlyph(IconGlyph{0xE059});
-    back->setToolTip(plainToolTip(u"Volver"_s));
-    QObject::connect(back, &QAbstractButton::clicked, page, [page] {
-        if (Navigator* nav = Navigator::of(page)) nav->maybePop();
-    });
-    return back;
-}
-
 QWidget* centred(QWidget* child) {
     auto* box = new QWidget;
     auto* v = new QVBoxLayout(box);
@@ -87,7 +73,7 @@ RemoteList::RemoteList(QWidget* context, const QString& title, Load load, ItemBu
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    auto* bar = new KitAppBar(title, pageLeading(context, this));
+    auto* bar = new KitAppBar(title, pageLeadingButton(context, this));
     bar->setObjectName(keys::remoteTitle());
     m_column->addWidget(bar);
     if (buttonBuilder) {

@@ -57,7 +57,8 @@ struct TokenSpec {
 };
 
 // "Nuevo token": the name (pre-filled with `initialName`), what it may do and when it expires.
-// `done` gets the spec on "Crear" (or Enter) with a name that is not blank, nothing when closed.
+// `done` gets the chosen name, scope and expiry on "Crear" (or Enter) with a name that is not
+// blank, nothing when closed.
 Route* showNewTokenDialog(QWidget* context, const QString& initialName,
                           std::function<void(std::optional<TokenSpec>)> done);
 

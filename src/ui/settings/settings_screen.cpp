@@ -349,21 +349,7 @@ SettingsScreen::SettingsScreen(QWidget* context, QWidget* parent) : QWidget(pare
     auto* bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    // Inside one dialog level the close button leads; as a pushed page, the back button.
-    QWidget* leading = nullptr;
-    if (context) {
-        leading = dialogCloseButton(context);
-        if (!leading && dialogDepthOf(context) == 0) {
-            auto* back = new KitButton(ButtonVariant::icon);
-            back->setGlyph(IconGlyph{0xE059});
-            back->setToolTip(plainToolTip(QStringLiteral("Volver")));
-            connect(back, &QAbstractButton::clicked, this, [this] {
-                if (Navigator* nav = Navigator::of(this)) nav->maybePop();
-            });
-            leading = back;
-        }
-    }
-    bodyLayout->addWidget(new KitAppBar(QStringLiteral("Ajustes"), leading));
+    bodyLayout->addWidget(new KitAppBar(QStringLiteral("Ajustes"), pageLeadingButton(context, this)));
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

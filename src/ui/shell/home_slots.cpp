@@ -22,7 +22,7 @@ QWidget* notBuiltPage(const QString& what, QWidget* parent) {
     // The way back: it closes whatever holds the page (a pushed page or a dialog).
     auto* back = new KitButton(ButtonVariant::icon, {}, page);
     back->setObjectName(keys::notBuiltBack());
-    back->setGlyph(IconGlyph{0xE059});
+    back->setGlyph(glyph::kBack);
     back->setToolTip(plainToolTip(QStringLiteral("Volver")));
     back->setAccessibleName(QStringLiteral("Volver"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] { closeRoute(back); });

@@ -736,6 +736,7 @@ void TableBody::syncGroupRows() {
     };
     QSet<QString> seen;
     const QString doneKey = u"\x1f"_s;
+    const std::pair<int, int> span = m_view->visibleSpan(this);  // the group rows' part of the width
     for (int i = 0; i < m.rows.size(); ++i) {
         const TableRow& r = m.rows[i];
         if (r.kind == TableRow::Kind::task) continue;
@@ -776,8 +777,7 @@ void TableBody::syncGroupRows() {
             row->show();
         }
         if (auto* h = row->findChild<TaskGroupHeader*>()) h->setCollapsed(r.collapsed);
-        const auto [left, right] = m_view->visibleSpan(this);
-        row->setGeometry(left, m_tops[size_t(i)], right - left, r.height);
+        row->setGeometry(span.first, m_tops[size_t(i)], span.second - span.first, r.height);
     }
     for (auto it = m_groupRows.begin(); it != m_groupRows.end();) {
         if (!seen.contains(it.key()) || !it.value()) {
