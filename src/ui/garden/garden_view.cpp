@@ -401,6 +401,8 @@ void fillGardenSlots(HomeSlots& table) {
         table.gardenView = [](const SectionPageArgs& args, QWidget* parent) -> QWidget* {
             return new GardenView(args, parent);
         };
+    if (!table.gardenScoreRow)
+        table.gardenScoreRow = [](QWidget* parent) -> QWidget* { return new GardenScoreRow({}, true, parent); };
     if (!table.plantProject)
         table.plantProject = [](QWidget* context, std::function<void(const ViewRef&)> onOpen) {
             plantProject(context, std::move(onOpen));

@@ -18,6 +18,7 @@
 #include "ui/kit/shadows.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/shell/home_slots.h"
 #include "ui/shell/nav_widgets.h"
 
 namespace verdanel {
@@ -113,6 +114,10 @@ GardenNavCard::GardenNavCard(int height, QWidget* parent) : QAbstractButton(pare
     m_band = new QWidget(this);
     m_band->setObjectName(keys::islandBand());
     m_band->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (const auto& make = homeSlots().gardenScoreRow) {
+        m_score = make(this);
+        m_score->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }
@@ -176,11 +181,16 @@ GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskLis
     return in;
 }
 
-QRectF GardenNavCard::bandRect() const { return QRectF(1, height() - 48, width() - 2, 46); }
+namespace {
+// The band: 6 above the name line (18), 4 to the counters (20 or a little more) and 6 below.
+constexpr double kBand = 56;
+}  // namespace
+
+QRectF GardenNavCard::bandRect() const { return QRectF(1, height() - 2 - kBand, width() - 2, kBand); }
 
 QRectF GardenNavCard::islandRect() const {
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
-    return QRectF(card.left(), card.top(), card.width(), std::max(0.0, card.height() - 46));
+    return QRectF(card.left(), card.top(), card.width(), std::max(0.0, card.height() - kBand));
 }
 
 void GardenNavCard::resizeEvent(QResizeEvent*) {
@@ -199,6 +209,12 @@ void GardenNavCard::resizeEvent(QResizeEvent*) {
         m_chip->move(width() - 8 - m_chip->width(), 8);
     }
     if (m_band) m_band->setGeometry(bandRect().toRect());
+    if (m_score) {
+        const QRectF band = bandRect();
+        const int h = m_score->sizeHint().height();
+        m_score->setGeometry(int(band.left() + 11), int(band.top() + 6 + 18 + 4), int(band.width() - 22), h);
+        m_score->raise();
+    }
 }
 
 void GardenNavCard::paintEvent(QPaintEvent*) {
@@ -217,7 +233,7 @@ void GardenNavCard::paintEvent(QPaintEvent*) {
     // The band: card colour below a 1 px border line.
     p.save();
     p.setClipPath(shape);
-    const QRectF band(card.left(), card.bottom() - 46, card.width(), 46);
+    const QRectF band(card.left(), card.bottom() - kBand, card.width(), kBand);
     p.fillRect(band, t.card);
     p.fillRect(QRectF(band.left(), band.top(), band.width(), 1), t.border);
     p.restore();

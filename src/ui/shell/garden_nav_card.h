@@ -40,7 +40,8 @@ GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskLis
 
 // The island card at the top of the navigation panel: the still island with the season's chip,
 // and a band with the island's name and summary. A tap opens the garden; a secondary click offers
-// to rename the island. The score row takes its place once it exists.
+// to rename the island. Under the name, the island's resource counters (when the garden has filled
+// their slot).
 class GardenNavCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,6 +60,7 @@ public:
     Season season() const { return m_season; }
     QWidget* chip() const { return m_chip; }
     DioramaGarden* island() const { return m_island; }
+    QWidget* scoreRow() const { return m_score; }
 
     QSize sizeHint() const override { return {240, m_height}; }
 
@@ -82,6 +84,7 @@ private:
     Season m_season = Season::summer;
     QWidget* m_chip = nullptr;
     QWidget* m_band = nullptr;
+    QWidget* m_score = nullptr;
     DioramaGarden* m_island = nullptr;
     MenuHook m_menu;
 };

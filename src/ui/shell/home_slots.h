@@ -94,6 +94,10 @@ struct HomeSlots {
     // The command palette.
     std::function<void(QWidget* context)> commandPalette;
 
+    // The island's resource counters in their default style (no tap action), reading the island
+    // themselves; the island card of the navigation panel shows them under its name.
+    std::function<QWidget*(QWidget* parent)> gardenScoreRow;
+
     // The avatar editor of the signed-in user.
     std::function<void(QWidget* context)> showAvatarEditor;
 

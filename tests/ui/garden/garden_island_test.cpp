@@ -102,3 +102,30 @@ TEST_F(GardenIslandTest, IslandCardShowsTheStillIsland) {
     EXPECT_TRUE(island->findChildren<QAbstractButton*>().isEmpty());
     EXPECT_FALSE(island->frame().empty());
 }
+
+TEST_F(GardenIslandTest, IslandCardCountsTheIslandUnderItsNameAndATapOnThemOpensTheGarden) {
+    fillGardenSlots(homeSlots());
+    ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
+    flushEvents();
+    NavigatorWindow w = openNavigatorWindow(ctl, {300, 300}, [] { return new GardenNavCard(168); });
+    window = std::move(w.window);
+    flushEvents();
+    auto* card = window->findChild<GardenNavCard*>();
+    ASSERT_TRUE(card && card->scoreRow());
+    for (const char* key : {"marcador-conchas", "marcador-cosechas", "marcador-semanas"})
+        EXPECT_TRUE(findVisibleByKey<QWidget>(key)) << key;
+    // The counters sit in the band, under the name, and leave the island above them whole.
+    const QRect band = card->findChild<QWidget*>(keys::islandBand())->geometry();
+    EXPECT_TRUE(band.contains(card->scoreRow()->geometry())) << band.height();
+    EXPECT_LE(card->island()->geometry().bottom(), band.top());
+    int taps = 0;
+    QObject::connect(card, &QAbstractButton::clicked, [&] { ++taps; });
+    click(findVisibleByKey<QWidget>("marcador-cosechas"));
+    EXPECT_EQ(taps, 1);
+
+    ctl->setShellsEnabled(false);
+    flushEvents();
+    EXPECT_FALSE(findVisibleByKey<QWidget>("marcador-conchas"));
+    EXPECT_TRUE(findVisibleByKey<QWidget>("marcador-semanas"));
+    homeSlots() = HomeSlots{};
+}
