@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <cmath>
 
-#include "garden/island/obra_portrait.h"
 #include "ui/garden/project_tree_tile.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
@@ -33,14 +32,6 @@ constexpr IconGlyph kBuiltGlyph{0xE184, IconFont::fill};
 QColor alpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
     return c;
-}
-
-QImage artImage(const island::DioramaArt& art) {
-    const std::vector<uint32_t> pixels = art.pixels(island::DioramaLight::dia);
-    QImage image(art.width, art.height, QImage::Format_ARGB32);
-    for (int y = 0; y < art.height; ++y)
-        std::memcpy(image.scanLine(y), pixels.data() + size_t(y) * size_t(art.width), size_t(art.width) * 4);
-    return image;
 }
 
 int textHeight(const QString& text, const TextStyle& style, double width, int lines) {
@@ -120,20 +111,6 @@ TextStyle panelSmall(const QWidget* context, std::optional<QColor> color) {
 }
 
 // ---- pictures
-
-QImage obraSprite(const QString& kind, int level, Season season, int width) {
-    static QHash<QString, QImage> cache;
-    width = std::max(1, width);
-    const QString key = kind + u'|' + QString::number(level) + u'|' + QString::number(int(season)) + u'|' +
-                        QString::number(width);
-    if (auto it = cache.constFind(key); it != cache.cend()) return *it;
-    if (cache.size() > 256) cache.clear();
-    const QImage image = artImage(island::paintObraPortrait(kind, level, season))
-                             .scaled(width, std::max(1, int(std::floor(0.62 * width))), Qt::IgnoreAspectRatio,
-                                     Qt::FastTransformation);
-    cache.insert(key, image);
-    return image;
-}
 
 Resource needResource(std::optional<ObraLlave> key) {
     if (!key) return Resource::shell;
@@ -440,11 +417,11 @@ void ObraCard::paintEvent(QPaintEvent*) {
     p.drawPath(box);
 
     const QRect pic = pictureRect(width()).translated(0, raised ? -1 : 0);
-    const QImage image = obraSprite(m_offer.obra.kind, m_text.pictureLevel, m_season, pic.width());
+    const diorama::ObraSprite sprite{m_offer.obra.kind, m_text.pictureLevel, double(pic.width()),
+                                     double(pic.height()), m_season};
     p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (m_text.faded) p.setOpacity(0.45);
-    p.drawImage(pic.topLeft(), image);
+    sprite.painter().paint(p, sprite.spriteRect().translated(pic.topLeft()));
     p.restore();
 
     // The badge at the picture's top right corner.

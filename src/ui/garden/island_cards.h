@@ -42,10 +42,6 @@ private:
 // The panel's small text style: `color` (else `inkMuted`), 12 px, line height 1.35.
 TextStyle panelSmall(const QWidget* context, std::optional<QColor> color = std::nullopt);
 
-// The picture of a work or an animal at a level: the portrait scaled to `width` x 0.62 width
-// without smoothing (kept while the same arguments come back).
-QImage obraSprite(const QString& kind, int level, Season season, int width);
-
 // The resource icon of a requirement: shells without a key, else the key's resource.
 Resource needResource(std::optional<ObraLlave> key);
 // "shell", "harvest", "week".
