@@ -117,10 +117,19 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
                                    const QList<Reward>& rewards) {
     HabitLogsByHabit byHabit;
     for (const HabitLog& log : habitLogs) byHabit[log.habitId].append(log);
-    return computeProgressStatsByHabit(completedTasks, byHabit, habits, days, now, period, projects, rewards);
+    return computeProgressStatsByHabit(completionInstants(completedTasks), byHabit, habits, days, now, period, projects,
+                                       rewards);
 }
 
-ProgressStats computeProgressStatsByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+QList<QDateTime> completionInstants(const QList<Task>& completedTasks) {
+    QList<QDateTime> out;
+    out.reserve(completedTasks.size());
+    for (const Task& task : completedTasks)
+        if (task.completedAt && task.completedAt->isValid()) out.append(*task.completedAt);
+    return out;
+}
+
+ProgressStats computeProgressStatsByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards, StatsParts parts) {
@@ -132,9 +141,9 @@ ProgressStats computeProgressStatsByHabit(const QList<Task>& completedTasks, con
     stats.habitBuckets = QList<int>(period.bucketCount(), 0);
 
     GameDayReader gameDay;
-    for (const Task& task : completedTasks) {
-        if (!task.completedAt || !task.completedAt->isValid()) continue;
-        const QDate day = gameDay(*task.completedAt);
+    for (const QDateTime& at : completedAt) {
+        if (!at.isValid()) continue;
+        const QDate day = gameDay(at);
         if (!counts(day)) continue;
         ++stats.tasksDone;
         ++stats.taskBuckets[period.bucketOf(day)];
@@ -197,20 +206,19 @@ int HeatmapCell::level(HeatLayers layers) const {
 
 QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
                                        const ProgressPeriod& period) {
-    return buildHeatmapByHabit(completedTasks, HabitLogsByHabit{{QString(), habitLogs}}, period);
+    return buildHeatmapByHabit(completionInstants(completedTasks), HabitLogsByHabit{{QString(), habitLogs}}, period);
 }
 
-QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
                                        const ProgressPeriod& period) {
     const QDate firstMonday = habitWeekMonday(period.start());
     const QDate lastMonday = habitWeekMonday(period.end().addDays(-1));
     const int weeks = static_cast<int>(firstMonday.daysTo(lastMonday) / 7) + 1;
 
-    QHash<QString, int> tasksByDay;
+    QHash<qint64, int> tasksByDay;  // by Julian day
     GameDayReader gameDay;
-    for (const Task& task : completedTasks) {
-        if (task.completedAt && task.completedAt->isValid()) ++tasksByDay[habitDayKey(gameDay(*task.completedAt))];
-    }
+    for (const QDateTime& at : completedAt)
+        if (at.isValid()) ++tasksByDay[gameDay(at).toJulianDay()];
     QHash<QString, int> habitsByDay;
     for (const QList<HabitLog>& logs : habitLogs) {
         for (const HabitLog& log : logs) {
@@ -228,7 +236,7 @@ QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<Task>& completedTasks,
         for (int i = 0; i < 7; ++i) {
             const QDate day = firstMonday.addDays(7LL * w + i);
             const QString key = habitDayKey(day);
-            row.append({day, tasksByDay.value(key), habitsByDay.value(key)});
+            row.append({day, tasksByDay.value(day.toJulianDay()), habitsByDay.value(key)});
         }
         grid.append(row);
     }

@@ -108,8 +108,13 @@ ProgressStats computeProgressStats(const QList<Task>& completedTasks, const QLis
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards);
-// The same over logs grouped by habit, as the store keeps them; `parts` may leave out the rows.
-ProgressStats computeProgressStatsByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+// When each completed task was done (its `completedAt`; tasks without one are left out): all the
+// figures need of a task.
+QList<QDateTime> completionInstants(const QList<Task>& completedTasks);
+
+// The same over completion instants and logs grouped by habit, as the store keeps them; `parts`
+// may leave out the rows.
+ProgressStats computeProgressStatsByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards, StatsParts parts = StatsParts::all);
@@ -133,7 +138,7 @@ struct HeatmapCell {
 // days outside the period are included.
 QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
                                        const ProgressPeriod& period);
-QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<Task>& completedTasks, const HabitLogsByHabit& habitLogs,
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
                                        const ProgressPeriod& period);
 
 }  // namespace verdanel

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <cmath>
 
@@ -111,6 +112,15 @@ TextStyle panelSmall(const QWidget* context, std::optional<QColor> color) {
 }
 
 // ---- pictures
+
+void addShellIcon(KitButton* button) {
+    QPointer<KitButton> self(button);
+    button->setLeading(
+        [self](QPainter& p, const QRectF& r) {
+            if (self) paintResource(p, r, Resource::shell, TolvaTokens::of(self));
+        },
+        16);
+}
 
 Resource needResource(std::optional<ObraLlave> key) {
     if (!key) return Resource::shell;
@@ -313,6 +323,7 @@ ObraCard::ObraCard(const ObraOffer& offer, bool selected, qint64 spendable, Seas
         m_button->setObjectName(m_text.buttonEnabled ? keys::obraBuild(m_text.id) : keys::obraMissing(m_text.id));
         m_button->setEnabled(m_text.buttonEnabled);
         if (m_text.buttonEnabled) {
+            addShellIcon(m_button);
             connect(m_button, &QAbstractButton::clicked, this, [onBuild = std::move(onBuild)] {
                 if (onBuild) onBuild();
             });

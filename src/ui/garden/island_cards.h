@@ -42,6 +42,9 @@ private:
 // The panel's small text style: `color` (else `inkMuted`), 12 px, line height 1.35.
 TextStyle panelSmall(const QWidget* context, std::optional<QColor> color = std::nullopt);
 
+// Puts the 16-wide shell before a buying button's label ("Construir · 25", "Zarpar · 50").
+void addShellIcon(KitButton* button);
+
 // The resource icon of a requirement: shells without a key, else the key's resource.
 Resource needResource(std::optional<ObraLlave> key);
 // "shell", "harvest", "week".

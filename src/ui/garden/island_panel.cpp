@@ -509,6 +509,7 @@ QWidget* IslandPanel::expedition() {
             auto* button = dialogButton(sail ? ButtonVariant::filled : ButtonVariant::text, step.buttonLabel);
             button->setObjectName(step.buttonKey);
             button->setEnabled(step.buttonEnabled);
+            if (sail) addShellIcon(button);
             const QString id = step.id;
             connect(button, &QAbstractButton::clicked, this, [self, id, season] {
                 if (!self) return;

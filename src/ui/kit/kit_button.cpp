@@ -141,19 +141,32 @@ QRectF KitButton::faceRect() const {
     return r;
 }
 
+void KitButton::setLeading(LeadingPainter paint, double size) {
+    m_leading = std::move(paint);
+    m_leadingSize = size;
+    updateGeometry();
+    update();
+}
+
+double KitButton::iconSize() const {
+    if (m_glyph) return m_variant == ButtonVariant::icon ? 24 : 18;
+    return m_leading ? m_leadingSize : 0;
+}
+
 QSize KitButton::sizeHint() const {
     const ButtonLook l = look();
-    const double iconSize = m_variant == ButtonVariant::icon ? 24 : 18;
+    const double iconSize = this->iconSize();
+    const bool icon = iconSize > 0;
     double w = l.padding.left() + l.padding.right();
     double h = l.padding.top() + l.padding.bottom();
     double contentH = 0;
-    if (m_glyph) {
+    if (icon) {
         w += iconSize;
         contentH = iconSize;
     }
     if (!text().isEmpty()) {
         const QSizeF ts = measureText(text(), l.text, -1, {Qt::AlignLeft, 1, false});
-        w += ts.width() + (m_glyph ? 8 : 0);
+        w += ts.width() + (icon ? 8 : 0);
         contentH = std::max(contentH, ts.height());
     }
     h += contentH;
@@ -170,16 +183,24 @@ void KitButton::paintEvent(QPaintEvent*) {
     paintButtonPanel(p, face, l, controlState().hovered);
 
     const QRectF inner = face.marginsRemoved(l.padding);
-    const double iconSize = m_variant == ButtonVariant::icon ? 24 : 18;
+    const double iconSize = this->iconSize();
+    const bool icon = iconSize > 0;
     double contentW = 0;
     QSizeF ts;
     if (!text().isEmpty()) ts = measureText(text(), l.text, -1, {Qt::AlignLeft, 1, false});
-    if (m_glyph) contentW += iconSize;
-    if (!text().isEmpty()) contentW += ts.width() + (m_glyph ? 8 : 0);
+    if (icon) contentW += iconSize;
+    if (!text().isEmpty()) contentW += ts.width() + (icon ? 8 : 0);
     double x = std::max(inner.left(), face.center().x() - contentW / 2);
-    if (m_glyph) {
-        TolvaIcons::paint(p, QRectF(x, face.center().y() - iconSize / 2, iconSize, iconSize), *m_glyph, iconSize,
-                          l.foreground);
+    if (icon) {
+        const QRectF box(x, face.center().y() - iconSize / 2, iconSize, iconSize);
+        if (m_glyph) {
+            TolvaIcons::paint(p, box, *m_glyph, iconSize, l.foreground);
+        } else {
+            p.save();
+            if (!isEnabled()) p.setOpacity(0.5);
+            m_leading(p, box);
+            p.restore();
+        }
         x += iconSize + 8;
     }
     if (!text().isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <functional>
 #include <optional>
 
 #include "ui/kit/theme.h"
@@ -42,6 +43,11 @@ public:
     void setVariant(ButtonVariant v);
     void setGlyph(std::optional<IconGlyph> glyph);
     std::optional<IconGlyph> glyph() const { return m_glyph; }
+    // A picture of `size` drawn where the glyph goes (a resource icon before "Construir · 25");
+    // none when the button has a glyph.
+    using LeadingPainter = std::function<void(QPainter&, const QRectF&)>;
+    void setLeading(LeadingPainter paint, double size);
+    bool hasLeading() const { return bool(m_leading); }
     // Draws the icon and the label in `color` instead of the variant's own (a destructive
     // outlined action); none gives the variant's colour back.
     void setForeground(std::optional<QColor> color);
@@ -63,7 +69,11 @@ protected:
 
 private:
     ButtonVariant m_variant;
+    double iconSize() const;
+
     std::optional<IconGlyph> m_glyph;
+    LeadingPainter m_leading;
+    double m_leadingSize = 0;
     std::optional<QColor> m_foreground;
     bool m_hovered = false;
 };

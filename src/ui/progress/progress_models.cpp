@@ -276,9 +276,9 @@ int SummaryModel::kpiColumns(int cardCount, int innerWidth) { return innerWidth 
 SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& period, HeatFilter filter,
                                  dates::Now now) {
     SummaryModel m;
-    m.stats = computeProgressStatsByHabit(in.history, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
+    m.stats = computeProgressStatsByHabit(in.completedAt, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
     const std::optional<int> days = period.isCurrent(now) ? std::optional<int>(period.livedDays(now)) : std::nullopt;
-    m.before = computeProgressStatsByHabit(in.history, in.logs, in.habits, days, now, period.shift(-1), in.projects,
+    m.before = computeProgressStatsByHabit(in.completedAt, in.logs, in.habits, days, now, period.shift(-1), in.projects,
                                     in.rewards, StatsParts::counts);
 
     const QString before = previousLabel(period.kind());
@@ -313,7 +313,7 @@ SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& 
     m.showHeatmap = period.kind() != PeriodKind::week;
     if (m.showHeatmap) {
         const HeatLayers layers{filter != HeatFilter::habits, filter != HeatFilter::tasks};
-        m.heatmap = HeatmapModel::build(buildHeatmapByHabit(in.history, in.logs, period), period, layers, now);
+        m.heatmap = HeatmapModel::build(buildHeatmapByHabit(in.completedAt, in.logs, period), period, layers, now);
         m.weekday = WeekdayChartModel::build(s.weekday);
     }
     for (const HabitStatRow& row : s.rows) {

@@ -159,7 +159,7 @@ struct WeekdayChartModel {
 enum class HeatFilter { all = 0, tasks = 1, habits = 2 };
 
 struct SummaryInputs {
-    QList<Task> history;  // completed top-level tasks
+    QList<QDateTime> completedAt;  // when each completed top-level task was done
     HabitLogsByHabit logs;  // every habit log
     QList<Habit> habits;   // archived ones included
     QList<TaskList> projects;

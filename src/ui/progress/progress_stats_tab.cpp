@@ -227,7 +227,9 @@ SummaryInputs ProgressStatsTab::read(AppController& c, const ProgressPeriod& per
     SummaryInputs in;
     const auto [first, until] = SummaryModel::countedDays(period);
     const auto [since, before] = completionWindow(first, until);
-    in.history = c.history(since, before);
+    const QList<TaskCompletion> done = c.completionTimes(since, before);
+    in.completedAt.reserve(done.size());
+    for (const TaskCompletion& t : done) in.completedAt.append(t.at);
     in.logs = c.store()->habitLogsByHabit();
     in.projects = c.harvestedProjects();  // the only ones the summary counts
     in.habits = c.store()->habits(true);

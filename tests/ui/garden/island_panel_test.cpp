@@ -9,6 +9,7 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/kit_button.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/navigator_window.h"
 #include "ui/shell/home_slots.h"
@@ -109,6 +110,7 @@ TEST_F(IslandPanelTest, TwoQuickPressesOfBuildWriteOneMutation) {
     QWidget* build = key(keys::obraBuild(u"casa2"));
     ASSERT_TRUE(build);
     EXPECT_EQ(static_cast<QAbstractButton*>(build)->text(), QStringLiteral("Construir · 25"));
+    EXPECT_TRUE(static_cast<KitButton*>(build)->hasLeading()) << "the shell before the label";
     // Both presses land before the panel rebuilds.
     auto* button = static_cast<QAbstractButton*>(build);
     button->click();

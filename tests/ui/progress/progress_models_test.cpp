@@ -166,8 +166,8 @@ TEST(SummaryModel, EmptyStoreCards) {
 TEST(SummaryModel, ChangeAgainstThePeriodBefore) {
     // Last week (finished): 5 tasks against 3 in the whole week before.
     SummaryInputs in;
-    in.history = doneOn({{2026, 3, 2}, {2026, 3, 3}, {2026, 3, 4}, {2026, 3, 7}, {2026, 3, 8},
-                         {2026, 2, 23}, {2026, 2, 26}, {2026, 3, 1}});
+    in.completedAt = completionInstants(doneOn({{2026, 3, 2}, {2026, 3, 3}, {2026, 3, 4}, {2026, 3, 7},
+                                                {2026, 3, 8}, {2026, 2, 23}, {2026, 2, 26}, {2026, 3, 1}}));
     SummaryModel m = SummaryModel::build(in, week(2026, 3, 2), HeatFilter::all, kNow);
     EXPECT_EQ(m.cards[0].change, u"▲ 2 vs anterior"_s);
     EXPECT_EQ(m.cards[0].changeInk, Ink::accent);
@@ -179,7 +179,7 @@ TEST(SummaryModel, ChangeAgainstThePeriodBefore) {
     EXPECT_EQ(m.cards[0].change, u"▲ 3 vs anterior"_s);
 
     // On Wednesday of the current week, last week counts only Monday to Wednesday (3 tasks).
-    in.history.append(doneOn({{2026, 3, 9}}));
+    in.completedAt.append(completionInstants(doneOn({{2026, 3, 9}})));
     m = SummaryModel::build(in, week(2026, 3, 9), HeatFilter::all, kNow);
     EXPECT_EQ(m.before.tasksDone, 3);
     EXPECT_EQ(m.cards[0].change, u"▼ 2 vs anterior"_s);
@@ -320,10 +320,10 @@ TEST(SummaryModel, CountedDaysHoldEverythingTheSummaryCounts) {
         const auto [first, until] = SummaryModel::countedDays(p);
         const auto [since, before] = completionWindow(first, until);
         SummaryInputs whole, span;
-        whole.history = all;
+        whole.completedAt = completionInstants(all);
         for (const Task& t : all)
-            if (*t.completedAt >= since && *t.completedAt < before) span.history.append(t);
-        ASSERT_LT(span.history.size(), all.size());
+            if (*t.completedAt >= since && *t.completedAt < before) span.completedAt.append(*t.completedAt);
+        ASSERT_LT(span.completedAt.size(), all.size());
         const SummaryModel a = SummaryModel::build(whole, p, HeatFilter::all, kNow);
         const SummaryModel b = SummaryModel::build(span, p, HeatFilter::all, kNow);
         ASSERT_GT(a.stats.tasksDone, 0);
