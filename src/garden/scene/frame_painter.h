@@ -53,8 +53,7 @@ public:
     explicit PainterSink(QPainter& painter);
     void fillView(const QRectF& rect, uint32_t argb) override;
     void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
-    // Blends the two small images first and scales once, around the plain part: the same picture
-    // at a fraction of the cost.
+    // Enlarges each field once (kept while it comes back) and copies it, around the plain part.
     void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
                   const QRectF& plain) override;
     void beginArt(QPointF origin, double scale) override;
@@ -66,7 +65,6 @@ private:
     QPainter& m_p;
     void flush();
 
-    QImage m_blend;
     std::vector<QRect> m_pending;
     uint32_t m_pendingColour = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <set>
 
@@ -77,6 +79,54 @@ TEST(IslandSea, FieldFramesAndCrossFade) {
     // The field's cells reach one cell beyond the view on the top and left, two on the right and
     // bottom, and are drawn centred on their cells: (4 * -1 + 2) * 2 = -4.
     EXPECT_EQ(under.rect, QRectF(QPointF(-4, -4), QPointF((4 * (25 + 2) + 2) * 2, (4 * (20 + 2) + 2) * 2)));
+}
+
+// The canvas keeps each field enlarged and copies it: the picture is the one of drawing both
+// fields smoothly, at every fade and on a high-density screen, and the plain part is left alone.
+TEST(IslandSea, TheCanvasFieldIsTheSmoothPictureOfBothFields) {
+    QImage under(12, 9, QImage::Format_ARGB32_Premultiplied), over(12, 9, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) {
+            under.setPixel(x, y, qRgb(20 * x, 25 * y, 90));
+            over.setPixel(x, y, qRgb(200 - 15 * x, 40, 20 * y));
+        }
+    const QRectF target(-3.5, -2.25, 96, 72);
+    for (const double dpr : {1.0, 2.0})
+        for (const double fade : {0.0, 0.3, 0.5, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "dpr " << dpr << " fade " << fade);
+            const auto canvas = [&] {
+                QImage image(int(80 * dpr), int(60 * dpr), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(dpr);
+                image.fill(qRgb(255, 0, 255));
+                return image;
+            };
+            QImage expected = canvas(), got = canvas();
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(target, under);
+                p.setOpacity(fade);
+                p.drawImage(target, over);
+            }
+            {
+                QPainter p(&got);
+                diorama::PainterSink sink(p);
+                sink.seaField(target, under, fade > 0 ? &over : nullptr, fade, QRectF(30, 20, 20, 20));
+            }
+            int worst = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x) {
+                    const QPoint at(x, y);
+                    if (QRect(int(31 * dpr), int(21 * dpr), int(18 * dpr), int(18 * dpr)).contains(at)) {
+                        EXPECT_EQ(got.pixel(at), qRgb(255, 0, 255)) << x << "," << y;  // the plain part
+                        continue;
+                    }
+                    const QRgb a = got.pixel(at), b = expected.pixel(at);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(worst, 2);
+        }
 }
 
 TEST(IslandSea, FieldEvictionAndPlainSeaNearTheIsland) {
