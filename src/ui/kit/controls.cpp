@@ -67,12 +67,67 @@ QList<TextRun> hashtagSpansOf(const QString& text, Brightness brightness, bool m
     return runs;
 }
 
+RunText elideLongWords(const QString& text, const QList<TextRun>& runs, const QFont& font, double width) {
+    if (width <= 0) return {text, runs};
+    const auto weightAt = [&](qsizetype i) {
+        for (const TextRun& r : runs)
+            if (i >= r.start && i < r.start + r.text.size()) return r.weight;
+        return 0;
+    };
+    QString out;
+    QList<int> map(text.size() + 1, 0);  // each source unit's place in `out`
+    bool cut = false;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.at(i).isSpace()) {
+            map[i] = int(out.size());
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace()) ++end;
+        const QString word = text.mid(i, end - i);
+        QFont f = font;
+        if (const int w = weightAt(i)) f.setWeight(QFont::Weight(w));
+        const QFontMetricsF fm(f);
+        if (fm.horizontalAdvance(word) <= width) {
+            for (qsizetype k = i; k < end; ++k) map[k] = int(out.size() + (k - i));
+            out += word;
+        } else {
+            cut = true;
+            const QString ellipsis(QChar(0x2026));
+            qsizetype keep = word.size();
+            while (keep > 0 && fm.horizontalAdvance(word.left(keep) + ellipsis) > width) {
+                --keep;
+                if (keep > 0 && word.at(keep).isLowSurrogate()) --keep;  // never half a character
+            }
+            const int base = int(out.size());
+            for (qsizetype k = 0; k < word.size(); ++k) map[i + k] = base + int(std::min(k, keep));
+            out += word.left(keep) + ellipsis;
+        }
+        i = end;
+    }
+    if (!cut) return {text, runs};
+    map[text.size()] = int(out.size());
+    RunText result{out, {}};
+    for (const TextRun& r : runs) {
+        const int from = map[r.start], to = map[std::min<qsizetype>(text.size(), r.start + r.text.size())];
+        if (to <= from) continue;
+        TextRun moved = r;
+        moved.start = from;
+        moved.text = out.mid(from, to - from);
+        result.runs.append(moved);
+    }
+    return result;
+}
+
 // --- HashtagText -------------------------------------------------------------------------------
 
 struct HashtagText::Laid {
     std::shared_ptr<QTextLayout> layout;
     QSizeF size;
-    int shownLength = 0;  // source units shown before an ellipsis
+    int shownLength = 0;  // units of the laid text shown before an ellipsis
+    QList<TextRun> runs;  // the runs over the laid text
 };
 
 HashtagText::HashtagText(const QString& text, QWidget* parent) : QWidget(parent) {
@@ -129,10 +184,11 @@ TextStyle HashtagText::effectiveStyle() const {
 
 HashtagText::Laid HashtagText::layoutFor(double width) const {
     const TextStyle style = effectiveStyle();
+    const RunText source = elideLongWords(m_text, m_runs, style.font, width);
     auto build = [&](int shown, bool ellipsis) {
-        QString text = m_text.left(shown);
+        QString text = source.text.left(shown);
         QList<QTextLayout::FormatRange> formats;
-        for (const TextRun& r : m_runs) {
+        for (const TextRun& r : source.runs) {
             if (r.start >= shown) break;
             QTextLayout::FormatRange f;
             f.start = r.start;
@@ -144,7 +200,7 @@ HashtagText::Laid HashtagText::layoutFor(double width) const {
         if (ellipsis) text += QChar(0x2026);
         auto layout = std::make_shared<QTextLayout>(text, style.font);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(QTextOption::WordWrap);
         layout->setTextOption(option);
         layout->setFormats(formats);
         layout->beginLayout();
@@ -159,16 +215,16 @@ HashtagText::Laid HashtagText::layoutFor(double width) const {
             w = std::max(w, line.naturalTextWidth());
         }
         layout->endLayout();
-        return Laid{layout, QSizeF(w, y), shown};
+        return Laid{layout, QSizeF(w, y), shown, source.runs};
     };
-    Laid laid = build(int(m_text.size()), false);
+    Laid laid = build(int(source.text.size()), false);
     if (m_maxLines <= 0 || laid.layout->lineCount() <= m_maxLines) return laid;
     // Cut the text on the last allowed line until it fits with the ellipsis.
     const QTextLine last = laid.layout->lineAt(m_maxLines - 1);
     for (int cut = last.textStart() + last.textLength(); cut > 0; --cut) {
-        if (cut < m_text.size() && m_text.at(cut).isLowSurrogate()) continue;
+        if (cut < source.text.size() && source.text.at(cut).isLowSurrogate()) continue;
         int trimmed = cut;
-        while (trimmed > 0 && m_text.at(trimmed - 1).isSpace()) --trimmed;
+        while (trimmed > 0 && source.text.at(trimmed - 1).isSpace()) --trimmed;
         Laid shorter = build(trimmed, true);
         if (shorter.layout->lineCount() <= m_maxLines) return shorter;
     }
@@ -199,7 +255,7 @@ std::optional<QString> HashtagText::tagAt(const QPointF& pos) const {
         if (pos.x() > line.naturalTextWidth()) return std::nullopt;
         const int at = line.xToCursor(pos.x(), QTextLine::CursorOnCharacter);
         if (at >= laid.shownLength) return std::nullopt;
-        for (const TextRun& r : m_runs)
+        for (const TextRun& r : laid.runs)
             if (r.clickable && r.tag && at >= r.start && at < r.start + r.text.size()) return r.tag;
         return std::nullopt;
     }

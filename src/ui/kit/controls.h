@@ -45,6 +45,15 @@ struct TextRun {
 // one plain run.
 QList<TextRun> hashtagSpansOf(const QString& text, Brightness brightness, bool muted = false, bool clickable = false);
 
+// A text and its runs with every word wider than `width` cut to fit with "…": rich text wraps at
+// word boundaries only, like the kit's plain text, and never breaks a word across lines. A word is
+// measured in `font` at the weight of the run it starts in; the runs follow the cut text.
+struct RunText {
+    QString text;
+    QList<TextRun> runs;
+};
+RunText elideLongWords(const QString& text, const QList<TextRun>& runs, const QFont& font, double width);
+
 // Text in one style whose hashtags are coloured (and clickable with an `onTag` callback, which
 // gets the lower-cased tag). Plain text, elided with "…" after `maxLines` lines (0: no limit).
 // Puts `widget` in the scroll area on a see-through viewport: what lies behind shows through.

@@ -46,10 +46,15 @@ const TextOptions kOneLine{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
 
 // A text with its hashtags set in weight 600 (and their colours unless muted), wrapped at
 // `width`, at most `maxLines` lines with an ellipsis on the last one.
-LaidText layoutRich(const QString& text, const QFont& font, double lineHeight, double width, int maxLines,
+LaidText layoutRich(const QString& title, const QFont& font, double lineHeight, double width, int maxLines,
                     Brightness brightness, bool muted) {
-    const QList<TextRun> runs = text.contains(QLatin1Char('#')) ? hashtagSpansOf(text, brightness, muted, false)
-                                                                 : QList<TextRun>{TextRun{text, 0}};
+    // Words are never broken across lines: one wider than the title's box is cut with "…".
+    const RunText source = elideLongWords(
+        title,
+        title.contains(QLatin1Char('#')) ? hashtagSpansOf(title, brightness, muted, false) : QList<TextRun>{TextRun{title, 0}},
+        font, width);
+    const QString& text = source.text;
+    const QList<TextRun>& runs = source.runs;
     auto build = [&](const QString& shown) {
         QList<QTextLayout::FormatRange> formats;
         for (const TextRun& r : runs) {
@@ -64,7 +69,7 @@ LaidText layoutRich(const QString& text, const QFont& font, double lineHeight, d
         }
         auto layout = std::make_shared<QTextLayout>(shown, font);
         QTextOption option(Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setWrapMode(QTextOption::WordWrap);
         layout->setTextOption(option);
         layout->setFormats(formats);
         layout->beginLayout();

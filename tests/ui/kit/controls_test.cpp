@@ -139,6 +139,47 @@ TEST(HashtagText, ElidesAfterItsLastLineAndShowsMarkupAsText) {
     EXPECT_EQ(text.runs().first().text.left(10), QStringLiteral("<b>uno</b>"));
 }
 
+TEST(HashtagText, CutsAWordLongerThanItsLineAndItsTagStillAnswers) {
+    const TextStyle style = TolvaType::titleStyle(Qt::black, 14);
+    const QFont bold = [&] {
+        QFont f = style.font;
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }();
+    const double width = QFontMetricsF(bold).horizontalAdvance(QStringLiteral("#automatizaciones"));
+    // The runs follow the cut: a cut tag keeps its tag, the text after it its place.
+    const QString text = QStringLiteral("Revisar #automatizaciones-del-huerto y el riego");
+    const RunText cut = elideLongWords(text, hashtagSpansOf(text, Brightness::light), style.font, width);
+    ASSERT_NE(cut.text, text);
+    EXPECT_TRUE(cut.text.startsWith(QStringLiteral("Revisar #automatiz")));
+    EXPECT_TRUE(cut.text.endsWith(QStringLiteral("… y el riego")));
+    QString joined;
+    for (const TextRun& r : cut.runs) {
+        EXPECT_EQ(cut.text.mid(r.start, r.text.size()), r.text);
+        joined += r.text;
+    }
+    EXPECT_EQ(joined, cut.text);
+    EXPECT_EQ(cut.runs.at(1).tag, QStringLiteral("automatizaciones-del-huerto"));
+    // Nothing to cut: the same text and runs; an emoji is never cut in half.
+    EXPECT_EQ(elideLongWords(QStringLiteral("Regar"), {TextRun{QStringLiteral("Regar"), 0}}, style.font, width).text,
+              QStringLiteral("Regar"));
+    const QString emoji = QStringLiteral("🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱🌱");
+    const QString cutEmoji = elideLongWords(emoji, {TextRun{emoji, 0}}, style.font, width).text;
+    EXPECT_TRUE(cutEmoji.endsWith(QChar(0x2026)));
+    EXPECT_FALSE(cutEmoji.at(cutEmoji.size() - 2).isHighSurrogate());
+
+    // On screen the tag, cut, still answers a click.
+    HashtagText widget(text);
+    QStringList tapped;
+    widget.setOnTag([&](const QString& tag) { tapped << tag; });
+    widget.setTextStyle(style);
+    widget.resize(int(width) + 2, widget.heightForWidth(int(width) + 2));
+    widget.show();
+    const int lineH = widget.heightForWidth(2000);
+    click(&widget, Qt::LeftButton, QPoint(20, lineH + lineH / 2));  // the second line holds the tag alone
+    EXPECT_EQ(tapped, QStringList{QStringLiteral("automatizaciones-del-huerto")});
+}
+
 TEST(PasswordField, ShowsAndHidesWithTheEyeButton) {
     PasswordField field(QStringLiteral("Contraseña"), true);
     QString submitted;

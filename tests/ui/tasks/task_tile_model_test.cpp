@@ -323,3 +323,23 @@ TEST(TaskTileLayout, ABoardCardsTrashNeverCoversItsStar) {
         EXPECT_TRUE(l.card.contains(trash)) << title;
     }
 }
+
+TEST(TaskTileLayout, TitlesWrapAtWordsAndCutAWordLongerThanTheirLine) {
+    // A narrow board card: the long words and the long tag never break in the middle.
+    for (const char* title : {"Trasplantar", "Revisar #automatizaciones-del-huerto-urbano mañana",
+                              "Contraseña: supercalifragilisticoespialidoso123 del router"}) {
+        const TileLayout l = layoutTaskTile(buildTaskTileModel([&] {
+            TaskTileInputs in = inputsOf(plain(QString::fromUtf8(title)));
+            in.compact = true;
+            return in;
+        }(), now()), 150, Brightness::light);
+        const QTextLayout& laid = *l.title.layout;
+        const QString shown = laid.text();
+        for (int i = 0; i < laid.lineCount(); ++i) {
+            const QTextLine line = laid.lineAt(i);
+            // Every line starts a word, and holds within the title's box.
+            if (line.textStart() > 0) EXPECT_TRUE(shown.at(line.textStart() - 1).isSpace()) << title << " line " << i;
+            EXPECT_LE(line.naturalTextWidth(), line.width() + 0.5) << title << " line " << i;
+        }
+    }
+}
