@@ -92,23 +92,25 @@ void BM_SummaryYear(benchmark::State& state) { summary(state, PeriodKind::year);
 BENCHMARK(BM_SummaryWeek)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryYear)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The shares of a week's refresh: the tab's store read, the model over rows already read, and
-// the navigator's strip.
+// The shares of a week's (second argument 0) or a year's (1) refresh: the tab's store read, the
+// model over rows already read, and the navigator's strip.
+PeriodKind kindOf(const benchmark::State& state) { return state.range(1) ? PeriodKind::year : PeriodKind::week; }
+
 void BM_SummaryRead(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
-    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::week, dates::Now(f.clock));
-    for (auto _ : state) benchmark::DoNotOptimize(ProgressStatsTab::read(*f.controller, period).history.size());
+    const ProgressPeriod period = ProgressPeriod::current(kindOf(state), dates::Now(f.clock));
+    for (auto _ : state) benchmark::DoNotOptimize(ProgressStatsTab::read(*f.controller, period).completedAt.size());
 }
-BENCHMARK(BM_SummaryRead)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryRead)->ArgsProduct({{10000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_SummaryModelOnly(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     const dates::Now now(f.clock);
-    const ProgressPeriod period = ProgressPeriod::current(PeriodKind::week, now);
+    const ProgressPeriod period = ProgressPeriod::current(kindOf(state), now);
     const SummaryInputs in = ProgressStatsTab::read(*f.controller, period);
     for (auto _ : state) benchmark::DoNotOptimize(SummaryModel::build(in, period, HeatFilter::all, now).cards.size());
 }
-BENCHMARK(BM_SummaryModelOnly)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryModelOnly)->ArgsProduct({{10000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The strip after a change notice: its counts by day read again, for each scale.
 void BM_Strip(benchmark::State& state) {

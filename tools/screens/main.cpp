@@ -490,6 +490,33 @@ QList<Screen> screens() {
              flushEvents();
              return true;
          }},
+        // The same project with a task's pane open beside it: the chart keeps its labels, month
+        // captions and target marker inside the narrower page.
+        {QStringLiteral("gantt-pane"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             auto* home = rig.view->findChild<HomeScreen*>();
+             const std::optional<QString> project = seedGanttProject(rig);
+             if (!home || !project) return false;
+             home->select(ListViewRef{*project});
+             GanttView* view = nullptr;
+             if (!waitUntil([&] {
+                     view = rig.view->findChild<GanttView*>();
+                     return view && view->isVisible();
+                 }))
+                 return false;
+             QString first;
+             for (const GanttRow& row : view->model().rows)
+                 if (!row.group && row.task.startDate) {
+                     first = row.task.id;
+                     break;
+                 }
+             if (first.isEmpty()) return false;
+             home->openTask(first);
+             return waitUntil([&] {
+                 QWidget* w = rig.view->findChild<QWidget*>(keys::detailAdd());
+                 return w && w->isVisible();
+             });
+         }},
         // The same project on a narrow window, with the bar sheet of a tapped bar.
         {QStringLiteral("gantt-narrow-sheet"), signIn, keys::homePage(), {}, ganttNarrowSheet},
         // The task list page of a list grouped by label, its done section unfolded, in the home screen.
@@ -1146,6 +1173,13 @@ std::optional<QString> seedGanttProject(Rig& rig) {
     AppController& c = *rig.controller;
     if (!waitUntil([&] { return c.lists().size() >= 5; })) return std::nullopt;
     const QDate today = rig.clock.nowLocal().date();
+    // The server outlives a screen's light picture: the dark one finds the project there.
+    for (const TaskList& list : c.lists())
+        if (list.isProject() && list.name == QLatin1String("Huerto de verano")) {
+            c.setViewMode(ListViewRef{list.id}, QStringLiteral("gantt"));
+            flushEvents();
+            return list.id;
+        }
     const QString id = c.createProject(QStringLiteral("Huerto de verano"), std::nullopt);
     c.setColumns(id, {QStringLiteral("Por hacer"), QStringLiteral("En curso"), QStringLiteral("Revisión")});
     c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-9))},

@@ -285,8 +285,9 @@ GanttModel GanttModel::compute(const GanttInputs& in) {
     m.now = in.now;
     m.today = in.now.date();
     m.wide = in.wide;
+    m.cramped = in.wide && in.cramped;
     m.showLabels = in.wide || in.labelsOpen;
-    m.labelWidth = in.wide ? 260 : (m.showLabels ? 150 : 0);
+    m.labelWidth = in.wide && !m.cramped ? 260 : (m.showLabels ? 150 : 0);
     if (in.list && !in.list->isArea()) m.list = in.list;
     m.canEdit = in.canEdit;
     m.selectedTaskId = in.selectedTaskId;

@@ -149,6 +149,9 @@ struct GanttInputs {
     std::optional<QString> selectedTaskId;
     QDateTime now;  // local
     bool wide = true;
+    // The view itself has less room than a wide window gives it (a task's pane beside it): the
+    // toolbar takes two lines and the label column its narrow width.
+    bool cramped = false;
     bool labelsOpen = false;
     bool byPhase = true;
     bool showCompleted = false;
@@ -163,6 +166,7 @@ struct GanttModel {
     QDate today;
     QDateTime now;
     bool wide = true;
+    bool cramped = false;
     bool showLabels = true;
     int labelWidth = 260;
     std::optional<TaskList> list;

@@ -357,8 +357,8 @@ GanttToolbar::GanttToolbar(GanttView* view) : QWidget(view), m_view(view) {
     });
 }
 
-void GanttToolbar::arrange(bool wide) {
-    if (m_arrangedWide == wide) return;
+void GanttToolbar::arrange(bool wide, bool labelsButton) {
+    if (m_arrangedWide == wide && m_labelsButton->isVisibleTo(this) == labelsButton) return;
     m_arrangedWide = wide;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QLayout* l = item->layout()) {
@@ -378,10 +378,10 @@ void GanttToolbar::arrange(bool wide) {
         first->addWidget(m_done);
         return;
     }
-    m_labelsButton->show();
+    m_labelsButton->setVisible(labelsButton);
     first->addWidget(m_scale, 0, Qt::AlignLeft);
     first->addStretch(1);
-    first->addWidget(m_labelsButton);
+    if (labelsButton) first->addWidget(m_labelsButton);
     first->addWidget(m_today);
     auto* second = new QHBoxLayout;
     second->setSpacing(8);
@@ -392,7 +392,8 @@ void GanttToolbar::arrange(bool wide) {
 }
 
 void GanttToolbar::refresh(const GanttModel& m, bool labelsOpen) {
-    arrange(m.wide);
+    // A wide window always shows the label column: no button for it, even on two lines.
+    arrange(m.wide && !m.cramped, !m.wide);
     static_cast<ScaleSelector*>(m_scale)->setCurrent(GanttView::scale());
     static_cast<LabelsButton*>(m_labelsButton)->setSelected(labelsOpen);
     static_cast<SummaryLine*>(m_summary)->setText(m.summary);

@@ -169,7 +169,7 @@ public:
     void refresh(const GanttModel& m, bool labelsOpen);
 
 private:
-    void arrange(bool wide);
+    void arrange(bool wide, bool labelsButton);
     GanttView* m_view;
     QWidget* m_scale;
     KitButton* m_today;

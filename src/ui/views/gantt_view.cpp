@@ -147,6 +147,8 @@ bool GanttView::wideWindow() const {
     return (w ? w->width() : width()) >= kWideWindow;
 }
 
+bool GanttView::cramped() const { return isVisible() && width() < kWideWindow; }
+
 void GanttView::setInputs(GanttViewInputs inputs) {
     m_inputs = std::move(inputs);
     refresh();
@@ -171,7 +173,9 @@ void GanttView::recompute() {
     in.canEdit = m_inputs.canEdit;
     in.selectedTaskId = m_inputs.selectedTaskId;
     m_wide = wideWindow();
+    m_cramped = cramped();
     in.wide = m_wide;
+    in.cramped = m_cramped;
     in.labelsOpen = m_labelsOpen;
     in.byPhase = m_byPhase;
     in.showCompleted = m_showCompleted;
@@ -219,8 +223,9 @@ int GanttView::firstRowFrom(int y) const {
 
 void GanttView::relayout() {
     const bool wide = wideWindow();
-    if (wide != m_wide) {
-        // Crossing the wide breakpoint changes the label column and the toolbar.
+    if (wide != m_wide || cramped() != m_cramped) {
+        // Crossing the wide breakpoint (of the window, or of the view's own room) changes the
+        // label column and the toolbar.
         recompute();
         m_toolbar->refresh(m_model, m_labelsOpen);
         m_tray->refresh(m_model);

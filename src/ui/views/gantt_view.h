@@ -133,6 +133,7 @@ private:
     void updateScrollBars();
     void placeAddRow();
     bool wideWindow() const;
+    bool cramped() const;
 
     GanttViewInputs m_inputs;
     GanttModel m_model;
@@ -151,6 +152,7 @@ private:
     std::optional<qint64> m_dropDay;
     bool m_scrollToToday = false;
     bool m_wide = true;
+    bool m_cramped = false;
 
     QVBoxLayout* m_layout = nullptr;
     GanttToolbar* m_toolbar = nullptr;

@@ -384,3 +384,30 @@ TEST_F(GanttViewTest, FarDatesMakeALongChartButNoHugeWidgetOrPaint) {
 }
 
 }  // namespace
+
+TEST_F(GanttViewTest, APageNarrowedByThePaneKeepsItsToolbarWholeOnTwoLines) {
+    add(QStringLiteral("Sembrar tomates y pimientos en el bancal grande"), 0, 6);
+    open(ListViewRef{project});
+    auto* summary = findByKey(view, keys::ganttSummary());
+    auto* today = findByKey(view, keys::ganttToday());
+    ASSERT_TRUE(summary && today);
+    // The whole window's room: one line, the label column at its wide width.
+    const auto middle = [&](QWidget* w) { return w->mapTo(view, w->rect().center()).y(); };
+    EXPECT_NEAR(middle(summary), middle(today), 4);
+    EXPECT_EQ(view->model().labelWidth, 260);
+
+    // A task's pane takes the side of the same wide window: the page keeps 520.
+    page->setFixedWidth(520);
+    flushEvents();
+    EXPECT_GT(middle(summary), today->mapTo(view, QPoint(0, today->height())).y());
+    EXPECT_EQ(view->model().labelWidth, 150);
+    EXPECT_TRUE(view->model().showLabels);  // a wide window always shows the column: no button for it
+    EXPECT_FALSE(findVisibleByKey(keys::ganttLabelsButton()));
+    for (QWidget* w : {summary, today})
+        EXPECT_LE(w->mapTo(view, QPoint(w->width(), 0)).x(), view->width()) << w->objectName().toStdString();
+
+    page->setMinimumWidth(0);
+    page->setMaximumWidth(QWIDGETSIZE_MAX);
+    flushEvents();
+    EXPECT_EQ(view->model().labelWidth, 260);
+}
