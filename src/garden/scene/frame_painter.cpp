@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -35,70 +34,36 @@ void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, 
     if (opacity != 1) m_p.setOpacity(before);
 }
 
-namespace {
-
-// The sea field enlarged to the device pixels it covers, kept for the few fields and sizes that
-// come back: a field frame lasts half a second and is shown first as the one fading in, then as
-// the one beneath, so each is enlarged once and then only copied.
-struct ScaledField {
-    qint64 key = 0;
-    QRectF device;
-    QImage image;
-};
-
-const QImage& scaledField(const QImage& small, const QRectF& device, const QRect& aligned) {
-    static std::array<ScaledField, 3> cache;
-    static size_t next = 0;
-    for (const ScaledField& f : cache)
-        if (f.key == small.cacheKey() && f.device == device && !f.image.isNull()) return f.image;
-    ScaledField& slot = cache[next];
-    next = (next + 1) % cache.size();
-    slot.key = small.cacheKey();
-    slot.device = device;
-    slot.image = QImage(aligned.size(), QImage::Format_ARGB32_Premultiplied);
-    slot.image.fill(Qt::transparent);
-    QPainter q(&slot.image);
-    q.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    q.setCompositionMode(QPainter::CompositionMode_Source);
-    q.drawImage(device.translated(-aligned.topLeft()), small);
-    return slot.image;
-}
-
-}  // namespace
-
 void PainterSink::seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
                            const QRectF& plain) {
-    flush();
-    const QTransform world = m_p.worldTransform();
-    const double dpr = m_p.device() ? m_p.device()->devicePixelRatio() : 1.0;
-    if (world.type() > QTransform::TxScale || under.isNull() || (over && over->isNull())) {
+    const QImage* shown = &under;
+    if (over && (over->size() != under.size() || over->format() != under.format() || under.depth() != 32)) {
         PixelSink::seaField(target, under, over, opacity, plain);
         return;
     }
-    // Both fields are enlarged once to device pixels and then copied one to one: the same
-    // bilinear picture as drawing them smoothly each frame, for a copy and a blend.
-    const QRectF device = QTransform::fromScale(dpr, dpr).mapRect(world.mapRect(target));
-    const QRect aligned = device.toAlignedRect();
-    if (aligned.isEmpty()) return;
-    // Copies share the pixels (and survive the cache handing a slot to the second field).
-    const QImage beneath = scaledField(under, device, aligned);
-    const QImage above = over ? scaledField(*over, device, aligned) : QImage();
+    if (over) {
+        if (m_blend.size() != under.size() || m_blend.format() != under.format()) m_blend = QImage(under.size(), under.format());
+        const uint32_t p = uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256)), q = 256 - p;
+        for (int y = 0; y < under.height(); ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(over->constScanLine(y));
+            auto* out = reinterpret_cast<uint32_t*>(m_blend.scanLine(y));
+            for (int x = 0; x < under.width(); ++x) {
+                const uint32_t rb = (((a[x] & 0xFF00FFu) * q + (b[x] & 0xFF00FFu) * p) >> 8) & 0xFF00FFu;
+                const uint32_t ag = (((a[x] >> 8) & 0xFF00FFu) * q + ((b[x] >> 8) & 0xFF00FFu) * p) & 0xFF00FF00u;
+                out[x] = rb | ag;
+            }
+        }
+        shown = &m_blend;
+    }
     const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
     const bool clip = hole.width() > 0 && hole.height() > 0;
-    m_p.save();
-    if (clip) m_p.setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(hole)));
-    m_p.setWorldTransform(QTransform());
-    const QPointF at = QPointF(aligned.topLeft()) / dpr;
-    const auto draw = [&](const QImage& image, double alpha) {
-        QImage shown = image;
-        shown.setDevicePixelRatio(dpr);
-        m_p.setOpacity(alpha);
-        m_p.drawImage(at, shown);
-    };
-    const double base = m_p.opacity();
-    draw(beneath, base);
-    if (!above.isNull()) draw(above, base * std::clamp(opacity, 0.0, 1.0));
-    m_p.restore();
+    if (clip) {
+        m_p.save();
+        m_p.setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(hole)));
+    }
+    image(target, *shown, true, 1);
+    if (clip) m_p.restore();
 }
 
 void PainterSink::beginArt(QPointF origin, double scale) {

@@ -53,7 +53,8 @@ public:
     explicit PainterSink(QPainter& painter);
     void fillView(const QRectF& rect, uint32_t argb) override;
     void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
-    // Enlarges each field once (kept while it comes back) and copies it, around the plain part.
+    // Blends the two small images first and scales once, around the plain part: the same picture
+    // at a fraction of the cost.
     void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
                   const QRectF& plain) override;
     void beginArt(QPointF origin, double scale) override;
@@ -65,6 +66,7 @@ private:
     QPainter& m_p;
     void flush();
 
+    QImage m_blend;
     std::vector<QRect> m_pending;
     uint32_t m_pendingColour = 0;
 };

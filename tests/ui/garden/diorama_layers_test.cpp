@@ -81,8 +81,9 @@ TEST(IslandSea, FieldFramesAndCrossFade) {
     EXPECT_EQ(under.rect, QRectF(QPointF(-4, -4), QPointF((4 * (25 + 2) + 2) * 2, (4 * (20 + 2) + 2) * 2)));
 }
 
-// The canvas keeps each field enlarged and copies it: the picture is the one of drawing both
-// fields smoothly, at every fade and on a high-density screen, and the plain part is left alone.
+// The canvas blends the two small fields and enlarges the blend once: the picture is the one of
+// drawing both fields smoothly (but for the blend's rounding), at every fade and on a high-density
+// screen, and the plain part is left alone.
 TEST(IslandSea, TheCanvasFieldIsTheSmoothPictureOfBothFields) {
     QImage under(12, 9, QImage::Format_ARGB32_Premultiplied), over(12, 9, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 9; ++y)
@@ -125,7 +126,7 @@ TEST(IslandSea, TheCanvasFieldIsTheSmoothPictureOfBothFields) {
                     worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                       std::abs(qBlue(a) - qBlue(b))});
                 }
-            EXPECT_LE(worst, 2);
+            EXPECT_LE(worst, 3);
         }
 }
 
