@@ -6,6 +6,7 @@
 #include "state/app_controller.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/card_section.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
@@ -84,42 +85,6 @@ GlyphButton* trailingGlyph(const IconGlyph& icon, GlyphButton::Ink ink, const QS
 GlyphButton* chevron() {
     return trailingGlyph(kChevron, [](const TolvaTokens& t) { return t.inkFaint; });
 }
-
-// A 1 px line in `border`, 54 in from the left.
-class RowDivider : public QWidget {
-public:
-    RowDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(54, 0, width() - 54, 1), TolvaTokens::of(this).border);
-    }
-};
-
-// A section: its header (or an 8 px gap) and one card holding the rows.
-class SettingsSection : public QWidget {
-public:
-    explicit SettingsSection(const QString& title) {
-        auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        if (title.isEmpty()) v->addSpacing(8);
-        else v->addWidget(new SectionHeader(title, QMargins(16, 24, 16, 8)));
-        rows = new KeyedColumn;
-        card = new TolvaCard(rows, QMargins(0, 4, 0, 4), 16, false);
-        v->addWidget(card);
-    }
-    void setRows(const QList<KeyedColumn::Entry>& entries) {
-        QList<KeyedColumn::Entry> all;
-        for (int i = 0; i < entries.size(); ++i) {
-            if (i > 0) all.append({entries[i].key + QStringLiteral("-linea"), [] { return new RowDivider; }, {}});
-            all.append(entries[i]);
-        }
-        rows->setEntries(all);
-    }
-    KeyedColumn* rows;
-    TolvaCard* card;
-};
 
 enum class Trail { none, chevron };
 
@@ -386,8 +351,8 @@ void SettingsScreen::refresh() {
     const SettingsModel& m = m_model;
     QPointer<SettingsScreen> self(this);
     auto section = [](const QString& key, const QString& title, QList<KeyedColumn::Entry> rows, int before = 0) {
-        return KeyedColumn::Entry{key, [title] { return new SettingsSection(title); },
-                                  [rows](QWidget* w) { static_cast<SettingsSection*>(w)->setRows(rows); }, before};
+        return KeyedColumn::Entry{key, [title] { return new CardSection(title, QMargins(16, 24, 16, 8)); },
+                                  [rows](QWidget* w) { static_cast<CardSection*>(w)->setRows(rows); }, before};
     };
     QList<KeyedColumn::Entry> sections;
 
