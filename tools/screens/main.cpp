@@ -2119,8 +2119,13 @@ bool showListSettings(Rig& rig, int which) {
     const QString ana = c.user()->id;
     sql::Database& db = rig.store->database();
     auto exec = [&db](const QString& sql) { db.exec(sql.toUtf8()); };
-    exec(QStringLiteral("INSERT OR REPLACE INTO users (id, display_name, kind) VALUES ('bruno', 'Bruno Sáez', 'human'),"
-                        " ('cora', 'Cora Ibáñez', 'human'), ('tordo', 'Tordo', 'agent'), ('dani', 'Dani', 'human')"));
+    // The test server lists only Ana's own user: the people come back after every pull.
+    const auto people = [exec] {
+        exec(QStringLiteral("INSERT OR REPLACE INTO users (id, display_name, kind) VALUES ('bruno', 'Bruno Sáez', 'human'),"
+                            " ('cora', 'Cora Ibáñez', 'human'), ('tordo', 'Tordo', 'agent'), ('dani', 'Dani', 'human')"));
+    };
+    people();
+    QObject::connect(&c, &AppController::changed, &c, people);
     const QString members = QStringLiteral("INSERT OR REPLACE INTO members (list_id, user_id, role, via_group) VALUES "
                                            "('%1', 'bruno', 'editor', NULL), ('%1', 'cora', 'viewer', NULL),"
                                            " ('%1', 'tordo', 'editor', NULL), ('%1', 'dani', 'editor', '%2')");

@@ -43,9 +43,8 @@ const QMargins kHeaderPadding(8, 24, 8, 8);
 // subtitle, an optional trailing part. Active rows answer taps and show the hover highlight.
 class PageTile : public QAbstractButton {
 public:
-    explicit PageTile(double titleSize = 14, int minHeight = 44) {
+    explicit PageTile(double titleSize = 14, int minHeight = 44) : m_minHeight(minHeight) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumHeight(minHeight);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(12, 8, 12, 8);
         h->setSpacing(14);
@@ -99,6 +98,12 @@ public:
         update();
     }
     bool isActive() const { return m_active; }
+    // Never squeezed below its texts, however short the page.
+    QSize sizeHint() const override {
+        const QSize s = QAbstractButton::sizeHint();
+        return {s.width(), std::max(m_minHeight, s.height())};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
     std::function<void()> onTap;
     std::function<void(bool)> onSwitch;  // a trailing switch asks for a position
 
@@ -127,6 +132,7 @@ private:
     QPointer<QWidget> m_leadWidget;
     QPointer<QWidget> m_trailWidget;
     QString m_leadSignature;
+    int m_minHeight;
     bool m_active = false;
 };
 

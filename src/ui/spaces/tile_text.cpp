@@ -28,17 +28,17 @@ TileText::TileText(QString title, QString subtitle, std::optional<QColor> color,
 
 void TileText::set(const QString& title, const QString& subtitle, std::optional<QColor> color) {
     if (title == m_title && subtitle == m_subtitle && color == m_color) return;
-    const bool grows = subtitle.isEmpty() != m_subtitle.isEmpty();
     m_title = title;
     m_subtitle = subtitle;
     m_color = color;
-    if (grows) updateGeometry();
+    updateGeometry();
     update();
 }
 
 QSize TileText::sizeHint() const {
-    const double h = titleStyle(this, m_titleSize, m_color).font.pixelSize() * 1.4 +
-                     (m_subtitle.isEmpty() ? 0 : subtitleStyle(this).font.pixelSize() * 1.4);
+    const TextOptions one{Qt::AlignLeft | Qt::AlignTop, 1, false};
+    const double h = measureText(m_title, titleStyle(this, m_titleSize, m_color), -1, one).height() +
+                     (m_subtitle.isEmpty() ? 0 : measureText(m_subtitle, subtitleStyle(this), -1, one).height());
     return {120, int(std::ceil(h))};
 }
 
