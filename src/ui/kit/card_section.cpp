@@ -1,9 +1,12 @@
 #include "ui/kit/card_section.h"
 
+#include <QEnterEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/tolva_type.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/tolva_card.h"
 
@@ -33,6 +36,36 @@ void CardSection::setRows(const QList<KeyedColumn::Entry>& entries) {
         all.append(entries[i]);
     }
     m_rows->setEntries(all);
+}
+
+CardDangerRow::CardDangerRow(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CardDangerRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const TolvaTokens t = TolvaTokens::of(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.panelHigh);
+        p.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+    drawText(p, QRectF(rect()), text(), activeTheme().text.bodyLarge.withWeight(600).withColor(t.danger),
+             {Qt::AlignCenter, 1, false});
+}
+
+void CardDangerRow::enterEvent(QEnterEvent* e) {
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void CardDangerRow::leaveEvent(QEvent* e) {
+    update();
+    QAbstractButton::leaveEvent(e);
 }
 
 }  // namespace verdanel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QList>
 #include <QMargins>
 #include <QString>
@@ -35,6 +36,20 @@ public:
 private:
     KeyedColumn* m_rows;
     TolvaCard* m_card;
+};
+
+// The one row of a card that ends a page (signing out, deleting): its label centred, semibold, in
+// `danger`, with the card's hover highlight.
+class CardDangerRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CardDangerRow(const QString& label = {}, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {200, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
 };
 
 }  // namespace verdanel

@@ -236,39 +236,6 @@ private:
     DioramaSwitch* m_switch;
 };
 
-// The sign-out card's one row: centred, semibold, in `danger`.
-class SignOutRow : public QAbstractButton {
-public:
-    SignOutRow() {
-        setText(QStringLiteral("Cerrar sesión"));
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {200, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const TolvaTokens t = TolvaTokens::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(t.panelHigh);
-            p.drawRoundedRect(QRectF(rect()), 16, 16);
-        }
-        drawText(p, QRectF(rect()), text(), activeTheme().text.bodyLarge.withWeight(600).withColor(t.danger),
-                 {Qt::AlignCenter, 1, false});
-    }
-    void enterEvent(QEnterEvent* e) override {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
-};
-
 // The footer: the logo at 18 and "Verdanel · software libre".
 QWidget* footer() {
     auto* w = new QWidget;
@@ -473,7 +440,7 @@ void SettingsScreen::refresh() {
 
     sections << KeyedColumn::Entry{QStringLiteral("seccion-salir"),
                                    [self] {
-                                       auto* row = new SignOutRow;
+                                       auto* row = new CardDangerRow(QStringLiteral("Cerrar sesión"));
                                        row->setObjectName(keys::settingsRow(u"cerrar-sesion"));
                                        QObject::connect(row, &QAbstractButton::clicked, row,
                                                         [self] { if (self) self->signOut(); });

@@ -82,6 +82,17 @@ public:
             static_cast<QHBoxLayout*>(m_lead->layout())->addWidget(m_leadWidget, 0, Qt::AlignCenter);
         }
     }
+    // A trailing text in `inkFaint` (the area's name, an entry's age), made once.
+    void setTrailingText(const QString& text, double size) {
+        auto* label = qobject_cast<QLabel*>(m_trailWidget.data());
+        if (!label) {
+            const Theme& th = activeTheme();
+            label = plainLabel({}, th.text.bodyMedium.withSize(size).withColor(th.tokens.inkFaint));
+            label->setWordWrap(false);
+            setTrailing(label);
+        }
+        label->setText(text);
+    }
     void setTrailing(QWidget* trailing) {
         if (m_trailWidget == trailing) return;
         delete m_trailWidget;
@@ -146,38 +157,6 @@ QString glyphSignature(const TaskList& l) {
 QString profileSignature(const Profile& p) {
     return p.id + u'|' + p.displayName + u'|' + p.avatarUrl.value_or(QString()) + u'|' + p.kind;
 }
-
-// The delete or leave card's one centred row, in `danger` at weight 600.
-class DangerRow : public QAbstractButton {
-public:
-    DangerRow() {
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {200, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const TolvaTokens t = TolvaTokens::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(t.panelHigh);
-            p.drawRoundedRect(QRectF(rect()), 16, 16);
-        }
-        drawText(p, QRectF(rect()), text(), activeTheme().text.bodyLarge.withWeight(600).withColor(t.danger),
-                 {Qt::AlignCenter, 1, false});
-    }
-    void enterEvent(QEnterEvent* e) override {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
-};
 
 KeyedColumn::Entry section(const QString& key, const QString& title, const QList<KeyedColumn::Entry>& rows,
                            int before = 0) {
@@ -330,14 +309,7 @@ void ListSettingsPage::refresh() {
         general << tileRow(keys::listSettingsArea(), [m, space, self](PageTile* tile) {
             tile->setLeading(QStringLiteral("area"), [] { return new PropertyIcon(listglyph::kArea); });
             tile->setTexts(QStringLiteral("Área"), {});
-            auto* label = qobject_cast<QLabel*>(tile->trailing());
-            if (!label) {
-                const Theme& th = activeTheme();
-                label = plainLabel({}, th.text.bodyMedium.withSize(14).withColor(th.tokens.inkFaint));
-                label->setWordWrap(false);
-                tile->setTrailing(label);
-            }
-            label->setText(m.areaLabel);
+            tile->setTrailingText(m.areaLabel, 14);
             tile->setActive(true);
             tile->onTap = [self, space] {
                 if (self) pickSpaceArea(self, space);
@@ -502,14 +474,7 @@ void ListSettingsPage::refresh() {
                 const Profile actor = row.actor;
                 tile->setLeading(profileSignature(actor), [actor] { return new UserAvatar(actor, 11); });
                 tile->setTexts(row.sentence, {});
-                auto* ago = qobject_cast<QLabel*>(tile->trailing());
-                if (!ago) {
-                    const Theme& th = activeTheme();
-                    ago = plainLabel({}, th.text.bodySmall.withSize(12).withColor(th.tokens.inkFaint));
-                    ago->setWordWrap(false);
-                    tile->setTrailing(ago);
-                }
-                ago->setText(row.ago);
+                tile->setTrailingText(row.ago, 12);
                 tile->setActive(false);
             });
         }
@@ -521,7 +486,7 @@ void ListSettingsPage::refresh() {
         const QString label = m.destroyLabel;
         sections << KeyedColumn::Entry{QStringLiteral("seccion-eliminar"),
                                        [self] {
-                                           auto* row = new DangerRow;
+                                           auto* row = new CardDangerRow;
                                            row->setObjectName(keys::listSettingsDestroy());
                                            QObject::connect(row, &QAbstractButton::clicked, row, [self] {
                                                if (self) self->destroy();
@@ -529,7 +494,7 @@ void ListSettingsPage::refresh() {
                                            return new TolvaCard(row, QMargins(0, 0, 0, 0), 16, false);
                                        },
                                        [label](QWidget* w) {
-                                           if (auto* row = static_cast<DangerRow*>(static_cast<TolvaCard*>(w)->content())) {
+                                           if (auto* row = static_cast<CardDangerRow*>(static_cast<TolvaCard*>(w)->content())) {
                                                row->setText(label);
                                                row->setAccessibleName(label);
                                            }

@@ -8,6 +8,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_forms.h"
+#include "ui/kit/markdown_notebook.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/shell/home_slots.h"
@@ -19,6 +20,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QMap>
 #include <QProcess>
@@ -253,12 +255,61 @@ TEST_F(ListSettingsTest, TheShellsSwitchAndTheKindRowWriteAtOnce) {
     EXPECT_FALSE(sw->isChecked());
     EXPECT_EQ(page->model().shellsSubtitle, "Completar sus tareas no da conchas a nadie");
 
+    QPointer<QWidget> header = findByKey(page, keys::listSettingsHeader());
     click(findByKey(page, keys::listSettingsKind()));
     flushEvents();
     EXPECT_TRUE(controller->listById(compra)->isProject());
     EXPECT_EQ(page->model().title, "Proyecto");
-    // A project has no shells switch; the rows kept their widgets.
+    // A project has no shells switch; the rows that stay kept their widgets.
     EXPECT_FALSE(findByKey(page, keys::listSettingsShells()));
+    EXPECT_EQ(findByKey(page, keys::listSettingsHeader()), header.data());
+    EXPECT_EQ(findByKey<QAbstractButton>(page, keys::listSettingsHeader())->text(), "Compra & <b>más</b>");
+}
+
+TEST_F(ListSettingsTest, AnAreaTakesSpacesInAndOutKeepsItsNotesAndIsDeleted) {
+    const QString casa = controller->createArea(QStringLiteral("Casa"), QStringLiteral("🏡"));
+    AppController::NewList inCasa;
+    inCasa.groupId = casa;
+    const QString huerto = controller->createList(QStringLiteral("Huerto"), std::nullopt, inCasa);
+    ListSettingsPage* page = open(casa);
+    ASSERT_TRUE(page);
+    QPointer<ListSettingsPage> alive(page);
+    EXPECT_EQ(page->model().title, "Área");
+    ASSERT_TRUE(findByKey(page, keys::listSettingsAreaSpace(huerto)));
+    EXPECT_FALSE(findByKey(page, keys::listSettingsAreaSpace(compra)));
+
+    // Out of the area, then back in through the chooser, which offers only owned spaces outside it.
+    click(findByKey(page, keys::listSettingsAreaRemove(huerto)));
+    flushEvents();
+    EXPECT_FALSE(controller->listById(huerto)->groupId);
+    EXPECT_FALSE(findByKey(page, keys::listSettingsAreaSpace(huerto)));
+    click(findByKey(page, keys::listSettingsAreaAdd()));
+    flushEvents();
+    ASSERT_TRUE(top());
+    EXPECT_FALSE(findByKey(top(), keys::listSettingsAreaChoice(shared)));
+    EXPECT_FALSE(findByKey(top(), keys::listSettingsAreaChoice(inbox)));
+    choose(keys::listSettingsAreaChoice(huerto));
+    EXPECT_EQ(controller->listById(huerto)->groupId, casa);
+
+    // The notes save through the controller.
+    auto* notes = findByKey<MarkdownNotebook>(page, keys::listSettingsNotes(casa));
+    ASSERT_TRUE(notes);
+    notes->startEditing();
+    auto* field = notes->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(field);
+    field->setPlainText(QStringLiteral("Compra semanal & <b>huerto</b>"));
+    notes->finishEditing();
+    flushEvents();
+    EXPECT_EQ(controller->listById(casa)->notes, "Compra semanal & <b>huerto</b>");
+
+    // Deleting asks first, then the page closes.
+    click(findByKey(page, keys::listSettingsDestroy()));
+    flushEvents();
+    ASSERT_TRUE(buttonTexted("Eliminar"));
+    click(buttonTexted("Eliminar"));
+    ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+    EXPECT_FALSE(controller->listById(casa));
+    EXPECT_FALSE(controller->listById(huerto)->groupId);
 }
 
 TEST_F(ListSettingsTest, ADismissedRoleChoiceSendsNothing) {
