@@ -282,23 +282,7 @@ SettingsScreen::SettingsScreen(QWidget* context, QWidget* parent) : QWidget(pare
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     bodyLayout->addWidget(new KitAppBar(QStringLiteral("Ajustes"), pageLeadingButton(context, this)));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(16, 0, 16, 0);
-    auto* box = new ContentBox(kMaxWidth, canvas);
-    canvasLayout->addWidget(box, 0, Qt::AlignHCenter);
-    canvasLayout->addStretch(1);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_column = new KeyedColumn(box);
-    boxLayout->addWidget(m_column);
-    scroll->setWidget(canvas);
+    QScrollArea* scroll = centredScrollingColumn(kMaxWidth, QMargins(16, 0, 16, 0), m_column);
     bodyLayout->addWidget(scroll, 1);
     outer->addWidget(m_body);
 

@@ -224,23 +224,7 @@ ListSettingsPage::ListSettingsPage(const QString& listId, QWidget* context, QWid
     m_progress->setObjectName(keys::listSettingsProgress());
     m_progress->setFixedHeight(2);
     m_progress->hide();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(16, 0, 16, 32);
-    auto* box = new ContentBox(kMaxWidth, canvas);
-    canvasLayout->addWidget(box, 0, Qt::AlignHCenter);
-    canvasLayout->addStretch(1);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_column = new KeyedColumn(box);
-    boxLayout->addWidget(m_column);
-    scroll->setWidget(canvas);
+    QScrollArea* scroll = centredScrollingColumn(kMaxWidth, QMargins(16, 0, 16, 32), m_column);
     // The app bar goes first once the title is known (refresh), then the busy bar.
     body->addWidget(m_progress);
     body->addWidget(scroll, 1);
