@@ -17,6 +17,8 @@ packages=(
   dbus-daemon clang-14 libclang-rt-14-dev
   # xdg-mime, with which every start registers the handler of verdanel:// links.
   xdg-utils
+  # zbarimg, which reads the invitation's QR code back in its test.
+  zbar-tools
   # The checks of the Windows layer: its Win32 sources and resources built with mingw-w64, its
   # Qt-free start-up helpers run under wine (about 170 MB in all, under a minute to install).
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64

@@ -328,6 +328,11 @@ public:
     QCoro::Task<> openInvite(PendingInvite invite);
     // The server's description of an invitation, or nothing when it cannot be read.
     QCoro::Task<std::optional<QJsonObject>> previewInvite(PendingInvite invite);
+    // Asked, while signed out, before an incoming link's invitation of a server other than the last
+    // one used is contacted; the server is reached only on true. The view installs it; without it such an
+    // invitation is refused.
+    using InviteServerCheck = std::function<QCoro::Task<bool>(QString server)>;
+    void setInviteServerCheck(InviteServerCheck check) { _inviteServerCheck = std::move(check); }
 
     // Server-only operations. They need a session and fail with ApiException (its message is shown
     // unchanged); a reply of the wrong shape fails with another exception. Those that change what
@@ -587,6 +592,7 @@ private:
     QPointer<SyncEngine> _syncEngine;
     std::optional<PendingInvite> _pendingInvite;
     bool _updateDismissed = false;
+    InviteServerCheck _inviteServerCheck;
 
     QTimer* _reminderTimer = nullptr;
     QTimer* _obraTimer = nullptr;

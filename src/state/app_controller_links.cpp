@@ -49,6 +49,27 @@ QCoro::Task<> AppController::handleLink(QString uri) {
         qDebug().noquote() << QStringLiteral("enlace: invitación ilegible");
         co_return;
     }
+    // A link can come from anyone: signed out, a server other than the last one used is contacted
+    // only once the user agrees. Signed in, openInvite refuses other servers itself.
+    const std::optional<QString> server = inviteServer(*invite);
+    if (_phase != AppPhase::signedIn && server && usableInviteToken(invite->token)) {
+        QPointer<AppController> self(this);
+        const std::optional<QString> last = co_await lastServer();
+        if (!self || _disposed) co_return;
+        if (!last || normalizeServerUrl(*last) != *server) {
+            if (!_inviteServerCheck) {
+                _say(QStringLiteral("No se ha abierto la invitación de ") + *server + QStringLiteral("."));
+                co_return;
+            }
+            bool agreed = false;
+            try {
+                agreed = co_await _inviteServerCheck(*server);
+            } catch (...) {
+                agreed = false;
+            }
+            if (!self || _disposed || !agreed) co_return;
+        }
+    }
     co_await openInvite(*invite);
 }
 
@@ -72,8 +93,8 @@ QCoro::Task<> AppController::openInvite(PendingInvite invite) {
     }
 
     // Signed out: the connect screen moves on to this server with the invitation waiting.
-    _pendingInvite = normalised;
     QPointer<AppController> self(this);
+    _pendingInvite = normalised;
     try {
         co_await connect(*server);
     } catch (const ApiException& e) {

@@ -46,8 +46,18 @@ protected:
         return r.tab == "tasks" && r.view == ViewRef(ListViewRef{listId}) && !r.taskId && !r.habitId;
     }
 
+    // The view's question before a signed-out start contacts an unknown server: answers `yes`.
+    void agreeToServers(AppController& c, bool yes) {
+        c.setInviteServerCheck([this, yes](QString server) {
+            askedAbout << server;
+            return answer(yes);
+        });
+    }
+    static QCoro::Task<bool> answer(bool yes) { co_return yes; }
+
     QStringList said;
     QList<NavigationRequest> asked;
+    QStringList askedAbout;
 };
 
 }  // namespace
@@ -81,6 +91,7 @@ TEST_F(LinksTest, LinkWhileSignedOutConnectsAndIsAcceptedAfterSignIn) {
     AppController& c = make();
     ASSERT_FALSE(awaitTask(c.start()).error);
     listen(c);
+    agreeToServers(c, true);
     QSignalSpy changed(&c, &AppController::changed);
     acceptInvitations("tok-2");
 
@@ -111,6 +122,46 @@ TEST_F(LinksTest, UnreachableServerOfALinkKeepsTheInvitationAndShowsWhy) {
     EXPECT_EQ(said[0], apitext::noConnection);
     ASSERT_TRUE(c.pendingInvite());
     EXPECT_EQ(c.pendingInvite()->server, "http://127.0.0.1:1");
+}
+
+TEST_F(LinksTest, SignedOutAnUnknownServerIsContactedOnlyOnceTheUserAgrees) {
+    AppController& c = make();
+    ASSERT_FALSE(awaitTask(c.start()).error);
+    listen(c);
+    const QString link = joinLink(server.url(), "tok-3");
+
+    // Nobody to ask: refused, and the server hears nothing.
+    linkSource.deliver(link);
+    ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }));
+    EXPECT_EQ(said, QStringList{"No se ha abierto la invitación de " + server.url() + "."});
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(c.pendingInvite());
+
+    // Declined: nothing either, and the question named the full address.
+    said.clear();
+    agreeToServers(c, false);
+    linkSource.deliver(link);
+    ASSERT_TRUE(waitUntil([&] { return !askedAbout.isEmpty(); }));
+    flushEvents();
+    EXPECT_EQ(askedAbout, QStringList{server.url()});
+    EXPECT_TRUE(said.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(c.pendingInvite());
+    EXPECT_FALSE(c.serverInfo());
+
+    // The last server used is not asked about.
+    SavedSession saved;
+    saved.server = server.url();
+    saved.token = QStringLiteral("t");
+    saved.user.id = QStringLiteral("u");
+    saveSession(saved);
+    forgetSession();
+    askedAbout.clear();
+    linkSource.deliver(link);
+    ASSERT_TRUE(waitUntil([&] { return c.serverInfo().has_value(); }));
+    EXPECT_TRUE(askedAbout.isEmpty());
+    ASSERT_TRUE(c.pendingInvite());
+    EXPECT_EQ(c.pendingInvite()->token, "tok-3");
 }
 
 TEST_F(LinksTest, OtherLinksAreIgnored) {

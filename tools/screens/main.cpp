@@ -47,6 +47,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 #include "ui/shell/nav_widgets.h"
+#include "ui/spaces/list_settings.h"
 #include "ui/spaces/space_actions.h"
 #include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
@@ -140,6 +141,7 @@ bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
 bool showSettings(Rig& rig);
 bool showSpaceMenus(Rig& rig, int which);
+bool showListSettings(Rig& rig, int which);
 bool showMyDayHabits(Rig& rig, bool narrow);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
@@ -698,6 +700,18 @@ QList<Screen> screens() {
         {QStringLiteral("space-area-picker"), signIn, keys::homePage(),
          [](Rig& rig) { return showSpaceMenus(rig, 2); }},
         {QStringLiteral("space-merge"), signIn, keys::homePage(), [](Rig& rig) { return showSpaceMenus(rig, 3); }},
+        // A space's settings page as a dialog over the home screen: the owner's list with people
+        // (an editor, a viewer, an agent, one through the area) and recent activity; the same list
+        // seen by a viewer; the area with its spaces and notes; then the invitation dialog of a
+        // plain-http server with its QR code and warning.
+        {QStringLiteral("list-settings-owner"), signIn, keys::homePage(), [](Rig& rig) { return showListSettings(rig, 0); }},
+        {QStringLiteral("list-settings-viewer"), signIn, keys::homePage(),
+         [](Rig& rig) { return showListSettings(rig, 1); }},
+        {QStringLiteral("list-settings-area"), signIn, keys::homePage(), [](Rig& rig) { return showListSettings(rig, 2); }},
+        {QStringLiteral("list-settings-invitation"), signIn, keys::homePage(),
+         [](Rig& rig) { return showListSettings(rig, 3); }},
+        {QStringLiteral("mobile-list-settings-owner"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showListSettings(rig, 0); }, {}, {400, 800}},
         // The profile picture's dialog over the settings page, for a user who has a picture.
         {QStringLiteral("settings-avatar"), signInWithPicture, keys::homePage(),
          [](Rig& rig) {
@@ -2118,6 +2132,58 @@ bool showSpaceMenus(Rig& rig, int which) {
         pickSpaceArea(home, *compra);
     } else {
         mergeListFlow(home, *compra, {});
+    }
+    processFor(150);
+    return true;
+}
+
+// The settings page of "Compra" (0 as its owner, 1 as a viewer, 3 with the invitation dialog over
+// it) or of the area "Casa" (2), with people and activity seeded in the local store.
+bool showListSettings(Rig& rig, int which) {
+    AppController& c = *rig.controller;
+    QWidget* home = rig.view->findChild<HomeScreen*>();
+    if (!home) home = rig.view->findChild<QWidget*>(keys::listsHub());
+    if (!home || !waitUntil([&] { return c.lists().size() >= 5; })) return false;
+    std::optional<TaskList> compra, casa;
+    for (const TaskList& l : c.lists()) {
+        if (l.name == QStringLiteral("Compra")) compra = l;
+        if (l.name == QStringLiteral("Casa")) casa = l;
+    }
+    if (!compra || !casa) return false;
+    const QString ana = c.user()->id;
+    sql::Database& db = rig.store->database();
+    auto exec = [&db](const QString& sql) { db.exec(sql.toUtf8()); };
+    // The test server lists only Ana's own user: the people come back after every pull.
+    const auto people = [exec] {
+        exec(QStringLiteral("INSERT OR REPLACE INTO users (id, display_name, kind) VALUES ('bruno', 'Bruno Sáez', 'human'),"
+                            " ('cora', 'Cora Ibáñez', 'human'), ('tordo', 'Tordo', 'agent'), ('dani', 'Dani', 'human')"));
+    };
+    people();
+    QObject::connect(&c, &AppController::changed, &c, people);
+    const QString members = QStringLiteral("INSERT OR REPLACE INTO members (list_id, user_id, role, via_group) VALUES "
+                                           "('%1', 'bruno', 'editor', NULL), ('%1', 'cora', 'viewer', NULL),"
+                                           " ('%1', 'tordo', 'editor', NULL), ('%1', 'dani', 'editor', '%2')");
+    exec(members.arg(compra->id, casa->id));
+    exec(QStringLiteral("INSERT OR REPLACE INTO members (list_id, user_id, role) VALUES ('%1', 'bruno', 'editor'),"
+                        " ('%1', 'cora', 'viewer')").arg(casa->id));
+    const QString at = isoUtc(c.clock().nowUtc().addSecs(-300));
+    const QString earlier = isoUtc(c.clock().nowUtc().addSecs(-3 * 3600));
+    exec(QStringLiteral("INSERT OR REPLACE INTO activity (id, list_id, actor_id, kind, data, at, rev) VALUES "
+                        "('act1', '%1', 'bruno', 'task_completed', '{\"title\": \"Pan integral\"}', '%2', 900),"
+                        " ('act2', '%1', '%4', 'task_created', '{\"title\": \"Tomates y albahaca\"}', '%3', 899),"
+                        " ('act3', '%1', 'nadie', 'member_joined', '{}', '%3', 898)")
+             .arg(compra->id, at, earlier, ana));
+    if (which == 1)
+        exec(QStringLiteral("UPDATE members SET role = 'viewer' WHERE list_id = '%1' AND user_id = '%2'").arg(compra->id, ana));
+    if (which == 2) c.setListNotes(casa->id, QStringLiteral("## Para qué\nQue la casa funcione sola: **compra** semanal y huerto."));
+    const QString id = which == 2 ? casa->id : compra->id;
+    openPage(home, [id](QWidget* context) { return homeSlots().listSettingsPage(id, context); });
+    if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::listSettingsHeader()) != nullptr; })) return false;
+    if (which == 3) {
+        auto* page = rig.view->findChild<QWidget*>(keys::listSettingsPage());
+        showInvitationDialog(page, *c.listById(compra->id),
+                             QStringLiteral("http://192.168.1.40:8080/unirse/Zq3x9YbT2mKpL0aW"), 7);
+        if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::inviteQr()) != nullptr; })) return false;
     }
     processFor(150);
     return true;

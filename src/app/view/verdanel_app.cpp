@@ -28,6 +28,7 @@
 #include "ui/shell/connect_screen.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
+#include "ui/spaces/list_settings.h"
 #include "ui/shell/mobile_shell.h"
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/palette_dialog.h"
@@ -345,6 +346,7 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
         // Subscribed before the controller can speak: messages said during start reach the user.
         connect(controller, &AppController::messages, this, &VerdanelApp::showMessage);
         connect(controller, &AppController::changed, this, &VerdanelApp::applyTheme);
+        installInviteServerCheck(controller, this);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &VerdanelApp::onApplicationState);

@@ -937,4 +937,28 @@ inline QString todoOpen() { return QStringLiteral("todo-abrir"); }
 inline QString todoProgress() { return QStringLiteral("todo-progreso"); }
 inline QString todoProgressText() { return QStringLiteral("todo-progreso-texto"); }
 
+// The settings page of a space and its sharing dialogs.
+inline QString listSettingsPage() { return QStringLiteral("ajustes-lista"); }
+inline QString listSettingsProgress() { return QStringLiteral("ajustes-lista-progreso"); }
+inline QString listSettingsHeader() { return QStringLiteral("ajustes-lista-cabecera"); }
+inline QString listSettingsArea() { return QStringLiteral("ajustes-lista-area"); }
+inline QString listSettingsKind() { return QStringLiteral("ajustes-lista-tipo"); }
+inline QString listSettingsShells() { return QStringLiteral("lista-da-conchas"); }
+inline QString listSettingsNotes(QStringView id) { return withId(u"cuaderno", id); }
+inline QString listSettingsAreaSpace(QStringView id) { return withId(u"en-area", id); }
+inline QString listSettingsAreaRemove(QStringView id) { return withId(u"sacar-del-area", id); }
+inline QString listSettingsAreaAdd() { return QStringLiteral("anadir-al-area"); }
+inline QString listSettingsAreaChoice(QStringView id) { return withId(u"anadir-al-area", id); }
+inline QString listSettingsMember(QStringView userId) { return withId(u"miembro", userId); }
+inline QString listSettingsInvite() { return QStringLiteral("invitar-a-alguien"); }
+inline QString listSettingsAddAgent() { return QStringLiteral("anadir-agente"); }
+inline QString listSettingsActivity(QStringView id) { return withId(u"actividad-lista", id); }
+inline QString listSettingsDestroy() { return QStringLiteral("ajustes-lista-eliminar"); }
+inline QString memberChoice(QStringView value) { return withId(u"miembro-opcion", value); }
+inline QString agentChoice(QStringView id) { return withId(u"agente-elegir", id); }
+inline QString inviteQr() { return QStringLiteral("invitacion-qr"); }
+inline QString inviteShare() { return QStringLiteral("invitacion-compartir"); }
+inline QString inviteExpiry() { return QStringLiteral("invitacion-caduca"); }
+inline QString inviteWarning() { return QStringLiteral("invitacion-aviso"); }
+
 }  // namespace verdanel::keys

@@ -6,6 +6,7 @@
 #include "state/app_controller.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/card_section.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
@@ -84,42 +85,6 @@ GlyphButton* trailingGlyph(const IconGlyph& icon, GlyphButton::Ink ink, const QS
 GlyphButton* chevron() {
     return trailingGlyph(kChevron, [](const TolvaTokens& t) { return t.inkFaint; });
 }
-
-// A 1 px line in `border`, 54 in from the left.
-class RowDivider : public QWidget {
-public:
-    RowDivider() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(54, 0, width() - 54, 1), TolvaTokens::of(this).border);
-    }
-};
-
-// A section: its header (or an 8 px gap) and one card holding the rows.
-class SettingsSection : public QWidget {
-public:
-    explicit SettingsSection(const QString& title) {
-        auto* v = new QVBoxLayout(this);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
-        if (title.isEmpty()) v->addSpacing(8);
-        else v->addWidget(new SectionHeader(title, QMargins(16, 24, 16, 8)));
-        rows = new KeyedColumn;
-        card = new TolvaCard(rows, QMargins(0, 4, 0, 4), 16, false);
-        v->addWidget(card);
-    }
-    void setRows(const QList<KeyedColumn::Entry>& entries) {
-        QList<KeyedColumn::Entry> all;
-        for (int i = 0; i < entries.size(); ++i) {
-            if (i > 0) all.append({entries[i].key + QStringLiteral("-linea"), [] { return new RowDivider; }, {}});
-            all.append(entries[i]);
-        }
-        rows->setEntries(all);
-    }
-    KeyedColumn* rows;
-    TolvaCard* card;
-};
 
 enum class Trail { none, chevron };
 
@@ -271,39 +236,6 @@ private:
     DioramaSwitch* m_switch;
 };
 
-// The sign-out card's one row: centred, semibold, in `danger`.
-class SignOutRow : public QAbstractButton {
-public:
-    SignOutRow() {
-        setText(QStringLiteral("Cerrar sesión"));
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {200, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const TolvaTokens t = TolvaTokens::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(t.panelHigh);
-            p.drawRoundedRect(QRectF(rect()), 16, 16);
-        }
-        drawText(p, QRectF(rect()), text(), activeTheme().text.bodyLarge.withWeight(600).withColor(t.danger),
-                 {Qt::AlignCenter, 1, false});
-    }
-    void enterEvent(QEnterEvent* e) override {
-        update();
-        QAbstractButton::enterEvent(e);
-    }
-    void leaveEvent(QEvent* e) override {
-        update();
-        QAbstractButton::leaveEvent(e);
-    }
-};
-
 // The footer: the logo at 18 and "Verdanel · software libre".
 QWidget* footer() {
     auto* w = new QWidget;
@@ -350,23 +282,7 @@ SettingsScreen::SettingsScreen(QWidget* context, QWidget* parent) : QWidget(pare
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
     bodyLayout->addWidget(new KitAppBar(QStringLiteral("Ajustes"), pageLeadingButton(context, this)));
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* canvas = new QWidget;
-    canvas->setAutoFillBackground(false);
-    auto* canvasLayout = new QVBoxLayout(canvas);
-    canvasLayout->setContentsMargins(16, 0, 16, 0);
-    auto* box = new ContentBox(kMaxWidth, canvas);
-    canvasLayout->addWidget(box, 0, Qt::AlignHCenter);
-    canvasLayout->addStretch(1);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    m_column = new KeyedColumn(box);
-    boxLayout->addWidget(m_column);
-    scroll->setWidget(canvas);
+    QScrollArea* scroll = centredScrollingColumn(kMaxWidth, QMargins(16, 0, 16, 0), m_column);
     bodyLayout->addWidget(scroll, 1);
     outer->addWidget(m_body);
 
@@ -386,8 +302,8 @@ void SettingsScreen::refresh() {
     const SettingsModel& m = m_model;
     QPointer<SettingsScreen> self(this);
     auto section = [](const QString& key, const QString& title, QList<KeyedColumn::Entry> rows, int before = 0) {
-        return KeyedColumn::Entry{key, [title] { return new SettingsSection(title); },
-                                  [rows](QWidget* w) { static_cast<SettingsSection*>(w)->setRows(rows); }, before};
+        return KeyedColumn::Entry{key, [title] { return new CardSection(title, QMargins(16, 24, 16, 8)); },
+                                  [rows](QWidget* w) { static_cast<CardSection*>(w)->setRows(rows); }, before};
     };
     QList<KeyedColumn::Entry> sections;
 
@@ -508,7 +424,7 @@ void SettingsScreen::refresh() {
 
     sections << KeyedColumn::Entry{QStringLiteral("seccion-salir"),
                                    [self] {
-                                       auto* row = new SignOutRow;
+                                       auto* row = new CardDangerRow(QStringLiteral("Cerrar sesión"));
                                        row->setObjectName(keys::settingsRow(u"cerrar-sesion"));
                                        QObject::connect(row, &QAbstractButton::clicked, row,
                                                         [self] { if (self) self->signOut(); });

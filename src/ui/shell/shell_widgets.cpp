@@ -3,6 +3,7 @@
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
+#include "ui/kit/keyed_column.h"
 #include "ui/kit/kit_forms.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/logo.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -98,6 +100,27 @@ QSize ContentBox::sizeHint() const {
     const int h = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(m_maxWidth)
                                                             : QWidget::sizeHint().height();
     return {m_maxWidth, h};
+}
+
+QScrollArea* centredScrollingColumn(int maxWidth, QMargins margins, KeyedColumn*& column) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* canvas = new QWidget;
+    canvas->setAutoFillBackground(false);
+    auto* canvasLayout = new QVBoxLayout(canvas);
+    canvasLayout->setContentsMargins(margins);
+    auto* box = new ContentBox(maxWidth, canvas);
+    canvasLayout->addWidget(box, 0, Qt::AlignHCenter);
+    canvasLayout->addStretch(1);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    column = new KeyedColumn(box);
+    boxLayout->addWidget(column);
+    scroll->setWidget(canvas);
+    return scroll;
 }
 
 // --- LogoBlock ---------------------------------------------------------------------------------

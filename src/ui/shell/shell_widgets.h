@@ -9,9 +9,11 @@
 #include "ui/shell/connect_model.h"
 
 class QLineEdit;
+class QScrollArea;
 
 namespace verdanel {
 
+class KeyedColumn;
 class SmallSpinner;
 
 // Small building blocks of the shell's screens.
@@ -26,6 +28,10 @@ public:
 private:
     int m_maxWidth;
 };
+
+// A page's scrolling body: a column of keyed rows at most `maxWidth` wide, centred inside
+// `margins`, over the page's own background. `column` receives the rows' column.
+QScrollArea* centredScrollingColumn(int maxWidth, QMargins margins, KeyedColumn*& column);
 
 // The logo, the wordmark "Verdanel" and a tagline, centred.
 class LogoBlock : public QWidget {

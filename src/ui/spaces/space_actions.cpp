@@ -23,50 +23,14 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_slots.h"
 #include "ui/spaces/area_composer.h"
+#include "ui/spaces/list_settings.h"
+#include "ui/spaces/tile_text.h"
 
 namespace verdanel {
 
 namespace {
 
 constexpr double kIcon = 20;
-
-// A tile's title (one line, cut with an ellipsis) over its optional subtitle, painted in their
-// own colours whatever palette the dialog gives its children.
-class TileText : public QWidget {
-public:
-    TileText(QString title, QString subtitle, std::optional<QColor> color)
-        : m_title(std::move(title)), m_subtitle(std::move(subtitle)), m_color(color) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    QSize sizeHint() const override {
-        const double h = titleStyle().font.pixelSize() * 1.4 +
-                         (m_subtitle.isEmpty() ? 0 : subtitleStyle().font.pixelSize() * 1.4);
-        return {120, int(std::ceil(h))};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const TextOptions one{Qt::AlignLeft | Qt::AlignTop, 1, false};
-        const double h1 = measureText(m_title, titleStyle(), width(), one).height();
-        const double h2 = m_subtitle.isEmpty() ? 0 : measureText(m_subtitle, subtitleStyle(), width(), one).height();
-        const double top = (height() - h1 - h2) / 2;
-        drawText(p, QRectF(0, top, width(), h1), m_title, titleStyle(), one);
-        if (h2 > 0) drawText(p, QRectF(0, top + h1, width(), h2), m_subtitle, subtitleStyle(), one);
-    }
-
-private:
-    TextStyle titleStyle() const {
-        return activeTheme().text.bodyLarge.withSize(14).withColor(m_color.value_or(TolvaTokens::of(this).ink));
-    }
-    TextStyle subtitleStyle() const { return activeTheme().text.bodySmall.withColor(TolvaTokens::of(this).inkMuted); }
-
-    QString m_title;
-    QString m_subtitle;
-    std::optional<QColor> m_color;
-};
 
 // One choice of a space dialog: a leading part in a 28-wide box, the title (and a subtitle),
 // a check mark in the accent colour for the value in force. A tap closes the dialog with `value`.
@@ -562,6 +526,7 @@ void showSpacesBulkActions(QWidget* context, const QList<TaskList>& lists, QPoin
 // ---------------------------------------------------------------------------------------------
 
 void fillSpaceSlots() {
+    fillListSettingsSlot();
     HomeSlots& home = homeSlots();
     if (!home.showSpaceActions)
         home.showSpaceActions = [](QWidget* context, const TaskList& list, QPoint at, OpenView open) {

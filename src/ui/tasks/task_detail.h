@@ -96,7 +96,6 @@ private:
     void removeLabel(const QString& label);
     void assign();
     void inviteToList(const TaskList& list);
-    QCoro::Task<> createInvitation(TaskList list, QString role);
     QCoro::Task<> attachFile();
     void takePhoto();
     void openAttachment(const QString& id, const QString& name);

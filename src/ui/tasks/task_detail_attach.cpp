@@ -23,6 +23,7 @@
 #include "ui/kit/photo_capture_dialog.h"
 #include "ui/kit/snackbar_host.h"
 #include "ui/kit/theme.h"
+#include "ui/spaces/list_settings.h"
 #include "ui/tasks/task_detail_widgets.h"
 
 namespace verdanel {
@@ -215,77 +216,7 @@ void TaskDetailPage::assign() {
     }
 }
 
-void TaskDetailPage::inviteToList(const TaskList& list) {
-    QPointer<TaskDetailPage> self(this);
-    showChoices(
-        this,
-        [](QWidget*) {
-            auto* edit = new KitListTile(QStringLiteral("Ver y editar"), QStringLiteral("Añadir, hacer y modificar tareas"),
-                                         IconGlyph{0xE3B5});
-            edit->setObjectName(keys::inviteRole(u"editor"));
-            QObject::connect(edit, &QAbstractButton::clicked, edit, [edit] { closeRoute(edit, QStringLiteral("editor")); });
-            auto* view = new KitListTile(QStringLiteral("Solo ver"), {}, IconGlyph{0xE221});
-            view->setObjectName(keys::inviteRole(u"viewer"));
-            QObject::connect(view, &QAbstractButton::clicked, view, [view] { closeRoute(view, QStringLiteral("viewer")); });
-            return QList<QWidget*>{edit, view};
-        },
-        [self, list](RouteResult r) {
-            if (!r || !self) return;
-            self->createInvitation(list, r->toString());
-        },
-        ChoicesOptions{QStringLiteral("¿Qué podrá hacer la persona invitada?")});
-}
-
-QCoro::Task<> TaskDetailPage::createInvitation(TaskList list, QString role) {
-    QPointer<TaskDetailPage> self(this);
-    QPointer<AppController> app = m_app;
-    if (!app) co_return;
-    QJsonObject reply;
-    try {
-        reply = co_await app->createInvitation(list.id, role);
-    } catch (const std::exception& e) {
-        if (self) self->say(errorText(e, QStringLiteral("No se pudo crear la invitación. Inténtalo de nuevo.")));
-        co_return;
-    }
-    if (!self || !app) co_return;
-    const QString url = reply.value(QStringLiteral("url")).toString();
-    const int days = invitationDays(reply.value(QStringLiteral("expires_at")).toString(), app->clock().nowUtc());
-    const Theme& th = activeTheme();
-    auto* content = new QWidget;
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(plainLabel(QStringLiteral("Envía este enlace (por WhatsApp, por ejemplo) o enseña el código QR. "
-                                             "Al abrirlo podrá instalar la app y unirse a la lista."),
-                              th.text.bodyMedium.withColor(th.tokens.ink)));
-    col->addSpacing(12);
-    QLabel* link = plainLabel(url, th.text.bodySmall.withColor(th.tokens.ink));
-    link->setObjectName(keys::inviteLink());
-    link->setAlignment(Qt::AlignHCenter);
-    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    col->addWidget(link);
-    col->addSpacing(8);
-    QLabel* expiry = plainLabel(QStringLiteral("Caduca en %1 días.").arg(days), th.text.bodySmall.withColor(th.tokens.ink));
-    expiry->setAlignment(Qt::AlignHCenter);
-    col->addWidget(expiry);
-    auto* copy = dialogButton(ButtonVariant::text, QStringLiteral("Copiar"));
-    copy->setObjectName(keys::inviteCopy());
-    copy->setGlyph(IconGlyph{0xE1CB});
-    DialogSurface* dialog = alertDialog(QStringLiteral("Invitar a «") + list.displayName() + QStringLiteral("»"),
-                                        content, {copy});
-    dialog->setObjectName(keys::inviteDialog());
-    dialog->setPreferredWidth(368);
-    QObject::connect(copy, &QAbstractButton::clicked, dialog, [dialog, url] {
-        QGuiApplication::clipboard()->setText(url);
-        SnackbarRequest request;
-        request.text = QStringLiteral("Enlace copiado");
-        request.durationMs = 4000;
-        SnackbarHost::of(dialog)->show(request);
-    });
-    OverlayOptions o;
-    o.barrier = TolvaTokens::of(self).scrim;
-    OverlayHost::of(self)->push(dialog, o, {});
-}
+void TaskDetailPage::inviteToList(const TaskList& list) { verdanel::inviteToList(this, list); }
 
 // ---------------------------------------------------------------------------------------------
 // Files and photos

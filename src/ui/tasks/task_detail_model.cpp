@@ -173,12 +173,6 @@ AssignPlan assignPlan(const QList<Member>& members, const TaskList& list) {
     return plan;
 }
 
-int invitationDays(const QString& expiresAt, const QDateTime& now) {
-    const std::optional<QDateTime> at = parseIsoInstant(expiresAt);
-    if (!at) return 7;
-    return int(now.secsTo(*at) / 86400) + 1;
-}
-
 TaskDetailModel buildTaskDetailModel(const TaskDetailInputs& in) {
     TaskDetailModel m;
     if (!in.task) return m;

@@ -141,8 +141,4 @@ struct AssignPlan {
 };
 AssignPlan assignPlan(const QList<Member>& members, const TaskList& list);
 
-// The days an invitation link stays valid, as shown: whole days to its expiry plus one, 7 when
-// the expiry does not read as a timestamp.
-int invitationDays(const QString& expiresAt, const QDateTime& now);
-
 }  // namespace verdanel

@@ -313,11 +313,3 @@ TEST(TaskDetailModel, AssignmentPlan) {
         EXPECT_EQ(plan.canInvite, c.canInvite);
     }
 }
-
-TEST(TaskDetailModel, InvitationDays) {
-    const QDateTime now = QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
-    EXPECT_EQ(invitationDays(isoUtc(now.addSecs(30 * 3600)), now), 2);
-    EXPECT_EQ(invitationDays(isoUtc(now.addSecs(5 * 60)), now), 1);
-    EXPECT_EQ(invitationDays(isoUtc(now.addDays(7)), now), 8);
-    EXPECT_EQ(invitationDays(QStringLiteral("mañana"), now), 7);
-}
