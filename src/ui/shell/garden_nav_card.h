@@ -9,6 +9,7 @@
 #include "core/seasons.h"
 #include "garden/model/garden_screen.h"
 #include "records/task_list.h"
+#include "ui/kit/transition.h"
 
 class QDate;
 
@@ -61,6 +62,8 @@ public:
     DioramaGarden* island() const { return m_island; }
 
     QSize sizeHint() const override { return {240, m_height}; }
+    // The border painted now (border changes take 180 ms).
+    QColor border() const { return m_border.value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -84,6 +87,8 @@ private:
     QWidget* m_band = nullptr;
     DioramaGarden* m_island = nullptr;
     MenuHook m_menu;
+    Transition<QColor> m_border{[this] { update(); }};
+    Transition<double> m_borderWidth{[this] { update(); }};
 };
 
 }  // namespace verdanel
