@@ -237,6 +237,8 @@ inline QString loginServerButton() { return QStringLiteral("entrar-servidor"); }
 // The home screen.
 inline QString homeSidebar() { return QStringLiteral("barra-lateral"); }
 inline QString homePane() { return QStringLiteral("panel-tarea"); }
+// The picture of the task a new one replaces in the pane, fading out above it.
+inline QString homePaneLeaving() { return QStringLiteral("panel-tarea-saliente"); }
 inline QString homePage() { return QStringLiteral("pagina"); }
 inline QString hoverStrip() { return QStringLiteral("borde-menu"); }
 inline QString floatingMenu() { return QStringLiteral("menu-flotante"); }
@@ -589,6 +591,8 @@ inline QString historyEntry(QStringView id) { return withId(u"historial-entrada"
 // The task list page.
 inline QString taskListPage() { return QStringLiteral("pagina-lista"); }
 inline QString taskListScroll() { return QStringLiteral("lista-tareas"); }
+// The row lifted in the narrow drag list.
+inline QString liftedRow() { return QStringLiteral("fila-alzada"); }
 inline QString taskListHeader() { return QStringLiteral("cabecera-lista"); }
 inline QString taskListAppBar() { return QStringLiteral("barra-lista"); }
 inline QString taskListBack() { return QStringLiteral("lista-volver"); }

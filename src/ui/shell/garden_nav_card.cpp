@@ -244,7 +244,8 @@ void GardenNavCard::paintEvent(QPaintEvent*) {
     drawNavText(p, QRectF(x, band.top() + 6, nameW, 18), m_name, 14, 600, m_selected ? t.accent : t.ink);
     drawNavText(p, QRectF(x + nameW + 8, band.top() + 7, w - nameW - 8, 18), m_summary, 12, 400, t.inkMuted);
     p.setBrush(Qt::NoBrush);
-    p.setPen(m_selected ? QPen(t.accent, 1.5) : QPen(m_hovered ? t.borderStrong : t.border, 1));
+    p.setPen(QPen(m_border.follow(m_selected ? t.accent : m_hovered ? t.borderStrong : t.border, 180),
+                  m_borderWidth.follow(m_selected ? 1.5 : 1.0, 180)));
     p.drawRoundedRect(card, 10, 10);
 }
 

@@ -9,6 +9,7 @@
 #include "core/seasons.h"
 #include "garden/model/garden_screen.h"
 #include "records/task_list.h"
+#include "ui/kit/transition.h"
 
 class QDate;
 
@@ -63,6 +64,8 @@ public:
     QWidget* scoreRow() const { return m_score; }
 
     QSize sizeHint() const override { return {240, m_height}; }
+    // The border painted now (border changes take 180 ms).
+    QColor border() const { return m_border.value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -87,6 +90,8 @@ private:
     QWidget* m_score = nullptr;
     DioramaGarden* m_island = nullptr;
     MenuHook m_menu;
+    Transition<QColor> m_border{[this] { update(); }};
+    Transition<double> m_borderWidth{[this] { update(); }};
 };
 
 }  // namespace verdanel

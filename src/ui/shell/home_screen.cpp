@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
@@ -35,6 +34,7 @@ using namespace home_layout;
 
 constexpr int kSlideMs = 240;
 constexpr int kFloatMs = 180;
+constexpr int kPaneFadeInMs = 180, kPaneCrossFadeMs = 120;
 constexpr IconGlyph kMenuGlyph{0xE2F1};
 constexpr IconGlyph kOutdatedGlyph{0xE2A1};
 constexpr IconGlyph kNewVersionGlyph{0xE20D};
@@ -194,20 +194,6 @@ HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(pa
     m_floating->installEventFilter(this);
     auto* floatLayout = new QVBoxLayout(m_floating);
     floatLayout->setContentsMargins(1, 1, 1, 4);
-
-    auto makeAnim = [this](double* value) {
-        auto* a = new QVariantAnimation(this);
-        a->setEasingCurve(QEasingCurve::OutCubic);
-        connect(a, &QVariantAnimation::valueChanged, this, [this, value](const QVariant& v) {
-            *value = v.toDouble();
-            layoutParts();
-        });
-        return a;
-    };
-    m_sidebarAnim = makeAnim(&m_sidebarW);
-    m_paneAnim = makeAnim(&m_paneW);
-    m_floatAnim = makeAnim(&m_floatT);
-    connect(m_paneAnim, &QVariantAnimation::finished, this, [this] { m_model->paneAnimationEnded(); });
 
     qApp->installEventFilter(this);
     bindShortcuts();
@@ -445,22 +431,24 @@ void HomeScreen::resizeEvent(QResizeEvent* event) {
     refresh();
 }
 
-void HomeScreen::animateTo(QVariantAnimation* anim, double target, int ms) {
-    double* value = anim == m_sidebarAnim ? &m_sidebarW : anim == m_paneAnim ? &m_paneW : &m_floatT;
-    const bool running = anim->state() == QAbstractAnimation::Running;
-    if (running && anim->endValue().toDouble() == target) return;
-    if (!running && *value == target) return;
-    anim->stop();
-    const int duration = TolvaMotion::ofMs(ms);
-    if (!m_animsKnown || duration <= 0) {
-        *value = target;
-        if (anim == m_paneAnim) m_model->paneAnimationEnded();
-        return;
-    }
-    anim->setDuration(duration);
-    anim->setStartValue(*value);
-    anim->setEndValue(target);
-    anim->start();
+void HomeScreen::animateTo(Transition<double>& value, double target, int ms) {
+    // Before the screen is first shown everything takes its place at once.
+    if (m_animsKnown) value.animateTo(target, ms);
+    else if (value.running() || value.target() != target) value.jumpTo(target);
+}
+
+void HomeScreen::paneFrame() {
+    layoutParts();
+    if (!m_paneW.running()) m_model->paneAnimationEnded();
+}
+
+void HomeScreen::setPaneOpacity() { setOpacity(m_paneContent, m_paneFade.value()); }
+
+void HomeScreen::fadePaneLeaving() {
+    if (!m_paneSnapshot) return;
+    const double opacity = m_paneLeaving.value();
+    if (opacity > 0) m_paneSnapshot->setOpacity(opacity);
+    else m_paneSnapshot->deleteLater();
 }
 
 void HomeScreen::refresh() {
@@ -478,6 +466,8 @@ void HomeScreen::refresh() {
 }
 
 void HomeScreen::refreshOnce() {
+    // While the screen shows, changes animate (the first change after it was shown too).
+    m_animsKnown = isVisible();
     m_model->prepareBuild();
     rebuildBanners();
     if (m_model->wide()) {
@@ -491,12 +481,12 @@ void HomeScreen::refreshOnce() {
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane}) w->show();
         const bool pinned = m_model->pinned();
         static_cast<ShellBox*>(m_sidebar)->borderRight = pinned;
-        animateTo(m_sidebarAnim, pinned ? kSidebarWidth : 0, kSlideMs);
-        animateTo(m_paneAnim, m_model->paneOpen() ? kDetailWidth : 0, kSlideMs);
+        animateTo(m_sidebarW, pinned ? kSidebarWidth : 0, kSlideMs);
+        animateTo(m_paneW, m_model->paneOpen() ? kDetailWidth : 0, kSlideMs);
         m_hoverStrip->setVisible(!pinned);
         m_floating->setVisible(!pinned);
         const bool peeking = m_model->floatingOpen();
-        animateTo(m_floatAnim, peeking ? 1.0 : 0.0, kFloatMs);
+        animateTo(m_floatT, peeking ? 1.0 : 0.0, kFloatMs);
         m_floating->setAttribute(Qt::WA_TransparentForMouseEvents, !peeking);
         rebuildSidebar();
         rebuildPage();
@@ -735,9 +725,21 @@ void HomeScreen::rebuildPage() {
 
 void HomeScreen::rebuildPane() {
     const std::optional<QString> want = m_model->paneHasContent() ? m_model->paneTaskId() : std::nullopt;
+    const bool open = m_model->paneOpen();
     if (want == m_paneContentFor && (m_paneContent || !want)) {
-        setOpacity(m_paneContent, m_model->paneOpen() ? 1.0 : 0.0);
+        // A refresh mid-way lets the fade go on towards the same end; a closing pane hides it.
+        if (open) animateTo(m_paneFade, 1.0, kPaneFadeInMs);
+        else m_paneFade.jumpTo(0.0);
         return;
+    }
+    // Another task in the open pane cross-fades: the old content's picture fades out above the new.
+    const bool replacing = open && m_paneContent && want && m_animsKnown && TolvaMotion::ofMs(kPaneCrossFadeMs) > 0;
+    if (replacing) {
+        delete m_paneSnapshot;
+        m_paneSnapshot = new FadeSnapshot(m_paneContent, TolvaTokens::of(this).bg, m_pane);
+        m_paneSnapshot->setObjectName(keys::homePaneLeaving());
+        m_paneLeaving.jumpTo(1.0);
+        m_paneLeaving.animateTo(0.0, kPaneCrossFadeMs);
     }
     dropLater(m_paneContent);
     m_paneContentFor = want;
@@ -746,8 +748,16 @@ void HomeScreen::rebuildPane() {
     QPointer<HomeScreen> self(this);
     m_paneContent = slot ? slot(*want, true, [self] { if (self) self->m_model->closeTask(); }, m_pane)
                          : notBuiltPage(QStringLiteral("Detalle de la tarea"), m_pane);
-    setOpacity(m_paneContent, m_model->paneOpen() ? 1.0 : 0.0);
+    // A first task fades in; one replacing another shows at once under the fading picture.
+    if (!open) m_paneFade.jumpTo(0.0);
+    else if (replacing) m_paneFade.jumpTo(1.0);
+    else {
+        m_paneFade.jumpTo(0.0);
+        animateTo(m_paneFade, 1.0, kPaneFadeInMs);
+    }
+    setPaneOpacity();
     m_paneContent->show();
+    if (m_paneSnapshot) m_paneSnapshot->raise();
 }
 
 void HomeScreen::layoutParts() {
@@ -760,8 +770,8 @@ void HomeScreen::layoutParts() {
     m_body->setGeometry(0, top, width(), height() - top);
     const int h = m_body->height();
     if (m_mobile && m_mobile->isVisible()) m_mobile->setGeometry(m_body->rect());
-    const int sw = int(m_sidebarW + 0.5);
-    const int pw = int(m_paneW + 0.5);
+    const int sw = int(m_sidebarW.value() + 0.5);
+    const int pw = int(m_paneW.value() + 0.5);
     m_sidebar->setGeometry(0, 0, sw, h);
     if (m_sidebarPanel) m_sidebarPanel->setGeometry(0, 0, kSidebarWidth - (m_model->pinned() ? 1 : 0), h);
     m_pane->setGeometry(width() - pw, 0, pw, h);
@@ -769,9 +779,10 @@ void HomeScreen::layoutParts() {
     m_pageHost->setGeometry(sw, 0, std::max(0, width() - sw - pw), h);
     if (m_page) m_page->setGeometry(m_pageHost->rect());
     m_hoverStrip->setGeometry(0, 0, kHoverStripWidth, h);
-    const int fx = 8 - int(1.1 * kSidebarWidth * (1.0 - m_floatT));
+    const double floatT = m_floatT.value();
+    const int fx = 8 - int(1.1 * kSidebarWidth * (1.0 - floatT));
     m_floating->setGeometry(fx, 8, kSidebarWidth, std::max(0, h - 16));
-    setOpacity(m_floating, m_floatT);
+    setOpacity(m_floating, floatT);
     m_hoverStrip->raise();
     m_floating->raise();
 }

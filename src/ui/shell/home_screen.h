@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "ui/kit/fade_snapshot.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/transition.h"
 #include "ui/shell/home_model.h"
-
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -65,7 +65,10 @@ private:
     void rebuildSidebar();
     void rebuildPane();
     void rebuildFloating();
-    void animateTo(QVariantAnimation* anim, double target, int ms);
+    void animateTo(Transition<double>& value, double target, int ms);
+    void paneFrame();
+    void setPaneOpacity();
+    void fadePaneLeaving();
     QWidget* menuButton();
     void bindShortcuts();
     void newList();
@@ -99,12 +102,13 @@ private:
     QList<std::pair<QPointer<Route>, ViewRef>> m_pushedViews;
     std::optional<ViewRef> m_returnView;
 
-    QVariantAnimation* m_sidebarAnim = nullptr;
-    QVariantAnimation* m_paneAnim = nullptr;
-    QVariantAnimation* m_floatAnim = nullptr;
-    double m_sidebarW = 0;
-    double m_paneW = 0;
-    double m_floatT = 0;  // 0 hidden, 1 in place
+    Transition<double> m_sidebarW{0.0, [this] { layoutParts(); }};
+    Transition<double> m_paneW{0.0, [this] { paneFrame(); }};
+    Transition<double> m_floatT{0.0, [this] { layoutParts(); }};  // 0 hidden, 1 in place
+    // The pane's content fading in, and the picture of the task it replaced fading out above it.
+    Transition<double> m_paneFade{0.0, [this] { setPaneOpacity(); }};
+    Transition<double> m_paneLeaving{0.0, [this] { fadePaneLeaving(); }};
+    QPointer<FadeSnapshot> m_paneSnapshot;
     bool m_animsKnown = false;
     bool m_refreshing = false;
     bool m_refreshAgain = false;

@@ -247,7 +247,14 @@ void NavSearchField::paintEvent(QPaintEvent*) {
 
 // ---- NavItem --------------------------------------------------------------------------------
 
-NavItem::NavItem(QWidget* icon, QWidget* parent) : QWidget(parent) {
+NavItem::NavItem(QWidget* icon, QWidget* parent)
+    : QWidget(parent),
+      m_hold([this] {
+          // The start of a long press opens the menu, as a right click does.
+          m_pressed = false;
+          if (onMenu) onMenu(mapToGlobal(m_pressAt));
+      }),
+      m_fill([this] { update(); }) {
     setAttribute(Qt::WA_Hover);
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -285,17 +292,21 @@ void NavItem::resizeEvent(QResizeEvent*) {
                         s.height());
 }
 
+QColor NavItem::fillTarget() const {
+    const TolvaTokens t = TolvaTokens::of(this);
+    if (m_state.dropHover || m_state.picked) return t.accentSoft;
+    if (m_state.selected) return t.selection;
+    if (m_hovered) return t.panelHigh;
+    return QColor(t.panelHigh.red(), t.panelHigh.green(), t.panelHigh.blue(), 0);
+}
+
 void NavItem::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF b = box();
-    QColor fill = Qt::transparent;
-    if (m_state.dropHover || m_state.picked) fill = t.accentSoft;
-    else if (m_state.selected) fill = t.selection;
-    else if (m_hovered) fill = t.panelHigh;
     p.setPen(m_state.dropHover ? QPen(t.accent, 1.5) : Qt::NoPen);
-    p.setBrush(fill);
+    p.setBrush(m_fill.follow(fillTarget(), 200));
     p.drawRoundedRect(b.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
 
     double x = b.left() + 8 + 24 + 12;
@@ -330,10 +341,18 @@ void NavItem::leaveEvent(QEvent*) {
 
 void NavItem::mousePressEvent(QMouseEvent* e) {
     m_pressed = true;
+    m_pressAt = e->position().toPoint();
+    if (e->button() == Qt::LeftButton) m_hold.press(e->globalPosition().toPoint());
     e->accept();
 }
 
+void NavItem::mouseMoveEvent(QMouseEvent* e) {
+    m_hold.move(e->globalPosition().toPoint());
+    QWidget::mouseMoveEvent(e);
+}
+
 void NavItem::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && m_hold.release()) return;  // the long press opened the menu
     if (!m_pressed) return;
     m_pressed = false;
     if (!rect().contains(e->position().toPoint())) return;
@@ -369,9 +388,10 @@ void PillarCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
     paintShadows(p, card, 10, t.small);
-    QPen border = m_selected ? QPen(t.accent, 1.5) : QPen(m_hovered ? t.borderStrong : t.border, 1);
-    p.setPen(border);
-    p.setBrush(m_selected ? t.selection : t.card);
+    constexpr int ms = 180;
+    p.setPen(QPen(m_border.follow(m_selected ? t.accent : m_hovered ? t.borderStrong : t.border, ms),
+                  m_borderWidth.follow(m_selected ? 1.5 : 1.0, ms)));
+    p.setBrush(m_fill.follow(m_selected ? t.selection : t.card, ms));
     p.drawRoundedRect(card, 10, 10);
     const QRectF iconBox(card.left() + 12, card.center().y() - 16, 32, 32);
     p.setPen(Qt::NoPen);

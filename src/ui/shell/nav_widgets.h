@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/press_hold.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/transition.h"
 
 class QVariantAnimation;
 
@@ -127,6 +129,9 @@ public:
     QWidget* iconWidget() const { return m_icon; }
     // The modifiers of the last click (Ctrl, Meta and Shift pick rows).
     Qt::KeyboardModifiers lastModifiers() const { return m_modifiers; }
+    // The background painted now and the one it is moving to (colour changes take 200 ms).
+    QColor fill() const { return m_fill.value(); }
+    QColor fillTarget() const;
 
     std::function<void()> onTap;
     std::function<void(QPoint global)> onMenu;
@@ -139,6 +144,7 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
@@ -148,6 +154,9 @@ private:
     State m_state;
     bool m_hovered = false;
     bool m_pressed = false;
+    QPoint m_pressAt;
+    PressHold m_hold;
+    Transition<QColor> m_fill;
     Qt::KeyboardModifiers m_modifiers;
 };
 
@@ -160,6 +169,8 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override { return {240, 56}; }
+    // The fill painted now (fill and border changes take 180 ms).
+    QColor fill() const { return m_fill.value(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -171,6 +182,8 @@ private:
     QString m_title, m_subtitle;
     bool m_selected = false;
     bool m_hovered = false;
+    Transition<QColor> m_fill{[this] { update(); }}, m_border{[this] { update(); }};
+    Transition<double> m_borderWidth{[this] { update(); }};
 };
 
 // The bar that replaces the profile row while two or more rows are picked.

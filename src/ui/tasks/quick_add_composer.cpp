@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "core/dates.h"
 #include "state/app_controller.h"
@@ -336,9 +335,10 @@ void QuickAddComposer::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TolvaTokens t = TolvaTokens::of(this);
-    if (m_view.highlighted) {
-        QColor bg = t.accentSoft;
-        bg.setAlphaF(bg.alphaF() * 0.45f);
+    QColor wanted = t.accentSoft;
+    wanted.setAlphaF(m_view.highlighted ? wanted.alphaF() * 0.45f : 0.0f);
+    const QColor bg = m_background.follow(wanted, 120);
+    if (bg.alpha() > 0) {
         const QRectF r = rect();
         const double rad = m_style.radius;
         QPainterPath path;

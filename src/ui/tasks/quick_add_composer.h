@@ -12,6 +12,7 @@
 #include "core/quick_add.h"
 #include "records/view_ref.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/transition.h"
 
 class QLineEdit;
 class QLabel;
@@ -115,6 +116,8 @@ public:
     QLineEdit* field() const;
     const QSet<QuickKind>& dismissedKinds() const { return m_dismissed; }
     const ComposerView& view() const { return m_view; }
+    // The background painted now (its changes take 120 ms).
+    QColor background() const { return m_background.value(); }
 
     // The quick-add reading of the current text (none for a blank line).
     std::optional<QuickAdd> parse() const;
@@ -138,6 +141,7 @@ private:
     QSet<QuickKind> m_dismissed;
     bool m_focused = false;
     ComposerView m_view;
+    Transition<QColor> m_background{[this] { update(); }};
     QList<ComposerChipView> m_shownChips;
     std::function<void()> m_onNarrow;
     int m_answeredRequests = 0;

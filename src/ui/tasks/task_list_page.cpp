@@ -1,5 +1,7 @@
 #include "ui/tasks/task_list_page.h"
 
+#include "ui/tasks/lifted_row.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -1242,12 +1244,14 @@ void TaskListPage::startDrag(const QString& id) {
     m_dragStart = int(at);
     m_dragTo = int(at);
     m_dragPointer = QCursor::pos();
-    if (!m_dropLine) {
-        m_dropLine = new QWidget(this);
-        m_dropLine->setObjectName(u"linea-soltar"_s);
-        m_dropLine->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_dropLine->setAutoFillBackground(true);
-    }
+    m_liftPointer = m_dragPointer;
+    // The row rises from its place on a raised surface and follows the pointer.
+    delete m_lifted;
+    if (TaskRows* rows = rowsOf(u"open"_s))
+        if (TaskTile* tile = rows->tile(id)) {
+            m_lifted = new LiftedRow(tile, this);
+            m_liftTop = tile->mapTo(this, QPoint(0, 0)).y();
+        }
     if (!m_autoScroll) {
         m_autoScroll = new QTimer(this);
         m_autoScroll->setInterval(16);
@@ -1275,7 +1279,7 @@ void TaskListPage::dragTo(const QPoint& global) {
     if (!m_dragStart || !rows) return;
     // The final index: how many of the other rows stand above the pointer.
     const int y = rows->mapFromGlobal(global).y();
-    int to = 0, lineY = 0;
+    int to = 0;
     const QList<Task>& open = m_model.openTasks;
     for (qsizetype i = 0; i < open.size(); ++i) {
         if (i == *m_dragStart) continue;
@@ -1283,16 +1287,12 @@ void TaskListPage::dragTo(const QPoint& global) {
         const int next = i + 1 < open.size() ? rows->rowTop(open[i + 1].id) : rows->height();
         if (top < 0 || (top + next) / 2 > y) break;
         ++to;
-        lineY = next;
     }
     m_dragTo = to;
-    QPalette pal = m_dropLine->palette();
-    pal.setColor(QPalette::Window, TolvaTokens::of(this).accent);
-    m_dropLine->setPalette(pal);
-    const QPoint origin = rows->mapTo(this, QPoint(0, lineY));
-    m_dropLine->setGeometry(origin.x() + 8, origin.y() - 1, std::max(0, rows->width() - 16), 2);
-    m_dropLine->setVisible(to != *m_dragStart);
-    m_dropLine->raise();
+    if (m_lifted) {
+        m_lifted->moveRowTo(m_liftTop + global.y() - m_liftPointer.y());
+        m_lifted->raise();
+    }
 }
 
 void TaskListPage::finishDrag() {
@@ -1301,7 +1301,7 @@ void TaskListPage::finishDrag() {
     const int to = m_dragTo;
     m_dragStart.reset();
     if (m_autoScroll) m_autoScroll->stop();
-    if (m_dropLine) m_dropLine->hide();
+    delete m_lifted;
     const QList<Task> open = m_model.openTasks;
     if (to == from) {
         // Released where it was lifted: the long press selects the row.

@@ -19,6 +19,7 @@ namespace verdanel {
 
 class AppController;
 class KeyedColumn;
+class LiftedRow;
 class TaskRows;
 class TaskListHeader;
 
@@ -140,7 +141,9 @@ private:
     std::optional<int> m_dragStart;  // index in the open tasks where a narrow drag began
     int m_dragTo = 0;
     QPoint m_dragPointer;            // global position of the pointer during the drag
-    QWidget* m_dropLine = nullptr;   // where the lifted row would land
+    QPointer<LiftedRow> m_lifted;    // the lifted row, following the pointer
+    QPoint m_liftPointer;            // global position of the pointer when the row was lifted
+    int m_liftTop = 0;               // the row's top then, in the page's coordinates
     QTimer* m_autoScroll = nullptr;  // scrolls while the pointer is near an edge
 };
 

@@ -127,6 +127,7 @@ TaskTile* TaskRows::tileFor(const QString& id) {
         tile->setOnHeightChanged([this, guard] {
             if (guard && guard->isVisible()) schedulePlace();
         });
+        tile->setOnPressEnded([this] { schedulePlace(); });
     }
     m_live.insert(id, tile);
     return tile;
@@ -182,6 +183,10 @@ void TaskRows::placeTiles() {
         for (auto it = m_live.begin(); it != m_live.end();) {
             if (!it.value()) {
                 it = m_live.erase(it);
+            } else if (!wanted.contains(it.key()) && it.value()->pressActive()) {
+                // A held row keeps its task and its place until the release, even when the task
+                // left the rows or scrolled out of the span: the press is never moved to another.
+                ++it;
             } else if (!wanted.contains(it.key())) {
                 it.value()->hide();
                 m_spare.append(it.value());

@@ -31,6 +31,7 @@ namespace {
 constexpr int kWideFrom = 840;
 constexpr double kSwipeThreshold = 0.28;
 constexpr int kSwipeSlop = 8;
+constexpr int kColourMs = 120;  // the row's background and border
 
 Brightness currentBrightness() {
     return ThemeManager::instance() ? ThemeManager::instance()->brightness() : Brightness::light;
@@ -51,9 +52,6 @@ TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] { longPress(); });
     connect(&AvatarImages::instance(), &AvatarImages::loaded, this, [this] {
         if (m_model.avatar) update();
     });
@@ -73,9 +71,10 @@ void TaskTile::setInputs(const TaskTileInputs& inputs) {
         m_hoveredRegion.clear();
         m_swipe = 0;
         m_swiping = m_pressed = false;
-        m_hold.stop();
+        m_hold.cancel();
         if (m_check) m_check->stop();
-        if (m_fade) m_fade->stop();
+        m_background.reset();
+        m_border.reset();
         if (m_spring) m_spring->stop();
         m_draggedId.clear();
         showDropSpot(std::nullopt);
@@ -135,27 +134,6 @@ void TaskTile::rebuild() {
         m_check->setDuration(TolvaMotion::ofMs(240));
         m_check->start();
     }
-    const TolvaTokens t = TolvaTokens::of(this);
-    if (sameTask && TolvaMotion::ofMs(120) > 0 &&
-        (model.background != m_model.background || model.backgroundAlpha != m_model.backgroundAlpha ||
-         model.border != m_model.border || model.borderAlpha != m_model.borderAlpha)) {
-        const double at = m_fade && m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble() : 1;
-        m_fromBackground = lerpColor(m_fromBackground, tileBackground(m_model, t), at);
-        m_fromBorder = lerpColor(m_fromBorder, tileBorder(m_model, t), at);
-        if (at >= 1) {
-            m_fromBackground = tileBackground(m_model, t);
-            m_fromBorder = tileBorder(m_model, t);
-        }
-        if (!m_fade) {
-            m_fade = new QVariantAnimation(this);
-            m_fade->setStartValue(0.0);
-            m_fade->setEndValue(1.0);
-            m_fade->setEasingCurve(QEasingCurve::OutCubic);
-            connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        }
-        m_fade->setDuration(TolvaMotion::ofMs(120));
-        m_fade->start();
-    }
     m_model = std::move(model);
     relayout();
 }
@@ -210,11 +188,8 @@ void TaskTile::paintEvent(QPaintEvent*) {
     if (m_model.avatar && m_model.avatar->avatarUrl)
         if (const std::optional<AvatarSource> src = avatarImage(this, *m_model.avatar->avatarUrl))
             s.avatarPicture = AvatarImages::instance().image(*src);
-    if (m_fade && m_fade->state() == QAbstractAnimation::Running) {
-        const double f = m_fade->currentValue().toDouble();
-        s.background = lerpColor(m_fromBackground, tileBackground(m_model, t), f);
-        s.border = lerpColor(m_fromBorder, tileBorder(m_model, t), f);
-    }
+    s.background = m_background.follow(tileBackground(m_model, t), kColourMs);
+    s.border = m_border.follow(tileBorder(m_model, t), kColourMs);
     // A dragged row stays in its place, faded; a dragged step alone fades.
     if (!m_draggedId.isEmpty()) {
         if (m_draggedId == m_model.id) p.setOpacity(0.38);
@@ -275,28 +250,30 @@ void TaskTile::mousePressEvent(QMouseEvent* e) {
     m_pressRegion = r ? r->key : QString();
     if (m_pressRegion == keys::taskSwipe(m_model.id)) m_pressRegion.clear();
     m_pressPos = pos;
+    m_pressGlobal = e->globalPosition().toPoint();
     m_pressed = true;
     m_longPressed = false;
     m_swiping = false;
     if (m_spring) m_spring->stop();
-    m_hold.start();
+    m_hold.press(m_pressGlobal);
 }
 
 void TaskTile::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     if (m_pressed && (e->buttons() & Qt::LeftButton)) {
-        const QPoint d = pos - m_pressPos;
+        // Measured on the screen: a refresh may move the row under a still pointer.
+        const QPoint d = e->globalPosition().toPoint() - m_pressGlobal;
         if (!m_swiping && m_model.swipe && !m_longPressed && std::abs(d.x()) > kSwipeSlop &&
             std::abs(d.x()) > std::abs(d.y())) {
             m_swiping = true;
-            m_hold.stop();
+            m_hold.cancel();
         }
         if (m_swiping) {
             m_swipe = d.x();
             update();
             return;
         }
-        if ((d.manhattanLength() > QApplication::startDragDistance())) m_hold.stop();
+        if ((d.manhattanLength() > QApplication::startDragDistance())) m_hold.cancel();
     }
     if (fromMouse(e)) {
         const TileRegion* r = m_layout.regionAt(pos);
@@ -321,7 +298,8 @@ void TaskTile::mouseMoveEvent(QMouseEvent* e) {
 void TaskTile::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
     e->accept();
-    m_hold.stop();
+    if (m_pressed && m_onPressEnded) QMetaObject::invokeMethod(this, m_onPressEnded, Qt::QueuedConnection);
+    m_hold.cancel();
     const bool wasPressed = m_pressed;
     m_pressed = false;
     if (m_swiping) {
@@ -399,7 +377,13 @@ void TaskTile::longPress() {
         return;
     }
     auto onLongPress = m_callbacks.onLongPress;
-    if (!onLongPress) return;
+    if (!onLongPress) {
+        // Without a long-press action (wide windows) a held press opens the menu, as a right click does.
+        if (!m_model.wide) return;
+        m_pressed = false;  // the menu takes the rest of the press
+        secondaryTap(mapFromGlobal(m_pressGlobal), m_pressGlobal);
+        return;
+    }
     hapticMedium();
     if (key.startsWith(keys::taskStep(u"")) || key.startsWith(keys::taskStepCheck(u""))) {
         const QString id = key.startsWith(keys::taskStepCheck(u"")) ? key.mid(keys::taskStepCheck(u"").size())
@@ -612,7 +596,7 @@ std::optional<DragStart> TaskTile::beginDrag() {
     // The press became the drag: no tap, long press or swipe comes of it.
     m_pressed = false;
     m_longPressed = false;
-    m_hold.stop();
+    m_hold.cancel();
     m_pressRegion.clear();
     update();
     return start;

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/press_hold.h"
+#include "ui/kit/transition.h"
 #include "ui/tasks/task_tile_layout.h"
 #include "ui/tasks/task_tile_model.h"
 
@@ -60,7 +62,13 @@ public:
     const Task& task() const { return m_inputs.task; }
     TileState& state() const { return *m_state; }
     bool isHovered() const { return m_hover; }
+    // A press (a hold, a swipe) is going on: the tile keeps its task until the release.
+    bool pressActive() const { return m_pressed; }
+    // Called (queued) when a press ends, so a list of rows may place the tile again.
+    void setOnPressEnded(std::function<void()> f) { m_onPressEnded = std::move(f); }
     double swipeOffset() const { return m_swipe; }
+    // The row's background painted now (its changes take 120 ms).
+    QColor shownBackground() const { return m_background.value(); }
     // The region's box in the tile's coordinates (empty when the row does not show it now).
     Q_INVOKABLE QRect regionRect(const QString& key) const;
     QStringList regionKeys() const;
@@ -131,22 +139,23 @@ private:
     Callbacks m_callbacks;
     std::shared_ptr<TileState> m_state;
     std::function<void()> m_onHeightChanged;
+    std::function<void()> m_onPressEnded;
     bool m_hover = false;
     bool m_assigning = false;
     QString m_hoveredRegion;
     // Press tracking.
     QString m_pressRegion;
     QPoint m_pressPos;
+    QPoint m_pressGlobal;
     bool m_pressed = false;
     bool m_longPressed = false;
     bool m_swiping = false;
     double m_swipe = 0;
-    QTimer m_hold;
+    PressHold m_hold{[this] { longPress(); }};
     QVariantAnimation* m_spring = nullptr;
     // The check's fill when the task turns done, and the 120 ms change of the row's colours.
     QVariantAnimation* m_check = nullptr;
-    QVariantAnimation* m_fade = nullptr;
-    QColor m_fromBackground, m_fromBorder;
+    Transition<QColor> m_background{[this] { update(); }}, m_border{[this] { update(); }};
     QPointer<QLineEdit> m_composer;
     // Drag and drop.
     QString m_draggedId;

@@ -471,7 +471,13 @@ void CalendarDayCell::setDay(const QDate& date, bool tall, bool lastCol, bool la
     m_tall = tall;
     m_lastCol = lastCol;
     m_lastRow = lastRow;
-    if (moved) m_scroll = 0;
+    if (moved) {
+        // Another day: its look shows at once.
+        m_scroll = 0;
+        m_fill.reset();
+        m_outline.reset();
+        m_outlineWidth.reset();
+    }
     setObjectName(tall ? keys::calWeekColumn(date) : keys::calDay(date));
     layoutRegions();
     update();
@@ -610,12 +616,17 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     } else {
         fill = alpha(t.panel, 0.25);
     }
+    // Changes of look take 120 ms; an outline fades in and out in the accent.
+    constexpr int kLookMs = 120;
+    fill = m_fill.follow(fill, kLookMs);
+    outline = m_outline.follow(outlineWidth > 0 ? outline : alpha(t.accent, 0), kLookMs);
+    outlineWidth = m_outlineWidth.follow(outlineWidth, kLookMs);
     if (!inMonth) p.fillRect(box, t.card);
     p.fillRect(box, fill);
     p.setPen(QPen(alpha(t.border, 0.7), 1));
     if (!m_lastCol) p.drawLine(QPointF(box.right() + 0.5, 0), QPointF(box.right() + 0.5, box.bottom() + 1));
     if (!m_lastRow && !m_tall) p.drawLine(QPointF(0, box.bottom() + 0.5), QPointF(box.right() + 1, box.bottom() + 0.5));
-    if (outlineWidth > 0) {
+    if (outlineWidth > 0 && outline.alpha() > 0) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(outline, outlineWidth));
         p.setBrush(Qt::NoBrush);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/transition.h"
 #include "ui/views/calendar_model.h"
 
 class QLabel;
@@ -66,6 +67,8 @@ public:
     QDate date() const { return m_date; }
     bool hovered() const { return m_hovered; }
     bool dropHighlight() const { return m_dropOver; }
+    // The fill painted now (changes of look take 120 ms).
+    QColor fill() const { return m_fill.value(); }
     Q_INVOKABLE QRect regionRect(const QString& key) const;
     QStringList regionKeys() const;
 
@@ -99,6 +102,8 @@ private:
     QString m_pressKey;
     QString m_draggedId;
     QPoint m_pressGlobal;
+    Transition<QColor> m_fill{[this] { update(); }}, m_outline{[this] { update(); }};
+    Transition<double> m_outlineWidth{[this] { update(); }};
 };
 
 // The wide board: the card with the weekday header and the day cells.

@@ -37,6 +37,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr IconGlyph kCaret{0xE13B};
+constexpr int kDecorationMs = 120;  // expander turns, bar decorations and grips
 constexpr IconGlyph kStarFilled{0xE46A, IconFont::fill};
 constexpr IconGlyph kCheckCircleFilled{0xE184, IconFont::fill};
 
@@ -311,7 +312,7 @@ void GanttLabels::paintEvent(QPaintEvent* e) {
         if (!c.expander.isEmpty()) {
             p.save();
             p.translate(c.expander.center());
-            if (m_view->isExpanded(task.id)) p.rotate(90);
+            p.rotate(m_turns.follow(task.id, m_view->isExpanded(task.id) ? 90 : 0, kDecorationMs));
             TolvaIcons::paint(p, QRectF(-8, -8, 16, 16), kCaret, 14, t.inkFaint);
             p.restore();
         }
@@ -405,16 +406,20 @@ GanttChart::GanttChart(GanttView* view) : QWidget(view), m_view(view) {
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
-    connect(&m_hold, &QTimer::timeout, this, [this] {
-        if (!m_press) return;
-        const GanttShape& s = m_view->shapes().value(m_press->row);
-        if (!s.editable) return;
-        m_held = true;
-        watchDrag(true);
-        m_view->beginDrag(m_view->model().rows[m_press->row].task.id);
-    });
+}
+
+void GanttChart::held() {
+    if (!m_press || m_press->row >= m_view->shapes().size()) return;
+    const GanttShape& s = m_view->shapes()[m_press->row];
+    if (m_view->model().wide) {
+        // Wide windows show the shape's tooltip on a long press too.
+        QToolTip::showText(mapToGlobal(m_pressPos.toPoint()), plainToolTip(s.tooltip), this);
+        return;
+    }
+    if (!s.editable) return;
+    m_held = true;
+    watchDrag(true);
+    m_view->beginDrag(m_view->model().rows[m_press->row].task.id);
 }
 
 QPointF GanttChart::toChart(QPointF pos) const {
@@ -562,9 +567,10 @@ void GanttChart::paintShape(QPainter& p, const GanttRow& row, const GanttShape& 
     const QRectF shown = clampX(body, lo, hi);
     if (!shown.isEmpty()) {
         const double radius = s.body.height() / 3;
-        const bool strong = s.selected || s.dragging;
-        if (hovered || s.dragging)
-            paintShadows(p, shown, radius, {TolvaShadow{QPointF(0, 3), 10, alpha(fill, 0.25)}});
+        // The decoration's changes take 120 ms: the hover's shadow and grips, the strong border.
+        const double lift = m_lift.follow(row.task.id, hovered || s.dragging ? 1.0 : 0.0, kDecorationMs);
+        const double strong = m_strong.follow(row.task.id, s.selected || s.dragging ? 1.0 : 0.0, kDecorationMs);
+        if (lift > 0) paintShadows(p, shown, radius, {TolvaShadow{QPointF(0, 3), 10, alpha(fill, 0.25 * lift)}});
         QPainterPath shape;
         shape.addRoundedRect(shown, radius, radius);
         p.fillPath(shape, soft);
@@ -580,13 +586,13 @@ void GanttChart::paintShape(QPainter& p, const GanttRow& row, const GanttShape& 
                      row.task.title, title);
         }
         p.restore();
-        const double pw = strong ? 2 : 1.2;
-        p.setPen(QPen(strong ? fill : alpha(fill, 0.75), pw));
+        const double pw = 1.2 + 0.8 * strong;
+        p.setPen(QPen(alpha(fill, 0.75 + 0.25 * strong), pw));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(shown.adjusted(pw / 2, pw / 2, -pw / 2, -pw / 2), radius, radius);
-        if ((hovered || s.dragging) && !s.startGrip.isEmpty()) {
+        if (lift > 0 && !s.startGrip.isEmpty()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(fill);
+            p.setBrush(alpha(fill, lift));
             for (const QRectF& grip : {place(s.startGrip), place(s.endGrip)})
                 p.drawRoundedRect(QRectF(grip.center().x() - 1.25, grip.center().y() - 5, 2.5, 10), 2, 2);
         }
@@ -713,8 +719,7 @@ void GanttChart::mousePressEvent(QMouseEvent* e) {
     m_dragging = false;
     m_held = false;
     if (!m_press) return;
-    const GanttShape& s = m_view->shapes()[m_press->row];
-    if (!m_view->model().wide && s.editable) m_hold.start();
+    m_hold.press(e->globalPosition().toPoint());
 }
 
 void GanttChart::mouseMoveEvent(QMouseEvent* e) {
@@ -736,7 +741,9 @@ void GanttChart::mouseMoveEvent(QMouseEvent* e) {
     if (m_view->model().wide) {
         if (!s.editable) return;
         if (!m_dragging) {
+            m_hold.move(e->globalPosition().toPoint());
             if (std::abs(dx) < 2) return;
+            m_hold.cancel();
             m_dragging = true;
             watchDrag(true);
             m_view->beginDrag(m_view->model().rows[m_press->row].task.id);
@@ -750,14 +757,14 @@ void GanttChart::mouseMoveEvent(QMouseEvent* e) {
         m_view->moveDragTo(dx);
     } else if ((e->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         // Moving before the long press: no drag and no tap.
-        m_hold.stop();
+        m_hold.cancel();
         m_press.reset();
     }
 }
 
 void GanttChart::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    m_hold.stop();
+    const bool tipShown = m_hold.release() && m_view->model().wide;  // a long press is no tap
     const std::optional<Hit> press = m_press;
     const bool dragged = m_dragging || m_held;
     m_press.reset();
@@ -770,6 +777,7 @@ void GanttChart::mouseReleaseEvent(QMouseEvent* e) {
         if (m_view->drag().taskId) m_view->endDrag(row, shape);
         return;
     }
+    if (tipShown) return;
     if (m_view->model().wide) m_view->openTask(row.task.id);
     else m_view->openBarSheet(row.task);
 }
@@ -812,7 +820,7 @@ bool GanttChart::eventFilter(QObject* watched, QEvent* event) {
                         (event->type() == QEvent::WindowDeactivate && watched == window()) ||
                         event->type() == QEvent::ApplicationDeactivate;
     if (cancel && (m_dragging || m_held)) {
-        m_hold.stop();
+        m_hold.cancel();
         m_press.reset();
         m_dragging = m_held = false;
         m_view->cancelDrag();
@@ -871,7 +879,7 @@ bool GanttChart::event(QEvent* e) {
             }
         } else if (points.size() >= 2 && !m_pinching) {
             m_pinching = true;
-            m_hold.stop();
+            m_hold.cancel();
             m_press.reset();
             m_dragging = m_held = false;
             m_view->cancelDrag();

@@ -11,7 +11,9 @@
 #include <optional>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/press_hold.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/kit/transition.h"
 #include "ui/views/gantt_model.h"
 
 class QHBoxLayout;
@@ -75,6 +77,8 @@ class GanttLabels : public QWidget {
 public:
     explicit GanttLabels(GanttView* view);
     Q_INVOKABLE QRect regionRect(const QString& key) const;
+    // The expander's turn painted now, 0 folded to 90 unfolded.
+    double expanderTurn(const QString& taskId) const { return m_turns.value(taskId, 0); }
     void updateRow(int index);
 
 protected:
@@ -96,6 +100,7 @@ private:
     GanttView* m_view;
     std::optional<QString> m_inside;
     bool m_pressed = false;
+    KeyedTransitions<double> m_turns{[this] { update(); }};  // the expanders' quarter turns
 };
 
 // The chart body: the day grid, the project lines, the rows with their shapes, the today line
@@ -117,6 +122,8 @@ public:
     QRectF toWidget(const QRectF& chartRect) const;
     // Paints count (tests).
     int paintCount() const { return m_paints; }
+    // A bar's hover decoration painted now (shadow and grips), 0 to 1.
+    double barLift(const QString& taskId) const { return m_lift.value(taskId, 0); }
 
     bool dragWillAccept(const QVariant& payload) override;
     void dragEnter(const QVariant& payload, QPointF windowPos) override;
@@ -141,6 +148,7 @@ private:
     void paintShape(QPainter& p, const GanttRow& row, const GanttShape& s, double top, bool hovered);
     void hoverAt(QPointF pos);
     void finishPress(QPointF pos);
+    void held();
     void watchDrag(bool on);
     QRectF rowRect(int index) const;
 
@@ -151,7 +159,8 @@ private:
     QPointF m_pressPos;
     double m_lastX = 0;
     bool m_dragging = false;
-    QTimer m_hold;          // narrow windows: the long press that starts a drag
+    // The long press: a drag on narrow windows, the tooltip on wide ones.
+    PressHold m_hold{[this] { held(); }};
     bool m_held = false;
     int m_paints = 0;
     bool m_watching = false;
@@ -159,6 +168,8 @@ private:
     bool m_pinching = false;  // two fingers are down: no tap, hold or drag
     GanttPinch m_padPinch;  // touchpads, over a virtual pair of pointers
     double m_padSpread = 100;
+    // Each bar's hover (shadow, grips) and strong border, 0..1.
+    KeyedTransitions<double> m_lift{[this] { update(); }}, m_strong{[this] { update(); }};
 };
 
 // The toolbar: scale selector, "Hoy", the label-column button (narrow), summary and toggles.

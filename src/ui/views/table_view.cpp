@@ -690,6 +690,8 @@ int TableBody::rowAt(int y) const {
     return int(it - m_tops.begin()) - 1;
 }
 
+double TableBody::caretTurn(const QString& taskId) const { return m_carets.value(taskId, 0); }
+
 void TableBody::setModel() {
     const QList<TableRow>& rows = m_view->model().rows;
     m_tops.assign(size_t(rows.size()) + 1, 0);
@@ -703,6 +705,8 @@ void TableBody::setModel() {
     }
     m_tops.back() = y;
     if (m_hover >= rows.size()) m_hover = -1;
+    // The carets of tasks that left; a row that comes back shows its caret at rest.
+    m_carets.retain([this](const QString& id) { return m_rowOf.contains(id); });
     syncGroupRows();
     update();
 }
@@ -950,7 +954,7 @@ void TableBody::paintRow(QPainter& p, int index) const {
     if (r.hasFold) {
         p.save();
         p.translate(a.caret.center() + QPointF(0.5, 0.5));
-        if (r.expanded) p.rotate(90);
+        p.rotate(m_carets.follow(r.task.id, r.expanded ? 90 : 0, 120));
         TolvaIcons::paint(p, QRectF(-8, -8, 16, 16), kCaret, 14, t.inkMuted);
         p.restore();
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/kit/transition.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/views/table_model.h"
 
@@ -79,6 +80,8 @@ public:
     int hoveredRow() const { return m_hover; }
     int contentHeight() const;
     void setModel();
+    // The turn of a task's fold caret painted now, 0 folded to 90 unfolded (it turns in 120 ms).
+    double caretTurn(const QString& taskId) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -112,6 +115,8 @@ private:
     int m_pressRow = -1;
     QHash<QString, QPointer<QWidget>> m_groupRows;  // by group key ("\x1f" for the done section)
     QPointer<QWidget> m_empty;
+    // The carets' turns by task id, made as rows are painted.
+    mutable KeyedTransitions<double> m_carets{[this] { update(); }};
 };
 
 // The task table of a view (key "tabla"): a card with the header row, the composer row, the body

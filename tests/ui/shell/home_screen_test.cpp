@@ -4,17 +4,20 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
+#include "support/fake_animation_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
 #include "ui/habits/habit_editor.h"
 #include "ui/habits/habits_page_slots.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/fade_snapshot.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/quick_add_requests.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +219,50 @@ TEST_F(HomeScreenTest, ThePaneOpensSwitchesAndCloses) {
     flushEvents();
     EXPECT_FALSE(screen->model().openTaskId());
     EXPECT_TRUE(findVisibleByKey<QWidget>("fake-pushed-" + tasks[0].id));
+}
+
+TEST_F(HomeScreenTest, ThePaneFadesItsFirstTaskInAndCrossFadesTheNext) {
+    FakeAnimationClock clock;
+    const auto tasks = store->plainTasks();
+    ASSERT_GE(tasks.size(), 2);
+    auto opacity = [](QWidget* w) {
+        auto* effect = w ? qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()) : nullptr;
+        return effect ? effect->opacity() : 1.0;
+    };
+    screen->openTask(tasks[0].id);
+    flushEvents();
+    QWidget* first = findByKey<QWidget>(screen, "fake-pane-" + tasks[0].id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(opacity(first), 0.0);
+    clock.advance(90);
+    EXPECT_GT(opacity(first), 0.0);
+    EXPECT_LT(opacity(first), 1.0);
+    clock.settle();
+    EXPECT_EQ(opacity(first), 1.0);
+    EXPECT_EQ(findByKey<QWidget>(screen, keys::homePane())->width(), 404);
+
+    // Another task: its page shows at once under the picture of the first, which fades out.
+    screen->openTask(tasks[1].id);
+    flushEvents();
+    QWidget* second = findByKey<QWidget>(screen, "fake-pane-" + tasks[1].id);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(opacity(second), 1.0);
+    auto* leaving = findByKey<FadeSnapshot>(screen, keys::homePaneLeaving());
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->opacity(), 1.0);
+    clock.advance(60);
+    EXPECT_GT(leaving->opacity(), 0.0);
+    EXPECT_LT(leaving->opacity(), 1.0);
+    // A refresh half way lets the fade go on.
+    controller->toggleImportant(tasks[0]);
+    flushEvents();
+    clock.advance(60);
+    flushEvents();
+    EXPECT_FALSE(findByKey<FadeSnapshot>(screen, keys::homePaneLeaving()));
+    auto* title = findVisibleByKey<QLabel>("fake-pane-" + tasks[1].id);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), tasks[1].id);
+    EXPECT_EQ(opacity(title), 1.0);
 }
 
 TEST_F(HomeScreenTest, TheFloatingPanelPeeksFromTheHoverStrip) {

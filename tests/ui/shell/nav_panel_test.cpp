@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
+#include "support/fake_animation_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -17,7 +18,9 @@
 #include "ui/shell/nav_panel.h"
 #include "ui/shell/nav_widgets.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyleHints>
 #include <QTest>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -374,4 +377,70 @@ TEST_F(NavPanelTest, ClearingTheIslandNameBringsBackTheDefault) {
     flushEvents();
     EXPECT_EQ(controller->customIslandName(), std::nullopt);
     EXPECT_EQ(card->islandName(), "Isla de Ana");
+}
+
+TEST_F(NavPanelTest, AHeldRowOpensItsMenuAndAnEarlyReleaseOpensTheRow) {
+    homeSlots().showSpaceActions = [this](QWidget*, const TaskList& list, QPoint, std::function<void(const ViewRef&)>) {
+        menuShown = {QStringLiteral("acciones de ") + list.name};
+    };
+    NavItem* lecturas = listRow("Lecturas");
+    ASSERT_TRUE(lecturas);
+    QTest::mouseClick(lecturas, Qt::RightButton);
+    flushEvents();
+    const QStringList rightClickMenu = menuShown;
+    ASSERT_FALSE(rightClickMenu.isEmpty());
+    menuShown.clear();
+    const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+
+    // Held past the hold time: the same menu, and the release opens nothing.
+    opened.clear();
+    QTest::mousePress(lecturas, Qt::LeftButton, Qt::NoModifier, lecturas->rect().center());
+    processFor(hold + 150);
+    EXPECT_EQ(menuShown, rightClickMenu);
+    QTest::mouseRelease(lecturas, Qt::LeftButton, Qt::NoModifier, lecturas->rect().center());
+    flushEvents();
+    EXPECT_TRUE(opened.isEmpty());
+
+    // Released early: a tap, no menu.
+    menuShown.clear();
+    QTest::mousePress(lecturas, Qt::LeftButton, Qt::NoModifier, lecturas->rect().center());
+    processFor(hold / 3);
+    QTest::mouseRelease(lecturas, Qt::LeftButton, Qt::NoModifier, lecturas->rect().center());
+    processFor(hold);
+    EXPECT_TRUE(menuShown.isEmpty());
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(NavPanelTest, RowsAndCardsChangeTheirColoursOverTime) {
+    FakeAnimationClock clock;
+    const TolvaTokens t = TolvaTokens::of(panel);
+    NavItem* trabajo = listRow("Trabajo");
+    auto* history = findByKey<PillarCard>(panel, keys::navHistory());
+    auto* garden = findByKey<GardenNavCard>(panel, keys::navGarden());
+    ASSERT_TRUE(trabajo && history && garden);
+    for (QWidget* w : {static_cast<QWidget*>(trabajo), static_cast<QWidget*>(history), static_cast<QWidget*>(garden)})
+        w->grab();  // the first look, taken at once
+    const QColor rowFrom = trabajo->fill(), cardFrom = history->fill(), borderFrom = garden->border();
+    EXPECT_EQ(cardFrom, t.card);
+
+    NavItem::State s = trabajo->state();
+    s.selected = true;
+    trabajo->setState(s);
+    history->setSelected(true);
+    garden->setSelected(true);
+    for (QWidget* w : {static_cast<QWidget*>(trabajo), static_cast<QWidget*>(history), static_cast<QWidget*>(garden)})
+        w->grab();
+    EXPECT_EQ(trabajo->fill(), rowFrom);
+    EXPECT_EQ(history->fill(), cardFrom);
+    EXPECT_EQ(garden->border(), borderFrom);
+    clock.advance(90);  // half way: none is there yet
+    EXPECT_NE(trabajo->fill(), t.selection);
+    EXPECT_NE(trabajo->fill(), rowFrom);
+    EXPECT_NE(history->fill(), t.selection);
+    EXPECT_NE(garden->border(), t.accent);
+    clock.advance(90);  // the cards take 180 ms, the row 200
+    EXPECT_EQ(history->fill(), t.selection);
+    EXPECT_EQ(garden->border(), t.accent);
+    clock.advance(20);
+    EXPECT_EQ(trabajo->fill(), t.selection);
 }

@@ -1,5 +1,6 @@
 // The inline quick-add composer: its chips, what Enter adds, the dismissed kinds, quick-add
 // requests and adding on a chosen day, with a signed-in controller.
+#include "support/fake_animation_clock.h"
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
@@ -208,4 +209,36 @@ TEST_F(ComposerTest, AddingOnAChosenDay) {
     flushEvents();
     ASSERT_TRUE(added(QStringLiteral("Abonar")));
     EXPECT_EQ(added(QStringLiteral("Abonar"))->dueDate, QDate(2025, 7, 21));
+}
+
+TEST_F(ComposerTest, TheBackgroundFollowsTheFocusIn120Ms) {
+    FakeAnimationClock motion;
+    window->setFocus();
+    flushEvents();
+    composer->grab();
+    motion.settle();
+    EXPECT_EQ(composer->background().alpha(), 0);
+    field()->setFocus();
+    flushEvents();
+    ASSERT_TRUE(composer->view().highlighted);
+    composer->grab();
+    EXPECT_EQ(composer->background().alpha(), 0);
+    motion.advance(60);
+    const int mid = composer->background().alpha();
+    QColor end = TolvaTokens::of(composer).accentSoft;
+    end.setAlphaF(end.alphaF() * 0.45f);
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, end.alpha());
+    // The focus leaves half way: back to clear from where it stands.
+    window->setFocus();
+    flushEvents();
+    composer->grab();
+    EXPECT_EQ(composer->background().alpha(), mid);
+    motion.advance(120);
+    EXPECT_EQ(composer->background().alpha(), 0);
+    field()->setFocus();
+    flushEvents();
+    composer->grab();
+    motion.advance(120);
+    EXPECT_EQ(composer->background(), end);
 }

@@ -4,6 +4,7 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
+#include "support/fake_animation_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -15,6 +16,7 @@
 #include "ui/signed_in_page_test.h"
 #include "ui/tasks/editable_list_title.h"
 #include "ui/tasks/label_pill.h"
+#include "ui/tasks/lifted_row.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/tasks/task_rows.h"
@@ -325,6 +327,87 @@ TEST_F(TaskListPageTest, NarrowDragListMovesARowAndAPressReleasedInPlaceSelects)
     send(first, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     EXPECT_TRUE(waitUntil([&] { return page->model().visibleOrder.value(2) == before[0]; }));
     EXPECT_TRUE(page->selection()->isEmpty());
+}
+
+TEST_F(TaskListPageTest, TheLiftedRowRisesOnARaisedSurfaceAndFollowsThePointer) {
+    FakeAnimationClock motion;
+    add("Uno");
+    add("Dos");
+    add("Tres");
+    window->resize(420, 780);
+    open(ListViewRef{inbox});
+    ASSERT_TRUE(page->model().dragList);
+    const QString first = page->model().visibleOrder[0];
+    TaskTile* tile = tileOf(first);
+    const QPoint at = tile->mapToGlobal(tile->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &press);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+    auto* lifted = findByKey<LiftedRow>(page, keys::liftedRow());
+    ASSERT_TRUE(lifted);
+    EXPECT_FALSE(findByKey<QWidget>(page, QStringLiteral("linea-soltar"))) << "no drop line";
+    EXPECT_EQ(lifted->elevation(), 0);
+    EXPECT_EQ(lifted->elevationTarget(), LiftedRow::kElevation);
+    motion.advance(100);
+    EXPECT_GT(lifted->elevation(), 0);
+    EXPECT_LT(lifted->elevation(), LiftedRow::kElevation);
+    motion.advance(100);
+    EXPECT_EQ(lifted->elevation(), LiftedRow::kElevation);
+
+    // It follows the pointer and goes when dropped.
+    const auto moveTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(tile->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+        return lifted->y();
+    };
+    const int top = moveTo(at + QPoint(0, 4));
+    EXPECT_EQ(moveTo(at + QPoint(0, 34)), top + 30);
+    moveTo(at);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &release);
+    flushEvents();
+    EXPECT_FALSE(findByKey<LiftedRow>(page, keys::liftedRow()));
+}
+
+TEST_F(TaskListPageTest, ARefreshDuringANarrowHoldKeepsThePressedTaskOnItsTile) {
+    // The write of a swipe on another row lands while a row is held: rows above it leave and the
+    // rows shift, but the held row keeps its task and its press, and the hold selects it.
+    for (const char* title : {"Uno", "Dos", "Tres", "Cuatro", "Cinco"}) add(QString::fromUtf8(title));
+    window->resize(420, 780);
+    open(ListViewRef{inbox});
+    const QStringList order = page->model().visibleOrder;
+    ASSERT_EQ(order.size(), 5);
+    const QString held = order[2];
+    QPointer<TaskTile> tile = tileOf(held);
+    ASSERT_TRUE(tile);
+    const QPoint at = tile->mapToGlobal(tile->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &press);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() / 3);
+    // The rows above leave the open tasks (the swipe's completion) and the page refreshes.
+    controller->setCompleted(*controller->task(order[0]), true);
+    controller->setCompleted(*controller->task(order[1]), true);
+    flushEvents();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->task().id, held);
+    // The pointer has not moved (a pixel of jitter), though the row moved under it.
+    const QPoint jitter = at + QPoint(1, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(tile->mapFromGlobal(jitter)), QPointF(jitter), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->task().id, held);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &release);
+    flushEvents();
+    EXPECT_EQ(page->selection()->selected(), QStringList{held});
+    EXPECT_EQ(page->model().visibleOrder.value(0), held);  // nothing moved
 }
 
 TEST_F(TaskListPageTest, EmptyStates) {

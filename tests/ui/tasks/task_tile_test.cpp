@@ -4,6 +4,7 @@
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
+#include "support/fake_animation_clock.h"
 #include "support/fake_time.h"
 #include "support/signed_in_test.h"
 #include "support/temp_dir.h"
@@ -470,4 +471,62 @@ TEST_F(TaskTileTest, ARowsPillFiltersAndRemovesAndTheRowOpensTheTaskMenu) {
     click(tile, Qt::RightButton, QPoint(300, 20));
     EXPECT_EQ(secondary, QList<QPoint>{tile->mapToGlobal(QPoint(300, 20))});
     EXPECT_TRUE(openMenuTexts().isEmpty());
+}
+
+TEST_F(TaskTileTest, AHeldRowOpensItsMenuAndAnEarlyReleaseOpensTheTask) {
+    const Task t = add(QStringLiteral("Regar los geranios"));
+    TaskTile* tile = tileOf(t);
+    int taps = 0;
+    TaskTile::Callbacks callbacks;
+    callbacks.onTap = [&] { ++taps; };
+    tile->setCallbacks(callbacks);
+    const QPoint at(tile->width() / 2, tile->height() / 2);
+    const int hold = QGuiApplication::styleHints()->mousePressAndHoldInterval();
+
+    QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, at);
+    processFor(hold + 150);
+    const QStringList texts = openMenuTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Marcar como importante"))) << texts.join(u'|').toStdString();
+    QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, at);
+    flushEvents();
+    EXPECT_EQ(taps, 0);
+    dismissMenus();
+
+    QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, at);
+    processFor(hold / 3);
+    QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, at);
+    processFor(hold);
+    EXPECT_TRUE(openMenuTexts().isEmpty());
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(TaskTileTest, TheRowsColoursMoveOverTime) {
+    FakeAnimationClock clock;
+    const Task t = add(QStringLiteral("Podar el limonero"));
+    TaskTile* tile = tileOf(t);
+    tile->grab();
+    const QColor from = tile->shownBackground();
+    TaskTileInputs in = tile->inputs();
+    in.isOpen = true;  // the open task's row turns to the selection colour
+    tile->setInputs(in);
+    tile->grab();
+    const QColor to = tileBackground(tile->model(), TolvaTokens::of(tile));
+    ASSERT_NE(from, to);
+    EXPECT_EQ(tile->shownBackground(), from);
+    clock.advance(60);
+    EXPECT_NE(tile->shownBackground(), from);
+    EXPECT_NE(tile->shownBackground(), to);
+    clock.advance(60);
+    EXPECT_EQ(tile->shownBackground(), to);
+
+    // A tile recycled for another task shows that task's colours at once.
+    in.isOpen = false;
+    tile->setInputs(in);
+    tile->grab();
+    ASSERT_NE(tile->shownBackground(), from);
+    TaskTileInputs other = in;
+    other.task = add(QStringLiteral("Otra"));
+    tile->setInputs(other);
+    tile->grab();
+    EXPECT_EQ(tile->shownBackground(), from);
 }

@@ -3,6 +3,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "data/local_store.h"
+#include "support/fake_animation_clock.h"
 #include "support/pull_fixtures.h"
 #include "support/ui_driver.h"
 #include "ui/kit/app_scope.h"
@@ -316,4 +317,23 @@ TEST_F(CalendarViewTest, TheNarrowPageStepsOnFastFlingsAndSelectsByTap) {
     v->setFocus();
     key(Qt::Key_Right);
     EXPECT_EQ(v->month(), QDate(2026, 3, 1));
+}
+
+TEST_F(CalendarViewTest, ACellsLookChangesIn120Ms) {
+    CalendarView* v = open();
+    ASSERT_NE(v, nullptr);
+    FakeAnimationClock motion;
+    CalendarDayCell* c = cell(keys::calDay(QDate(2026, 3, 18)));
+    c->grab();
+    const QColor from = c->fill();
+    QTest::mouseMove(c, QPoint(20, c->height() - 10));
+    flushEvents();
+    ASSERT_TRUE(c->hovered());
+    c->grab();
+    EXPECT_EQ(c->fill(), from);
+    motion.advance(60);
+    EXPECT_NE(c->fill(), from);
+    EXPECT_NE(c->fill(), TolvaTokens::of(c).panelHigh);
+    motion.advance(60);
+    EXPECT_EQ(c->fill(), TolvaTokens::of(c).panelHigh);
 }

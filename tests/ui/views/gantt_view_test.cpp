@@ -5,6 +5,7 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
+#include "support/fake_animation_clock.h"
 #include "support/pull_fixtures.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -20,10 +21,13 @@
 #include "ui/views/gantt_parts.h"
 #include "ui/views/gantt_view.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -410,4 +414,47 @@ TEST_F(GanttViewTest, APageNarrowedByThePaneKeepsItsToolbarWholeOnTwoLines) {
     page->setMaximumWidth(QWIDGETSIZE_MAX);
     flushEvents();
     EXPECT_EQ(view->model().labelWidth, 260);
+
+TEST_F(GanttViewTest, ExpandersAndBarDecorationsTurnIn120MsAndAHeldBarShowsItsTooltip) {
+    FakeAnimationClock motion;
+    const QString id = add(QStringLiteral("Preparar bancales"), 0, 3);
+    ASSERT_TRUE(controller->addSubtask(task(id), QStringLiteral("Cavar")).has_value());
+    open(ListViewRef{project});
+    auto* labels = view->findChild<GanttLabels*>();
+    auto* c = static_cast<GanttChart*>(chart());
+    ASSERT_TRUE(labels);
+    labels->grab();
+    c->grab();
+    EXPECT_EQ(labels->expanderTurn(id), 0);
+    EXPECT_EQ(c->barLift(id), 0);
+
+    ASSERT_TRUE(clickRegion(labels, keys::ganttExpander(id)));
+    ASSERT_TRUE(view->isExpanded(id));
+    hover(c, centre(keys::ganttBar(id)));
+    labels->grab();
+    c->grab();
+    motion.advance(60);
+    EXPECT_GT(labels->expanderTurn(id), 0);
+    EXPECT_LT(labels->expanderTurn(id), 90);
+    EXPECT_GT(c->barLift(id), 0);
+    EXPECT_LT(c->barLift(id), 1);
+    motion.advance(60);
+    EXPECT_EQ(labels->expanderTurn(id), 90);
+    EXPECT_EQ(c->barLift(id), 1);
+
+    // A held press on a wide window shows the bar's tooltip and opens nothing.
+    const QPoint at = centre(keys::ganttBar(id));
+    send(c, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Preparar bancales"))) << QToolTip::text().toStdString();
+    send(c, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    flushEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    QToolTip::hideText();
+    // An early release opens the task.
+    send(c, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(c, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    flushEvents();
+    EXPECT_EQ(opened, QStringList{id});
 }

@@ -5,6 +5,7 @@
 #include "records/clock.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
+#include "support/fake_animation_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
@@ -263,4 +264,21 @@ TEST_F(TableViewTest, APullOfManyChangesRefreshesTheTableOncePerSync) {
     // Not one per change: the sync asked for here and one that the event stream may start on its
     // own meanwhile (on a loaded machine it can land in a turn of its own) each refresh once.
     EXPECT_LE(view->refreshCount() - before, 3);
+}
+
+TEST_F(TableViewTest, TheFoldCaretTurnsIn120Ms) {
+    FakeAnimationClock motion;
+    const Task t = add(QStringLiteral("Preparar la huerta #casa"));
+    ASSERT_TRUE(controller->addSubtask(t, QStringLiteral("Comprar semillas")).has_value());
+    openTable(ListViewRef{inbox});
+    body()->grab();
+    EXPECT_EQ(body()->caretTurn(t.id), 0);
+    ASSERT_TRUE(clickRegion(body(), keys::tableFold(t.id)));
+    body()->grab();
+    EXPECT_EQ(body()->caretTurn(t.id), 0);
+    motion.advance(60);
+    EXPECT_GT(body()->caretTurn(t.id), 0);
+    EXPECT_LT(body()->caretTurn(t.id), 90);
+    motion.advance(60);
+    EXPECT_EQ(body()->caretTurn(t.id), 90);
 }
