@@ -352,8 +352,9 @@ bool LocalStore::needsCheck(const QString& path) {
 }
 
 std::unique_ptr<LocalStore> LocalStore::open(const QString& path, const Clock& clock) {
-    // The check reads every page (about 2 ms per thousand tasks): too slow for every start, so it
-    // runs when there is a reason to doubt the file. A damaged file is refused before anything reads
+    // The check reads every page: about 15 ms at 10k tasks and 75 ms at 50k (Release, warm cache),
+    // many times the rest of an open and more than its budget, so it runs only when there is a reason
+    // to doubt the file. A damaged file is refused before anything reads
     // or writes it, and is left as it is.
     const bool check = needsCheck(path);
     std::unique_ptr<sql::Database> db = sql::Database::open(path);

@@ -335,3 +335,21 @@ TEST(StoreFaults, TheCheckRunsAfterARunThatDidNotCloseTheFile) {
     LocalStore::open(path, testClock())->dispose();
     EXPECT_FALSE(QFile::exists(sql::Database::checkMarkerPath(path)));
 }
+
+// A read that fails below SQLite is reported as an unreadable file, not as damage: the file is not
+// marked for the check, and the same read works once the layer does.
+TEST(StoreFaults, AFailingReadIsReportedAsUnreadableWithoutMarkingTheFile) {
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    seed(path, 2000);
+    FaultyVfs vfs;
+    // The tasks lie past the schema's first pages, which the open reads.
+    vfs.readFromOffset = QFileInfo(path).size() / 2;
+    vfs.readError = SQLITE_IOERR_READ;
+    auto store = LocalStore::open(path, testClock());
+    EXPECT_EQ(faultOf([&] { store->plainTasks(); }), sql::StorageFault::unreadable);
+    EXPECT_FALSE(QFile::exists(sql::Database::checkMarkerPath(path)));
+    vfs.readError = 0;
+    EXPECT_EQ(store->plainTasks().size(), 2000);
+    store->dispose();
+}
