@@ -16,6 +16,11 @@ namespace verdanel::sql {
 
 namespace {
 
+// A file name of the file system (not a memory database or a URI).
+bool isPlainFile(const QByteArray& file) {
+    return !file.isEmpty() && file != ":memory:" && !file.startsWith("file:");
+}
+
 // The database holds the user's own data: its file is readable and writable by the user alone,
 // whatever the umask, created so from the start and tightened when an older start left it wider.
 // SQLite gives the -wal and -shm files it creates the mode of the database file; ones already there
@@ -23,7 +28,7 @@ namespace {
 // not be written used to leave them read-only, and the store then refused every write for good).
 void restrictToUser(const QByteArray& file) {
 #ifdef Q_OS_UNIX
-    if (file.isEmpty() || file == ":memory:" || file.startsWith("file:")) return;
+    if (!isPlainFile(file)) return;
     const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -39,10 +44,6 @@ void restrictToUser(const QByteArray& file) {
 #else
     Q_UNUSED(file);
 #endif
-}
-
-bool isPlainFile(const QByteArray& file) {
-    return !file.isEmpty() && file != ":memory:" && !file.startsWith("file:");
 }
 
 }  // namespace
