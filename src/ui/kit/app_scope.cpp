@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
+#include <algorithm>
 
 namespace verdanel {
 
@@ -42,7 +43,11 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), t.bg);
         p.setPen(t.inkMuted);
-        p.drawText(rect().adjusted(16, 8, -16, -8), Qt::AlignCenter | Qt::TextWordWrap, text());
+        // A short column of text in the middle, however wide the widget.
+        const int width = std::min(rect().width() - 32, 440);
+        QRect box(0, 8, std::max(width, 0), std::max(rect().height() - 16, 0));
+        box.moveLeft((rect().width() - box.width()) / 2);
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text());
     }
 };
 
