@@ -528,6 +528,20 @@ private:
     // A store failure met by an operation: one message saying that nothing was saved and why, and
     // every further write of this turn of the event loop refused.
     void _storeFailed(const std::exception& error);
+    // Runs an operation whose own reads may meet a damaged or unreadable file: such a failure is
+    // reported like a refused write and the operation gives `nothing`.
+    template <typename R, typename F>
+    R _storeSafe(R nothing, F&& body) {
+        try {
+            return body();
+        } catch (const sql::SqlError& e) {
+            _storeFailed(e);
+            return nothing;
+        }
+    }
+    // addTask and addSubtask without that guard.
+    std::optional<QString> _addTask(const ViewRef& view, const QString& title, const std::optional<QuickAdd>& quick);
+    std::optional<QString> _addSubtask(const Task& parent, const QString& title);
     // A user is signed in and there is a store: what every operation on the user's data needs.
     bool _signedIn() const { return _store && _user; }
     // The signed-in user's id; empty while nobody is signed in.

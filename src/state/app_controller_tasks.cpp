@@ -119,8 +119,19 @@ QJsonObject AppController::_withHashtagLabels(const QString& id, const QJsonObje
 // ---------------------------------------------------------------------------------------------
 // creating
 
-std::optional<QString> AppController::addTask(const ViewRef& givenView, const QString& givenTitle,
+// The two fields where the user types a new task: whatever the store does, the typed text stays
+// when nothing was saved.
+std::optional<QString> AppController::addTask(const ViewRef& view, const QString& title,
                                               const std::optional<QuickAdd>& quick) {
+    return _storeSafe<std::optional<QString>>(std::nullopt, [&] { return _addTask(view, title, quick); });
+}
+
+std::optional<QString> AppController::addSubtask(const Task& parent, const QString& title) {
+    return _storeSafe<std::optional<QString>>(std::nullopt, [&] { return _addSubtask(parent, title); });
+}
+
+std::optional<QString> AppController::_addTask(const ViewRef& givenView, const QString& givenTitle,
+                                               const std::optional<QuickAdd>& quick) {
     if (!_signedIn()) return std::nullopt;
     const QString title = (quick ? quick->title : givenTitle).trimmed();
     if (title.isEmpty()) return std::nullopt;
@@ -227,7 +238,7 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
     return id;
 }
 
-std::optional<QString> AppController::addSubtask(const Task& parent, const QString& title) {
+std::optional<QString> AppController::_addSubtask(const Task& parent, const QString& title) {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty() || !_signedIn()) return std::nullopt;
     const QString id = uuid7();

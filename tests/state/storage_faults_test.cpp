@@ -5,6 +5,7 @@
 #include "state/controller_fixture.h"
 #include "support/faulty_vfs.h"
 
+#include <QFile>
 #include <sqlite3.h>
 
 using namespace verdanel;
@@ -119,4 +120,37 @@ TEST_F(StorageFaultsTest, ASyncThatCannotStoreItsAnswerNamesTheLocalCauseAndRetr
     ASSERT_TRUE(c.addTask(SmartViewRef{SmartView::all}, QStringLiteral("Regar")).has_value());
     EXPECT_TRUE(waitUntil([&] { return engine->status() == SyncStatus::idle && hasTitle(c, kTitle); }));
     EXPECT_EQ(engine->pending(), 0);
+}
+
+// Damage met by an operation's own reads, before it writes anything: the quick-add field's call
+// reports it like a refused write and gives nothing, so the field keeps what was typed.
+TEST_F(StorageFaultsTest, AnOperationWhoseReadsMeetADamagedFileGivesNothingWithOneMessage) {
+    signedInAndSynced();
+    const QString inbox = server.inboxId(server.anaId());
+    const qint64 root =
+        store->database().scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'lists'"))->toInteger();
+    controller->dispose();
+    controller.reset();
+    flushEvents();
+    store->dispose();
+    {
+        // The page of the lists broken on disk after a clean close: the next start does not check it.
+        QFile file(dir.path(QStringLiteral("verdanel.db")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek((root - 1) * 4096);
+        file.write(QByteArray(4096, char(0xA5)));
+    }
+    store = LocalStore::open(dir.path(QStringLiteral("verdanel.db")), clock);
+    AppController& c = make();
+    ASSERT_FALSE(awaitTask(c.start()).error);
+    ASSERT_EQ(c.phase(), AppPhase::signedIn);
+
+    QSignalSpy said(&c, &AppController::messages);
+    std::optional<QString> id;
+    EXPECT_NO_THROW(id = c.addTask(ListViewRef{inbox}, kTitle));
+    EXPECT_FALSE(id.has_value());
+    flushEvents();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("No se guardó el cambio: el archivo de datos está dañado."));
+    EXPECT_TRUE(LocalStore::needsCheck(dir.path(QStringLiteral("verdanel.db"))));
 }
