@@ -296,6 +296,28 @@ void BM_OpenDatabase(benchmark::State& state) {
     }
 }
 
+// Opening when the file is checked first ("PRAGMA quick_check"): after a run that did not close it
+// or after the engine reported it damaged. The counter gives the check alone.
+void BM_OpenDatabaseWithCheck(benchmark::State& state) {
+    SeededCopy copy(int(state.range(0)));
+    copy.open()->dispose();
+    const QString marker = sql::Database::checkMarkerPath(copy.path);
+    double checkMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile(marker).open(QIODevice::WriteOnly);
+        state.ResumeTiming();
+        auto store = copy.open();
+        state.PauseTiming();
+        const auto start = Clock::now();
+        store->database().quickCheck();
+        checkMs = msSince(start);
+        store->dispose();
+        state.ResumeTiming();
+    }
+    state.counters["check_ms"] = checkMs;
+}
+
 // The first screen (50 rows) of the "all" view: what the task page needs before it can paint.
 void BM_AllViewFirstWindow(benchmark::State& state) {
     SeededCopy copy(int(state.range(0)));
@@ -401,6 +423,7 @@ BENCHMARK(BM_FullPull)->Apply(sizes)->MinTime(1.0);
 BENCHMARK(BM_RefreshAfterChange)->Apply(sizes);
 BENCHMARK(BM_UpcomingReminders)->Apply(sizes);
 BENCHMARK(BM_OpenDatabase)->Apply(sizes);
+BENCHMARK(BM_OpenDatabaseWithCheck)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllViewFirstWindow)->Apply(sizes);
 BENCHMARK(BM_FilterViewFirstWindow)->Apply(sizes);
 BENCHMARK(BM_SearchViewFirstWindow)->Apply(sizes);

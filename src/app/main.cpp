@@ -24,10 +24,12 @@
 #include "verdanel_version.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLockFile>
 #include <QLocale>
 #include <QPointer>
 #include <QStandardPaths>
@@ -50,6 +52,9 @@ namespace {
 // in the reverse order.
 struct Application {
     std::unique_ptr<SingleInstance> instance;
+    // One writer per data folder, also across sessions whose runtime folders (and so their
+    // single-instance sockets) differ: held until after the store is closed.
+    std::unique_ptr<QLockFile> folderLock;
 #ifdef Q_OS_WIN
     std::optional<win::ComApartment> com;
 #endif
@@ -98,6 +103,30 @@ void showStartupFailure(Application& app, const QString& step, const QString& de
     layout->addWidget(text);
     window->show();
     app.failure = std::move(window);
+    qWarning().noquote() << QStringLiteral("verdanel: ") + step + QLatin1Char(' ') + detail;
+}
+
+// The failure window's sentence for a database that could not be opened, by its cause.
+QString openFailureSentence(const std::exception& error) {
+    const auto* sqlError = dynamic_cast<const sql::SqlError*>(&error);
+    switch (sqlError ? sqlError->fault() : sql::StorageFault::other) {
+    case sql::StorageFault::damaged:
+        return QStringLiteral("El archivo de datos de Verdanel está dañado y no se puede usar. No se ha modificado: "
+                              "muévelo a otra carpeta y vuelve a abrir Verdanel para empezar con uno nuevo; lo que "
+                              "ya se envió al servidor volverá a descargarse.");
+    case sql::StorageFault::unwritable:
+        return QStringLiteral("Verdanel no puede escribir en su archivo de datos. Comprueba que tu usuario puede "
+                              "escribir en él y en su carpeta, y vuelve a abrir Verdanel.");
+    case sql::StorageFault::noSpace:
+        return QStringLiteral("No queda espacio en el disco para abrir los datos de Verdanel. Libera espacio y "
+                              "vuelve a abrir Verdanel.");
+    case sql::StorageFault::unreadable:
+        return QStringLiteral("Verdanel no puede leer su archivo de datos. Comprueba el disco y vuelve a abrir "
+                              "Verdanel.");
+    case sql::StorageFault::other:
+        break;
+    }
+    return QStringLiteral("No se pudo abrir la base de datos de Verdanel.");
 }
 
 // Steps 6 to 8: the services, the controller and the window, each awaited before the next.
@@ -171,7 +200,12 @@ QCoro::Task<> startUp(Application& app, QString folder) {
         co_await startUpSteps(app, folder);
     } catch (const std::exception& e) {
         app.view.reset();
-        showStartupFailure(app, QStringLiteral("No se pudo iniciar Verdanel."), QString::fromLocal8Bit(e.what()));
+        // A fault of the database file met while starting (a damaged page read by the first screen).
+        const auto* sqlError = dynamic_cast<const sql::SqlError*>(&e);
+        if (sqlError && sqlError->fault() != sql::StorageFault::other)
+            showStartupFailure(app, openFailureSentence(e), QDir(folder).filePath(QStringLiteral("verdanel.db")));
+        else
+            showStartupFailure(app, QStringLiteral("No se pudo iniciar Verdanel."), QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -235,12 +269,24 @@ int main(int argc, char** argv) {
         qapp.exec();
         return 1;
     }
+    app.folderLock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("verdanel.lock")));
+    app.folderLock->setStaleLockTime(0);  // stale only when its process is gone
+    if (!app.folderLock->tryLock(0) && app.folderLock->error() == QLockFile::LockFailedError) {
+        showStartupFailure(app,
+                           QStringLiteral("Verdanel ya está abierto con esta carpeta de datos en otra sesión de tu "
+                                          "usuario. Ciérralo allí para abrirlo aquí."),
+                           folder);
+        qapp.exec();
+        return 1;
+    }
     const QString dbPath = QDir(folder).filePath(QStringLiteral("verdanel.db"));
     try {
         app.store = LocalStore::open(dbPath);
     } catch (const std::exception& e) {
-        showStartupFailure(app, QStringLiteral("No se pudo abrir la base de datos de Verdanel."),
-                           dbPath + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
+        const auto* sqlError = dynamic_cast<const sql::SqlError*>(&e);
+        const bool named = sqlError && sqlError->fault() != sql::StorageFault::other;
+        showStartupFailure(app, openFailureSentence(e),
+                           named ? dbPath : dbPath + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
         qapp.exec();
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "records/json_read.h"
 #include "records/row.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -326,8 +327,42 @@ QJsonObject LocalStore::Row::toObject() const {
 
 // ---- opening and migrations ----
 
+bool LocalStore::needsCheck(const QString& path) {
+    // A marker: the engine reported the file damaged during an earlier run.
+    if (QFile::exists(sql::Database::checkMarkerPath(path))) return true;
+    // The last connection did not close (the program ended without closing the store): a closing
+    // connection folds the write-ahead log into the file and deletes it.
+    if (QFile::exists(path + QStringLiteral("-wal"))) return true;
+    // The file is shorter than its header says: cut off by a full disk, a failed copy or a crash of
+    // the file system.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayView("SQLite format 3\0", 16))) return false;
+    const auto be = [&](int at, int bytes) {
+        quint64 v = 0;
+        for (int i = 0; i < bytes; ++i) v = (v << 8) | quint8(header[at + i]);
+        return v;
+    };
+    const quint64 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    const quint64 pages = be(28, 4);
+    // The page count in the header is only kept up to date when these two agree.
+    if (pages == 0 || be(24, 4) != be(92, 4)) return false;
+    return quint64(file.size()) < pages * pageSize;
+}
+
 std::unique_ptr<LocalStore> LocalStore::open(const QString& path, const Clock& clock) {
-    return std::unique_ptr<LocalStore>(new LocalStore(sql::Database::open(path), clock));
+    // The check reads every page: about 15 ms at 10k tasks and 75 ms at 50k (Release, warm cache),
+    // many times the rest of an open and more than its budget, so it runs only when there is a reason
+    // to doubt the file. A damaged file is refused before anything reads
+    // or writes it, and is left as it is.
+    const bool check = needsCheck(path);
+    std::unique_ptr<sql::Database> db = sql::Database::open(path);
+    if (check) {
+        db->quickCheck();
+        QFile::remove(sql::Database::checkMarkerPath(path));
+    }
+    return std::unique_ptr<LocalStore>(new LocalStore(std::move(db), clock));
 }
 
 void LocalStore::migrateFileTo(const QString& path, int version) {

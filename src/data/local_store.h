@@ -58,7 +58,14 @@ public:
     // Opens (creating when missing) the database file and migrates it to the current schema
     // (deriving hashtag labels of every title when the labels column is new to it). Throws sql::SqlError; no store exists with a partial schema.
     // The clock is kept by reference and must outlive the store.
+    // A file that can only be read is refused (sql::SqlError with SQLITE_READONLY). When needsCheck
+    // says so, "PRAGMA quick_check" runs first and a damaged file is refused (SQLITE_CORRUPT) without
+    // anything written into it.
     static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::real());
+    // Whether opening `path` checks the file first: after the engine reported it damaged, after a
+    // run that did not close it (its write-ahead log is still there) and when it is shorter than its
+    // header says.
+    static bool needsCheck(const QString& path);
 
     // For tests and tools: brings the file at `path` to exactly schema version `version`
     // (1..14) with the real migration steps, without opening a store.

@@ -16,13 +16,19 @@ namespace verdanel::sql {
 
 namespace {
 
+// A file name of the file system (not a memory database or a URI).
+bool isPlainFile(const QByteArray& file) {
+    return !file.isEmpty() && file != ":memory:" && !file.startsWith("file:");
+}
+
 // The database holds the user's own data: its file is readable and writable by the user alone,
 // whatever the umask, created so from the start and tightened when an older start left it wider.
 // SQLite gives the -wal and -shm files it creates the mode of the database file; ones already there
-// are tightened as well.
+// get that mode again, tightened when wider and repaired when narrower (a start on a file that could
+// not be written used to leave them read-only, and the store then refused every write for good).
 void restrictToUser(const QByteArray& file) {
 #ifdef Q_OS_UNIX
-    if (file.isEmpty() || file == ":memory:" || file.startsWith("file:")) return;
+    if (!isPlainFile(file)) return;
     const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd >= 0) {
         ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -31,7 +37,9 @@ void restrictToUser(const QByteArray& file) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QByteArray side = file + suffix;
         struct stat st;
-        if (::stat(side.constData(), &st) == 0 && (st.st_mode & 077) != 0) ::chmod(side.constData(), S_IRUSR | S_IWUSR);
+        if (::stat(side.constData(), &st) == 0 && (st.st_mode & 0777) != (S_IRUSR | S_IWUSR) &&
+            st.st_uid == ::geteuid())
+            ::chmod(side.constData(), S_IRUSR | S_IWUSR);
     }
 #else
     Q_UNUSED(file);
@@ -39,6 +47,43 @@ void restrictToUser(const QByteArray& file) {
 }
 
 }  // namespace
+
+StorageFault storageFaultOf(int code) {
+    switch (code) {
+    case SQLITE_IOERR_READ:
+    case SQLITE_IOERR_SHORT_READ:
+    case SQLITE_IOERR_SHMMAP:
+    case SQLITE_IOERR_MMAP:
+        return StorageFault::unreadable;
+    default:
+        break;
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return StorageFault::noSpace;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        return StorageFault::unwritable;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return StorageFault::damaged;
+    default:
+        return StorageFault::other;
+    }
+}
+
+QString storageFaultText(StorageFault fault) {
+    switch (fault) {
+    case StorageFault::noSpace: return QStringLiteral("no queda espacio en el disco");
+    case StorageFault::unwritable: return QStringLiteral("el archivo de datos no se puede escribir");
+    case StorageFault::unreadable: return QStringLiteral("el archivo de datos no se puede leer");
+    case StorageFault::damaged: return QStringLiteral("el archivo de datos está dañado");
+    case StorageFault::other: break;
+    }
+    return {};
+}
 
 // ---- Statement ----
 
@@ -209,9 +254,16 @@ std::unique_ptr<Database> Database::open(const QString& path) {
         sqlite3_close(db);
         throw SqlError(rc, message);
     }
+    // SQLite falls back to read-only when the file cannot be written; every edit would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        throw SqlError(SQLITE_READONLY, QStringLiteral("el archivo solo se puede leer"));
+    }
     sqlite3_extended_result_codes(db, 1);
-    return std::unique_ptr<Database>(new Database(db));
+    return std::unique_ptr<Database>(new Database(db, file));
 }
+
+QString Database::checkMarkerPath(const QString& path) { return path + QStringLiteral("-check"); }
 
 Database::~Database() { close(); }
 
@@ -254,8 +306,14 @@ void Database::execScript(const QString& sql) {
     if (rc != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqlError(rc, message);
+        fail(rc, message);
     }
+}
+
+void Database::quickCheck() {
+    Statement s = prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    const QString result = s.step() ? s.text(0) : QString();
+    if (result != QLatin1String("ok")) fail(SQLITE_CORRUPT, result.isEmpty() ? QStringLiteral("sin resultado") : result);
 }
 
 bool Database::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
@@ -265,7 +323,19 @@ int Database::changes() const { return sqlite3_changes(m_db); }
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
 void Database::fail(int code) const {
-    throw SqlError(code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)));
+    fail(code, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+void Database::fail(int code, const QString& message) const {
+    if (storageFaultOf(code) == StorageFault::damaged) {
+        // Nothing more goes into a damaged file, and the next open checks it before using it.
+        if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (isPlainFile(m_file)) {
+            QFile marker(checkMarkerPath(QFile::decodeName(m_file)));
+            if (!marker.exists() && marker.open(QIODevice::WriteOnly)) marker.close();
+        }
+    }
+    throw SqlError(code, message);
 }
 
 }  // namespace verdanel::sql

@@ -15,12 +15,27 @@ struct sqlite3_stmt;
 
 namespace verdanel::sql {
 
+// What a failure of the engine means for the file, in the few causes a user can act on.
+enum class StorageFault {
+    noSpace,     // the disk (or the file's size limit) is full
+    unwritable,  // the file or its folder cannot be written: permissions, a read-only disk, a failed write
+    unreadable,  // reading the file failed
+    damaged,     // the file is not a database or its contents are inconsistent
+    other,       // anything else (a constraint, a misuse): a fault of the program, not of the storage
+};
+
+StorageFault storageFaultOf(int code);
+// The cause as a Spanish phrase that completes a sentence ("no queda espacio en el disco"); empty
+// for `other`.
+QString storageFaultText(StorageFault fault);
+
 // Every failure of the database engine: its result code and its message.
 class SqlError : public std::runtime_error {
 public:
     SqlError(int code, const QString& message)
         : std::runtime_error(message.toStdString()), m_code(code) {}
     int code() const { return m_code; }
+    StorageFault fault() const { return storageFaultOf(m_code); }
 
 private:
     int m_code;
@@ -100,8 +115,14 @@ private:
 // One SQLite connection with its statement cache.
 class Database {
 public:
-    // Opens (creating when missing) the file for reading and writing.
+    // Opens (creating when missing) the file for reading and writing, or not at all: a file that
+    // can only be read is refused (SQLITE_READONLY) instead of being opened read-only. The file is
+    // made user-only, and side files (-wal, -shm) that an earlier start left with other modes get the
+    // user-only read-write mode of the database again.
     static std::unique_ptr<Database> open(const QString& path);
+    // The marker beside `path` that asks the next open for an integrity check: written whenever the
+    // engine reports the file damaged.
+    static QString checkMarkerPath(const QString& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -129,17 +150,25 @@ public:
         return s.value(0);
     }
 
+    // "PRAGMA quick_check": throws SqlError (SQLITE_CORRUPT) naming the first problem found. A
+    // damaged file is left as it is: the connection no longer checkpoints into it on close.
+    void quickCheck();
+
     bool inTransaction() const;
     int changes() const;
     qint64 lastInsertRowId() const;
     sqlite3* handle() const { return m_db; }
 
     [[noreturn]] void fail(int code) const;
+    // Throws SqlError(code, message); a damaged file is marked for a check at the next open and is
+    // no longer written on close.
+    [[noreturn]] void fail(int code, const QString& message) const;
 
 private:
-    explicit Database(sqlite3* db) : m_db(db) {}
+    Database(sqlite3* db, QByteArray file) : m_db(db), m_file(std::move(file)) {}
 
     sqlite3* m_db = nullptr;
+    QByteArray m_file;  // the file name as given to the engine
     std::unordered_map<QString, std::unique_ptr<Statement::Slot>> m_cache;
 };
 

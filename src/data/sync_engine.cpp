@@ -15,6 +15,7 @@ namespace verdanel {
 namespace {
 const QString kNoReason = QStringLiteral("sin motivo");
 const QString kSyncFailed = QStringLiteral("No se pudo sincronizar");
+const QString kStorageFailed = QStringLiteral("No se pudo guardar la sincronización en este equipo: ");
 constexpr int kMaxReconnectUnits = 60;
 }  // namespace
 
@@ -164,6 +165,12 @@ QCoro::Task<> SyncEngine::run() {
         std::rethrow_exception(failure);
     } catch (const ApiException& e) {
         fail(e);
+    } catch (const sql::SqlError& e) {
+        // A fault of this computer's storage, not of the server: named, so the user can act on it.
+        // The run is tried again after the next change or at the periodic sync.
+        logFailure(QString::fromUtf8(e.what()));
+        const QString cause = sql::storageFaultText(e.fault());
+        publish(SyncStatus::error, cause.isEmpty() ? kSyncFailed : kStorageFailed + cause);
     } catch (const std::exception& e) {
         logFailure(QString::fromUtf8(e.what()));
         publish(SyncStatus::error, kSyncFailed);

@@ -350,8 +350,16 @@ QCoro::Task<> AppController::_afterAuth(QJsonObject reply, std::optional<QString
     // starts from an empty store.
     const QString account = server + QLatin1Char('|') + user.id;
     if (_store && _store->meta(kAccountKey) != account) {
-        _store->wipe();
-        _store->setMeta(kAccountKey, account);
+        try {
+            _store->wipe();
+            _store->setMeta(kAccountKey, account);
+        } catch (const sql::SqlError& e) {
+            // Nothing changes: no session is saved over a store that still holds another account.
+            const QString cause = sql::storageFaultText(e.fault());
+            throw ApiException(0, QStringLiteral("storage"),
+                               QStringLiteral("No se pudo preparar la sesión") +
+                                   (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause) + QLatin1Char('.'));
+        }
         // What was announced belongs to the data just emptied.
         _seenRewards.reset();
         _seenAchievements.reset();
@@ -423,7 +431,15 @@ QCoro::Task<> AppController::_leaveSession(bool remote, bool wipe) {
         if (!self) co_return;
     }
 
-    if (wipe && _store) _store->wipe();
+    if (wipe && _store) {
+        try {
+            _store->wipe();
+        } catch (const sql::SqlError& e) {
+            // Signed out all the same; the data stays under its account key, so a sign-in as another
+            // account still starts from an empty store.
+            _storeFailed(e);
+        }
+    }
 
     if (_notifications) _notifications->cancelAll();
 
@@ -547,16 +563,51 @@ void AppController::_navigate(const NavigationRequest& request) {
         this, [this, request] { emit navigation(request); }, Qt::QueuedConnection);
 }
 
-void AppController::_mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields) {
-    if (!_signedIn()) return;
+bool AppController::_mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields) {
+    if (!_signedIn() || _writeFailed) return false;
     // Counts asked for before the store's notice arrives see this change too.
     _previewCandidates.reset();
-    // Saving a task's title brings its labels in line with the title's hashtags.
-    if (entity == mutation::kTask && op == mutation::kUpsert && fields.value(QLatin1String("title")).isString()) {
-        _store->mutate(entity, id, op, _withHashtagLabels(id, fields), _user->id);
-        return;
+    try {
+        // Saving a task's title brings its labels in line with the title's hashtags.
+        if (entity == mutation::kTask && op == mutation::kUpsert && fields.value(QLatin1String("title")).isString())
+            _store->mutate(entity, id, op, _withHashtagLabels(id, fields), _user->id);
+        else
+            _store->mutate(entity, id, op, fields, _user->id);
+        return true;
+    } catch (const sql::SqlError& e) {
+        if (_inBatch) throw;
+        _storeFailed(e);
+        return false;
     }
-    _store->mutate(entity, id, op, fields, _user->id);
+}
+
+bool AppController::_batch(const std::function<void()>& body) {
+    if (!_signedIn() || _writeFailed) return false;
+    _inBatch = true;
+    try {
+        _store->batch(body);
+    } catch (const sql::SqlError& e) {
+        _inBatch = false;
+        _storeFailed(e);
+        return false;
+    } catch (...) {
+        _inBatch = false;
+        throw;
+    }
+    _inBatch = false;
+    return true;
+}
+
+void AppController::_storeFailed(const std::exception& error) {
+    qDebug().noquote() << QStringLiteral("almacén: ") + QString::fromLocal8Bit(error.what());
+    if (_writeFailed) return;
+    _writeFailed = true;
+    // One message per user action: whatever else the operation tries in this turn is refused too.
+    QMetaObject::invokeMethod(this, [this] { _writeFailed = false; }, Qt::QueuedConnection);
+    const auto* sqlError = dynamic_cast<const sql::SqlError*>(&error);
+    const QString cause = sqlError ? sql::storageFaultText(sqlError->fault()) : QString();
+    _say(cause.isEmpty() ? QStringLiteral("No se guardó el cambio.")
+                         : QStringLiteral("No se guardó el cambio: ") + cause + QLatin1Char('.'));
 }
 
 std::optional<QString> AppController::_validKey(const std::optional<QString>& key) {

@@ -116,6 +116,10 @@ public:
     SyncEngine* syncEngine() const { return _syncEngine; }
     const std::optional<PendingInvite>& pendingInvite() const { return _pendingInvite; }
     bool updateDismissed() const { return _updateDismissed; }
+    // True from a write the store refused (a full disk, a file that cannot be written or read) until
+    // the event loop's next turn. Operations then return their "nothing happened" result and the user
+    // has been told once; a dialog that called one keeps its fields instead of closing.
+    bool storeWriteFailed() const { return _writeFailed; }
 
     // ---- small readers ----
     // The signed-in user's own profile for their id, else the store's profile of that id.
@@ -521,7 +525,28 @@ private:
     // ---- helpers for the operation files ----
     // The one entry of every change to synchronised data: applied locally and queued for the server
     // with the signed-in user as actor. Does nothing while nobody is signed in.
-    void _mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields = {});
+    // The store's failures stop here (see storeWriteFailed): false when nothing was written.
+    bool _mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields = {});
+    // Runs `body` as one store batch: its mutations are written together or not at all. False (with
+    // the one message) when the store failed.
+    bool _batch(const std::function<void()>& body);
+    // A store failure met by an operation: one message saying that nothing was saved and why, and
+    // every further write of this turn of the event loop refused.
+    void _storeFailed(const std::exception& error);
+    // Runs an operation whose own reads may meet a damaged or unreadable file: such a failure is
+    // reported like a refused write and the operation gives `nothing`.
+    template <typename R, typename F>
+    R _storeSafe(R nothing, F&& body) {
+        try {
+            return body();
+        } catch (const sql::SqlError& e) {
+            _storeFailed(e);
+            return nothing;
+        }
+    }
+    // addTask and addSubtask without that guard.
+    std::optional<QString> _addTask(const ViewRef& view, const QString& title, const std::optional<QuickAdd>& quick);
+    std::optional<QString> _addSubtask(const Task& parent, const QString& title);
     // A user is signed in and there is a store: what every operation on the user's data needs.
     bool _signedIn() const { return _store && _user; }
     // The signed-in user's id; empty while nobody is signed in.
@@ -608,6 +633,8 @@ private:
 
     bool _started = false;
     bool _disposed = false;
+    bool _writeFailed = false;  // see storeWriteFailed
+    bool _inBatch = false;      // _mutate lets failures reach _batch, which undoes the whole batch
     bool _signingIn = false;
     bool _leaving = false;
     // Bumped whenever a session ends, so steps that waited on the server see that theirs is gone.

@@ -67,7 +67,7 @@ bool AppController::buildObra(int cost, int hours, const QString& kind, int leve
                                              {u"ready_at"_s, isoUtc(now.addSecs(qint64(hours) * 3600))}});
     // One item per kind, raised in place.
     const std::optional<GardenItem> item = isla.item(kind);
-    _mutate(kGardenItem, item ? item->id : uuid7(), kUpsert, fields);
+    if (!_mutate(kGardenItem, item ? item->id : uuid7(), kUpsert, fields)) return false;
     _checkCompletedObras();
     return true;
 }
@@ -81,14 +81,13 @@ bool AppController::sendExpedition(const QString& item, const QString& season) {
         return false;
     if (isla.saldo().spendable() < kExpeditionCost) return false;
 
-    _mutate(kGardenItem, uuid7(), kUpsert,
+    return _mutate(kGardenItem, uuid7(), kUpsert,
             {{u"kind"_s, kExpedition},
              {u"season"_s, season},
              {u"cost"_s, kExpeditionCost},
              {u"data"_s, QJsonObject{{u"season"_s, season},
                                      {u"item"_s, item},
                                      {u"returns_at"_s, isoUtc(now.addSecs(kExpeditionSecs))}}}});
-    return true;
 }
 
 // ---- saved smart lists and filtering ----
@@ -123,10 +122,11 @@ QMap<QString, int> AppController::filterCounts(const QStringList& filterIds) {
 QString AppController::saveFilter(const FilterDef& definition, const QString& emoji, const QString& name,
                                   const std::optional<QString>& id) {
     const QString filterId = id && !id->isEmpty() ? *id : uuid7();
-    _mutate(kFilter, filterId, kUpsert,
-            {{u"name"_s, name.trimmed()},
-             {u"emoji"_s, nonEmptyOrNull(emoji)},
-             {u"definition"_s, definition.toJson()}});
+    if (!_mutate(kFilter, filterId, kUpsert,
+                 {{u"name"_s, name.trimmed()},
+                  {u"emoji"_s, nonEmptyOrNull(emoji)},
+                  {u"definition"_s, definition.toJson()}}))
+        return {};
     return filterId;
 }
 
@@ -221,7 +221,7 @@ int AppController::applyImport(const QList<ImportedList>& lists) {
     if (!_signedIn()) return 0;
     int count = 0;
     // All or nothing: a failure halfway leaves no half-imported list behind.
-    _store->batch([&] {
+    const bool written = _batch([&] {
         for (const ImportedList& imported : lists) {
             if (imported.tasks.isEmpty()) continue;
             const QString target = _importTarget(imported);
@@ -239,7 +239,7 @@ int AppController::applyImport(const QList<ImportedList>& lists) {
             }
         }
     });
-    return count;
+    return written ? count : 0;
 }
 
 QString AppController::_importTarget(const ImportedList& imported) {

@@ -119,7 +119,7 @@ QString AppController::createHabit(const QString& name, const NewHabit& options)
     if (options.endDate) fields.insert(u"end_date"_s, isoDate(*options.endDate));
     if (options.endStreak) fields.insert(u"end_streak"_s, *options.endStreak);
     // No position: the store puts a new habit after the last one.
-    _mutate(kHabit, id, kUpsert, fields);
+    if (!_mutate(kHabit, id, kUpsert, fields)) return {};
     return id;
 }
 
@@ -217,12 +217,13 @@ QString AppController::saveHabitMoment(const QString& name, const QString& icon,
             position = highest + 1.0;
         }
     }
-    _mutate(kHabitMoment, momentId, kUpsert,
+    const bool written = _mutate(kHabitMoment, momentId, kUpsert,
             {{u"name"_s, name.trimmed()},
              {u"icon"_s, icon},
              {u"start_time"_s, clockText(start)},
              {u"end_time"_s, clockText(end)},
              {u"position"_s, position.value_or(1.0)}});
+    if (!written) return {};
     return momentId;
 }
 

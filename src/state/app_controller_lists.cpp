@@ -66,7 +66,7 @@ QString AppController::createList(const QString& name, const std::optional<QStri
     if (options.groupId) fields.insert(u"group_id"_s, *options.groupId);
     if (options.status) fields.insert(u"status"_s, *options.status);
     fields.insert(u"position"_s, keyBetween(last, std::nullopt));
-    _mutate(kList, id, kUpsert, fields);
+    if (!_mutate(kList, id, kUpsert, fields)) return {};
     return id;
 }
 
@@ -168,8 +168,10 @@ int AppController::mergeList(const QString& sourceId, const QString& targetId) {
             }
         }
     }
+    // A write refused halfway refuses the rest: the tasks moved so far stay moved and the source
+    // keeps the others.
     deleteList(sourceId);
-    return int(top.size());
+    return _writeFailed ? 0 : int(top.size());
 }
 
 void AppController::deleteList(const QString& listId) {

@@ -76,8 +76,7 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
         const std::optional<QString> next = after ? near : std::optional<QString>(place->position);
         if (usable(before, next)) {
             fields.insert(kPosition, keyBetween(before, next));
-            _mutate(kTask, moved.id, kUpsert, fields);
-            return true;
+            return _mutate(kTask, moved.id, kUpsert, fields);
         }
     }
 
@@ -109,7 +108,7 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
             _mutate(kTask, siblings.at(i).id, kUpsert, rowFields);
         }
     }
-    return true;
+    return !_writeFailed;
 }
 
 void AppController::reorder(const QList<Task>& run, int from, int to) {
@@ -142,11 +141,10 @@ bool AppController::reparentTask(const Task& child, const Task& parent) {
         return false;
     }
     if (child.parentId == parent.id) return false;
-    _mutate(kTask, child.id, kUpsert,
+    return _mutate(kTask, child.id, kUpsert,
             {{QStringLiteral("list_id"), parent.listId},
              {QStringLiteral("parent_id"), parent.id},
              {kPosition, keyBetween(_validKey(_store->lastSubtaskPosition(parent.id)), std::nullopt)}});
-    return true;
 }
 
 void AppController::moveListBefore(const QString& listId, const std::optional<QString>& beforeId) {

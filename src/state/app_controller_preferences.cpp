@@ -79,7 +79,14 @@ std::optional<QString> AppController::_meta(const QString& key) {
 }
 
 void AppController::_setMeta(const QString& key, const std::optional<QString>& value) {
-    if (_store) _store->setMeta(key, value);
+    if (_store) {
+        try {
+            _store->setMeta(key, value);
+        } catch (const sql::SqlError& e) {
+            _storeFailed(e);
+            return;
+        }
+    }
     _notify();
 }
 

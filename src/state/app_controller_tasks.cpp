@@ -119,8 +119,19 @@ QJsonObject AppController::_withHashtagLabels(const QString& id, const QJsonObje
 // ---------------------------------------------------------------------------------------------
 // creating
 
-std::optional<QString> AppController::addTask(const ViewRef& givenView, const QString& givenTitle,
+// The two fields where the user types a new task: whatever the store does, the typed text stays
+// when nothing was saved.
+std::optional<QString> AppController::addTask(const ViewRef& view, const QString& title,
                                               const std::optional<QuickAdd>& quick) {
+    return _storeSafe<std::optional<QString>>(std::nullopt, [&] { return _addTask(view, title, quick); });
+}
+
+std::optional<QString> AppController::addSubtask(const Task& parent, const QString& title) {
+    return _storeSafe<std::optional<QString>>(std::nullopt, [&] { return _addSubtask(parent, title); });
+}
+
+std::optional<QString> AppController::_addTask(const ViewRef& givenView, const QString& givenTitle,
+                                               const std::optional<QuickAdd>& quick) {
     if (!_signedIn()) return std::nullopt;
     const QString title = (quick ? quick->title : givenTitle).trimmed();
     if (title.isEmpty()) return std::nullopt;
@@ -220,22 +231,23 @@ std::optional<QString> AppController::addTask(const ViewRef& givenView, const QS
     }
     if (!labels.isEmpty()) fields.insert(kLabels, QJsonArray::fromStringList(labels));
 
-    _mutate(kTask, id, kUpsert, fields);
+    if (!_mutate(kTask, id, kUpsert, fields)) return std::nullopt;
 
     if (view == ViewRef(SmartViewRef{SmartView::myDay}) || (definition && definition->myDay)) addToMyDay(id);
     if (fields.value(QStringLiteral("due_date")).isString()) _autoRemind(id);
     return id;
 }
 
-std::optional<QString> AppController::addSubtask(const Task& parent, const QString& title) {
+std::optional<QString> AppController::_addSubtask(const Task& parent, const QString& title) {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty() || !_signedIn()) return std::nullopt;
     const QString id = uuid7();
-    _mutate(kTask, id, kUpsert,
+    const bool written = _mutate(kTask, id, kUpsert,
             {{QStringLiteral("list_id"), parent.listId},
              {QStringLiteral("parent_id"), parent.id},
              {kTitle, trimmed},
              {QStringLiteral("position"), keyBetween(_validKey(_store->lastSubtaskPosition(parent.id)), std::nullopt)}});
+    if (!written) return std::nullopt;
     return id;
 }
 
@@ -321,6 +333,7 @@ std::optional<QString> AppController::skipOccurrence(const Task& task) {
     const std::optional<Recurrence> continued = next.isValid() ? rule->continueTo(next) : std::nullopt;
     if (!continued) {
         updateTask(task.id, {{QStringLiteral("recurrence"), QJsonValue::Null}});
+        if (_writeFailed) return std::nullopt;
         _say(QStringLiteral("Era la última: «") + task.title + QStringLiteral("» ya no se repite."));
         return std::nullopt;
     }
@@ -328,6 +341,7 @@ std::optional<QString> AppController::skipOccurrence(const Task& task) {
     if (task.startDate) fields.insert(QStringLiteral("start_date"), isoDate(task.startDate->addDays(from.daysTo(next))));
     if (*continued != *rule) fields.insert(QStringLiteral("recurrence"), continued->format());
     updateTask(task.id, fields);
+    if (_writeFailed) return std::nullopt;
     return isoDate(next);
 }
 
@@ -370,6 +384,7 @@ QString AppController::convertTaskToHabit(const Task& task) {
     for (const Task& step : subtasks(task.id)) habit.checklist.append(HabitChecklistItem{step.id, step.title});
     habit.reminderTime = task.dueTime;
     const QString id = createHabit(task.title, habit);
+    if (id.isEmpty()) return {};
     _say(QStringLiteral("«") + task.title + QStringLiteral("» ahora es un hábito"));
     return id;
 }

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 using namespace verdanel::test;
 
@@ -25,24 +27,30 @@ public:
     }
     QString runtime() const { return m_dir.path(QStringLiteral("runtime")); }
     QString socketPath() const { return runtime() + QStringLiteral("/verdanel.sock"); }
+    // The program's data folder and its database.
+    QString dataFolder() const { return m_dir.path(QStringLiteral("data/Verdanel")); }
+    QString database() const { return dataFolder() + QStringLiteral("/verdanel.db"); }
 
     // `platform` is the Qt platform the program would use; "none-such" makes building the
-    // application object fail, so a start that exits 0 with it never built one.
-    std::unique_ptr<QProcess> start(const QString& platform, const QStringList& arguments = {}) const {
+    // application object fail, so a start that exits 0 with it never built one. `runtime` replaces
+    // the runtime folder (another session of the same user); `errors` keeps the program's error
+    // output for readErrors instead of passing it on.
+    std::unique_ptr<QProcess> start(const QString& platform, const QStringList& arguments = {},
+                                    const QString& runtime = {}, bool errors = false) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.path(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.path(QStringLiteral("state")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? this->runtime() : runtime);
         // Neither the user's keyring nor the desktop's notifications.
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_dir.path(QStringLiteral("no-bus")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         env.insert(QStringLiteral("VERDANEL_REDUCED_MOTION"), QStringLiteral("1"));
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(QStringLiteral(VERDANEL_EXECUTABLE), arguments);
         return process;
@@ -157,4 +165,94 @@ TEST(StartUp, EntryArgumentsChooseTheStartLinkInTheirOrder) {
         EXPECT_EQ(instance.lines, c.lines) << "«" << instance.lines.join(QStringLiteral("» «")).toStdString() << "»";
         stop(*start);
     }
+}
+
+namespace {
+
+// Waits for the program to say it cannot start (the failure window's text goes to its error
+// output too); everything it wrote to that output by then.
+QString failureSaid(QProcess& process, int timeoutMs = 30000) {
+    QString said;
+    waitUntil(
+        [&] {
+            said += QString::fromUtf8(process.readAllStandardError());
+            return said.contains(QStringLiteral("verdanel: ")) || process.state() == QProcess::NotRunning;
+        },
+        timeoutMs);
+    return said;
+}
+
+}  // namespace
+
+// A database that cannot be used at start: the program stays up with the failure window, which
+// names the cause in a plain sentence and the file's path, and leaves the file as it was. Once
+// the cause is gone the next start uses the file.
+TEST(StartUp, ADatabaseThatCannotBeUsedShowsTheFailureWindowAndStaysUp) {
+    const struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        QString sentence;
+        std::function<void(const QString& path)> repair;
+    } cases[] = {
+        {"damaged header",
+         [](const QString& path) { writeFile(path, QByteArray(8192, char(0xA5))); },
+         QStringLiteral("El archivo de datos de Verdanel está dañado y no se puede usar."),
+         [](const QString& path) { QFile::rename(path, path + QStringLiteral(".dañado")); }},
+        {"read-only",
+         [](const QString& path) {
+             writeFile(path, QByteArray());
+             QFile::setPermissions(path, QFile::ReadOwner);
+         },
+         QStringLiteral("Verdanel no puede escribir en su archivo de datos."),
+         [](const QString& path) { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root writes a read-only file all the same (the store's own tests cover it for root too).
+        if (::geteuid() == 0 && c.name == std::string("read-only")) continue;
+        Sandbox sandbox;
+        ASSERT_TRUE(QDir().mkpath(sandbox.dataFolder()));
+        c.make(sandbox.database());
+        const QByteArray before = readFile(sandbox.database());
+
+        std::unique_ptr<QProcess> app = sandbox.start(QStringLiteral("offscreen"), {}, {}, true);
+        const QString said = failureSaid(*app);
+        EXPECT_TRUE(said.contains(c.sentence)) << said.toStdString();
+        EXPECT_TRUE(said.contains(sandbox.database())) << said.toStdString();
+        processFor(300);
+        EXPECT_EQ(app->state(), QProcess::Running) << "the program ended instead of showing the window";
+        stop(*app);
+        EXPECT_EQ(readFile(sandbox.database()), before);
+
+        c.repair(sandbox.database());
+        std::unique_ptr<QProcess> again = sandbox.start(QStringLiteral("offscreen"), {}, {}, true);
+        EXPECT_FALSE(failureSaid(*again, 4000).contains(QStringLiteral("verdanel: ")));
+        EXPECT_EQ(again->state(), QProcess::Running);
+        stop(*again);
+    }
+}
+
+// Two sessions of the same user with their own runtime folders (so their single-instance sockets
+// differ) and one data folder: the second does not open the database and says why.
+TEST(StartUp, OneWriterPerDataFolder) {
+    Sandbox sandbox;
+    TempDir otherRuntime;
+    QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    std::unique_ptr<QProcess> first = sandbox.start(QStringLiteral("offscreen"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return QFile::exists(sandbox.database()) || first->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(first->state(), QProcess::Running);
+
+    std::unique_ptr<QProcess> second = sandbox.start(QStringLiteral("offscreen"), {}, otherRuntime.path(), true);
+    const QString said = failureSaid(*second);
+    EXPECT_TRUE(said.contains(QStringLiteral("Verdanel ya está abierto con esta carpeta de datos"))) << said.toStdString();
+    processFor(200);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    stop(*second);
+    stop(*first);
+
+    // The first gone, the folder is free again.
+    std::unique_ptr<QProcess> third = sandbox.start(QStringLiteral("offscreen"), {}, otherRuntime.path(), true);
+    EXPECT_FALSE(failureSaid(*third, 4000).contains(QStringLiteral("verdanel: ")));
+    stop(*third);
 }

@@ -155,7 +155,11 @@ TEST_F(ImportOperationsTest, AFailureHalfwayLeavesNothingBehind) {
                                     importedList("Segunda", {withReminder})};
     const int listsBefore = int(c.lists().size());
 
-    EXPECT_ANY_THROW(c.applyImport(lists));
+    // The failure stops at the controller: nothing imported, one message, no exception.
+    QSignalSpy said(&c, &AppController::messages);
+    EXPECT_EQ(c.applyImport(lists), 0);
+    flushEvents();
+    EXPECT_EQ(said.size(), 1);
     EXPECT_EQ(store->pendingCount(), 0);
     EXPECT_EQ(taskCount(), 0);
     EXPECT_EQ(c.lists().size(), listsBefore);

@@ -366,6 +366,12 @@ QList<Screen> screens() {
              emit rig.controller->shellGains(ShellGain{3, QStringLiteral("habito")});
              return true;
          }},
+        // The central page whose data could not be read (a damaged or unreadable file): its error state.
+        {QStringLiteral("home-read-failure"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             AppScope::showReadFailure(homePage(rig));
+             return true;
+         }},
         // The task menu of a task with a due date, opened over the home screen.
         {QStringLiteral("home-task-menu"), signIn, keys::homePage(),
          [](Rig& rig) {

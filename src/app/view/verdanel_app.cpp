@@ -1,5 +1,7 @@
 #include "app/view/verdanel_app.h"
 
+#include <QDebug>
+
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
@@ -260,7 +262,16 @@ QWidget* RootSwitch::buildPage(AppPhase phase) {
         page->setObjectName(keys::rootConnect());
         break;
     case AppPhase::signedIn:
-        page = new HomeScreen(this);
+        try {
+            page = new HomeScreen(this);
+        } catch (const std::exception& e) {
+            // The first reads of the user's data failed (a damaged or unreadable file): a page that
+            // says so instead of ending the application.
+            qDebug().noquote() << QStringLiteral("lectura: ") + QString::fromLocal8Bit(e.what());
+            page = new QWidget(this);
+            page->setObjectName(keys::rootHome());
+            AppScope::showReadFailure(page);
+        }
         break;
     }
     page->setGeometry(rect());

@@ -1022,6 +1022,8 @@ void HabitEditor::save() {
         const auto [name, options] = m_form.newHabit(moments, now());
         id = m_controller->createHabit(name, options);
     }
+    // Not saved (the user was told why): the editor stays open with what was typed.
+    if (m_controller->storeWriteFailed()) return;
     closeRoute(this, id);
 }
 

@@ -1,6 +1,13 @@
 #include "ui/kit/app_scope.h"
 
+#include "ui/kit/design_tokens.h"
+#include "ui/kit/keys.h"
+
+#include <QDebug>
+#include <QEvent>
 #include <QMetaObject>
+#include <QPainter>
+#include <algorithm>
 
 namespace verdanel {
 
@@ -9,7 +16,60 @@ namespace {
 const char* const kScopeProperty = "verdanelAppScope";
 QPointer<AppScope> g_scope;
 
+// A widget's error state: what it shows could not be read. Covers the widget and follows its size.
+class ReadFailure final : public QWidget {
+public:
+    explicit ReadFailure(QWidget* parent) : QWidget(parent) {
+        setObjectName(keys::readFailure());
+        setAttribute(Qt::WA_NoMousePropagation);
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+        setToolTip(text());
+        raise();
+        show();
+    }
+    static QString text() {
+        return QStringLiteral("No se pudieron leer estos datos. Cierra Verdanel y vuelve a abrirlo; si el archivo de "
+                              "datos está dañado, Verdanel lo revisará al abrirse.");
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        const TolvaTokens t = TolvaTokens::of(this);
+        QPainter p(this);
+        p.fillRect(rect(), t.bg);
+        p.setPen(t.inkMuted);
+        // A short column of text in the middle, however wide the widget.
+        const int width = std::min(rect().width() - 32, 440);
+        QRect box(0, 8, std::max(width, 0), std::max(rect().height() - 16, 0));
+        box.moveLeft((rect().width() - box.width()) / 2);
+        p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+};
+
 }  // namespace
+
+void AppScope::runRefresh(QWidget* widget, const std::function<void()>& refresh) {
+    QPointer<QWidget> failure =
+        widget ? widget->findChild<QWidget*>(keys::readFailure(), Qt::FindDirectChildrenOnly) : nullptr;
+    try {
+        refresh();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("lectura: ") + QString::fromLocal8Bit(e.what());
+        showReadFailure(widget);
+        return;
+    }
+    delete failure;
+}
+
+void AppScope::showReadFailure(QWidget* widget) {
+    if (widget && !widget->findChild<QWidget*>(keys::readFailure(), Qt::FindDirectChildrenOnly))
+        new ReadFailure(widget);
+}
 
 AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier(notifier), m_root(root) {
     if (root) root->setProperty(kScopeProperty, QVariant::fromValue<QObject*>(this));
@@ -58,7 +118,7 @@ void AppScope::flush() {
         const auto it = m_dependants.constFind(w);
         if (it == m_dependants.cend()) continue;
         const std::function<void()> refresh = it.value();
-        if (refresh) refresh();
+        if (refresh) runRefresh(w, refresh);
     }
     emit refreshed();
 }

@@ -42,6 +42,12 @@ public:
     }
 
     void addDependant(QWidget* widget, std::function<void()> refresh);
+    // Runs a widget's refresh. One that fails (its data could not be read: a damaged or unreadable
+    // file) never reaches the event loop: the widget keeps what it showed, covered by its error
+    // state (keys::readFailure) until a refresh succeeds again.
+    static void runRefresh(QWidget* widget, const std::function<void()>& refresh);
+    // Covers the widget with that error state (once).
+    static void showReadFailure(QWidget* widget);
     void removeDependant(QWidget* widget);
     int dependantCount() const { return int(m_dependants.size()); }
 

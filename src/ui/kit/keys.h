@@ -29,6 +29,8 @@ inline QString anchoredPanel() { return QStringLiteral("panel-desplegable"); }
 inline QString emptyStateTile() { return QStringLiteral("losa-vacio"); }
 inline QString groupHeader(QStringView title) { return withId(u"grupo", title); }
 inline QString effectsLayer() { return QStringLiteral("capa-efectos"); }
+// A widget's error state when the data it shows could not be read.
+inline QString readFailure() { return QStringLiteral("error-lectura"); }
 
 // The board view: keys of its columns carry the column's title (made distinct with "-2", "-3").
 inline QString boardColumn(QStringView title) { return withId(u"tablero-columna", title); }

@@ -279,6 +279,7 @@ QCoro::Task<> importCsvFlow(QWidget* page) {
         const bool yes = co_await confirmImport(context, lists, source);
         if (!yes || !context || !app) co_return;
         const int created = app->applyImport(lists);
+        if (app->storeWriteFailed()) co_return;  // nothing imported; the controller said why
         say(context, u"%1 tareas importadas"_s.arg(created));
     } catch (const ApiException& e) {
         say(context, e.message());
@@ -344,6 +345,7 @@ QCoro::Task<> importTodoFlow(QWidget* page) {
         const bool yes = co_await confirmImport(context, lists, source);
         if (!yes || !context || !app) co_return;
         const int created = app->applyImport(lists);
+        if (app->storeWriteFailed()) co_return;  // nothing imported; the controller said why
         say(context, u"%1 tareas importadas de Microsoft To Do"_s.arg(created));
     } catch (const ApiException& e) {
         if (progress) progress->close();

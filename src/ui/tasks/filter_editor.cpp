@@ -485,6 +485,7 @@ private:
         if (!c) return;
         const QString id = c->saveFilter(m_draft._def, m_draft._emoji.value_or(QString()), m_draft._name.trimmed(),
                                          m_existingId.isEmpty() ? std::nullopt : std::optional<QString>(m_existingId));
+        if (id.isEmpty()) return;  // not saved: the editor keeps what was typed
         closeRoute(this, id);
     }
 

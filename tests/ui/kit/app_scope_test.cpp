@@ -5,6 +5,9 @@
 
 #include "support/wait.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/keys.h"
+
+#include <stdexcept>
 
 using namespace verdanel;
 
@@ -69,6 +72,46 @@ TEST(AppScope, RefreshThatDestroysAnotherDependantIsSafe) {
     test::flushEvents();
     EXPECT_EQ(secondRefreshes, 0);
     EXPECT_EQ(scope.dependantCount(), 1);
+}
+
+// A refresh whose data cannot be read (a damaged or unreadable file) stays inside the scope: the
+// widget shows its error state over what it showed, the others refresh as usual, and the error state
+// goes with the next refresh that succeeds.
+TEST(AppScope, ARefreshThatFailsShowsTheWidgetsErrorStateUntilOneSucceeds) {
+    FakeController controller;
+    QWidget root;
+    root.resize(400, 300);
+    root.show();
+    AppScope scope(&controller, &root);
+    auto* page = new QWidget(&root);
+    page->resize(300, 200);
+    page->show();
+    auto* other = new QWidget(&root);
+    bool failing = true;
+    int otherRefreshes = 0;
+    AppScope::of(page, [&] {
+        if (failing) throw std::runtime_error("database disk image is malformed");
+    });
+    AppScope::of(other, [&] { ++otherRefreshes; });
+    const auto failure = [&] { return page->findChild<QWidget*>(keys::readFailure()); };
+
+    emit controller.changed();
+    EXPECT_NO_THROW(test::flushEvents());
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_EQ(failure()->geometry(), page->rect());
+    EXPECT_EQ(otherRefreshes, 1);
+    page->resize(320, 240);
+    EXPECT_EQ(failure()->geometry(), page->rect());
+
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(page->findChildren<QWidget*>(keys::readFailure()).size(), 1);
+
+    failing = false;
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(failure(), nullptr);
+    EXPECT_EQ(otherRefreshes, 3);
 }
 
 TEST(AppScope, PopupsBelowTheRootFindTheScope) {

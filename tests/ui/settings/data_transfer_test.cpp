@@ -14,6 +14,7 @@
 #include "ui/settings/data_transfer.h"
 #include "ui/settings/settings_screen.h"
 
+#include <QSignalSpy>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
@@ -319,15 +320,21 @@ TEST_F(DataTransferTest, CsvImportStopsWithoutTasksOnRefusalOrOnAFailedWrite) {
     ASSERT_TRUE(awaitNoDialog());
     EXPECT_EQ(store->pendingCount(), 0);
 
-    // A store that fails part-way: one fixed sentence, and neither task nor outbox row is left.
+    // A store that fails part-way: the controller's one message says nothing was saved, and neither
+    // task nor outbox row is left.
     dialogs.answer = std::optional<QString>(writeFile(u"dos.csv"_s, "Título,Lista\nUna,Uno\nDos,Dos\n"));
     importCsvFlow(root);
     ASSERT_TRUE(awaitDialog(u"Se crearán 2 tareas en 2 listas:"_s));
     const int listsBefore = int(controller->lists().size());
     store->database().execScript("CREATE TEMP TRIGGER roto BEFORE INSERT ON tasks "
                                  "WHEN NEW.title = 'Dos' BEGIN SELECT RAISE(ABORT, 'roto'); END;");
+    QSignalSpy messages(controller.get(), &AppController::messages);
     pressIn(button(u"Importar"_s));
-    EXPECT_TRUE(awaitSaid(u"No se pudo importar el archivo. Inténtalo de nuevo."_s)) << said().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messages.size() > 0; }));
+    flushEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), u"No se guardó el cambio."_s);
+    EXPECT_FALSE(said().contains(u"importadas"_s)) << said().toStdString();
     EXPECT_EQ(store->pendingCount(), 0);
     EXPECT_EQ(taskCount(), 0);
     EXPECT_EQ(controller->lists().size(), listsBefore);
