@@ -414,6 +414,7 @@ TEST_F(GanttViewTest, APageNarrowedByThePaneKeepsItsToolbarWholeOnTwoLines) {
     page->setMaximumWidth(QWIDGETSIZE_MAX);
     flushEvents();
     EXPECT_EQ(view->model().labelWidth, 260);
+}
 
 TEST_F(GanttViewTest, ExpandersAndBarDecorationsTurnIn120MsAndAHeldBarShowsItsTooltip) {
     FakeAnimationClock motion;
