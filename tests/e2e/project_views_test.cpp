@@ -19,7 +19,7 @@ QStringList cardIds(const QString& column) {
     return out;
 }
 
-// A painted part of any visible widget with `key`, or of `host`.
+// Whether `host` paints the part `part` now.
 bool shows(QWidget* host, const QString& part) { return host && !regionRect(host, part).isEmpty(); }
 
 }  // namespace
