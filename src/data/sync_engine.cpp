@@ -295,7 +295,10 @@ void SyncEngine::dropStream() {
 void SyncEngine::onStreamRevision(std::optional<qint64> revision) {
     if (m_disposed) return;
     m_attempts = 0;
-    if (!revision || *revision > storeRevision()) requestSync(m_timings.eventDelayMs);
+    // An event after a run that found no server also proves the server is back: what waits in the
+    // outbox goes now rather than at the next periodic sync.
+    const bool backOnline = m_status == SyncStatus::offline && m_store.pendingCount() > 0;
+    if (!revision || *revision > storeRevision() || backOnline) requestSync(m_timings.eventDelayMs);
 }
 
 void SyncEngine::onStreamFinished(const std::optional<ApiException>& error) {

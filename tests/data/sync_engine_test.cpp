@@ -420,6 +420,33 @@ TEST_F(SyncEngineTest, EventsAskForASyncOnlyWhenTheyAnnounceANewerRevisionOrNone
     EXPECT_TRUE(reconnects.isEmpty());
 }
 
+TEST_F(SyncEngineTest, AfterAnOfflineRunTheNextConnectionsHelloPushesWhatWaits) {
+    syncNow();
+    engine->start();
+    ASSERT_TRUE(waitUntil([&] { return server.openEventStreams() == 1; }));
+    server.addFault({.kind = ServerFault::Kind::Drop, .times = TestServer::kAlways});
+    server.closeEventStreams();
+    addTasks(2);
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::offline);
+    EXPECT_EQ(store->pendingCount(), 2);
+
+    // The server answers again at the same revision: its hello alone brings the push.
+    const qint64 rev = server.revision();
+    server.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return store->pendingCount() == 0; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_EQ(server.revision(), rev + 2);
+
+    // Online with nothing waiting, a hello of the same revision still asks for nothing.
+    const int pulls = count(kPull);
+    server.closeEventStreams();
+    ASSERT_TRUE(waitUntil([&] { return server.openEventStreams() == 1 && engine->attempts() == 0; }));
+    processFor(60);
+    EXPECT_EQ(count(kPull), pulls);
+}
+
 TEST_F(SyncEngineTest, RequestsDuringARunFoldIntoOneMoreRun) {
     syncNow();
     engine->start();

@@ -353,6 +353,110 @@ QString TestServer::addInvite(const QString& ownerId, const QString& listId) {
     return token;
 }
 
+// --- sharing
+
+std::optional<ServerResponse> TestServer::answerSharing(const ServerRequest& request, const QString& userId) {
+    QStringList parts = apiRoute(request).split(QLatin1Char('/'));
+    if (!parts.isEmpty() && parts.first().isEmpty()) parts.removeFirst();
+    for (QString& part : parts) part = QUrl::fromPercentEncoding(part.toUtf8());
+    const QByteArray& m = request.method;
+
+    if (m == "POST" && parts.size() == 3 && parts[0] == QLatin1String("lists") && parts[2] == QLatin1String("invitations")) {
+        const QString listId = parts[1];
+        const QString role = request.json().toObject().value(QStringLiteral("role")).toString();
+        if (role != QLatin1String("editor") && role != QLatin1String("viewer"))
+            return ServerResponse::error(400, QStringLiteral("bad_role"), QStringLiteral("Rol no válido."));
+        const QJsonObject list = row(userId, QStringLiteral("lists"), listId);
+        if (list.isEmpty() || list.contains(QStringLiteral("deleted_at")) ||
+            list.value(QStringLiteral("owner_id")).toString() != userId)
+            return ServerResponse::error(403, QStringLiteral("forbidden"), QStringLiteral("Solo quien creó la lista puede invitar."));
+        const QString token = randomToken();
+        m_invites.insert(token, {userId, listId});
+        m_inviteRoles.insert(token, role);
+        const QDateTime expires = m_clock->nowUtc().addDays(7);
+        return ServerResponse::json(200, QJsonObject{{QStringLiteral("token"), token},
+                                                     {QStringLiteral("url"), url() + QStringLiteral("/i/") + token},
+                                                     {QStringLiteral("role"), role},
+                                                     {QStringLiteral("expires_at"), isoUtc(expires)}});
+    }
+    if (parts.size() < 2 || parts[0] != QLatin1String("invitations")) return std::nullopt;
+    const auto invite = m_invites.constFind(parts[1]);
+    if (invite == m_invites.cend())
+        return ServerResponse::error(404, QStringLiteral("not_found"), QStringLiteral("La invitación no existe o ha caducado."));
+    const auto [ownerId, listId] = *invite;
+    const QString role = m_inviteRoles.value(parts[1], QStringLiteral("editor"));
+    if (m == "GET" && parts.size() == 2) {
+        const QJsonObject list = row(ownerId, QStringLiteral("lists"), listId);
+        return ServerResponse::json(200, QJsonObject{{QStringLiteral("valid"), true},
+                                                     {QStringLiteral("list_name"), list.value(QStringLiteral("name"))},
+                                                     {QStringLiteral("list_emoji"), list.value(QStringLiteral("emoji"))},
+                                                     {QStringLiteral("invited_by"), m_accounts.value(ownerId).displayName},
+                                                     {QStringLiteral("role"), role}});
+    }
+    if (m == "POST" && parts.size() == 3 && parts[2] == QLatin1String("accept") && !userId.isEmpty()) {
+        if (userId != ownerId) join(userId, ownerId, listId, role);
+        return ServerResponse::json(200, QJsonObject{{QStringLiteral("list_id"), listId}, {QStringLiteral("role"), role}});
+    }
+    return std::nullopt;
+}
+
+void TestServer::join(const QString& userId, const QString& ownerId, const QString& listId, const QString& role) {
+    const auto owner = m_accounts.constFind(ownerId);
+    if (owner == m_accounts.cend() || !m_accounts.contains(userId)) return;
+    QMap<QString, QString>& members = m_shared[listId];
+    members.insert(ownerId, QStringLiteral("owner"));
+    if (members.value(userId) != QLatin1String("owner")) members.insert(userId, role);
+
+    Account& joiner = m_accounts[userId];
+    QJsonObject list = owner->tables.value(QStringLiteral("lists")).value(listId).data;
+    list.remove(QStringLiteral("position"));
+    joiner.tables[QStringLiteral("lists")][listId] = Row{list, ++m_rev, false};
+    mirrorTasks(ownerId, listId, -1);
+    // Every member's copy lists every member with their role.
+    for (auto account = members.cbegin(); account != members.cend(); ++account) {
+        QMap<QString, Row>& rows = m_accounts[account.key()].tables[QStringLiteral("members")];
+        for (auto member = members.cbegin(); member != members.cend(); ++member) {
+            Row& r = rows[listId + QLatin1Char('|') + member.key()];
+            const QJsonValue position = r.data.value(QStringLiteral("position"));
+            r.data = QJsonObject{{QStringLiteral("list_id"), listId},
+                                 {QStringLiteral("user_id"), member.key()},
+                                 {QStringLiteral("role"), member.value()},
+                                 {QStringLiteral("position"), position.isString() ? position : QJsonValue(QString())}};
+            r.rev = ++m_rev;
+            r.deleted = false;
+        }
+    }
+    for (auto it = members.cbegin(); it != members.cend(); ++it) announce(it.key());
+}
+
+QString TestServer::sharedListOf(const Account& account, const QString& entity, const QString& id,
+                                 const QJsonObject& fields) const {
+    if (entity != QLatin1String("task")) return {};
+    QString listId = fields.value(QStringLiteral("list_id")).toString();
+    if (listId.isEmpty()) {
+        const auto tasks = account.tables.constFind(QStringLiteral("tasks"));
+        if (tasks != account.tables.cend()) listId = tasks->value(id).data.value(QStringLiteral("list_id")).toString();
+    }
+    return m_shared.contains(listId) ? listId : QString();
+}
+
+void TestServer::mirrorTasks(const QString& fromUserId, const QString& listId, qint64 since) {
+    const QMap<QString, Row> from = m_accounts.value(fromUserId).tables.value(QStringLiteral("tasks"));
+    const QMap<QString, QString> members = m_shared.value(listId);
+    for (auto member = members.cbegin(); member != members.cend(); ++member) {
+        if (member.key() == fromUserId) continue;
+        QMap<QString, Row>& tasks = m_accounts[member.key()].tables[QStringLiteral("tasks")];
+        bool changed = false;
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            if (it->rev <= since || it->data.value(QStringLiteral("list_id")).toString() != listId) continue;
+            if (since < 0 && it->deleted) continue;
+            tasks[it.key()] = Row{it->data, ++m_rev, it->deleted};
+            changed = true;
+        }
+        if (changed && since >= 0) announce(member.key());
+    }
+}
+
 QJsonObject TestServer::userJson(const Account& a) const {
     return QJsonObject{{QStringLiteral("id"), a.id},
                        {QStringLiteral("display_name"), a.displayName},
@@ -400,6 +504,32 @@ QString TestServer::injectChange(const QString& userId, const QString& entity, c
     if (const auto rejected = apply(*account, entity, id, op, fields)) return rejected->code;
     announce(userId);
     return {};
+}
+
+QString TestServer::grantReward(const QString& userId, int amount, const QString& reason) {
+    auto account = m_accounts.find(userId);
+    if (account == m_accounts.end()) return {};
+    const QString id = addReward(*account, amount, reason, QString());
+    announce(userId);
+    return id;
+}
+
+QString TestServer::addReward(Account& account, int amount, const QString& reason, const QString& subject) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDate day = m_clock->nowUtc().toLocalTime().date();
+    int weekYear = 0;
+    const int week = day.weekNumber(&weekYear);
+    const QJsonObject reward{{QStringLiteral("id"), id},
+                             {QStringLiteral("reason"), reason},
+                             {QStringLiteral("subject"), subject},
+                             {QStringLiteral("detail"), QString()},
+                             {QStringLiteral("amount"), amount},
+                             {QStringLiteral("day"), day.toString(Qt::ISODate)},
+                             {QStringLiteral("week"), QStringLiteral("%1-W%2").arg(weekYear, 4, 10, QLatin1Char('0'))
+                                                          .arg(week, 2, 10, QLatin1Char('0'))},
+                             {QStringLiteral("at"), nowStamp()}};
+    account.tables[QStringLiteral("rewards")][id] = Row{reward, ++m_rev, false};
+    return id;
 }
 
 void TestServer::route(const QByteArray& method, const QString& path, Handler handler) {
@@ -853,6 +983,7 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
     if (m == "POST" && route == QLatin1String("/auth/exchange")) return exchange(body);
     if (const auto open = m_publicRoutes.constFind({m, route}); open != m_publicRoutes.cend())
         return (*open)(request, QString());
+    if (m == "GET" && route.startsWith(QLatin1String("/invitations/"))) return answerSharing(request, QString());
 
     const QString token = bearer(request);
     const QString user = m_tokens.value(token);
@@ -876,6 +1007,7 @@ std::optional<ServerResponse> TestServer::answer(QTcpSocket* socket, const Serve
         if (name.isString() && !name.toString().trimmed().isEmpty()) account.displayName = name.toString().trimmed();
         return ServerResponse::json(200, userJson(account));
     }
+    if (auto shared = answerSharing(request, user)) return shared;
     if (m == "GET" && route == QLatin1String("/sync")) return pull(user, request);
     if (m == "GET" && route == QLatin1String("/export"))
         return exportAnswer(*this, user, request.queryValue(QStringLiteral("format")) == QStringLiteral("csv"));
@@ -970,6 +1102,17 @@ ServerResponse TestServer::pull(const QString& userId, const ServerRequest& requ
                                  {QStringLiteral("display_name"), account.displayName},
                                  {QStringLiteral("avatar_url"), QJsonValue::Null},
                                  {QStringLiteral("kind"), QStringLiteral("human")}}};
+    QSet<QString> others;
+    for (const QMap<QString, QString>& members : m_shared)
+        if (members.contains(userId))
+            for (auto it = members.cbegin(); it != members.cend(); ++it)
+                if (it.key() != userId) others.insert(it.key());
+    for (const QString& other : std::as_const(others))
+        if (const auto a = m_accounts.constFind(other); a != m_accounts.cend())
+            users.append(QJsonObject{{QStringLiteral("id"), a->id},
+                                     {QStringLiteral("display_name"), a->displayName},
+                                     {QStringLiteral("avatar_url"), QJsonValue::Null},
+                                     {QStringLiteral("kind"), QStringLiteral("human")}});
     out.insert(QStringLiteral("users"), users);
     out.insert(QStringLiteral("removed_lists"), QJsonArray());
     out.insert(QStringLiteral("removed_task_ids"), QJsonArray());
@@ -995,12 +1138,34 @@ ServerResponse TestServer::push(const QString& userId, const ServerRequest& requ
             results.append(result);
             continue;
         }
+        const QString entity = m.value(QStringLiteral("entity")).toString();
+        const QString id = m.value(QStringLiteral("id")).toString();
+        const QJsonObject fields = m.value(QStringLiteral("fields")).toObject();
+        // A push that completes an open task earns the completion's shells, once per task.
+        bool completes = false;
+        if (m_shellsPerCompletion > 0 && entity == QLatin1String("task") &&
+            fields.value(QStringLiteral("completed_at")).isString() && !m_rewardedTasks.contains(id)) {
+            const Row* task = liveRow(account, QStringLiteral("tasks"), id);
+            completes = !task || absent(task->data.value(QStringLiteral("completed_at")));
+        }
         std::optional<Rejection> rejected;
         if (seen != m_seenOps.cend()) rejected = *seen;
         else if (!m_rejections.isEmpty()) rejected = m_rejections.takeFirst();
-        else
-            rejected = apply(account, m.value(QStringLiteral("entity")).toString(), m.value(QStringLiteral("id")).toString(),
-                             m.value(QStringLiteral("op")).toString(), m.value(QStringLiteral("fields")).toObject());
+        else {
+            const QString shared = sharedListOf(account, entity, id, fields);
+            if (!shared.isEmpty() && m_shared.value(shared).value(userId) == QLatin1String("viewer")) {
+                rejected = Rejection{QStringLiteral("Solo puedes ver esta lista."), QStringLiteral("forbidden")};
+            } else {
+                const qint64 before = m_rev;
+                rejected = apply(account, entity, id, m.value(QStringLiteral("op")).toString(), fields);
+                if (!rejected && completes) {
+                    m_rewardedTasks.insert(id);
+                    addReward(account, m_shellsPerCompletion, QStringLiteral("hacer"), id);
+                }
+                if (!rejected && !shared.isEmpty()) mirrorTasks(userId, shared, before);
+                // A task moved out of a shared list leaves the other members' copies as they were.
+            }
+        }
         if (!opId.isEmpty()) m_seenOps.insert(opId, rejected);
         if (rejected) {
             result.insert(QStringLiteral("status"), QStringLiteral("rejected"));

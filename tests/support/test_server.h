@@ -128,6 +128,12 @@ public:
     QString addExchangeCode(const QString& userId, const QString& codeChallenge);
     // An invitation to `listId` of `ownerId`; registering with it joins the list.
     QString addInvite(const QString& ownerId, const QString& listId);
+    // The members of a shared list and their roles ("owner", "editor", "viewer"); empty when the
+    // list is not shared. Devices create invitations (POST /lists/<id>/invitations), describe them
+    // (GET /invitations/<token>) and accept them (POST /invitations/<token>/accept); the members
+    // of a shared list then hold its tasks alike: a change one of them pushes reaches the others,
+    // and a viewer's change is rejected with code "forbidden".
+    QMap<QString, QString> sharedWith(const QString& listId) const { return m_shared.value(listId); }
     QJsonObject& serverInfo() { return m_serverInfo; }
     // The clock of the server's stamps and of the next occurrence of a repeating task (whose due
     // date depends on today): the real one unless set. It must outlive the server.
@@ -145,6 +151,12 @@ public:
     // Returns the rejection code, empty when applied.
     QString injectChange(const QString& userId, const QString& entity, const QString& id, const QString& op,
                          const QJsonObject& fields = {});
+    // Shells the server grants (reason "hacer") for each task a push completes (once per task);
+    // none until set.
+    void setShellsPerCompletion(int amount) { m_shellsPerCompletion = amount; }
+    // A reward the server grants by itself, stamped now: stored, revision raised, streams told.
+    // Returns its id.
+    QString grantReward(const QString& userId, int amount, const QString& reason);
     // An answer for another endpoint (exact path below /api/v1); called with the signed-in user.
     void route(const QByteArray& method, const QString& path, Handler handler);
     // The same for an endpoint that answers without a token; called with an empty user id.
@@ -235,9 +247,19 @@ private:
                    const QString& stamp);
     static const Row* liveRow(const Account& account, const QString& table, const QString& key);
     QString nowStamp() const;
+    // Stores a reward row at a new revision (no announcement); returns its id.
+    QString addReward(Account& account, int amount, const QString& reason, const QString& subject);
     void announce(const QString& userId);
     QJsonObject userJson(const Account& account) const;
     QString createInbox(Account& account);
+    // --- sharing
+    std::optional<ServerResponse> answerSharing(const ServerRequest& request, const QString& userId);
+    // Makes `userId` a member of the shared list with `role`, copying the list and its tasks to them.
+    void join(const QString& userId, const QString& ownerId, const QString& listId, const QString& role);
+    // The shared list a task mutation touches (its new or its stored list); empty for others.
+    QString sharedListOf(const Account& account, const QString& entity, const QString& id, const QJsonObject& fields) const;
+    // Copies the rows of the shared list's tasks changed after `since` to its other members.
+    void mirrorTasks(const QString& fromUserId, const QString& listId, qint64 since);
 
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Connection> m_connections;
@@ -245,6 +267,8 @@ private:
     QHash<QString, QString> m_tokens;  // token -> user id
     QHash<QString, std::pair<QString, QString>> m_codes;    // code -> (user id, challenge)
     QHash<QString, std::pair<QString, QString>> m_invites;  // token -> (owner id, list id)
+    QHash<QString, QString> m_inviteRoles;                    // token -> role; "editor" when absent
+    QHash<QString, QMap<QString, QString>> m_shared;          // list id -> user id -> role
     QHash<QString, std::optional<Rejection>> m_seenOps;  // op_id -> how its first arrival ended
     QList<Rejection> m_rejections;
     QList<ServerFault> m_faults;
@@ -258,6 +282,8 @@ private:
     const Clock* m_clock;
     qint64 m_rev = 0;
     int m_applied = 0;
+    int m_shellsPerCompletion = 0;
+    QSet<QString> m_rewardedTasks;  // tasks whose completion was rewarded
     bool m_hello = true;
 };
 

@@ -82,6 +82,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -2570,6 +2572,44 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     return picture(rig.view.get()).save(file) && QFileInfo(file).size() > 0;
 }
 
+// index.html beside the pictures: every PNG of the folder (earlier runs' too), one row per screen
+// with its light and dark pictures side by side, screens in name order.
+bool writeContactSheet(const QDir& out) {
+    QMap<QString, QMap<QString, QString>> rows;  // screen -> "light"/"dark"/other -> file
+    for (const QString& file : out.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+        const QString base = file.chopped(4);
+        const qsizetype dash = base.lastIndexOf(QLatin1Char('-'));
+        const QString look = dash > 0 ? base.mid(dash + 1) : QString();
+        if (look == QLatin1String("light") || look == QLatin1String("dark")) rows[base.left(dash)][look] = file;
+        else rows[base][QString()] = file;
+    }
+    QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>Verdanel: pantallas</title>\n"
+        "<style>\nbody{font-family:sans-serif;margin:16px;background:#f4f4f0;color:#222}\n"
+        "section{margin:0 0 28px}\nh2{font-size:15px;margin:0 0 6px}\n.pair{display:flex;gap:12px;align-items:flex-start}\n"
+        "figure{margin:0}\nfigcaption{font-size:12px;color:#666}\nimg{max-width:600px;border:1px solid #ccc}\n"
+        "</style>\n</head>\n<body>\n<h1>Pantallas (%1)</h1>\n").arg(rows.size());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        html += QStringLiteral("<section id=\"%1\">\n<h2>%1</h2>\n<div class=\"pair\">\n").arg(it.key().toHtmlEscaped());
+        for (const QString& look : {QStringLiteral("light"), QStringLiteral("dark"), QString()}) {
+            const QString file = it.value().value(look);
+            if (file.isEmpty()) continue;
+            html += QStringLiteral("<figure><a href=\"%1\"><img src=\"%1\" alt=\"%2\" loading=\"lazy\"></a>"
+                                   "<figcaption>%3</figcaption></figure>\n")
+                        .arg(file.toHtmlEscaped(), it.key().toHtmlEscaped(),
+                             look == QLatin1String("light") ? QStringLiteral("claro")
+                             : look == QLatin1String("dark") ? QStringLiteral("oscuro")
+                                                              : file.toHtmlEscaped());
+        }
+        html += QStringLiteral("</div>\n</section>\n");
+    }
+    html += QStringLiteral("</body>\n</html>\n");
+    QSaveFile index(out.filePath(QStringLiteral("index.html")));
+    if (!index.open(QIODevice::WriteOnly)) return false;
+    index.write(html.toUtf8());
+    return index.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -2618,6 +2658,12 @@ int main(int argc, char** argv) {
             if (!done) ++failures;
         }
     }
-    if (!check) std::printf("Imágenes en %s\n", qPrintable(QDir(folder).absolutePath()));
+    if (!check) {
+        if (!writeContactSheet(out)) {
+            std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(out.filePath(QStringLiteral("index.html"))));
+            ++failures;
+        }
+        std::printf("Imágenes en %s\n", qPrintable(QDir(folder).absolutePath()));
+    }
     return failures == 0 ? 0 : 1;
 }

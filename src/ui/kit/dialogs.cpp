@@ -408,6 +408,7 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
     v->setSpacing(4);
     v->addWidget(fieldCaption(QStringLiteral("Enlace de invitación")));
     auto* field = new QPlainTextEdit;
+    field->setObjectName(keys::joinField());
     field->setPlainText(initial);
     field->setPlaceholderText(QStringLiteral("https://…/i/…"));
     field->setAccessibleName(QStringLiteral("Enlace de invitación"));
@@ -432,7 +433,9 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
 
     auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
     auto* ok = dialogButton(ButtonVariant::filled, QStringLiteral("Continuar"));
+    ok->setObjectName(keys::joinContinue());
     DialogSurface* dialog = alertDialog(QStringLiteral("Unirme con una invitación"), content, {cancel, ok});
+    dialog->setObjectName(keys::joinDialog());
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog, field, error] {
         if (std::optional<PendingInvite> invite = PendingInvite::parse(field->toPlainText())) {

@@ -223,6 +223,10 @@ inline QString connectAddress() { return QStringLiteral("conectar-direccion"); }
 inline QString connectAddressError() { return QStringLiteral("conectar-error"); }
 inline QString connectButton() { return QStringLiteral("conectar-boton"); }
 inline QString connectJoinLink() { return QStringLiteral("conectar-invitacion"); }
+// The invitation-link dialog: its field and its "Continuar".
+inline QString joinDialog() { return QStringLiteral("unirme"); }
+inline QString joinField() { return QStringLiteral("unirme-enlace"); }
+inline QString joinContinue() { return QStringLiteral("unirme-continuar"); }
 inline QString loginInvitePreview() { return QStringLiteral("entrar-invitacion"); }
 inline QString loginProvider(QStringView id) { return withId(u"entrar-con", id); }
 inline QString loginSeparator() { return QStringLiteral("entrar-separador"); }
@@ -458,6 +462,7 @@ inline QString navSection(QStringView key) { return withId(u"seccion", key); }
 inline QString navSectionHeader(QStringView key) { return withId(u"cabecera", key); }
 inline QString navListRow(QStringView id) { return withId(u"lista", id); }
 inline QString navFilterRow(QStringView id) { return withId(u"lista-inteligente", id); }
+inline QString navMyDay() { return QStringLiteral("menu-mi-dia"); }
 inline QString seasonChip() { return QStringLiteral("ficha-estacion"); }
 inline QString islandBand() { return QStringLiteral("isla-tarjeta-banda"); }
 inline QString syncIndicator() { return QStringLiteral("sincronizacion"); }

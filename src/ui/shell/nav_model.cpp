@@ -112,7 +112,7 @@ QString NavRow::rowKey() const {
     if (filter) return keys::navFilterRow(filter->id);
     if (const auto view = smartViewFromName(topKey)) {
         switch (*view) {
-        case SmartView::myDay: return QStringLiteral("menu-mi-dia");
+        case SmartView::myDay: return keys::navMyDay();
         case SmartView::planned: return QStringLiteral("menu-planeado");
         case SmartView::important: return QStringLiteral("menu-importante");
         case SmartView::assigned: return QStringLiteral("menu-asignadas");
