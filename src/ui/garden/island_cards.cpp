@@ -410,9 +410,15 @@ void ObraCard::paintEvent(QPaintEvent*) {
     const bool raised = m_hover || m_selected;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QRectF face = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if (raised) face.translate(0, -1);
-    if (raised && !t.raised.isEmpty()) paintShadows(p, face, 16, {t.raised.first()});
+    const double lift = m_lift.follow(raised ? 1.0 : 0.0, 120);
+    // The card keeps 2 above its face for the lift.
+    const QRectF face = QRectF(rect()).adjusted(1, 2, -1, -1).translated(0, -2 * lift);
+    if (lift > 0 && !t.raised.isEmpty()) {
+        p.save();
+        p.setOpacity(lift);
+        paintShadows(p, face, 16, {t.raised.first()});
+        p.restore();
+    }
     QColor border = t.border;
     if (m_selected) border = t.accent;
     else if (estado == ObraEstado::construyendo) border = t.warn;
@@ -427,7 +433,7 @@ void ObraCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border, stroke));
     p.drawPath(box);
 
-    const QRect pic = pictureRect(width()).translated(0, raised ? -1 : 0);
+    const QRect pic = pictureRect(width()).translated(0, -int(std::lround(2 * lift)));
     const diorama::ObraSprite sprite{m_offer.obra.kind, m_text.pictureLevel, double(pic.width()),
                                      double(pic.height()), m_season};
     p.save();

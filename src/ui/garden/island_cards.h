@@ -8,6 +8,7 @@
 
 #include "garden/model/island_panel.h"
 #include "ui/kit/resource_icon.h"
+#include "ui/kit/transition.h"
 #include "ui/kit/tolva_type.h"
 
 class QTimer;
@@ -109,6 +110,8 @@ public:
     const ObraCardText& text() const { return m_text; }
     bool isSelected() const { return m_selected; }
     bool hovered() const { return m_hover; }
+    // How far the card stands raised: 0 at rest, 1 lifted 2 up with its shadow.
+    double lift() const { return m_lift.value(); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
@@ -130,6 +133,8 @@ private:
     Season m_season;
     std::function<void()> m_onTap;
     bool m_hover = false;
+    // Raised (hovered or selected) lifts the card 2 up with the small shadow, over 120 ms.
+    Transition<double> m_lift{[this] { update(); }};
     PanelText* m_title;
     PanelText* m_story;
     QList<NeedPill*> m_needs;

@@ -8,6 +8,7 @@
 #include "ui/garden/island_panel.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
+#include "support/fake_animation_clock.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/overlay_host.h"
@@ -186,4 +187,29 @@ TEST_F(IslandPanelTest, PlantCardCompletesTheNextTaskWithUndo) {
     flushEvents();
     EXPECT_FALSE(task(QStringLiteral("t1")).isCompleted());
 
+}
+
+TEST_F(IslandPanelTest, AHoveredCardRisesOver120Ms) {
+    addShells(100);
+    open({1000, 800});
+    IslandPanel* p = panel(IslandTab::mercado);
+    ASSERT_TRUE(p);
+    auto* card = findByKey<ObraCard>(p, keys::obraCard(u"casa2"));
+    ASSERT_TRUE(card);
+    FakeAnimationClock motion;
+    card->grab();  // its first look, at rest
+    EXPECT_EQ(card->lift(), 0);
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(card, &enter);
+    card->grab();
+    motion.advance(60);
+    EXPECT_GT(card->lift(), 0);
+    EXPECT_LT(card->lift(), 1);
+    motion.advance(60);
+    EXPECT_EQ(card->lift(), 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    card->grab();
+    motion.settle();
+    EXPECT_EQ(card->lift(), 0);
 }
