@@ -2639,18 +2639,19 @@ int main(int argc, char** argv) {
     // The server stamps what it stores with the screens' day, as the devices' clocks read it.
     FakeClock serverClock;
     serverClock.setLocal(kToday, kNow);
-    TestServer server;
-    server.setClock(serverClock);
-    if (!server.listen()) {
-        std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
-        return 1;
-    }
-    seedDemoAccount(server, kToday);
-
     int failures = 0;
     const QDir out(folder);
     for (const Screen& screen : screens()) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
+        // Each screen starts from the demo account as seeded: what an earlier screen pushed (habits
+        // deleted, projects made) never reaches it, however far that screen's pushes got.
+        TestServer server;
+        server.setClock(serverClock);
+        if (!server.listen()) {
+            std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
+            return 1;
+        }
+        seedDemoAccount(server, kToday);
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             const bool done = render(screen, b, server, theme, out);
             std::printf("%s %s-%s\n", done ? "ok  " : "FALLO", qPrintable(screen.name),
