@@ -237,6 +237,7 @@ QImage composerPicture(Rig& rig);
 QImage bannerPicture(Rig& rig);
 QImage hintPicture(Rig& rig);
 std::optional<QString> seedGanttProject(Rig& rig);
+GanttView* showGanttProject(Rig& rig);
 QImage ganttNarrowSheet(Rig& rig);
 bool showBoard(Rig& rig, bool toEnd);
 bool showHabitEditorForm(Rig& rig, bool quit);
@@ -482,16 +483,8 @@ QList<Screen> screens() {
         // project's dates, an unfolded parent and the undated tray, in the home screen.
         {QStringLiteral("gantt-wide"), signIn, keys::homePage(),
          [](Rig& rig) {
-             auto* home = rig.view->findChild<HomeScreen*>();
-             const std::optional<QString> project = seedGanttProject(rig);
-             if (!home || !project) return false;
-             home->select(ListViewRef{*project});
-             GanttView* view = nullptr;
-             if (!waitUntil([&] {
-                     view = rig.view->findChild<GanttView*>();
-                     return view && view->isVisible();
-                 }))
-                 return false;
+             GanttView* view = showGanttProject(rig);
+             if (!view) return false;
              // Unfolding rebuilds the rows: the ids are taken first.
              QStringList parents;
              for (const GanttRow& row : view->model().rows)
@@ -504,16 +497,9 @@ QList<Screen> screens() {
         // captions and target marker inside the narrower page.
         {QStringLiteral("gantt-pane"), signIn, keys::homePage(),
          [](Rig& rig) {
+             GanttView* view = showGanttProject(rig);
              auto* home = rig.view->findChild<HomeScreen*>();
-             const std::optional<QString> project = seedGanttProject(rig);
-             if (!home || !project) return false;
-             home->select(ListViewRef{*project});
-             GanttView* view = nullptr;
-             if (!waitUntil([&] {
-                     view = rig.view->findChild<GanttView*>();
-                     return view && view->isVisible();
-                 }))
-                 return false;
+             if (!view || !home) return false;
              QString first;
              for (const GanttRow& row : view->model().rows)
                  if (!row.group && row.task.startDate) {
@@ -1195,13 +1181,6 @@ std::optional<QString> seedGanttProject(Rig& rig) {
     AppController& c = *rig.controller;
     if (!waitUntil([&] { return c.lists().size() >= 5; })) return std::nullopt;
     const QDate today = rig.clock.nowLocal().date();
-    // The server outlives a screen's light picture: the dark one finds the project there.
-    for (const TaskList& list : c.lists())
-        if (list.isProject() && list.name == QLatin1String("Huerto de verano")) {
-            c.setViewMode(ListViewRef{list.id}, QStringLiteral("gantt"));
-            flushEvents();
-            return list.id;
-        }
     const QString id = c.createProject(QStringLiteral("Huerto de verano"), std::nullopt);
     c.setColumns(id, {QStringLiteral("Por hacer"), QStringLiteral("En curso"), QStringLiteral("Revisión")});
     c.updateListMeta(id, QJsonObject{{"start_date", isoDate(today.addDays(-9))},
@@ -1238,6 +1217,20 @@ std::optional<QString> seedGanttProject(Rig& rig) {
     c.setViewMode(ListViewRef{id}, QStringLiteral("gantt"));
     flushEvents();
     return id;
+}
+
+// The Gantt project selected in the wide home screen, once its view shows.
+GanttView* showGanttProject(Rig& rig) {
+    auto* home = rig.view->findChild<HomeScreen*>();
+    const std::optional<QString> project = seedGanttProject(rig);
+    if (!home || !project) return nullptr;
+    home->select(ListViewRef{*project});
+    GanttView* view = nullptr;
+    const bool shown = waitUntil([&] {
+        view = rig.view->findChild<GanttView*>();
+        return view && view->isVisible();
+    });
+    return shown ? view : nullptr;
 }
 
 QImage ganttNarrowSheet(Rig& rig) {
@@ -2643,16 +2636,16 @@ int main(int argc, char** argv) {
     const QDir out(folder);
     for (const Screen& screen : screens()) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
-        // Each screen starts from the demo account as seeded: what an earlier screen pushed (habits
-        // deleted, projects made) never reaches it, however far that screen's pushes got.
-        TestServer server;
-        server.setClock(serverClock);
-        if (!server.listen()) {
-            std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
-            return 1;
-        }
-        seedDemoAccount(server, kToday);
         for (Brightness b : {Brightness::light, Brightness::dark}) {
+            // Each picture starts from the demo account as seeded: what an earlier one pushed
+            // (habits or projects deleted, projects made) never reaches it, however far its pushes got.
+            TestServer server;
+            server.setClock(serverClock);
+            if (!server.listen()) {
+                std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
+                return 1;
+            }
+            seedDemoAccount(server, kToday);
             const bool done = render(screen, b, server, theme, out);
             std::printf("%s %s-%s\n", done ? "ok  " : "FALLO", qPrintable(screen.name),
                         b == Brightness::dark ? "dark" : "light");
