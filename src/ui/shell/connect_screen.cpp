@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <exception>
@@ -94,6 +95,7 @@ bool ConnectScreen::isFading() const { return m_fade->state() == QAbstractAnimat
 void ConnectScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyWidth();
+    queueFit();
 }
 
 void ConnectScreen::applyWidth() {
@@ -107,15 +109,59 @@ void ConnectScreen::applyWidth() {
         m_card->setContent(m_switcher);
         m_card->show();
         boxLayout->addWidget(m_card);
-        m_canvas->layout()->setContentsMargins(32, 32, 32, 32);
     } else {
         m_card->hide();
         m_card->setContent(nullptr);
         m_switcher->setParent(m_box);
         boxLayout->addWidget(m_switcher);
         m_switcher->show();
-        m_canvas->layout()->setContentsMargins(24, 24, 24, 32);
     }
+    applyMargins();
+}
+
+// The room around the content; a short window takes some of it back above and below.
+QMargins ConnectScreen::canvasMargins(bool compact) const {
+    if (m_wide) return compact ? QMargins(32, 16, 32, 16) : QMargins(32, 32, 32, 32);
+    return compact ? QMargins(24, 12, 24, 16) : QMargins(24, 24, 24, 32);
+}
+
+QMargins ConnectScreen::cardPadding(bool compact) { return compact ? QMargins(32, 24, 32, 24) : QMargins(32, 32, 32, 32); }
+
+void ConnectScreen::applyMargins() {
+    m_canvas->layout()->setContentsMargins(canvasMargins(m_compact));
+    m_card->setPadding(cardPadding(m_compact));
+}
+
+void ConnectScreen::queueFit() {
+    if (m_fitQueued) return;
+    m_fitQueued = true;
+    QTimer::singleShot(0, this, &ConnectScreen::fitHeight);
+}
+
+// The sign-in form with every block (providers, an invitation, a new account) can be taller than
+// the window: then the spaces tighten, and only what still does not fit scrolls.
+void ConnectScreen::fitHeight() {
+    m_fitQueued = false;
+    auto* step = qobject_cast<LoginStep*>(m_current.data());
+    bool compact = false;
+    if (step) {
+        QLayout* box = m_box->layout();
+        const int width = m_box->width();
+        const int content = box->hasHeightForWidth() ? box->totalHeightForWidth(width) : box->totalSizeHint().height();
+        const QMargins around = canvasMargins(m_compact);
+        int usual = content + around.top() + around.bottom();
+        if (m_compact) {
+            const QMargins loose = canvasMargins(false);
+            usual += step->compactSaving() + loose.top() + loose.bottom() - around.top() - around.bottom();
+            if (m_wide) usual += cardPadding(false).top() + cardPadding(false).bottom() - cardPadding(true).top() -
+                                 cardPadding(true).bottom();
+        }
+        compact = usual > m_scroll->viewport()->height();
+    }
+    if (compact == m_compact) return;
+    m_compact = compact;
+    if (step) step->setCompact(compact);
+    applyMargins();
 }
 
 void ConnectScreen::refresh() {
@@ -133,6 +179,7 @@ void ConnectScreen::refresh() {
         } else if (auto* step = qobject_cast<ServerStep*>(m_current)) {
             step->refresh();
         }
+        queueFit();
         return;
     }
 
@@ -144,9 +191,11 @@ void ConnectScreen::refresh() {
     m_currentKey = key;
     QWidget* step = login ? static_cast<QWidget*>(new LoginStep(*server, m_switcher))
                           : static_cast<QWidget*>(new ServerStep(m_switcher));
+    if (auto* loginStep = qobject_cast<LoginStep*>(step)) loginStep->setCompact(m_compact);
     m_stack->addWidget(step, 0, 0);
     step->show();
     m_current = step;
+    queueFit();
 
     const int duration = TolvaMotion::ofMs(kFadeMs);
     if (!m_leaving || duration <= 0) {
@@ -329,21 +378,34 @@ QString LoginStep::fieldText(const QString& key) const {
     return {};
 }
 
+void LoginStep::setCompact(bool compact) {
+    if (compact == m_compact) return;
+    m_compact = compact;
+    refresh();
+}
+
 void LoginStep::refresh() {
     const ConnectModel m = model();
     const bool busy = m.busy;
     QList<KeyedColumn::Entry> entries;
+    // Every space above a block, tightened by a third in a short window.
+    m_compactSaving = 0;
+    const auto space = [this](int usual) {
+        const int tight = std::max(2, usual * 2 / 3);
+        m_compactSaving += usual - tight;
+        return m_compact ? tight : usual;
+    };
     entries.append({keys::connectHeader(), [] { return new LogoBlock; },
                     [m](QWidget* w) { static_cast<LogoBlock*>(w)->setTagline(m.tagline); }});
     if (m.preview) {
         entries.append({keys::loginInvitePreview(), [] { return new InviteCard; },
-                        [m](QWidget* w) { static_cast<InviteCard*>(w)->setCard(*m.preview); }, 20});
+                        [m](QWidget* w) { static_cast<InviteCard*>(w)->setCard(*m.preview); }, space(20)});
     }
     bool firstAfterLogo = true;
-    auto gap = [&firstAfterLogo](int normal) {
-        if (!firstAfterLogo) return normal;
+    auto gap = [&firstAfterLogo, &space](int normal) {
+        if (!firstAfterLogo) return space(normal);
         firstAfterLogo = false;
-        return kGapAfterLogo;
+        return space(kGapAfterLogo);
     };
     if (m.preview) firstAfterLogo = false;
     for (const ProviderRow& p : m.providers) {
@@ -393,7 +455,7 @@ void LoginStep::refresh() {
                         f->setOnSubmitted([this](const QString&) { submit(); });
                         return f;
                     },
-                    {}, kGap});
+                    {}, space(kGap)});
     if (m.showInvitationField) {
         entries.append({keys::loginInviteLink(),
                         [] {
@@ -402,11 +464,11 @@ void LoginStep::refresh() {
                             f->setNote(QStringLiteral("Este servidor solo admite cuentas nuevas con invitación."));
                             return f;
                         },
-                        {}, kGap});
+                        {}, space(kGap)});
     }
     if (m.error) {
         entries.append({keys::loginError(), [] { return new ErrorLine; },
-                        [m](QWidget* w) { static_cast<ErrorLine*>(w)->setText(*m.error); }, kGap});
+                        [m](QWidget* w) { static_cast<ErrorLine*>(w)->setText(*m.error); }, space(kGap)});
     }
     entries.append({keys::loginSubmit(),
                     [this] {
@@ -419,7 +481,7 @@ void LoginStep::refresh() {
                         b->setText(m.submitLabel);
                         b->setBusy(m.busy);
                     },
-                    16});
+                    space(16)});
     if (m.modeSwitchLabel) {
         entries.append({keys::loginModeSwitch(),
                         [this] {
@@ -447,7 +509,7 @@ void LoginStep::refresh() {
                         w->setEnabled(!m.busy);
                         static_cast<ShellButton*>(w)->setText(m.serverButtonLabel);
                     },
-                    8, Qt::AlignHCenter});
+                    space(8), Qt::AlignHCenter});
     m_column->setEntries(entries);
 }
 

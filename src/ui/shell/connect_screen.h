@@ -50,6 +50,11 @@ protected:
 private:
     void refresh();
     void applyWidth();
+    void applyMargins();
+    void queueFit();
+    void fitHeight();
+    QMargins canvasMargins(bool compact) const;
+    static QMargins cardPadding(bool compact);
     void finishFade();
 
     QPointer<AppController> m_controller;
@@ -66,6 +71,8 @@ private:
     QVariantAnimation* m_fade = nullptr;
     bool m_wide = true;
     bool m_layoutKnown = false;
+    bool m_compact = false;      // a short window: tighter margins and spaces
+    bool m_fitQueued = false;
 };
 
 // The server step: the address of a server of this product, or an invitation link.
@@ -104,6 +111,11 @@ public:
     void refresh();
 
     const LoginStepState& state() const { return m_state; }
+    // Tighter spaces between the blocks, for a window too short for the whole form.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // How much taller the step is with its usual spaces than with the tight ones.
+    int compactSaving() const { return m_compactSaving; }
     // The model of what the step shows now (fixes the initial mode at first use).
     ConnectModel model();
 
@@ -121,6 +133,8 @@ private:
     ServerInfo m_server;
     LoginStepState m_state;
     KeyedColumn* m_column;
+    bool m_compact = false;
+    int m_compactSaving = 0;
 };
 
 }  // namespace verdanel

@@ -21,6 +21,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -353,6 +356,44 @@ TEST_F(ConnectScreenTest, AnInvitationLinkOpensItsServerInCreateAccountModeWithT
     ASSERT_TRUE(waitUntil([&] { return findByKey<InviteCard>(step(), keys::loginInvitePreview()); }));
     EXPECT_EQ(findByKey<InviteCard>(step(), keys::loginInvitePreview())->text(),
               QStringLiteral("<b>Bruno</b> te invita a «Compra». Entra o crea tu cuenta para unirte."));
+}
+
+// The invitation's whole form, with two providers, fits a 1200 × 780 window without scrolling; a
+// taller window keeps the usual spaces between the blocks.
+TEST_F(ConnectScreenTest, TheInvitationFormFitsA780HighWindow) {
+    server.routePublic("GET", QStringLiteral("/invitations/ficha-9"), [](const ServerRequest&, const QString&) {
+        return ServerResponse::json(200, QJsonObject{{"valid", true}, {"invited_by", "Bruno"},
+                                                     {"list_name", "Compra compartida"}, {"list_emoji", ""}});
+    });
+    server.serverInfo().insert("providers", QJsonArray{QJsonObject{{"id", "google"}, {"name", "Google"}},
+                                                       QJsonObject{{"id", "gitea"}, {"name", "Gitea"}}});
+    showScreen();
+    ASSERT_FALSE(awaitTask(controller->openInvite(PendingInvite{server.url(), QStringLiteral("ficha-9")})).error);
+    ASSERT_TRUE(waitUntil([&] { return step()->objectName() == keys::connectLoginStep(); }));
+    ASSERT_TRUE(waitUntil([&] { return findByKey<InviteCard>(step(), keys::loginInvitePreview()); }));
+    flushEvents();
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    const auto gapBetweenProviders = [&] {
+        return button(keys::loginProvider(QStringLiteral("gitea")))->geometry().top() -
+               button(keys::loginProvider(QStringLiteral("google")))->geometry().bottom() - 1;
+    };
+    struct Case {
+        int height;
+        bool fits;
+        int providerGap;
+    };
+    for (const Case& c : {Case{780, true, 8}, Case{1000, true, 12}, Case{780, true, 8}, Case{560, false, 8}}) {
+        SCOPED_TRACE(c.height);
+        host->resize(1200, c.height);
+        flushEvents();
+        flushEvents();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() == 0, c.fits);
+        EXPECT_EQ(gapBetweenProviders(), c.providerGap);
+        QWidget* serverButton = button(keys::loginServerButton());
+        if (c.fits)
+            EXPECT_LE(serverButton->mapTo(screen, QPoint(0, serverButton->height())).y(), c.height - 16 - 24);
+    }
 }
 
 #include "connect_screen_test.moc"
