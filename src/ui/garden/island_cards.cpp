@@ -494,6 +494,7 @@ SpeciesCard::SpeciesCard(const TreeSpecies& species, bool discovered, int width,
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(label);
     setToolTip(plainToolTip(discovered ? species.description : hint));
+    setToolTipDelay(this, 240);
     resize(std::max(40, width), sizeHint().height());
 }
 

@@ -47,6 +47,22 @@ QString plainToolTip(const QString& text) {
     return QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped());
 }
 
+namespace {
+constexpr char kToolTipDelayProperty[] = "verdanelToolTipDelayMs";
+}
+
+void setToolTipDelay(QWidget* widget, int ms) { widget->setProperty(kToolTipDelayProperty, ms); }
+
+int toolTipDelay(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant own = w->property(kToolTipDelayProperty);
+        if (own.isValid()) return own.toInt();
+        // The tooltip shown is this widget's own: its wait is the usual one.
+        if (!w->toolTip().isEmpty() || w->isWindow()) break;
+    }
+    return activeTheme().tooltipDelayMs;
+}
+
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);

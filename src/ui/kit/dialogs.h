@@ -32,6 +32,11 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent 
 QLabel* fieldCaption(const QString& text);
 // A tooltip that shows `text` as plain text, whatever it contains.
 QString plainToolTip(const QString& text);
+// The pointer's rest before the tooltips of `widget` and its children show: `ms` instead of the
+// kit's usual 450. A child with a tooltip of its own keeps the usual wait.
+void setToolTipDelay(QWidget* widget, int ms);
+// The rest before a tooltip over `widget` shows.
+int toolTipDelay(const QWidget* widget);
 // A kit button whose label is taken as written: no '&' mnemonic is made from it.
 KitButton* dialogButton(ButtonVariant variant, const QString& label, QWidget* parent = nullptr);
 // The right-aligned actions of a dialog: "Cancelar" (a text button) and the filled `acceptLabel`,

@@ -1,4 +1,5 @@
 #include "ui/kit/kit_style.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/menus.h"
 
 #include <QAbstractScrollArea>
@@ -276,7 +277,7 @@ int KitStyle::pixelMetric(PixelMetric pm, const QStyleOption* opt, const QWidget
 
 int KitStyle::styleHint(StyleHint sh, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const {
     switch (sh) {
-    case SH_ToolTip_WakeUpDelay: return 450;
+    case SH_ToolTip_WakeUpDelay: return toolTipDelay(w);
     case SH_ToolTip_Mask:
         if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(ret); mask && opt) {
             mask->region = roundedRegion(opt->rect, kTipRadius);

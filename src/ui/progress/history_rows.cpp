@@ -284,6 +284,7 @@ void HistoryTaskRow::setEntry(const HistoryEntry& entry, bool wide) {
     m_wide = wide;
     setAccessibleName(entry.task.title);
     setToolTip(plainToolTip(u"Hecha a las "_s + entry.at.toString(u"HH:mm"_s)));
+    setToolTipDelay(this, 240);
     update();
 }
 

@@ -370,6 +370,7 @@ PillarCard::PillarCard(const QString& tooltip, IconGlyph icon, const QString& ti
                        QWidget* parent)
     : QAbstractButton(parent), m_icon(icon), m_title(title), m_subtitle(subtitle) {
     setToolTip(plainToolTip(tooltip));
+    setToolTipDelay(this, 240);
     setAccessibleName(title + QStringLiteral(". ") + subtitle);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(56);

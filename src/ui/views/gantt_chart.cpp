@@ -403,6 +403,7 @@ bool GanttLabels::event(QEvent* e) {
 
 GanttChart::GanttChart(GanttView* view) : QWidget(view), m_view(view) {
     setObjectName(keys::ganttChart());
+    setToolTipDelay(this, 240);  // the bars' tooltips
     setMouseTracking(true);
     setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -55,6 +56,25 @@ T* childText(QWidget* root, const QString& text) {
 }
 
 }  // namespace
+
+// The style's wait before a tooltip: a widget's own, inherited by its children unless a child has
+// a tooltip of its own; the kit's 450 ms elsewhere.
+TEST(ToolTipDelay, AWidgetsOwnWaitReachesItsChildrenButNotTheirOwnTooltips) {
+    QWidget top;
+    auto* card = new QWidget(&top);
+    card->setToolTip(plainToolTip(QStringLiteral("Hecha a las 09:30")));
+    setToolTipDelay(card, 240);
+    auto* inside = new QWidget(card);
+    auto* button = new QWidget(card);
+    button->setToolTip(QStringLiteral("Cerrar"));
+    auto* plain = new QWidget(&top);
+    const auto wait = [](const QWidget* w) { return w->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, w); };
+    EXPECT_EQ(wait(card), 240);
+    EXPECT_EQ(wait(inside), 240);
+    EXPECT_EQ(wait(button), 450);
+    EXPECT_EQ(wait(plain), 450);
+    EXPECT_EQ(wait(&top), 450);
+}
 
 TEST(Confirm, EveryWayOutGivesTrueOrFalse) {
     enum class Way { esc, barrier, cancel, confirm };

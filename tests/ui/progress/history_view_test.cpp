@@ -67,6 +67,7 @@ TEST_F(HistoryViewTest, SearchOpensFiltersAndCloses) {
     ASSERT_TRUE(view());
     EXPECT_TRUE(key(keys::historySummary())->isVisible());
     EXPECT_TRUE(key(keys::historyTask(u"a")));
+    EXPECT_EQ(toolTipDelay(key(keys::historyTask(u"a"))), 240);  // "Hecha a las …" after 240 ms
     EXPECT_FALSE(key(keys::historySearch())->isVisible());
 
     click(key(keys::historySearchOpen()));

@@ -418,6 +418,7 @@ TEST_F(NavPanelTest, RowsAndCardsChangeTheirColoursOverTime) {
     auto* history = findByKey<PillarCard>(panel, keys::navHistory());
     auto* garden = findByKey<GardenNavCard>(panel, keys::navGarden());
     ASSERT_TRUE(trabajo && history && garden);
+    EXPECT_EQ(toolTipDelay(history), 240);
     for (QWidget* w : {static_cast<QWidget*>(trabajo), static_cast<QWidget*>(history), static_cast<QWidget*>(garden)})
         w->grab();  // the first look, taken at once
     const QColor rowFrom = trabajo->fill(), cardFrom = history->fill(), borderFrom = garden->border();

@@ -12,6 +12,7 @@
 #include "support/ui_driver.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
@@ -424,6 +425,7 @@ TEST_F(GanttViewTest, ExpandersAndBarDecorationsTurnIn120MsAndAHeldBarShowsItsTo
     auto* labels = view->findChild<GanttLabels*>();
     auto* c = static_cast<GanttChart*>(chart());
     ASSERT_TRUE(labels);
+    EXPECT_EQ(toolTipDelay(c), 240);  // a bar's tooltip waits 240 ms
     labels->grab();
     c->grab();
     EXPECT_EQ(labels->expanderTurn(id), 0);
