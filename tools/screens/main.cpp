@@ -749,6 +749,17 @@ QList<Screen> screens() {
         {QStringLiteral("calendar-week"), signIn, keys::homePage(), [](Rig& rig) { return showCalendar(rig, true); }},
         // The calendar on a narrow window: the compact grid with its dots and the agenda under it.
         {QStringLiteral("calendar-narrow"), signIn, keys::homePage(), {}, calendarNarrow},
+        // The month with a task open in the pane: the view is too narrow for the board beside its
+        // agenda and shows the compact grid over the agenda.
+        {QStringLiteral("calendar-pane"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             if (!showCalendar(rig, false)) return false;
+             auto* home = rig.view->findChild<HomeScreen*>();
+             auto* view = rig.view->findChild<CalendarView*>(keys::calView());
+             if (!home || !view || view->inputs().tasks.isEmpty()) return false;
+             home->openTask(view->inputs().tasks.first().id);
+             return waitUntil([&] { return !view->wideLayout(); });
+         }},
         // The same list as a table: phases, dates with their highlights, labels, a task unfolded
         // with its subtasks and the done section open, in the home screen; then compact.
         {QStringLiteral("table-wide"), signIn, keys::homePage(),

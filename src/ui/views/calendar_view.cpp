@@ -12,6 +12,7 @@
 
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/menus.h"
 #include "ui/kit/tolva_card.h"
@@ -146,6 +147,13 @@ void CalendarView::ensureState() {
     m_month = QDate(today.year(), today.month(), 1);
 }
 
+bool CalendarView::wideLayout() const { return m_inputs.wide && !(isVisible() && width() < kWideWindow); }
+
+void CalendarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_started && wideLayout() != m_shownWide) refresh();
+}
+
 void CalendarView::setInputs(CalendarViewInputs inputs) {
     m_inputs = std::move(inputs);
     refresh();
@@ -169,7 +177,8 @@ void CalendarView::refresh() {
     in.canEdit = [this](const Task& t) { return canEdit(t); };
     m_model = CalendarModel::compute(in);
 
-    if (m_inputs.wide) {
+    m_shownWide = wideLayout();
+    if (m_shownWide) {
         m_stack->setCurrentWidget(m_wide);
         m_toolbar->refresh();
         m_board->refresh();
@@ -277,7 +286,7 @@ bool CalendarView::dropOnDay(const Task& dragged, const QDate& day) {
 // --- Keyboard --------------------------------------------------------------------------------------
 
 bool CalendarView::takesKey(const QKeyEvent& key) const {
-    if (!m_inputs.wide || key.isAutoRepeat()) return false;
+    if (!m_shownWide || key.isAutoRepeat()) return false;
     switch (key.key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -313,12 +322,13 @@ bool CalendarView::event(QEvent* e) {
             return true;
         }
     }
+    if (e->type() == QEvent::Show && m_started && wideLayout() != m_shownWide) refresh();
     return QWidget::event(e);
 }
 
 bool CalendarView::eventFilter(QObject* watched, QEvent* e) {
     // A press inside the wide view gives it the keyboard, unless a text field holds it.
-    if (e->type() == QEvent::MouseButtonPress && m_inputs.wide && watched->isWidgetType()) {
+    if (e->type() == QEvent::MouseButtonPress && m_shownWide && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if ((w == this || isAncestorOf(w)) && !TaskListPage::isTyping()) {
             QWidget* focus = QApplication::focusWidget();

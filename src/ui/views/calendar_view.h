@@ -81,9 +81,13 @@ public:
     // Whether a drag of `task` may end on `day`, from what the last refresh read.
     bool acceptsDrop(const Task& task, const QDate& day) const;
     bool canEdit(const Task& task) const;
+    // The board with its agenda column: a wide window with room for it. Beside an open task
+    // pane the view is narrower than a wide window, and shows the narrow layout.
+    bool wideLayout() const;
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,6 +103,7 @@ private:
     QDate m_day;
     bool m_week = false;
     bool m_started = false;
+    bool m_shownWide = true;
     int m_refreshCount = 0;
 
     QStackedLayout* m_stack = nullptr;

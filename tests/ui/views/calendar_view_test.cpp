@@ -319,6 +319,32 @@ TEST_F(CalendarViewTest, TheNarrowPageStepsOnFastFlingsAndSelectsByTap) {
     EXPECT_EQ(v->month(), QDate(2026, 3, 1));
 }
 
+// Beside an open task pane a wide window leaves the calendar about 480 wide: it shows the narrow
+// grid over its agenda rather than seven crushed columns, and the board again when room returns.
+TEST_F(CalendarViewTest, ANarrowViewInAWideWindowShowsTheNarrowGrid) {
+    CalendarView* v = open();
+    ASSERT_NE(v, nullptr);
+    auto* grid = findByKey<CalendarMobileGrid>(page, keys::calMobileGrid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(v->wideLayout());
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(cell(keys::calDay(QDate(2026, 3, 20)))->isVisible());
+
+    page->setMaximumWidth(476);
+    flushEvents();
+    EXPECT_TRUE(page->model().wide);
+    EXPECT_FALSE(v->wideLayout());
+    EXPECT_TRUE(grid->isVisible());
+    ASSERT_TRUE(clickRegion(grid, keys::calDay(QDate(2026, 3, 25))));
+    EXPECT_EQ(v->day(), QDate(2026, 3, 25));
+
+    page->setMaximumWidth(QWIDGETSIZE_MAX);
+    flushEvents();
+    EXPECT_TRUE(v->wideLayout());
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_TRUE(cell(keys::calDay(QDate(2026, 3, 20)))->isVisible());
+}
+
 TEST_F(CalendarViewTest, ACellsLookChangesIn120Ms) {
     CalendarView* v = open();
     ASSERT_NE(v, nullptr);
