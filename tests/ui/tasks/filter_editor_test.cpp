@@ -16,6 +16,7 @@
 #include "ui/tasks/filter_editor.h"
 #include "ui/tasks/filter_editor_widgets.h"
 
+#include <QVBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -343,6 +344,46 @@ TEST_F(FilterEditorTest, ViewFilterOpensASheetBelowTheDesktopWidth) {
     EXPECT_TRUE(findVisibleByKey(keys::filterCondition(u"due")));
     click(button(keys::filterCancel()));
     EXPECT_EQ(controller->viewFilter(view).toJson(), obj(R"({"due":"week"})"));
+}
+
+// Five conditions wrap to two or three rows as the column narrows (a wide page, the page beside
+// the task pane, a narrow window); every chip stays inside the bar, and what follows the bar
+// starts below it.
+TEST_F(FilterEditorTest, TheActiveFilterBarGrowsWithItsRows) {
+    const ViewRef view = ListViewRef{inbox};
+    auto* column = new QWidget(host.get());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new ActiveFilterBar(view, QMargins(24, 0, 24, 12), {}, column);
+    layout->addWidget(bar);
+    auto* below = new QWidget(column);
+    below->setFixedHeight(40);
+    layout->addWidget(below);
+    layout->addStretch(1);
+    column->resize(1200, 600);
+    column->show();
+    controller->setViewFilter(view, FilterDef::fromJson(obj(R"({"important":true})")));
+    flushEvents();
+    controller->setViewFilter(view, FilterDef::fromJson(obj(R"({"labels":["casa","compras"],"important":true,)"
+                                                             R"("due":"week","progress":[50,100],"text":"R&D"})")));
+    flushEvents();
+    for (const int width : {1200, 880, 476, 380, 880}) {
+        SCOPED_TRACE(width);
+        column->resize(width, 600);
+        flushEvents();
+        QWidget* row = findByKey(bar, keys::activeFilterBar());
+        ASSERT_TRUE(row);
+        int bottom = 0;
+        for (QWidget* item : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!item->isVisible()) continue;
+            const QRect r(item->mapTo(column, QPoint(0, 0)), item->size());
+            EXPECT_TRUE(QRect(bar->pos(), bar->size()).contains(r)) << item->objectName().toStdString();
+            bottom = std::max(bottom, r.bottom());
+        }
+        EXPECT_GT(bottom, 0);
+        EXPECT_GT(below->y(), bottom);
+    }
 }
 
 TEST_F(FilterEditorTest, ActiveFilterBarShowsAndRemovesConditions) {
