@@ -295,10 +295,17 @@ void SyncEngine::dropStream() {
 void SyncEngine::onStreamRevision(std::optional<qint64> revision) {
     if (m_disposed) return;
     m_attempts = 0;
-    // An event after a run that found no server also proves the server is back: what waits in the
-    // outbox goes now rather than at the next periodic sync.
-    const bool backOnline = m_status == SyncStatus::offline && m_store.pendingCount() > 0;
-    if (!revision || *revision > storeRevision() || backOnline) requestSync(m_timings.eventDelayMs);
+    bool wanted = !revision;
+    try {
+        // An event after a run that found no server also proves the server is back: what waits in the
+        // outbox goes now rather than at the next periodic sync.
+        const bool backOnline = m_status == SyncStatus::offline && m_store.pendingCount() > 0;
+        wanted = wanted || *revision > storeRevision() || backOnline;
+    } catch (const sql::SqlError&) {
+        // The file cannot be read (damaged, a failing disk): the run that follows names the cause.
+        wanted = true;
+    }
+    if (wanted) requestSync(m_timings.eventDelayMs);
 }
 
 void SyncEngine::onStreamFinished(const std::optional<ApiException>& error) {

@@ -610,6 +610,11 @@ void AppController::_storeFailed(const std::exception& error) {
                          : QStringLiteral("No se guardó el cambio: ") + cause + QLatin1Char('.'));
 }
 
+void AppController::_operationFailed(const sql::SqlError& error) {
+    if (_inBatch) throw;  // the batch undoes everything it wrote
+    _storeFailed(error);
+}
+
 std::optional<QString> AppController::_validKey(const std::optional<QString>& key) {
     if (key && isValidKey(*key)) return key;
     return std::nullopt;

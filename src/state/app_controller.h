@@ -100,6 +100,8 @@ struct ControllerServices {
 // state/mutations.h.
 class AppController : public QObject {
     Q_OBJECT
+    // Read by dialogs through AppScope::writeRefused.
+    Q_PROPERTY(bool storeWriteFailed READ storeWriteFailed)
 
 public:
     explicit AppController(ControllerServices services, QObject* parent = nullptr);
@@ -533,14 +535,20 @@ private:
     // A store failure met by an operation: one message saying that nothing was saved and why, and
     // every further write of this turn of the event loop refused.
     void _storeFailed(const std::exception& error);
-    // Runs an operation whose own reads may meet a damaged or unreadable file: such a failure is
-    // reported like a refused write and the operation gives `nothing`.
+    // The boundary of every operation that reads the store apart from its writes (a position, the
+    // stored task, a preference): such a read may meet a damaged or unreadable file. The operation's
+    // body runs as a function-try-block whose handler calls this and gives its "nothing happened"
+    // result: the failure is reported like a refused write (one message, every further write of this
+    // turn refused) and never leaves the controller. Inside `_batch` the failure goes on to the batch,
+    // which undoes the whole of it. Called only from a handler of sql::SqlError.
+    void _operationFailed(const sql::SqlError& error);
+    // The same boundary around a body.
     template <typename R, typename F>
     R _storeSafe(R nothing, F&& body) {
         try {
             return body();
         } catch (const sql::SqlError& e) {
-            _storeFailed(e);
+            _operationFailed(e);
             return nothing;
         }
     }

@@ -52,7 +52,7 @@ Isla AppController::_island(const QList<GardenItem>& items, const QDateTime& now
     return Isla(items, Saldo::of(rewards(), items, now), Llaves{}, now);
 }
 
-bool AppController::buildObra(int cost, int hours, const QString& kind, int level) {
+bool AppController::buildObra(int cost, int hours, const QString& kind, int level) try {
     if (!_signedIn()) return false;
     const QDateTime now = _clock.nowUtc();
     // Read afresh: a second press of the same offer finds the step bought (or being built). The
@@ -70,9 +70,12 @@ bool AppController::buildObra(int cost, int hours, const QString& kind, int leve
     if (!_mutate(kGardenItem, item ? item->id : uuid7(), kUpsert, fields)) return false;
     _checkCompletedObras();
     return true;
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return false;
 }
 
-bool AppController::sendExpedition(const QString& item, const QString& season) {
+bool AppController::sendExpedition(const QString& item, const QString& season) try {
     if (!_signedIn() || item.isEmpty()) return false;
     const QDateTime now = _clock.nowUtc();
     const Isla isla = _island(gardenItems(), now);
@@ -88,6 +91,9 @@ bool AppController::sendExpedition(const QString& item, const QString& season) {
              {u"data"_s, QJsonObject{{u"season"_s, season},
                                      {u"item"_s, item},
                                      {u"returns_at"_s, isoUtc(now.addSecs(kExpeditionSecs))}}}});
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return false;
 }
 
 // ---- saved smart lists and filtering ----

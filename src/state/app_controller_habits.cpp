@@ -153,7 +153,7 @@ void AppController::setHabitLog(const Habit& habit, const QString& periodKey, co
     _mutate(kHabitLog, habitLogId(habit.id, periodKey), kUpsert, fields);
 }
 
-void AppController::toggleHabit(const Habit& habit, const std::optional<QDate>& day) {
+void AppController::toggleHabit(const Habit& habit, const std::optional<QDate>& day) try {
     if (habit.isNegative()) return;
     const QDate date = day.value_or(habitGameDay(dates::Now(_clock)));
     const QString key = habitPeriodKey(habit, date);
@@ -170,9 +170,11 @@ void AppController::toggleHabit(const Habit& habit, const std::optional<QDate>& 
         change.value = value;
     }
     setHabitLog(habit, key, change);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
-void AppController::toggleHabitChecklistItem(const Habit& habit, const QString& periodKey, const QString& stepId) {
+void AppController::toggleHabitChecklistItem(const Habit& habit, const QString& periodKey, const QString& stepId) try {
     const std::optional<HabitLog> log = habitLogFor(habit.id, periodKey);
     QStringList ticked = log ? log->checkedItems : QStringList();
     if (ticked.contains(stepId))
@@ -194,6 +196,8 @@ void AppController::toggleHabitChecklistItem(const Habit& habit, const QString& 
         change.status = kPending;
     }
     setHabitLog(habit, periodKey, change);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 void AppController::recordHabitRelapse(const Habit& habit, const QDateTime& at, const std::optional<QString>& note) {
@@ -205,7 +209,7 @@ void AppController::recordHabitRelapse(const Habit& habit, const QDateTime& at, 
 // ---- day moments ----
 
 QString AppController::saveHabitMoment(const QString& name, const QString& icon, int start, int end,
-                                       const std::optional<QString>& id, std::optional<double> position) {
+                                       const std::optional<QString>& id, std::optional<double> position) try {
     const QString momentId = id && !id->isEmpty() ? *id : uuid4();
     if (!position) {
         const QList<HabitMoment> moments = habitMoments();
@@ -225,6 +229,9 @@ QString AppController::saveHabitMoment(const QString& name, const QString& icon,
              {u"position"_s, position.value_or(1.0)}});
     if (!written) return {};
     return momentId;
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return {};
 }
 
 void AppController::deleteHabitMoment(const QString& momentId) {

@@ -174,9 +174,11 @@ void AppController::_onReminderAction(const ReminderAction& action) {
         if (!t) return;  // deleted meanwhile
         if (kind == QLatin1String("complete")) {
             setCompleted(*t, true);
+            if (_writeFailed) return;  // the store's message said why
             _say(QStringLiteral("«") + t->title + QStringLiteral("» hecha"));
         } else if (kind == QLatin1String("snooze")) {
             addReminder(t->id, _clock.nowUtc().addSecs(600));
+            if (_writeFailed) return;
             _say(QStringLiteral("Te lo recordaremos en 10 minutos"));
         } else {
             NavigationRequest request = listRequest(t->listId);

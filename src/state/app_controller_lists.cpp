@@ -55,7 +55,7 @@ std::optional<TaskList> AppController::inbox() {
 
 // ---- creating ----
 
-QString AppController::createList(const QString& name, const std::optional<QString>& emoji, const NewList& options) {
+QString AppController::createList(const QString& name, const std::optional<QString>& emoji, const NewList& options) try {
     const QString id = uuid7();
     std::optional<QString> last;
     if (_signedIn()) last = _validKey(_store->lastListPosition(_userId()));
@@ -68,6 +68,9 @@ QString AppController::createList(const QString& name, const std::optional<QStri
     fields.insert(u"position"_s, keyBetween(last, std::nullopt));
     if (!_mutate(kList, id, kUpsert, fields)) return {};
     return id;
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return {};
 }
 
 QString AppController::createArea(const QString& name, const std::optional<QString>& emoji) {
@@ -80,7 +83,7 @@ QString AppController::createProject(const QString& name, const std::optional<QS
 
 // ---- changing ----
 
-void AppController::updateList(const QString& listId, const QString& typed) {
+void AppController::updateList(const QString& listId, const QString& typed) try {
     const std::optional<TaskList> list = listById(listId);
     QJsonObject fields;
     if (list && list->isProject()) {
@@ -92,6 +95,8 @@ void AppController::updateList(const QString& listId, const QString& typed) {
         fields.insert(u"name"_s, name.trimmed());
     }
     _mutate(kList, listId, kUpsert, fields);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 void AppController::setListKind(const QString& listId, const QString& kind) {
@@ -147,7 +152,7 @@ void AppController::updateListMeta(const QString& listId, const QJsonObject& fie
     _mutate(kList, listId, kUpsert, fields);
 }
 
-int AppController::mergeList(const QString& sourceId, const QString& targetId) {
+int AppController::mergeList(const QString& sourceId, const QString& targetId) try {
     if (sourceId == targetId || !_store) return 0;
     const QString today = _todayIso();
     const QJsonObject move{{u"list_id"_s, targetId}};
@@ -172,6 +177,9 @@ int AppController::mergeList(const QString& sourceId, const QString& targetId) {
     // keeps the others.
     deleteList(sourceId);
     return _writeFailed ? 0 : int(top.size());
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return 0;
 }
 
 void AppController::deleteList(const QString& listId) {

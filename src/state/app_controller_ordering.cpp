@@ -47,7 +47,7 @@ QList<std::pair<qsizetype, QString>> rekeyed(const QList<T>& run, qsizetype alwa
 
 }  // namespace
 
-bool AppController::placeTask(const Task& moved, const Task& target, bool after) {
+bool AppController::placeTask(const Task& moved, const Task& target, bool after) try {
     if (!_signedIn()) return false;
     if (moved.id == target.id || target.parentId == moved.id) return false;
     const std::optional<QString> parent = target.parentId;
@@ -109,6 +109,9 @@ bool AppController::placeTask(const Task& moved, const Task& target, bool after)
         }
     }
     return !_writeFailed;
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return false;
 }
 
 void AppController::reorder(const QList<Task>& run, int from, int to) {
@@ -124,16 +127,18 @@ void AppController::reorder(const QList<Task>& run, int from, int to) {
         for (const auto& [i, key] : rekeyed(order)) _mutate(kTask, order.at(i).id, kUpsert, {{kPosition, key}});
 }
 
-void AppController::moveTask(const Task& task, const QString& listId) {
+void AppController::moveTask(const Task& task, const QString& listId) try {
     if (!_store) return;
     if (task.listId == listId && !task.isSubtask()) return;
     QJsonObject fields{{QStringLiteral("list_id"), listId},
                        {kPosition, keyBetween(std::nullopt, _validKey(_store->firstPosition(listId)))}};
     if (task.isSubtask()) fields.insert(QStringLiteral("parent_id"), QJsonValue::Null);
     _mutate(kTask, task.id, kUpsert, fields);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
-bool AppController::reparentTask(const Task& child, const Task& parent) {
+bool AppController::reparentTask(const Task& child, const Task& parent) try {
     if (!_signedIn()) return false;
     if (parent.id == child.id || parent.isSubtask()) return false;
     if (!_store->subtasks(child.id, _todayIso()).isEmpty()) {
@@ -145,9 +150,12 @@ bool AppController::reparentTask(const Task& child, const Task& parent) {
             {{QStringLiteral("list_id"), parent.listId},
              {QStringLiteral("parent_id"), parent.id},
              {kPosition, keyBetween(_validKey(_store->lastSubtaskPosition(parent.id)), std::nullopt)}});
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return false;
 }
 
-void AppController::moveListBefore(const QString& listId, const std::optional<QString>& beforeId) {
+void AppController::moveListBefore(const QString& listId, const std::optional<QString>& beforeId) try {
     if (!_signedIn()) return;
     QList<TaskList> run = lists();
     std::optional<TaskList> moved;
@@ -174,6 +182,8 @@ void AppController::moveListBefore(const QString& listId, const std::optional<QS
     }
     run.insert(index, *moved);
     for (const auto& [i, key] : rekeyed(run)) _mutate(kMembership, run.at(i).id, kUpsert, {{kPosition, key}});
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 void AppController::moveToColumn(const Task& task, const std::optional<QString>& column, bool done) {

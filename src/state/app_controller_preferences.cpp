@@ -132,9 +132,11 @@ QStringList AppController::sidebarTypeOrder() {
     return mergedOrder(_meta(kSidebarTypeOrder), {QStringLiteral("projects"), QStringLiteral("lists")});
 }
 
-void AppController::reorderSidebarType(const QString& moved, const QString& before) {
+void AppController::reorderSidebarType(const QString& moved, const QString& before) try {
     if (const auto order = reordered(sidebarTypeOrder(), moved, before))
         _setMeta(kSidebarTypeOrder, order->join(QLatin1Char(',')));
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 QStringList AppController::sidebarTopOrder() {
@@ -145,9 +147,11 @@ QStringList AppController::sidebarTopOrder() {
     return mergedOrder(_meta(kSidebarTopOrder), known);
 }
 
-void AppController::reorderSidebarTop(const QString& moved, const QString& before) {
+void AppController::reorderSidebarTop(const QString& moved, const QString& before) try {
     if (const auto order = reordered(sidebarTopOrder(), moved, before))
         _setMeta(kSidebarTopOrder, order->join(QLatin1Char(',')));
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 QSet<QString> AppController::sidebarCollapsed() {
@@ -155,12 +159,14 @@ QSet<QString> AppController::sidebarCollapsed() {
     return QSet<QString>(entries.begin(), entries.end());
 }
 
-void AppController::toggleSidebarSection(const QString& sectionId) {
+void AppController::toggleSidebarSection(const QString& sectionId) try {
     QStringList entries = commaEntries(_meta(kSidebarCollapsed));
     entries.removeDuplicates();
     if (entries.contains(sectionId)) entries.removeAll(sectionId);
     else entries.append(sectionId);
     _setMeta(kSidebarCollapsed, entries.join(QLatin1Char(',')));
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 QStringList AppController::hiddenViews() {
@@ -174,11 +180,13 @@ bool AppController::isViewHidden(const QString& smartViewName) {
     return hiddenViews().contains(smartViewName);
 }
 
-void AppController::setViewHidden(const QString& smartViewName, bool hidden) {
+void AppController::setViewHidden(const QString& smartViewName, bool hidden) try {
     QStringList views = hiddenViews();
     if (hidden && !views.contains(smartViewName)) views.append(smartViewName);
     if (!hidden) views.removeAll(smartViewName);
     _setMeta(kHiddenViews, views.isEmpty() ? std::nullopt : std::optional<QString>(views.join(QLatin1Char(','))));
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 // ---- per view ----

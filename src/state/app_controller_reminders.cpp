@@ -101,12 +101,14 @@ void AppController::deleteComment(const QString& commentId) {
 // ---------------------------------------------------------------------------------------------
 // My Day
 
-void AppController::addToMyDay(const QString& taskId) {
+void AppController::addToMyDay(const QString& taskId) try {
     if (!_store) return;
     const QString today = _todayIso();
     _mutate(kMyDay, taskId, kUpsert,
             {{QStringLiteral("day"), today},
              {QStringLiteral("position"), keyBetween(std::nullopt, _validKey(_store->firstMyDayPosition(today)))}});
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 void AppController::removeFromMyDay(const QString& taskId) {

@@ -266,11 +266,13 @@ void AppController::setCompleted(const Task& task, bool completed) {
 }
 
 void AppController::setDue(const QString& taskId, const std::optional<QDate>& date,
-                           const std::optional<QString>& time) {
+                           const std::optional<QString>& time) try {
     const bool dated = date && date->isValid();
     updateTask(taskId, {{QStringLiteral("due_date"), dateOrNull(date)},
                         {QStringLiteral("due_time"), dated ? textOrNull(time) : QJsonValue(QJsonValue::Null)}});
     if (dated) _autoRemind(taskId);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 void AppController::setStartDate(const QString& taskId, const std::optional<QDate>& date) {
@@ -294,7 +296,7 @@ void AppController::setBucket(const QString& taskId, const std::optional<QString
     updateTask(taskId, {{QStringLiteral("bucket"), textOrNull(column)}});
 }
 
-void AppController::setLabels(const QString& taskId, const QStringList& given) {
+void AppController::setLabels(const QString& taskId, const QStringList& given) try {
     if (!_store) return;
     QStringList labels;
     for (const QString& l : given) {
@@ -307,6 +309,8 @@ void AppController::setLabels(const QString& taskId, const QStringList& given) {
     QJsonObject fields{{kLabels, QJsonArray::fromStringList(labels)}};
     if (stored && title != oldTitle) fields.insert(kTitle, title);
     updateTask(taskId, fields);
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,7 +377,7 @@ void AppController::commitDelete(const QString& taskId) {
 // ---------------------------------------------------------------------------------------------
 // habit, quick add, navigation
 
-QString AppController::convertTaskToHabit(const Task& task) {
+QString AppController::convertTaskToHabit(const Task& task) try {
     const std::optional<Recurrence> rule = task.recurrence ? Recurrence::parse(*task.recurrence) : std::nullopt;
     // A habit as a new one is created: the task's title, period, weekdays, steps and due time; every
     // other value its default.
@@ -387,6 +391,9 @@ QString AppController::convertTaskToHabit(const Task& task) {
     if (id.isEmpty()) return {};
     _say(QStringLiteral("«") + task.title + QStringLiteral("» ahora es un hábito"));
     return id;
+} catch (const sql::SqlError& e) {
+    _operationFailed(e);
+    return {};
 }
 
 AppController::QuickAddContext AppController::quickAddContext(const ViewRef& view) {

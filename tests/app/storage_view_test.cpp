@@ -1,5 +1,6 @@
-// The application window over a damaged database: a page the home screen reads at start cannot be
-// read, and the window shows the error state instead of ending the application.
+// The application window over a damaged database: a page the home screen reads at start, or a page
+// pushed later, cannot be read, and the window shows the error state instead of ending the
+// application.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
 #include "platform/secret_store.h"
@@ -8,7 +9,9 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
+#include "ui/shell/home_screen.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -17,54 +20,117 @@
 using namespace verdanel;
 using namespace verdanel::test;
 
-TEST(StorageView, ADamagedPageMetWhileTheHomeScreenBuildsShowsItsErrorState) {
-    TolvaMotion::setOverride(true);
-    ThemeManager theme;
-    theme.install();
-    TempDir dir;
-    const QString path = dir.path(QStringLiteral("verdanel.db"));
-    const QString user = QStringLiteral("0193f0c0-0000-7000-8000-0000000000a1");
-    qint64 root = 0;
+namespace {
+
+const QString kUser = QStringLiteral("0193f0c0-0000-7000-8000-0000000000a1");
+const QString kTaskId = QStringLiteral("0193f0c0-0000-7000-8000-00000000b001");
+
+// A store file holding Ana's inbox with one task, whose root pages of the tables or indexes named
+// are then broken on disk after a clean close: the next start does not check it.
+void seedAndBreak(const QString& path, const QStringList& broken) {
+    QList<qint64> roots;
     {
         auto seed = LocalStore::open(path);
         auto& db = seed->database();
-        db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, is_inbox) VALUES ('l1', 'Bandeja', ?, 1)"), user);
-        db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role) VALUES ('l1', ?, 'owner')"), user);
-        root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'lists'"))->toInteger();
+        db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id, is_inbox) VALUES ('l1', 'Bandeja', ?, 1)"), kUser);
+        db.exec(QStringLiteral("INSERT INTO members (list_id, user_id, role) VALUES ('l1', ?, 'owner')"), kUser);
+        db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, position, created_by, created_at)"
+                               " VALUES (?, 'l1', ?, 'a0', ?, '2025-03-10T09:00:00.000Z')"),
+                kTaskId, QStringLiteral("Comprar pan & <b>miel</b> 🍞"), kUser);
+        for (const QString& name : broken)
+            roots.append(db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), name)->toInteger());
         seed->dispose();
     }
-    {
-        // The page of the lists, which the sidebar reads first, broken on disk after a clean close.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (qint64 root : roots) {
         file.seek((root - 1) * 4096);
         file.write(QByteArray(4096, char(0xA5)));
     }
+}
 
-    auto store = LocalStore::open(path);
+// The application's window signed in as Ana (a saved session of a server nobody answers) over the
+// store file at `path`.
+class DamagedWindow {
+public:
+    DamagedWindow(const QString& path, QSize size) {
+        TolvaMotion::setOverride(true);
+        theme.install();
+        store = LocalStore::open(path);
+        CurrentUser ana;
+        ana.id = kUser;
+        ana.displayName = QStringLiteral("Ana");
+        EXPECT_FALSE(
+            awaitTask(sessions.save(SavedSession{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("t"), ana})).error);
+        ControllerServices services;
+        services.store = store.get();
+        services.sessions = &sessions;
+        controller = std::make_unique<AppController>(services);
+        view = std::make_unique<VerdanelApp>(controller.get(), &theme);
+        view->resize(size);
+        view->show();
+        EXPECT_FALSE(awaitTask(controller->start()).error);
+    }
+    ~DamagedWindow() {
+        view.reset();
+        controller->dispose();
+        controller.reset();
+        flushEvents();
+        store->dispose();
+    }
+    // The home page once it is shown.
+    QWidget* home() {
+        QWidget* page = nullptr;
+        waitUntil([&] {
+            page = view->root()->currentPage();
+            return page && page->objectName() == keys::rootHome();
+        });
+        return page;
+    }
+
+    ThemeManager theme;
+    std::unique_ptr<LocalStore> store;
     MemorySecretStore secrets;
-    SessionStore sessions(secrets);
-    CurrentUser ana;
-    ana.id = user;
-    ana.displayName = QStringLiteral("Ana");
-    ASSERT_FALSE(awaitTask(sessions.save(SavedSession{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("t"), ana})).error);
-    ControllerServices services;
-    services.store = store.get();
-    services.sessions = &sessions;
-    auto controller = std::make_unique<AppController>(services);
-    auto view = std::make_unique<VerdanelApp>(controller.get(), &theme);
-    view->show();
+    SessionStore sessions{secrets};
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<VerdanelApp> view;
+};
 
-    EXPECT_FALSE(awaitTask(controller->start()).error);
-    EXPECT_TRUE(waitUntil([&] {
-        QWidget* page = view->root()->currentPage();
-        return page && page->objectName() == keys::rootHome() && page->findChild<QWidget*>(keys::readFailure());
-    }));
+}  // namespace
+
+TEST(StorageView, ADamagedPageMetWhileTheHomeScreenBuildsShowsItsErrorState) {
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    // The page of the lists, which the sidebar reads first.
+    seedAndBreak(path, {QStringLiteral("lists")});
+    DamagedWindow window(path, QSize(1200, 780));
+    QWidget* home = window.home();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(waitUntil([&] { return home->findChild<QWidget*>(keys::readFailure()) != nullptr; }));
     EXPECT_TRUE(LocalStore::needsCheck(path));
+}
 
-    view.reset();
-    controller->dispose();
-    controller.reset();
+// The task's history, which only the task's own page reads, cannot be read: the page pushed on a
+// narrow window shows the error state over its place while the home screen stays as it was.
+TEST(StorageView, APushedPageWhoseFirstBuildCannotReadShowsItsErrorState) {
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    seedAndBreak(path, {QStringLiteral("activity"), QStringLiteral("activity_task")});
+    DamagedWindow window(path, QSize(400, 800));
+    auto* home = qobject_cast<HomeScreen*>(window.home());
+    ASSERT_TRUE(home);
     flushEvents();
-    store->dispose();
+    ASSERT_FALSE(home->findChild<QWidget*>(keys::readFailure()));
+    Navigator* nav = Navigator::of(home);
+    ASSERT_TRUE(nav);
+
+    EXPECT_NO_THROW(home->openTask(kTaskId));
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 1);
+    EXPECT_TRUE(nav->currentPage()->findChild<QWidget*>(keys::readFailure()));
+    EXPECT_FALSE(home->findChild<QWidget*>(keys::readFailure()));
+    EXPECT_TRUE(LocalStore::needsCheck(path));
+    // Back to the home screen as usual.
+    EXPECT_TRUE(nav->maybePop());
+    EXPECT_EQ(nav->depth(), 0);
 }

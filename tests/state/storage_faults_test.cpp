@@ -154,3 +154,120 @@ TEST_F(StorageFaultsTest, AnOperationWhoseReadsMeetADamagedFileGivesNothingWithO
     EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("No se guardó el cambio: el archivo de datos está dañado."));
     EXPECT_TRUE(LocalStore::needsCheck(dir.path(QStringLiteral("verdanel.db"))));
 }
+
+// Damage met by the reads of any operation, apart from its writes: every root page of the tables and
+// indexes (pages in the middle of the file) broken on disk after a clean close. Each operation gives
+// its "nothing happened" result with one message and the application goes on; the file is marked for
+// the check. Once the file is whole again the next start checks it, finds everything as it was and
+// the same operations work.
+TEST_F(StorageFaultsTest, OperationsWhoseReadsMeetADamagedFileGiveNothingAndWorkOnceItIsWhole) {
+    AppController& c = signedInAndSynced();
+    const QString inbox = server.inboxId(server.anaId());
+    const QString listId = c.createList(QStringLiteral("Lecturas"), std::nullopt);
+    const Task first = *c.task(*c.addTask(ListViewRef{inbox}, QStringLiteral("Regar")));
+    const Task second = *c.task(*c.addTask(ListViewRef{inbox}, kTitle));
+    c.createHabit(QStringLiteral("Leer"));
+    const Habit habit = c.habits().value(0);
+    c.setAutoReminderOffset(30);
+    ASSERT_TRUE(waitUntil([&] { return !c.syncEngine()->isSyncing() && store->pendingCount() == 0; }));
+    flushEvents();
+
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    QList<qint64> roots;
+    {
+        auto s = store->database().prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE rootpage > 1"));
+        while (s.step()) roots.append(s.int64(0));
+    }
+    ASSERT_GT(roots.size(), 10);
+    controller->dispose();
+    controller.reset();
+    flushEvents();
+    store->dispose();
+    QHash<qint64, QByteArray> whole;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (qint64 root : roots) {
+            file.seek((root - 1) * 4096);
+            whole.insert(root, file.read(4096));
+            file.seek((root - 1) * 4096);
+            file.write(QByteArray(4096, char(0xA5)));
+        }
+    }
+    store = LocalStore::open(path, clock);  // closed cleanly: nothing asks for a check
+    AppController& damaged = make();
+    ASSERT_FALSE(awaitTask(damaged.start()).error);
+    ASSERT_EQ(damaged.phase(), AppPhase::signedIn);
+    flushEvents();
+
+    // Each call's "nothing happened" answer (true for an operation that answers nothing).
+    const struct Operation {
+        const char* name;
+        std::function<bool()> call;
+    } operations[] = {
+        {"createList", [&] { return damaged.createList(kTitle, std::nullopt).isEmpty(); }},
+        {"updateList", [&] { return damaged.updateList(listId, kTitle), true; }},
+        {"mergeList", [&] { return damaged.mergeList(listId, inbox) == 0; }},
+        {"placeTask", [&] { return !damaged.placeTask(second, first, false); }},
+        {"reparentTask", [&] { return !damaged.reparentTask(second, first); }},
+        {"moveTask", [&] { return damaged.moveTask(first, listId), true; }},
+        {"moveListBefore", [&] { return damaged.moveListBefore(listId, inbox), true; }},
+        {"addToMyDay", [&] { return damaged.addToMyDay(first.id), true; }},
+        {"setLabels", [&] { return damaged.setLabels(first.id, {QStringLiteral("casa")}), true; }},
+        {"setDue", [&] { return damaged.setDue(first.id, QDate(2025, 3, 12)), true; }},
+        {"convertTaskToHabit", [&] { return damaged.convertTaskToHabit(first).isEmpty(); }},
+        {"toggleHabit", [&] { return damaged.toggleHabit(habit), true; }},
+        {"saveHabitMoment", [&] { return damaged.saveHabitMoment(kTitle, QString(), 600, 660).isEmpty(); }},
+        {"buildObra", [&] { return !damaged.buildObra(0, 0, QStringLiteral("muelle"), 1); }},
+        {"reorderSidebarTop", [&] { return damaged.reorderSidebarTop(QStringLiteral("all"), QStringLiteral("myDay")), true; }},
+        {"toggleSidebarSection", [&] { return damaged.toggleSidebarSection(QStringLiteral("lists")), true; }},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        QSignalSpy said(&damaged, &AppController::messages);
+        bool nothing = false;
+        EXPECT_NO_THROW(nothing = op.call());
+        EXPECT_TRUE(nothing);
+        flushEvents();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("No se guardó el cambio: el archivo de datos está dañado."));
+    }
+    EXPECT_TRUE(LocalStore::needsCheck(path));
+
+    // The file whole again: the next start checks it and finds it as it was before the damage.
+    damaged.dispose();
+    controller.reset();
+    flushEvents();
+    store->dispose();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+            file.seek((it.key() - 1) * 4096);
+            file.write(it.value());
+        }
+    }
+    store = LocalStore::open(path, clock);
+    EXPECT_FALSE(QFile::exists(sql::Database::checkMarkerPath(path)));
+    AppController& again = make();
+    ASSERT_FALSE(awaitTask(again.start()).error);
+    EXPECT_EQ(store->pendingCount(), 0);
+    EXPECT_EQ(again.listById(listId)->name, QStringLiteral("Lecturas"));
+    const Task stored = *again.task(first.id);
+    EXPECT_EQ(stored.listId, inbox);
+    EXPECT_FALSE(stored.inMyDay);
+    EXPECT_FALSE(stored.dueDate.has_value());
+    EXPECT_TRUE(stored.labels.isEmpty());
+    EXPECT_FALSE(again.task(second.id)->parentId.has_value());
+    EXPECT_EQ(again.habits().size(), 1);
+    EXPECT_TRUE(again.sidebarCollapsed().isEmpty());
+
+    QSignalSpy said(&again, &AppController::messages);
+    EXPECT_FALSE(again.createList(kTitle, std::nullopt).isEmpty());
+    again.addToMyDay(first.id);
+    EXPECT_TRUE(again.task(first.id)->inMyDay);
+    again.toggleSidebarSection(QStringLiteral("lists"));
+    EXPECT_TRUE(again.sidebarCollapsed().contains(QStringLiteral("lists")));
+    flushEvents();
+    EXPECT_EQ(said.size(), 0);
+}

@@ -262,16 +262,10 @@ QWidget* RootSwitch::buildPage(AppPhase phase) {
         page->setObjectName(keys::rootConnect());
         break;
     case AppPhase::signedIn:
-        try {
-            page = new HomeScreen(this);
-        } catch (const std::exception& e) {
-            // The first reads of the user's data failed (a damaged or unreadable file): a page that
-            // says so instead of ending the application.
-            qDebug().noquote() << QStringLiteral("lectura: ") + QString::fromLocal8Bit(e.what());
-            page = new QWidget(this);
-            page->setObjectName(keys::rootHome());
-            AppScope::showReadFailure(page);
-        }
+        // When the first reads of the user's data fail (a damaged or unreadable file), a page that
+        // says so instead of ending the application.
+        page = AppScope::buildPage(this, [](QWidget* parent) -> QWidget* { return new HomeScreen(parent); });
+        page->setObjectName(keys::rootHome());
         break;
     }
     page->setGeometry(rect());

@@ -119,10 +119,12 @@ Route* showProjectComposerDialog(QWidget* context, const std::optional<QString>&
     DialogSurface* dialog = alertDialog(QStringLiteral("Plantar proyecto"), content, {cancel, ok});
     dialog->setObjectName(keys::projectComposer());
 
-    const auto submit = [dialog, field, choice] {
+    // Answered while the dialog is open: it stays with what was typed when the store refused it.
+    const WrittenAnswer<ProjectDraft> answer(std::move(done));
+    const auto submit = [dialog, field, choice, answer] {
         const QString name = field->text().trimmed();
         if (name.isEmpty()) return;
-        closeRoute(dialog, QVariant::fromValue(ProjectDraft{name, choice->areaId}));
+        answer.submit(dialog, ProjectDraft{name, choice->areaId});
     };
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(ok, &QAbstractButton::clicked, dialog, submit);
@@ -158,7 +160,7 @@ Route* showProjectComposerDialog(QWidget* context, const std::optional<QString>&
     OverlayOptions o;
     o.barrier = t.scrim;
     o.initialFocus = field;
-    return OverlayHost::of(context)->push(dialog, o, resultAs<ProjectDraft>(std::move(done)));
+    return OverlayHost::of(context)->push(dialog, o, answer.dismissed());
 }
 
 void plantProject(QWidget* context, std::function<void(const ViewRef&)> onOpen, const std::optional<QString>& areaId) {

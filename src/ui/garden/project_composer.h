@@ -19,7 +19,8 @@ struct ProjectDraft {
 
 // The dialog "Plantar proyecto": the name and the area ("Sin área", the areas the user may edit,
 // "Nueva área…"). "Plantar" and Enter answer the trimmed name and do nothing while it is blank;
-// "Cancelar" and a dismissal answer nothing.
+// "Cancelar" and a dismissal answer nothing. The answer comes while the dialog is open, which stays
+// with what was typed when the store refused the project.
 Route* showProjectComposerDialog(QWidget* context, const std::optional<QString>& areaId,
                                  std::function<void(std::optional<ProjectDraft>)> done);
 

@@ -448,8 +448,10 @@ void HabitsPage::_openDetail(const QString& habitId) {
         if (navGuard && pageGuard && navGuard->currentPage() == pageGuard) navGuard->pop();
     };
     const auto& slot = habitsPageSlots().habitDetailPanel;
-    layout->addWidget(slot ? slot(habitId, m_state.selectedDay, onClose, page)
-                           : notBuiltPage(QStringLiteral("Detalle del hábito"), page));
+    const QDate day = m_state.selectedDay;
+    layout->addWidget(AppScope::buildPage(page, [&](QWidget* parent) {
+        return slot ? slot(habitId, day, onClose, parent) : notBuiltPage(QStringLiteral("Detalle del hábito"), parent);
+    }));
     nav->push(page);
 }
 

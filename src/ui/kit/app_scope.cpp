@@ -71,6 +71,24 @@ void AppScope::showReadFailure(QWidget* widget) {
         new ReadFailure(widget);
 }
 
+bool AppScope::writeRefused(const QWidget* widget) {
+    const AppScope* scope = find(widget);
+    const QObject* notifier = scope ? scope->notifier() : nullptr;
+    return notifier && notifier->property("storeWriteFailed").toBool();
+}
+
+QWidget* AppScope::buildPage(QWidget* parent, const std::function<QWidget*(QWidget*)>& build) {
+    if (!build) return nullptr;
+    try {
+        return build(parent);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("lectura: ") + QString::fromLocal8Bit(e.what());
+    }
+    auto* page = new QWidget(parent);
+    showReadFailure(page);
+    return page;
+}
+
 AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier(notifier), m_root(root) {
     if (root) root->setProperty(kScopeProperty, QVariant::fromValue<QObject*>(this));
     if (notifier && notifier->metaObject()->indexOfSignal("changed()") >= 0)

@@ -41,6 +41,10 @@ public:
         return scope ? qobject_cast<C*>(scope->m_notifier.data()) : nullptr;
     }
 
+    // Whether the controller above `widget` refused a store write in this turn of the event loop
+    // (its `storeWriteFailed`): a dialog whose answer has just been written stays open.
+    static bool writeRefused(const QWidget* widget);
+
     void addDependant(QWidget* widget, std::function<void()> refresh);
     // Runs a widget's refresh. One that fails (its data could not be read: a damaged or unreadable
     // file) never reaches the event loop: the widget keeps what it showed, covered by its error
@@ -48,6 +52,10 @@ public:
     static void runRefresh(QWidget* widget, const std::function<void()>& refresh);
     // Covers the widget with that error state (once).
     static void showReadFailure(QWidget* widget);
+    // A page's first build, whose reads fail the way a refresh's can: a page that cannot be built is
+    // replaced by an empty one (a child of `parent`) showing that error state, so opening it never
+    // ends the application. Opening it again once the cause is gone builds it as usual.
+    static QWidget* buildPage(QWidget* parent, const std::function<QWidget*(QWidget*)>& build);
     void removeDependant(QWidget* widget);
     int dependantCount() const { return int(m_dependants.size()); }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/app_scope.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
@@ -230,13 +231,16 @@ Route* promptText(QWidget* context, const QString& title, std::function<void(std
     auto* cancel = dialogButton(ButtonVariant::text, QStringLiteral("Cancelar"));
     auto* ok = dialogButton(ButtonVariant::filled, options.action);
     DialogSurface* dialog = alertDialog(title, content, {cancel, ok});
+    // Answered while the dialog is open: it stays with what was typed when the store refused it.
+    const WrittenAnswer<QString> answer(std::move(done));
+    const auto submit = [dialog, field, answer] { answer.submit(dialog, field->text()); };
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
-    QObject::connect(ok, &QAbstractButton::clicked, dialog, [dialog, field] { closeRoute(dialog, field->text()); });
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field] { closeRoute(dialog, field->text()); });
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, submit);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
     OverlayOptions o;
     o.barrier = scrimOf(context);
     o.initialFocus = field;
-    return OverlayHost::of(context)->push(dialog, o, resultAs<QString>(std::move(done)));
+    return OverlayHost::of(context)->push(dialog, o, answer.dismissed());
 }
 
 // --- Pages ---------------------------------------------------------------------------------
@@ -292,7 +296,7 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
         auto* dialog = new PageDialog(depth + 1);
         OverlayHost* host = OverlayHost::of(context);
         dialog->setParent(host);  // built in place, so the page sees its holder
-        dialog->holder()->setPage(build ? build(dialog->holder()) : nullptr);
+        dialog->holder()->setPage(AppScope::buildPage(dialog->holder(), build));
         OverlayOptions o;
         o.barrier = depth == 0 ? scrimOf(context) : QColor(Qt::transparent);
         o.size = [dialog](QSize win) { return pageDialogSize(win) + QSize(0, dialog->bandDepth()); };
@@ -303,7 +307,7 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
         frame->setAutoFillBackground(true);
         auto* v = new QVBoxLayout(frame);
         v->setContentsMargins(0, 0, 0, 0);
-        if (QWidget* page = build ? build(frame) : nullptr) v->addWidget(page);
+        if (QWidget* page = AppScope::buildPage(frame, build)) v->addWidget(page);
         return nav->push(frame, std::move(done));
     }
     // No navigator at hand: a full-window entry stands in for the pushed page.
@@ -312,7 +316,7 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
     frame->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* page = build ? build(frame) : nullptr) v->addWidget(page);
+    if (QWidget* page = AppScope::buildPage(frame, build)) v->addWidget(page);
     OverlayOptions o;
     o.placement = OverlayPlacement::fill;
     return host->push(frame, o, std::move(done));

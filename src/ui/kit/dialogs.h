@@ -97,7 +97,8 @@ struct ChoicesOptions {
 Route* showChoices(QWidget* context, ControlsBuilder build, RouteDone done, const ChoicesOptions& options = {});
 
 // promptText: one single-line field; the action button and Enter give the text exactly as
-// typed (untrimmed, possibly empty); "Cancelar" and a dismissal give nothing.
+// typed (untrimmed, possibly empty); "Cancelar" and a dismissal give nothing. The text is given
+// while the dialog is open, which stays when the store refused what the answer wrote.
 struct PromptOptions {
     QString initial;
     QString label;

@@ -8,7 +8,10 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "ui/kit/app_scope.h"
 
 namespace verdanel {
 
@@ -53,6 +56,36 @@ RouteDone resultAs(std::function<void(std::optional<T>)> done) {
         else done(std::nullopt);
     };
 }
+
+// The answer of a dialog whose answer is written to the store: `submit` gives it while the dialog is
+// still open and then closes the dialog, unless the store refused the write (AppScope::writeRefused),
+// in which case the dialog stays with what was typed for another try. `dismissed` is the route's
+// callback: a dialog closed without a submit that went through answers nothing, once.
+template <class T>
+class WrittenAnswer {
+public:
+    explicit WrittenAnswer(std::function<void(std::optional<T>)> done)
+        : m_state(std::make_shared<State>(State{std::move(done), false})) {}
+    void submit(QWidget* dialog, const T& value) const {
+        QPointer<QWidget> guard(dialog);
+        if (m_state->done) m_state->done(value);
+        if (AppScope::writeRefused(guard)) return;
+        m_state->answered = true;
+        if (guard) closeRoute(guard);
+    }
+    RouteDone dismissed() const {
+        return [state = m_state](RouteResult) {
+            if (!state->answered && state->done) state->done(std::nullopt);
+        };
+    }
+
+private:
+    struct State {
+        std::function<void(std::optional<T>)> done;
+        bool answered;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 enum class OverlayPlacement {
     center,       // centred in the window, inside `inset`

@@ -60,12 +60,15 @@ Route* showAreaComposerDialog(QWidget* context, std::function<void(std::optional
     DialogSurface* dialog = alertDialog(title, content, {cancel, ok});
     dialog->setObjectName(keys::areaComposer());
 
-    const auto submit = [dialog, field, tile] {
+    // Answered while the dialog is open: it stays with what was typed when the store refused the
+    // change (the controller's message says why).
+    const WrittenAnswer<NewListResult> answer(std::move(done));
+    const auto submit = [dialog, field, tile, answer] {
         const QString name = field->text().trimmed();
         if (name.isEmpty()) return;
         std::optional<QString> emoji;
         if (!tile->emoji().isEmpty()) emoji = tile->emoji();
-        closeRoute(dialog, QVariant::fromValue(NewListResult{name, emoji}));
+        answer.submit(dialog, NewListResult{name, emoji});
     };
     QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog); });
     QObject::connect(ok, &QAbstractButton::clicked, dialog, submit);
@@ -83,7 +86,7 @@ Route* showAreaComposerDialog(QWidget* context, std::function<void(std::optional
     OverlayOptions o;
     o.barrier = TolvaTokens::of(context).scrim;
     o.initialFocus = field;
-    return OverlayHost::of(context)->push(dialog, o, resultAs<NewListResult>(std::move(done)));
+    return OverlayHost::of(context)->push(dialog, o, answer.dismissed());
 }
 
 void createAreaFlow(QWidget* context, std::function<void(std::optional<QString>)> done) {
@@ -95,6 +98,7 @@ void createAreaFlow(QWidget* context, std::function<void(std::optional<QString>)
             return;
         }
         const QString id = controller->createArea(result->name, result->emoji);
+        if (id.isEmpty() && controller->storeWriteFailed()) return;  // the composer stays open
         if (controller->sidebarGroupMode() != QLatin1String("area"))
             controller->setSidebarGroupMode(QStringLiteral("area"));
         if (done) done(id.isEmpty() ? std::nullopt : std::optional<QString>(id));

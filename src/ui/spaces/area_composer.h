@@ -19,7 +19,9 @@ struct AreaComposerOptions {
 
 // The dialog that names a new area or list, or renames one: an icon tile (the emoji chooser) and
 // the name field. "Crear" / "Guardar" and Enter answer the trimmed name with the emoji (none when
-// empty) and do nothing while the name is blank; "Cancelar" and a dismissal answer nothing.
+// empty) and do nothing while the name is blank; "Cancelar" and a dismissal answer nothing. The
+// answer comes while the dialog is open; it closes afterwards unless the store refused the change
+// made with it (the controller's storeWriteFailed), and then keeps what was typed for another try.
 Route* showAreaComposerDialog(QWidget* context, std::function<void(std::optional<NewListResult>)> done,
                               const AreaComposerOptions& options = {});
 

@@ -1,6 +1,7 @@
 // The home screen with a real controller signed in to the test server; its pages are fakes
 // put in the slot table.
 #include "data/local_store.h"
+#include "records/ids.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -313,4 +315,47 @@ TEST_F(HomeScreenTest, NewListOpensTheListComposerAndItsNameCreatesTheList) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->name, QStringLiteral("Lecturas & notas"));
     EXPECT_EQ(list->kind, QStringLiteral("list"));
+}
+
+// A full disk: the list cannot be saved, so the composer stays open with what was typed and the user
+// is told why once; with room again the same "Crear" creates the list.
+TEST_F(HomeScreenTest, TheListComposerKeepsWhatWasTypedWhenTheDiskIsFull) {
+    fillHabitEditorSlots();
+    habitsPageSlots() = {};
+    const QString name = QStringLiteral("Lecturas & <b>notas</b> de 2025 📚");
+    // The file's page limit set to what it holds and its room filled with lists nobody belongs to,
+    // named alike, until one more no longer fits.
+    sql::Database& db = store->database();
+    db.execScript(QStringLiteral("PRAGMA max_page_count = ") +
+                  QString::number(db.scalar(QStringLiteral("PRAGMA page_count"))->toInteger()));
+    bool full = false;
+    for (int i = 0; i < 100000 && !full; ++i) {
+        try {
+            db.exec(QStringLiteral("INSERT INTO lists (id, name, owner_id) VALUES (?, ?, 'relleno')"), uuid7(), name);
+        } catch (const sql::SqlError& e) {
+            ASSERT_EQ(e.fault(), sql::StorageFault::noSpace);
+            full = true;
+        }
+    }
+    ASSERT_TRUE(full);
+
+    QSignalSpy said(controller.get(), &AppController::messages);
+    screen->create(QStringLiteral("list"));
+    flushEvents();
+    typeText(findVisibleByKey<QWidget>(keys::areaComposerName()), name);
+    click(findVisibleByKey<QWidget>(keys::areaComposerSubmit()));
+    flushEvents();
+    ASSERT_TRUE(findVisibleByKey<QWidget>(keys::areaComposer()));
+    EXPECT_EQ(findVisibleByKey<QLineEdit>(keys::areaComposerName())->text(), name);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(), QStringLiteral("No se guardó el cambio: no queda espacio en el disco."));
+    EXPECT_FALSE(screen->model().view().is<ListViewRef>());
+
+    db.execScript(QStringLiteral("PRAGMA max_page_count = 1000000"));
+    click(findVisibleByKey<QWidget>(keys::areaComposerSubmit()));
+    flushEvents();
+    EXPECT_FALSE(findVisibleByKey<QWidget>(keys::areaComposer()));
+    ASSERT_TRUE(screen->model().view().is<ListViewRef>());
+    EXPECT_EQ(controller->listById(screen->model().view().listId())->name, name);
+    EXPECT_EQ(said.size(), 1);
 }
