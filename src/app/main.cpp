@@ -17,6 +17,7 @@
 #include "services/session_store.h"
 #include "state/app_controller.h"
 #include "ui/kit/fonts.h"
+#include "ui/kit/guarded_application.h"
 #include "ui/kit/theme.h"
 #include "ui/settings/data_transfer.h"
 #include "ui/settings/avatar_editor.h"
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
     //    Nobody took it: the application object, then the full hand-over under a lock (two starts
     //    at the same moment, a socket left behind by a dead instance), which may still find a
     //    running instance, or else makes this process the running one.
-    QApplication qapp(argc, argv);
+    GuardedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verdanel"));
     QApplication::setOrganizationName(QStringLiteral("Verdanel"));
     QApplication::setApplicationVersion(QStringLiteral(VERDANEL_VERSION_TEXT));

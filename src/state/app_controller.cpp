@@ -599,6 +599,14 @@ bool AppController::_batch(const std::function<void()>& body) {
 }
 
 void AppController::_storeFailed(const std::exception& error) {
+    _sayStoreFault(QStringLiteral("No se guardó el cambio"), error);
+}
+
+void AppController::reportReadFailure(const std::exception& error) {
+    _sayStoreFault(QStringLiteral("No se pudieron leer los datos"), error);
+}
+
+void AppController::_sayStoreFault(const QString& what, const std::exception& error) {
     qDebug().noquote() << QStringLiteral("almacén: ") + QString::fromLocal8Bit(error.what());
     if (_writeFailed) return;
     _writeFailed = true;
@@ -606,8 +614,7 @@ void AppController::_storeFailed(const std::exception& error) {
     QMetaObject::invokeMethod(this, [this] { _writeFailed = false; }, Qt::QueuedConnection);
     const auto* sqlError = dynamic_cast<const sql::SqlError*>(&error);
     const QString cause = sqlError ? sql::storageFaultText(sqlError->fault()) : QString();
-    _say(cause.isEmpty() ? QStringLiteral("No se guardó el cambio.")
-                         : QStringLiteral("No se guardó el cambio: ") + cause + QLatin1Char('.'));
+    _say(cause.isEmpty() ? what + QLatin1Char('.') : what + QStringLiteral(": ") + cause + QLatin1Char('.'));
 }
 
 void AppController::_operationFailed(const sql::SqlError& error) {

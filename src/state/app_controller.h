@@ -122,6 +122,9 @@ public:
     // the event loop's next turn. Operations then return their "nothing happened" result and the user
     // has been told once; a dialog that called one keeps its fields instead of closing.
     bool storeWriteFailed() const { return _writeFailed; }
+    // A store failure met outside any operation, by what a click or a timer read for itself (a menu
+    // being built, a count): one message saying the data could not be read and why.
+    void reportReadFailure(const std::exception& error);
 
     // ---- small readers ----
     // The signed-in user's own profile for their id, else the store's profile of that id.
@@ -535,6 +538,8 @@ private:
     // A store failure met by an operation: one message saying that nothing was saved and why, and
     // every further write of this turn of the event loop refused.
     void _storeFailed(const std::exception& error);
+    // The one message of a store failure: `what` did not happen, and why.
+    void _sayStoreFault(const QString& what, const std::exception& error);
     // The boundary of every operation that reads the store apart from its writes (a position, the
     // stored task, a preference): such a read may meet a damaged or unreadable file. The operation's
     // body runs as a function-try-block whose handler calls this and gives its "nothing happened"

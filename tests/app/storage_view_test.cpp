@@ -8,12 +8,15 @@
 #include "support/await_task.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
+#include "state/app_controller.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/home_screen.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -133,4 +136,32 @@ TEST(StorageView, APushedPageWhoseFirstBuildCannotReadShowsItsErrorState) {
     // Back to the home screen as usual.
     EXPECT_TRUE(nav->maybePop());
     EXPECT_EQ(nav->depth(), 0);
+}
+
+// What a click reads for itself, outside the controller's operations and the screens' refreshes
+// (a menu being built), meets the damaged file: the application says so once and goes on, and the
+// file is marked for the next start's check.
+TEST(StorageView, AClicksOwnReadOfADamagedFileIsToldOnceAndTheApplicationGoesOn) {
+    TempDir dir;
+    const QString path = dir.path(QStringLiteral("verdanel.db"));
+    seedAndBreak(path, {QStringLiteral("filters")});
+    DamagedWindow window(path, QSize(1200, 780));
+    ASSERT_TRUE(window.home());
+    QStringList said;
+    QObject::connect(window.controller.get(), &AppController::messages, [&](const QString& text) { said << text; });
+    auto* button = new QPushButton(QStringLiteral("Filtros"), window.view.get());
+    int reads = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] {
+        ++reads;
+        window.controller->store()->filters();
+    });
+    button->show();
+    flushEvents();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(reads, 2);
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_EQ(said.first(), QStringLiteral("No se pudieron leer los datos: el archivo de datos está dañado."));
+    EXPECT_TRUE(LocalStore::needsCheck(path));
 }

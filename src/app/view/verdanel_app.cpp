@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "data/sqlite_db.h"
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
@@ -23,6 +24,7 @@
 #include "ui/kit/app_scope.h"
 #include "ui/kit/density.h"
 #include "ui/kit/fade_snapshot.h"
+#include "ui/kit/guarded_application.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/snackbar_host.h"
@@ -325,6 +327,25 @@ void RootSwitch::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // VerdanelApp
 
+namespace {
+
+// A store failure that escapes an event handler (what a click or a timer read for itself, outside
+// the controller's operations and the screens' refreshes) is told once by the controller of the
+// window it happened in, and the application goes on; the store has already marked the file when
+// it was damaged. Any other failure is left as it was.
+void guardStoreFailures() {
+    GuardedApplication::setFailureHandler([](QObject* receiver, const std::exception& error) {
+        if (!dynamic_cast<const sql::SqlError*>(&error)) return false;
+        QObject* o = receiver;
+        while (o && !o->isWidgetType()) o = o->parent();
+        if (auto* c = AppScope::read<AppController>(static_cast<QWidget*>(o))) c->reportReadFailure(error);
+        else qDebug().noquote() << QStringLiteral("almacén: ") + QString::fromLocal8Bit(error.what());
+        return true;
+    });
+}
+
+}  // namespace
+
 VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget* parent)
     : QWidget(parent), m_controller(controller), m_theme(theme) {
     setWindowTitle(QStringLiteral("Verdanel"));
@@ -335,6 +356,7 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     move(10, 10);
 
     m_scope = new AppScope(controller, this);
+    guardStoreFailures();
     fillHomeSlots();
 
     // The page stack (every page and dialog), with the root switch as its home page, inside the
