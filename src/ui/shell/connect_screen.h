@@ -13,7 +13,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -63,7 +62,7 @@ private:
     QPointer<QWidget> m_leaving;
     QPointer<FadeSnapshot> m_snapshot;
     QString m_currentKey;
-    QVariantAnimation* m_fade = nullptr;
+    SnapshotFade m_fade{m_snapshot, [this] { finishFade(); }};
     bool m_wide = true;
     bool m_layoutKnown = false;
 };
