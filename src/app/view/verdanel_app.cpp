@@ -63,7 +63,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace verdanel {
@@ -241,15 +240,13 @@ Brightness appBrightness(ThemeMode mode, bool systemDark) {
 // RootSwitch
 
 RootSwitch::RootSwitch(AppController* controller, QWidget* parent) : QWidget(parent), m_controller(controller) {
-    m_fade = makeSnapshotFade(this, m_snapshot);
-    connect(m_fade, &QVariantAnimation::finished, this, &RootSwitch::finishFade);
     // Registered with the scope: refreshed after every notice of the controller.
     AppScope::of<AppController>(this, [this] { refresh(); });
     refresh();
 }
 
 bool RootSwitch::isFading() const {
-    return m_fade->state() == QAbstractAnimation::Running;
+    return m_fade.running();
 }
 
 QWidget* RootSwitch::buildPage(AppPhase phase) {
@@ -283,7 +280,7 @@ void RootSwitch::refresh() {
 
     // A fade still running ends at once: its outgoing page goes, its incoming one starts leaving.
     if (isFading()) {
-        m_fade->stop();
+        m_fade.stop();
         finishFade();
     }
     m_leaving = m_current;
@@ -300,8 +297,7 @@ void RootSwitch::refresh() {
     m_snapshot = new FadeSnapshot(m_leaving, TolvaTokens::of(this).bg, this);
     m_leaving->hide();
     m_snapshot->setOpacity(1.0);
-    m_fade->setDuration(duration);
-    m_fade->start();
+    m_fade.start(duration);
 }
 
 void RootSwitch::finishFade() {
@@ -377,8 +373,6 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, &VerdanelApp::onApplicationState);
-    m_themeFade = makeSnapshotFade(this, m_themeSnapshot);
-    connect(m_themeFade, &QVariantAnimation::finished, this, &VerdanelApp::finishThemeFade);
     applyTheme();
 }
 
@@ -405,7 +399,7 @@ void VerdanelApp::bringToFront() {
 }
 
 bool VerdanelApp::isThemeFading() const {
-    return m_themeFade->state() == QAbstractAnimation::Running;
+    return m_themeFade.running();
 }
 
 void VerdanelApp::applyTheme() {
@@ -420,7 +414,7 @@ void VerdanelApp::applyTheme() {
     // The old look fades out as a picture above the new one.
     const int duration = TolvaMotion::ofMs(kThemeFadeMs);
     if (isThemeFading()) {
-        m_themeFade->stop();
+        m_themeFade.stop();
         finishThemeFade();
     }
     if (duration > 0 && isVisible()) {
@@ -432,8 +426,7 @@ void VerdanelApp::applyTheme() {
     }
     m_theme->set(brightness, season);
     if (m_themeSnapshot) {
-        m_themeFade->setDuration(duration);
-        m_themeFade->start();
+        m_themeFade.start(duration);
     }
 }
 

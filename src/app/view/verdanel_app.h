@@ -10,7 +10,6 @@
 #include <QWidget>
 #include <optional>
 
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -60,7 +59,7 @@ private:
     QPointer<QWidget> m_current;
     QPointer<QWidget> m_leaving;
     QPointer<FadeSnapshot> m_snapshot;
-    QVariantAnimation* m_fade = nullptr;
+    SnapshotFade m_fade{m_snapshot, [this] { finishFade(); }};
 };
 
 // The application window: hands the controller to every screen through AppScope, keeps the light
@@ -126,7 +125,7 @@ private:
     bool m_quitWhenClosed = false;
     QPointer<ColorSchemeSource> m_colorScheme;
     QPointer<FadeSnapshot> m_themeSnapshot;
-    QVariantAnimation* m_themeFade = nullptr;
+    SnapshotFade m_themeFade{m_themeSnapshot, [this] { finishThemeFade(); }};
 };
 
 }  // namespace verdanel

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "records/view_ref.h"
@@ -271,28 +270,22 @@ void ScoreItem::setOnTap(std::function<void()> onTap) {
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-bool ScoreItem::pulsing() const { return m_anim && m_anim->state() == QAbstractAnimation::Running; }
+bool ScoreItem::pulsing() const { return m_pulseTime.running(); }
+
+void ScoreItem::pulseFrame() {
+    // Up to 1.24 in the first 45 % of the time, back to 1 in the rest.
+    const double t = m_pulseTime.value();
+    if (!m_pulseTime.running()) m_pulse = 1;
+    else if (t <= 0.45) m_pulse = 1 + 0.24 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t / 0.45);
+    else m_pulse = 1.24 - 0.24 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress((t - 0.45) / 0.55);
+    update();
+}
 
 void ScoreItem::pulse() {
     if (TolvaMotion::reduced()) return;
-    if (!m_anim) {
-        m_anim = new QVariantAnimation(this);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->setDuration(240);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            const double t = v.toDouble();
-            if (t <= 0.45) m_pulse = 1 + 0.24 * QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t / 0.45);
-            else m_pulse = 1.24 - 0.24 * QEasingCurve(QEasingCurve::InOutCubic).valueForProgress((t - 0.45) / 0.55);
-            update();
-        });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] {
-            m_pulse = 1;
-            update();
-        });
-    }
-    m_anim->stop();
-    m_anim->start();
+    m_pulseTime.setCurve(QEasingCurve::Linear);
+    m_pulseTime.jumpTo(0.0);
+    m_pulseTime.animateTo(1.0, 240);
 }
 
 QSize ScoreItem::sizeHint() const {

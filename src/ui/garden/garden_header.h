@@ -8,9 +8,9 @@
 #include "records/task.h"
 #include "records/task_list.h"
 #include "ui/kit/resource_icon.h"
+#include "ui/kit/transition.h"
 
 class QVBoxLayout;
-class QVariantAnimation;
 class QHBoxLayout;
 
 namespace verdanel {
@@ -63,8 +63,9 @@ private:
     qint64 m_number;
     bool m_padded;
     double m_scale = 1;
+    void pulseFrame();
     double m_pulse = 1;
-    QVariantAnimation* m_anim = nullptr;
+    Transition<double> m_pulseTime{1.0, [this] { pulseFrame(); }};  // linear 0..1 over the pulse
     std::function<void()> m_onTap;
 };
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "ui/garden/project_tree_tile.h"
@@ -57,8 +56,7 @@ ProjectCard::ProjectCard(const TaskList& project, const std::optional<TaskList>&
     slot->setContentsMargins(0, 0, 0, 0);
     slot->addStretch(1);
     row->addWidget(m_trailingSlot, 0, Qt::AlignVCenter);
-    m_fade = new QVariantAnimation(this);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_fade.setCurve(QEasingCurve::Linear);
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);
     m_hold->setInterval(kLongPressMs);
@@ -151,8 +149,7 @@ void ProjectCard::rebuild() {
 }
 
 void ProjectCard::paintEvent(QPaintEvent*) {
-    const double shown = m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble()
-                                                                          : (m_hovered ? 1.0 : 0.0);
+    const double shown = m_fade.value();
     if (shown <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -163,14 +160,7 @@ void ProjectCard::paintEvent(QPaintEvent*) {
 }
 
 void ProjectCard::fadeTo(bool hovered) {
-    const double from = m_fade->state() == QAbstractAnimation::Running ? m_fade->currentValue().toDouble()
-                                                                         : (hovered ? 0.0 : 1.0);
-    m_fade->stop();
-    m_fade->setDuration(TolvaMotion::ofMs(200));
-    m_fade->setStartValue(from);
-    m_fade->setEndValue(hovered ? 1.0 : 0.0);
-    if (m_fade->duration() > 0) m_fade->start();
-    update();
+    m_fade.animateTo(hovered ? 1.0 : 0.0, 200);
 }
 
 void ProjectCard::enterEvent(QEnterEvent* e) {

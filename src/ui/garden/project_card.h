@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "garden/model/garden_panel.h"
+#include "ui/kit/transition.h"
 #include "records/task_list.h"
 
 class QTimer;
 class QVBoxLayout;
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -60,7 +60,7 @@ private:
     bool m_hovered = false;
     bool m_longPressed = false;
     QTimer* m_hold = nullptr;
-    QVariantAnimation* m_fade = nullptr;
+    Transition<double> m_fade{0.0, [this] { update(); }};  // the hover's fill
     ProjectTreeTile* m_tile = nullptr;
     ElidedLine* m_name = nullptr;
     ElidedLine* m_detail = nullptr;

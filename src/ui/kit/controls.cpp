@@ -14,7 +14,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 #include "core/hashtags.h"
@@ -448,34 +447,17 @@ void SmallSpinner::paintEvent(QPaintEvent*) {
 
 GroupHeaderButton::GroupHeaderButton(const QString& title, int count, bool collapsed, bool muted, QWidget* parent)
     : QAbstractButton(parent), m_title(title), m_count(count), m_collapsed(collapsed), m_muted(muted),
-      m_turn(collapsed ? 0 : 1) {
+      m_turn(collapsed ? 0.0 : 1.0, [this] { update(); }) {
     setObjectName(keys::groupHeader(title));
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    m_anim = new QVariantAnimation(this);
-    m_anim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_turn = v.toDouble();
-        update();
-    });
 }
 
 void GroupHeaderButton::setCollapsed(bool collapsed) {
     if (collapsed == m_collapsed) return;
     m_collapsed = collapsed;
-    const double target = collapsed ? 0 : 1;
-    const int ms = TolvaMotion::ofMs(180);
-    m_anim->stop();
-    if (ms <= 0) {
-        m_turn = target;
-        update();
-        return;
-    }
-    m_anim->setDuration(ms);
-    m_anim->setStartValue(m_turn);
-    m_anim->setEndValue(target);
-    m_anim->start();
+    m_turn.animateTo(collapsed ? 0.0 : 1.0, 180);
 }
 
 namespace {
@@ -519,7 +501,7 @@ void GroupHeaderButton::paintEvent(QPaintEvent*) {
     const QRectF chevron(x, (height() - 20) / 2.0, 20, 20);
     p.save();
     p.translate(chevron.center());
-    p.rotate(90 * m_turn);
+    p.rotate(90 * m_turn.value());
     TolvaIcons::paint(p, QRectF(-10, -10, 20, 20), IconGlyph{0xE13B}, 20, t.inkFaint);
     p.restore();
     x += 20 + 4;
@@ -582,28 +564,15 @@ public:
         setAccessibleName(segment.label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        m_anim = new QVariantAnimation(this);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_selectedness = v.toDouble();
-            update();
-        });
+        m_selectedness.setCurve(QEasingCurve::Linear);
     }
 
     void setSelected(bool selected, bool animate) {
         if (selected == m_selected && animate) return;
         m_selected = selected;
         const double target = selected ? 1 : 0;
-        const int ms = animate ? TolvaMotion::ofMs(200) : 0;
-        m_anim->stop();
-        if (ms <= 0) {
-            m_selectedness = target;
-            update();
-            return;
-        }
-        m_anim->setDuration(ms);
-        m_anim->setStartValue(m_selectedness);
-        m_anim->setEndValue(target);
-        m_anim->start();
+        if (animate) m_selectedness.animateTo(target, 200);
+        else m_selectedness.jumpTo(target);
     }
     bool isSelected() const { return m_selected; }
 
@@ -612,14 +581,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
+        const double selectedness = m_selectedness.value();
         QColor bg = t.card;
-        bg.setAlphaF(bg.alphaF() * m_selectedness);
+        bg.setAlphaF(bg.alphaF() * selectedness);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 4, 4);
         p.fillPath(shape, bg);
-        if (m_selectedness > 0) {
+        if (selectedness > 0) {
             QColor outline = t.border;
-            outline.setAlphaF(outline.alphaF() * m_selectedness);
+            outline.setAlphaF(outline.alphaF() * selectedness);
             RoundedRectBorder{4, {1, outline}}.paint(p, rect());
         }
         if (hasFocus()) RoundedRectBorder{4, {2, t.focus}}.paint(p, rect());
@@ -629,8 +599,7 @@ protected:
 private:
     ViewModeSegment m_segment;
     bool m_selected = false;
-    double m_selectedness = 0;
-    QVariantAnimation* m_anim;
+    Transition<double> m_selectedness{0.0, [this] { update(); }};
 };
 
 }  // namespace

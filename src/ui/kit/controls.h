@@ -13,12 +13,12 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/kit/transition.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVariantAnimation;
 class QTimer;
 
 namespace verdanel {
@@ -196,7 +196,7 @@ public:
     void setCollapsed(bool collapsed);
     bool isCollapsed() const { return m_collapsed; }
     // The chevron's turn in quarter turns: 1 expanded (pointing down), 0 collapsed.
-    double chevronTurn() const { return m_turn; }
+    double chevronTurn() const { return m_turn.value(); }
     void setOnContextMenu(std::function<void(QPoint)> handler) { m_onContextMenu = std::move(handler); }
     QSize sizeHint() const override;
 
@@ -212,8 +212,7 @@ private:
     bool m_collapsed;
     bool m_muted;
     bool m_hovered = false;
-    double m_turn;
-    QVariantAnimation* m_anim;
+    Transition<double> m_turn;
     std::function<void(QPoint)> m_onContextMenu;
 };
 

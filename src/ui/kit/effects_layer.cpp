@@ -3,9 +3,9 @@
 #include <QChildEvent>
 #include <QPainter>
 #include <QTimer>
-#include <QVariantAnimation>
 
 #include "ui/kit/keys.h"
+#include "ui/kit/transition.h"
 
 namespace verdanel {
 
@@ -17,38 +17,31 @@ const char* const kFillsLayer = "verdanel_fills_layer";
 class EffectItem : public QWidget {
 public:
     EffectItem(int durationMs, EffectsLayer::PaintFn paint, QWidget* layer)
-        : QWidget(layer), m_paint(std::move(paint)) {
+        : QWidget(layer), m_paint(std::move(paint)), m_duration(std::max(0, durationMs)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
         setProperty(kFillsLayer, true);
         setGeometry(layer->rect());
-        m_anim = new QVariantAnimation(this);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->setDuration(std::max(0, durationMs));
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_t = v.toDouble();
-            update();
-        });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] {
-            hide();
-            deleteLater();
-        });
+        m_t.setCurve(QEasingCurve::Linear);  // the paint function applies its own curves
     }
-    void start() { m_anim->start(); }
+    void start() { m_t.animateTo(1.0, m_duration); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_paint) return;
         QPainter p(this);
-        m_paint(p, m_t);
+        m_paint(p, m_t.value());
     }
 
 private:
     EffectsLayer::PaintFn m_paint;
-    QVariantAnimation* m_anim = nullptr;
-    double m_t = 0;
+    int m_duration;
+    Transition<double> m_t{0.0, [this] {
+        if (m_t.running()) return update();
+        hide();
+        deleteLater();
+    }};
 };
 
 }  // namespace

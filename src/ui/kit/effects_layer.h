@@ -4,7 +4,6 @@
 #include <QWidget>
 #include <functional>
 
-class QVariantAnimation;
 
 namespace verdanel {
 

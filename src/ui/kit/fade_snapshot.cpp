@@ -1,8 +1,6 @@
 #include "ui/kit/fade_snapshot.h"
 
-#include <QEasingCurve>
 #include <QPainter>
-#include <QVariantAnimation>
 
 namespace verdanel {
 
@@ -29,15 +27,28 @@ void FadeSnapshot::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, m_picture);
 }
 
-QVariantAnimation* makeSnapshotFade(QObject* owner, const QPointer<FadeSnapshot>& snapshot) {
-    auto* fade = new QVariantAnimation(owner);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setEasingCurve(QEasingCurve::InOutCubic);
-    QObject::connect(fade, &QVariantAnimation::valueChanged, owner, [&snapshot](const QVariant& v) {
-        if (snapshot) snapshot->setOpacity(1.0 - v.toDouble());
-    });
-    return fade;
+SnapshotFade::SnapshotFade(const QPointer<FadeSnapshot>& snapshot, std::function<void()> finished)
+    : m_snapshot(snapshot), m_finished(std::move(finished)), m_opacity(1.0, [this] { frame(); }) {
+    m_opacity.setCurve(QEasingCurve::InOutCubic);
+}
+
+void SnapshotFade::start(int ms) {
+    m_armed = false;
+    m_opacity.jumpTo(1.0);
+    m_armed = true;
+    m_opacity.animateTo(0.0, ms);
+}
+
+void SnapshotFade::stop() {
+    m_armed = false;
+    m_opacity.jumpTo(m_opacity.value());
+}
+
+void SnapshotFade::frame() {
+    if (m_snapshot) m_snapshot->setOpacity(m_opacity.value());
+    if (m_opacity.running() || !m_armed) return;
+    m_armed = false;
+    if (m_finished) m_finished();
 }
 
 }  // namespace verdanel

@@ -4,8 +4,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
-class QVariantAnimation;
+#include "ui/kit/transition.h"
 
 namespace verdanel {
 
@@ -30,8 +31,22 @@ private:
     double m_opacity = 1.0;
 };
 
-// The 0..1 in-out animation of a cross-fade, owned by `owner`: each step fades `snapshot` (when one
-// is up) to 1 - value. The caller sets the duration and starts it, and handles `finished`.
-QVariantAnimation* makeSnapshotFade(QObject* owner, const QPointer<FadeSnapshot>& snapshot);
+// The in-out fade of a cross-fade's picture: `start` fades `snapshot` (when one is up) from 1 to 0
+// over `ms` and calls `finished` at the end; `stop` leaves it where it is without calling it.
+class SnapshotFade {
+public:
+    SnapshotFade(const QPointer<FadeSnapshot>& snapshot, std::function<void()> finished);
+    void start(int ms);
+    void stop();
+    bool running() const { return m_opacity.running(); }
+
+private:
+    void frame();
+
+    const QPointer<FadeSnapshot>& m_snapshot;
+    std::function<void()> m_finished;
+    bool m_armed = false;
+    Transition<double> m_opacity;
+};
 
 }  // namespace verdanel

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -330,11 +329,6 @@ DioramaSwitch::DioramaSwitch(QList<DioramaItem> items, QVariant value, std::func
         }
     }
     setSizePolicy(m_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_slide = new QVariantAnimation(this);
-    m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 int DioramaSwitch::selectedIndex() const {
@@ -347,12 +341,10 @@ void DioramaSwitch::setValue(const QVariant& value) {
     if (value == m_value) return;
     m_from = segmentRect();
     m_value = value;
-    m_slide->stop();
-    const int ms = TolvaMotion::ofMs(120);
-    if (ms > 0 && !m_from.isEmpty() && selectedIndex() >= 0) {
-        m_slide->setDuration(ms);
-        m_slide->start();
-    }
+    // From where the segment stands now: a change mid-way turns from there.
+    m_slide.jumpTo(0.0);
+    if (!m_from.isEmpty() && selectedIndex() >= 0) m_slide.animateTo(1.0, 120);
+    else m_slide.jumpTo(1.0);
     for (DioramaSwitchItem* b : m_buttons) b->update();
     update();
 }
@@ -361,8 +353,8 @@ QRectF DioramaSwitch::segmentRect() const {
     const int i = selectedIndex();
     if (i < 0) return {};
     const QRectF to = m_buttons[i]->geometry();
-    if (m_slide->state() != QAbstractAnimation::Running || m_from.isEmpty()) return to;
-    const double t = m_slide->currentValue().toDouble();
+    if (!m_slide.running() || m_from.isEmpty()) return to;
+    const double t = m_slide.value();
     return QRectF(m_from.left() + (to.left() - m_from.left()) * t, to.top(),
                   m_from.width() + (to.width() - m_from.width()) * t, to.height());
 }

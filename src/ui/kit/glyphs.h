@@ -15,8 +15,8 @@
 #include "records/task_list.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/transition.h"
 
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -235,7 +235,7 @@ private:
     std::function<void(const QVariant&)> m_onChanged;
     bool m_expand;
     QRectF m_from;
-    QVariantAnimation* m_slide;
+    Transition<double> m_slide{1.0, [this] { update(); }};  // 0..1 from m_from to the selected item
 };
 
 class DioramaSwitchItem : public QAbstractButton {

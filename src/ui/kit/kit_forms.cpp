@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +17,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/kit/transition.h"
 
 namespace verdanel {
 
@@ -519,22 +519,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(host->rect());
-        m_anim = new QVariantAnimation(this);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->setDuration(ms);
-        m_anim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_t = v.toDouble();
-            update();
-        });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] {
-            hide();
-            deleteLater();
-        });
         show();
         raise();
-        m_anim->start();
+        m_t.animateTo(1.0, ms);
     }
 
 protected:
@@ -543,17 +530,21 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Window));
         const double shift = width() * 0.25;
         const double dir = m_back ? -1 : 1;
-        p.setOpacity(1 - m_t);
-        p.drawPixmap(QPointF(-dir * shift * m_t, 0), m_from);
-        p.setOpacity(m_t);
-        p.drawPixmap(QPointF(dir * shift * (1 - m_t), 0), m_to);
+        const double t = m_t.value();
+        p.setOpacity(1 - t);
+        p.drawPixmap(QPointF(-dir * shift * t, 0), m_from);
+        p.setOpacity(t);
+        p.drawPixmap(QPointF(dir * shift * (1 - t), 0), m_to);
     }
 
 private:
     QPixmap m_from, m_to;
     bool m_back;
-    double m_t = 0;
-    QVariantAnimation* m_anim;
+    Transition<double> m_t{0.0, [this] {
+        if (m_t.running()) return update();
+        hide();
+        deleteLater();
+    }};
 };
 
 }  // namespace

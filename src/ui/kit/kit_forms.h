@@ -12,7 +12,6 @@
 
 class QHBoxLayout;
 class QTimer;
-class QVariantAnimation;
 
 namespace verdanel {
 

@@ -1,7 +1,6 @@
 #include "ui/kit/marks.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -149,9 +148,10 @@ void paintTaskCheck(QPainter& painter, const QRectF& rect, double progress, cons
 }
 
 TaskCheck::TaskCheck(bool checked, bool compact, QWidget* parent)
-    : QWidget(parent), m_checked(checked), m_compact(compact), m_value(checked ? 1 : 0) {
+    : QWidget(parent), m_checked(checked), m_compact(compact), m_grow(checked ? 1.0 : 0.0, [this] { update(); }) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
+    m_grow.setCurve(QEasingCurve::Linear);
 }
 
 QSize TaskCheck::sizeHint() const { return m_compact ? QSize(14, 14) : QSize(24, 24); }
@@ -166,28 +166,12 @@ void TaskCheck::setCompact(bool compact) {
 void TaskCheck::setChecked(bool checked) {
     if (checked == m_checked) return;
     m_checked = checked;
-    if (m_grow) m_grow->stop();
-    if (!checked || TolvaMotion::reduced()) {
-        // Unchecking has no reverse animation; reduced motion shows the final drawing now.
-        m_value = checked ? 1 : 0;
-        update();
-        return;
-    }
-    if (!m_grow) {
-        m_grow = new QVariantAnimation(this);
-        m_grow->setDuration(240);  // linear: the painter applies the curves
-        m_grow->setStartValue(0.0);
-        m_grow->setEndValue(1.0);
-        connect(m_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_value = v.toDouble();
-            update();
-        });
-    }
-    m_value = 0;
-    m_grow->start();
+    // Unchecking has no reverse animation; reduced motion shows the final drawing now.
+    m_grow.jumpTo(0.0);
+    if (checked) m_grow.animateTo(1.0, 240);
 }
 
-double TaskCheck::progress() const { return m_checked ? m_value : 0.0; }
+double TaskCheck::progress() const { return m_checked ? m_grow.value() : 0.0; }
 
 TaskCheckColors TaskCheck::colors() const {
     const TolvaTokens t = TolvaTokens::of(this);

@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include "records/project_status.h"
+#include "ui/kit/transition.h"
 
 class QPainter;
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -80,8 +80,7 @@ protected:
 private:
     bool m_checked;
     bool m_compact;
-    double m_value;
-    QVariantAnimation* m_grow = nullptr;  // made on the first check that animates
+    Transition<double> m_grow;  // linear: the painter applies the curves
 };
 
 // --- Project glyph -----------------------------------------------------------------------------

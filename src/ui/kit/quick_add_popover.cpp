@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 
 #include "ui/kit/dialogs.h"
@@ -20,6 +19,7 @@
 #include "ui/kit/shadows.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/transition.h"
 
 namespace verdanel {
 
@@ -203,25 +203,11 @@ public:
     QuickAddStage(QuickAddCard* card, QPoint anchor) : m_card(card), m_anchor(anchor) {
         setAccessibleName(QStringLiteral("Cerrar"));
         card->setParent(this);
-        const int ms = TolvaMotion::ofMs(120);
-        if (ms <= 0) return;
-        m_fade = new PopInEffect(card);
+        if (TolvaMotion::ofMs(120) <= 0) return;
+        m_opacity.jumpTo(0.0);
+        m_fade = new PopInEffect(card);  // at 0 until the first frame
         card->setGraphicsEffect(m_fade);
-        auto* anim = new QVariantAnimation(this);
-        anim->setStartValue(0.0);
-        anim->setEndValue(1.0);
-        anim->setDuration(ms);
-        anim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_opacity = v.toDouble();
-            if (m_fade) m_fade->setProgress(m_opacity);
-            update();
-        });
-        connect(anim, &QVariantAnimation::finished, this, [this] {
-            if (m_fade) m_fade->setEnabled(false);
-        });
-        m_opacity = 0;
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
+        m_opacity.animateTo(1.0, 120);
     }
 
 protected:
@@ -237,7 +223,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const TolvaTokens t = TolvaTokens::of(this);
         QColor shade = t.raised.isEmpty() ? QColor(0, 0, 0, 60) : t.raised.last().color;
-        shade.setAlphaF(float(shade.alphaF() * m_opacity));
+        shade.setAlphaF(float(shade.alphaF() * m_opacity.value()));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintShadows(p, m_card->geometry(), 16, {{QPointF(0, 6), 12, shade}});
@@ -247,7 +233,13 @@ private:
     QuickAddCard* m_card;
     QPoint m_anchor;
     QPointer<PopInEffect> m_fade;
-    double m_opacity = 1;
+    Transition<double> m_opacity{1.0, [this] {
+        if (m_fade) {
+            m_fade->setProgress(m_opacity.value());
+            if (!m_opacity.running()) m_fade->setEnabled(false);
+        }
+        update();
+    }};
 };
 
 }  // namespace

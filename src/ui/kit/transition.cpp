@@ -88,8 +88,11 @@ void TransitionBase::tick() {
 double TransitionBase::progress() const {
     if (!m_clock || m_duration <= 0) return 1.0;
     const double t = std::clamp(double(m_clock->nowMs() - m_start) / m_duration, 0.0, 1.0);
-    static const QEasingCurve easeOut(QEasingCurve::OutCubic);
-    return easeOut.valueForProgress(t);
+    if (m_curve == QEasingCurve::OutCubic) {
+        static const QEasingCurve easeOut(QEasingCurve::OutCubic);
+        return easeOut.valueForProgress(t);
+    }
+    return QEasingCurve(m_curve).valueForProgress(t);
 }
 
 double transitionMix(double from, double to, double t) { return from + (to - from) * t; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEasingCurve>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -39,6 +40,9 @@ public:
     TransitionBase& operator=(const TransitionBase&) = delete;
 
     bool running() const { return m_clock != nullptr; }
+    // The curve the value moves along (ease-out unless a widget's look asks for another: a check
+    // that applies its own curves runs linear).
+    void setCurve(QEasingCurve::Type curve) { m_curve = curve; }
     // Jumps to the target (the clock calls it when the time is up).
     void finish();
     // Called by the clock on every frame.
@@ -59,6 +63,7 @@ private:
     AnimationClock* m_clock = nullptr;
     qint64 m_start = 0;
     int m_duration = 0;
+    QEasingCurve::Type m_curve = QEasingCurve::OutCubic;
 };
 
 double transitionMix(double from, double to, double t);

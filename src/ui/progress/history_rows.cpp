@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace verdanel {
@@ -62,15 +61,12 @@ protected:
 
 // ---- group header
 
-HistoryGroupHeaderButton::HistoryGroupHeaderButton(QWidget* parent) : QAbstractButton(parent) {
+HistoryGroupHeaderButton::HistoryGroupHeaderButton(QWidget* parent)
+    : QAbstractButton(parent), m_turn(0.0, [this] { update(); }) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
-    m_anim = new QVariantAnimation(this);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_turn = v.toDouble();
-        update();
-    });
+    m_turn.setCurve(QEasingCurve::Linear);
 }
 
 void HistoryGroupHeaderButton::setHeader(const HistoryGroupHeader& header, int shells, bool folded) {
@@ -80,15 +76,8 @@ void HistoryGroupHeaderButton::setHeader(const HistoryGroupHeader& header, int s
     if (!header.span.isEmpty()) name += u", "_s + header.span;
     setAccessibleName(name + u", "_s + header.counts);
     const double target = folded ? -0.25 : 0;
-    if (m_set && folded != m_folded && TolvaMotion::ofMs(120) > 0) {
-        m_anim->stop();
-        m_anim->setDuration(TolvaMotion::ofMs(120));
-        m_anim->setStartValue(m_turn);
-        m_anim->setEndValue(target);
-        m_anim->start();
-    } else if (m_anim->state() != QAbstractAnimation::Running) {
-        m_turn = target;
-    }
+    if (m_set && folded != m_folded) m_turn.animateTo(target, 120);
+    else if (!m_turn.running()) m_turn.jumpTo(target);
     m_folded = folded;
     m_set = true;
     update();
@@ -119,7 +108,7 @@ void HistoryGroupHeaderButton::paintEvent(QPaintEvent*) {
     const double cy = band.center().y();
     p.save();
     p.translate(x + 8, cy);
-    p.rotate(m_turn * 360);
+    p.rotate(m_turn.value() * 360);
     TolvaIcons::paint(p, QRectF(-8, -8, 16, 16), kCaret, 16, t.inkMuted);
     p.restore();
     x += 24;

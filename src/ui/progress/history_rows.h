@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include "ui/kit/transition.h"
 
 class QLabel;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace verdanel {
@@ -35,8 +35,7 @@ private:
     int m_shells = 0;
     bool m_folded = false;
     bool m_set = false;
-    double m_turn = 0;  // the caret's turn: 0 open, -0.25 folded
-    QVariantAnimation* m_anim;
+    Transition<double> m_turn;  // the caret's turn: 0 open, -0.25 folded
 };
 
 // A day's line of small text: its title (months and years), its habits and relapses; the names

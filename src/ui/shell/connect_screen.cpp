@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -82,15 +81,13 @@ ConnectScreen::ConnectScreen(QWidget* parent) : QWidget(parent) {
     auto* boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_fade = makeSnapshotFade(this, m_snapshot);
-    connect(m_fade, &QVariantAnimation::finished, this, &ConnectScreen::finishFade);
 
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
     applyWidth();
     refresh();
 }
 
-bool ConnectScreen::isFading() const { return m_fade->state() == QAbstractAnimation::Running; }
+bool ConnectScreen::isFading() const { return m_fade.running(); }
 
 void ConnectScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -184,7 +181,7 @@ void ConnectScreen::refresh() {
     }
 
     if (isFading()) {
-        m_fade->stop();
+        m_fade.stop();
         finishFade();
     }
     m_leaving = m_current;
@@ -210,8 +207,7 @@ void ConnectScreen::refresh() {
     m_leaving->setSizePolicy(policy);
     m_leaving->hide();
     m_snapshot->setOpacity(1.0);
-    m_fade->setDuration(duration);
-    m_fade->start();
+    m_fade.start(duration);
 }
 
 void ConnectScreen::finishFade() {

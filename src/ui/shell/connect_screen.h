@@ -13,7 +13,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -68,7 +67,7 @@ private:
     QPointer<QWidget> m_leaving;
     QPointer<FadeSnapshot> m_snapshot;
     QString m_currentKey;
-    QVariantAnimation* m_fade = nullptr;
+    SnapshotFade m_fade{m_snapshot, [this] { finishFade(); }};
     bool m_wide = true;
     bool m_layoutKnown = false;
     bool m_compact = false;      // a short window: tighter margins and spaces

@@ -1,5 +1,7 @@
 #include "ui/shell/garden_nav_card.h"
 
+#include <cmath>
+
 #include <QDate>
 #include <QLabel>
 #include <QMouseEvent>
@@ -100,7 +102,8 @@ private:
 
 }  // namespace
 
-GardenNavCard::GardenNavCard(int height, QWidget* parent) : QAbstractButton(parent), m_height(height) {
+GardenNavCard::GardenNavCard(int height, QWidget* parent)
+    : QAbstractButton(parent), m_size(double(height), [this] { setFixedHeight(int(std::lround(m_size.value()))); }) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -127,6 +130,8 @@ void GardenNavCard::setSelected(bool selected) {
     m_selected = selected;
     update();
 }
+
+void GardenNavCard::setCardHeight(int height) { m_size.animateTo(double(height), 180); }
 
 void GardenNavCard::refresh() {
     auto* c = AppScope::read<AppController>(this);

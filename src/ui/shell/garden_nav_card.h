@@ -51,6 +51,9 @@ public:
 
     explicit GardenNavCard(int height = 168, QWidget* parent = nullptr);
     void setSelected(bool selected);
+    // A new height is reached over 180 ms (at once under reduced motion); `cardHeight` is the end.
+    void setCardHeight(int height);
+    int cardHeight() const { return int(m_size.target()); }
     bool isSelected() const { return m_selected; }
     void setMenuHook(MenuHook hook) { m_menu = std::move(hook); }
     // Asks for the new name (what the menu's "Renombrar isla" does).
@@ -63,7 +66,7 @@ public:
     DioramaGarden* island() const { return m_island; }
     QWidget* scoreRow() const { return m_score; }
 
-    QSize sizeHint() const override { return {240, m_height}; }
+    QSize sizeHint() const override { return {240, height()}; }
     // The border painted now (border changes take 180 ms).
     QColor border() const { return m_border.value(); }
 
@@ -80,7 +83,7 @@ private:
     QRectF bandRect() const;
     QRectF islandRect() const;
 
-    int m_height;
+    Transition<double> m_size;
     bool m_selected = false;
     bool m_hovered = false;
     QString m_name, m_summary;

@@ -11,7 +11,6 @@
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/transition.h"
 
-class QVariantAnimation;
 
 namespace verdanel {
 

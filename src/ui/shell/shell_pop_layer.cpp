@@ -9,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -23,6 +22,7 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/effects_layer.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/transition.h"
 #include "ui/kit/resource_icon.h"
 #include "ui/kit/shadows.h"
 #include "ui/kit/tolva_icons.h"
@@ -68,6 +68,7 @@ QMargins shadowRoom() {
 class ToastBox : public QWidget {
 public:
     explicit ToastBox(QWidget* parent) : QWidget(parent) {
+        m_motion.setCurve(QEasingCurve::Linear);  // the box eases its own slide
         setObjectName(keys::shellPop());
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -83,11 +84,17 @@ public:
         update();
     }
     void setProgress(double p) {
-        m_progress = p;
-        place();
-        update();
+        m_then = {};
+        m_motion.jumpTo(p);
     }
     double progress() const { return m_progress; }
+    // Moves the progress to `target` over `ms` (at once under reduced motion); `then` runs when it
+    // arrives, unless another move or setProgress comes first.
+    void moveTo(double target, int ms, std::function<void()> then = {}) {
+        m_then = std::move(then);
+        if (target == m_motion.target() && !m_motion.running()) m_motion.jumpTo(target);
+        else m_motion.animateTo(target, ms);
+    }
 
     // The card's size for the current content, within `maxWidth`.
     QSizeF boxSize(double maxWidth) const {
@@ -151,6 +158,16 @@ private:
 
     ShellPopLayer::Toast m_toast;
     double m_progress = 0;
+    std::function<void()> m_then;
+    Transition<double> m_motion{0.0, [this] {
+        m_progress = m_motion.value();
+        place();
+        update();
+        if (m_motion.running() || !m_then) return;
+        const std::function<void()> then = std::move(m_then);
+        m_then = {};
+        then();
+    }};
 };
 
 // The painter of every live effect, over the whole effects layer.
@@ -300,20 +317,7 @@ void ShellPopLayer::showToast(const QString& text, std::optional<QString> subtit
     auto* box = static_cast<ToastBox*>(m_toastBox.data());
     if (box->parentWidget() != layer) layer->add(box);
     box->setContent(m_toast);
-    auto* anim = box->findChild<QVariantAnimation*>();
-    if (!anim) anim = new QVariantAnimation(box);
-    anim->stop();
-    anim->disconnect();
-    const int ms = TolvaMotion::ofMs(kToastMotionMs);
-    if (ms <= 0) {
-        box->setProgress(1);
-    } else {
-        anim->setDuration(ms);
-        anim->setStartValue(box->progress());
-        anim->setEndValue(1.0);
-        connect(anim, &QVariantAnimation::valueChanged, box, [box](const QVariant& v) { box->setProgress(v.toDouble()); });
-        anim->start();
-    }
+    box->moveTo(1.0, kToastMotionMs);
     box->show();
     box->raise();
     // Qt 6.4 has no announcement call: an alert event makes screen readers read the toast.
@@ -330,29 +334,14 @@ void ShellPopLayer::hideToast() {
     m_toast.visible = false;
     auto* box = static_cast<ToastBox*>(m_toastBox.data());
     if (!box) return;
-    auto* anim = box->findChild<QVariantAnimation*>();
     // Hidden, the toast leaves the effects layer, which then hides itself when nothing else lives.
-    auto takeOff = [box, self = QPointer<ShellPopLayer>(this)] {
+    QPointer<ShellPopLayer> self(this);
+    box->moveTo(0.0, kToastMotionMs, [box, self] {
+        if (!self || self->m_toast.visible) return;
         box->setProgress(0);
         box->hide();
-        if (self) box->setParent(self);
-    };
-    const int ms = TolvaMotion::ofMs(kToastMotionMs);
-    if (!anim || ms <= 0) {
-        if (anim) anim->stop();
-        takeOff();
-        return;
-    }
-    anim->stop();
-    anim->disconnect();
-    anim->setDuration(ms);
-    anim->setStartValue(box->progress());
-    anim->setEndValue(0.0);
-    connect(anim, &QVariantAnimation::valueChanged, box, [box](const QVariant& v) { box->setProgress(v.toDouble()); });
-    connect(anim, &QVariantAnimation::finished, box, [this, takeOff] {
-        if (!m_toast.visible) takeOff();
+        box->setParent(self);
     });
-    anim->start();
 }
 
 void ShellPopLayer::onShellGain(const ShellGain& gain) {

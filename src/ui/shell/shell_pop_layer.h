@@ -12,7 +12,6 @@
 #include "ui/shell/home_model.h"
 
 class QTimer;
-class QVariantAnimation;
 
 namespace verdanel {
 

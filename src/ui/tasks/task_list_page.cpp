@@ -1289,6 +1289,7 @@ void TaskListPage::dragTo(const QPoint& global) {
         ++to;
     }
     m_dragTo = to;
+    if (*m_dragStart < open.size()) rows->setLiftGap(open[*m_dragStart].id, to);
     if (m_lifted) {
         m_lifted->moveRowTo(m_liftTop + global.y() - m_liftPointer.y());
         m_lifted->raise();
@@ -1302,6 +1303,7 @@ void TaskListPage::finishDrag() {
     m_dragStart.reset();
     if (m_autoScroll) m_autoScroll->stop();
     delete m_lifted;
+    if (TaskRows* rows = rowsOf(u"open"_s)) rows->clearLiftGap();
     const QList<Task> open = m_model.openTasks;
     if (to == from) {
         // Released where it was lifted: the long press selects the row.

@@ -5,12 +5,14 @@
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace verdanel {
 
 namespace {
 
 constexpr double kWideEstimate = 56, kNarrowEstimate = 84;
+constexpr int kGapMs = 200;  // the rows opening the lifted row's gap
 
 }  // namespace
 
@@ -202,8 +204,10 @@ void TaskRows::placeTiles() {
             TaskTile* tile = tileFor(id);
             const TaskTileInputs inputs = inputsOf(row);
             tile->assign(inputs, stateOf(id), callbacksFor(inputs.task), w);
+            tile->setLiftedAway(!m_liftedId.isEmpty() && id == m_liftedId);
             const double h = std::ceil(tile->tileLayout().height);
-            tile->setGeometry(0, int(m_tops[i]), w, int(h));
+            const double shift = m_liftedId.isEmpty() ? 0.0 : m_shifts.follow(id, liftShift(i), kGapMs);
+            tile->setGeometry(0, int(std::lround(m_tops[i] + shift)), w, int(h));
             if (!tile->isVisible()) tile->show();
             row.measured = true;
             row.measuredWidth = w;
@@ -222,6 +226,41 @@ void TaskRows::placeTiles() {
     if (m_placePending) {
         m_placePending = false;
         placeTiles();
+    }
+}
+
+void TaskRows::setLiftGap(const QString& liftedId, int to) {
+    if (liftedId == m_liftedId && to == m_liftTo) return;
+    m_liftedId = liftedId;
+    m_liftTo = to;
+    placeTiles();
+}
+
+void TaskRows::clearLiftGap() {
+    if (m_liftedId.isEmpty()) return;
+    m_liftedId.clear();
+    m_shifts.retain([](const QString&) { return false; });
+    placeTiles();
+}
+
+double TaskRows::liftShift(int row) const {
+    const int from = m_index.value(m_liftedId, -1);
+    if (from < 0 || row == from) return 0;
+    const double lifted = m_rows[from].height;
+    // The rows between the lifted row's place and where it would land close its place and open
+    // the gap: up when it goes down, down when it goes up.
+    if (from < m_liftTo && row > from && row <= m_liftTo) return -lifted;
+    if (m_liftTo < from && row >= m_liftTo && row < from) return lifted;
+    return 0;
+}
+
+void TaskRows::moveTiles() {
+    if (m_placing) return;
+    for (auto it = m_live.cbegin(); it != m_live.cend(); ++it) {
+        TaskTile* tile = it.value();
+        const int i = m_index.value(it.key(), -1);
+        if (!tile || i < 0 || i >= m_tops.size()) continue;
+        tile->move(0, int(std::lround(m_tops[i] + m_shifts.value(it.key(), 0.0))));
     }
 }
 

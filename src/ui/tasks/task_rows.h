@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/kit/transition.h"
 #include "ui/tasks/task_tile.h"
 
 class QAbstractScrollArea;
@@ -57,6 +58,14 @@ public:
     // The kept state of a task's row.
     std::shared_ptr<TileState> stateOf(const QString& taskId);
 
+    // While a row is lifted (the narrow drag list): its place stays empty and moves to `to` (the
+    // index among the other rows where it would land), the rows between sliding over 200 ms to
+    // open it there. `clearLiftGap` puts every row back at once.
+    void setLiftGap(const QString& liftedId, int to);
+    void clearLiftGap();
+    // How far a row is shown below (or above) its place now.
+    double shownShift(const QString& taskId) const { return m_shifts.value(taskId, 0.0); }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -75,6 +84,10 @@ private:
     void findScrollArea();
     void placeTiles();
     void schedulePlace();
+    // The shift a row is moving to while a row is lifted.
+    double liftShift(int row) const;
+    // Moves the built tiles to their places and shifts (a frame of the gap's motion).
+    void moveTiles();
     TaskTile* tileFor(const QString& id);
     TaskTile::Callbacks callbacksFor(const Task& task) const;
     double estimate() const;
@@ -99,6 +112,9 @@ private:
     int m_created = 0;
     bool m_placing = false;
     bool m_placePending = false;
+    QString m_liftedId;
+    int m_liftTo = 0;
+    KeyedTransitions<double> m_shifts{[this] { moveTiles(); }};
 };
 
 }  // namespace verdanel

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QStyleHints>
 #include <QToolTip>
-#include <QVariantAnimation>
 
 namespace verdanel {
 
@@ -32,6 +31,7 @@ constexpr int kWideFrom = 840;
 constexpr double kSwipeThreshold = 0.28;
 constexpr int kSwipeSlop = 8;
 constexpr int kColourMs = 120;  // the row's background and border
+constexpr int kStepColourMs = 200;  // a step's selection colour
 
 Brightness currentBrightness() {
     return ThemeManager::instance() ? ThemeManager::instance()->brightness() : Brightness::light;
@@ -52,6 +52,7 @@ TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_check.setCurve(QEasingCurve::Linear);
     connect(&AvatarImages::instance(), &AvatarImages::loaded, this, [this] {
         if (m_model.avatar) update();
     });
@@ -72,10 +73,11 @@ void TaskTile::setInputs(const TaskTileInputs& inputs) {
         m_swipe = 0;
         m_swiping = m_pressed = false;
         m_hold.cancel();
-        if (m_check) m_check->stop();
+        m_check.jumpTo(1.0);
         m_background.reset();
         m_border.reset();
-        if (m_spring) m_spring->stop();
+        m_stepFills.retain([](const QString&) { return false; });
+        m_spring.jumpTo(0.0);
         m_draggedId.clear();
         showDropSpot(std::nullopt);
         m_model = {};
@@ -124,17 +126,15 @@ void TaskTile::rebuild() {
     TaskTileModel model = buildTaskTileModel(in, now);
     if (model == m_model && m_layout.width == width() && m_layout.title.layout) return;
     const bool sameTask = model.id == m_model.id && !m_model.id.isEmpty();
-    if (sameTask && model.done && !m_model.done && TolvaMotion::ofMs(240) > 0) {
-        if (!m_check) {
-            m_check = new QVariantAnimation(this);
-            m_check->setStartValue(0.0);
-            m_check->setEndValue(1.0);
-            connect(m_check, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        }
-        m_check->setDuration(TolvaMotion::ofMs(240));
-        m_check->start();
+    if (sameTask && model.done && !m_model.done) {
+        m_check.jumpTo(0.0);
+        m_check.animateTo(1.0, 240);
     }
     m_model = std::move(model);
+    // Steps that left forget their colour.
+    m_stepFills.retain([this](const QString& id) {
+        return std::any_of(m_model.steps.cbegin(), m_model.steps.cend(), [&id](const StepItem& s) { return s.id == id; });
+    });
     relayout();
 }
 
@@ -178,11 +178,11 @@ void TaskTile::resizeEvent(QResizeEvent* e) {
 // --- Painting ----------------------------------------------------------------------------------
 
 void TaskTile::paintEvent(QPaintEvent*) {
-    if (m_model.id.isEmpty()) return;
+    if (m_model.id.isEmpty() || m_liftedAway) return;
     QPainter p(this);
     const TolvaTokens t = TolvaTokens::of(this);
     TilePaintState s;
-    if (m_check && m_check->state() == QAbstractAnimation::Running) s.checkProgress = m_check->currentValue().toDouble();
+    if (m_check.running()) s.checkProgress = m_check.value();
     s.hoveredRegion = m_hoveredRegion;
     s.swipeOffset = m_swipe;
     if (m_model.avatar && m_model.avatar->avatarUrl)
@@ -190,6 +190,8 @@ void TaskTile::paintEvent(QPaintEvent*) {
             s.avatarPicture = AvatarImages::instance().image(*src);
     s.background = m_background.follow(tileBackground(m_model, t), kColourMs);
     s.border = m_border.follow(tileBorder(m_model, t), kColourMs);
+    for (const StepItem& step : m_model.steps)
+        s.stepFills.insert(step.id, m_stepFills.follow(step.id, step.selected ? t.selection : QColor(), kStepColourMs));
     // A dragged row stays in its place, faded; a dragged step alone fades.
     if (!m_draggedId.isEmpty()) {
         if (m_draggedId == m_model.id) p.setOpacity(0.38);
@@ -254,7 +256,7 @@ void TaskTile::mousePressEvent(QMouseEvent* e) {
     m_pressed = true;
     m_longPressed = false;
     m_swiping = false;
-    if (m_spring) m_spring->stop();
+    m_spring.jumpTo(m_swipe);  // held where it stands
     m_hold.press(m_pressGlobal);
 }
 
@@ -452,24 +454,8 @@ void TaskTile::finishSwipe() {
     const double offset = m_swipe;
     const bool past = width() > 0 && std::abs(offset) >= kSwipeThreshold * width();
     // The row always springs back: a swipe never removes it.
-    const int ms = TolvaMotion::ofMs(200);
-    if (ms > 0 && offset != 0) {
-        if (!m_spring) {
-            m_spring = new QVariantAnimation(this);
-            m_spring->setEasingCurve(QEasingCurve::OutCubic);
-            connect(m_spring, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-                m_swipe = v.toDouble();
-                update();
-            });
-        }
-        m_spring->setDuration(ms);
-        m_spring->setStartValue(offset);
-        m_spring->setEndValue(0.0);
-        m_spring->start();
-    } else {
-        m_swipe = 0;
-        update();
-    }
+    m_spring.jumpTo(offset);
+    m_spring.animateTo(0.0, 200);
     if (!past || !m_model.swipe) return;
     const Task task = m_inputs.task;
     if (offset > 0) {

@@ -13,7 +13,6 @@
 #include "ui/tasks/task_tile_layout.h"
 #include "ui/tasks/task_tile_model.h"
 
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -64,11 +63,20 @@ public:
     bool isHovered() const { return m_hover; }
     // A press (a hold, a swipe) is going on: the tile keeps its task until the release.
     bool pressActive() const { return m_pressed; }
+    // The row lifted out of the narrow drag list: its place shows empty until it is put down.
+    void setLiftedAway(bool away) {
+        if (away == m_liftedAway) return;
+        m_liftedAway = away;
+        update();
+    }
+    bool liftedAway() const { return m_liftedAway; }
     // Called (queued) when a press ends, so a list of rows may place the tile again.
     void setOnPressEnded(std::function<void()> f) { m_onPressEnded = std::move(f); }
     double swipeOffset() const { return m_swipe; }
     // The row's background painted now (its changes take 120 ms).
     QColor shownBackground() const { return m_background.value(); }
+    // A step's fill painted now (invalid: none).
+    QColor shownStepFill(const QString& stepId) const { return m_stepFills.value(stepId, QColor()); }
     // The region's box in the tile's coordinates (empty when the row does not show it now).
     Q_INVOKABLE QRect regionRect(const QString& key) const;
     QStringList regionKeys() const;
@@ -142,6 +150,7 @@ private:
     std::function<void()> m_onPressEnded;
     bool m_hover = false;
     bool m_assigning = false;
+    bool m_liftedAway = false;
     QString m_hoveredRegion;
     // Press tracking.
     QString m_pressRegion;
@@ -152,10 +161,17 @@ private:
     bool m_swiping = false;
     double m_swipe = 0;
     PressHold m_hold{[this] { longPress(); }};
-    QVariantAnimation* m_spring = nullptr;
-    // The check's fill when the task turns done, and the 120 ms change of the row's colours.
-    QVariantAnimation* m_check = nullptr;
+    // The row's way back after a swipe (it moves `m_swipe`).
+    Transition<double> m_spring{0.0, [this] {
+        m_swipe = m_spring.value();
+        update();
+    }};
+    // The check's fill when the task turns done (linear: the painter applies the curves), and the
+    // 120 ms change of the row's colours.
+    Transition<double> m_check{1.0, [this] { update(); }};
     Transition<QColor> m_background{[this] { update(); }}, m_border{[this] { update(); }};
+    // The steps' 200 ms selection colour, by step id.
+    KeyedTransitions<QColor> m_stepFills{[this] { update(); }};
     QPointer<QLineEdit> m_composer;
     // Drag and drop.
     QString m_draggedId;

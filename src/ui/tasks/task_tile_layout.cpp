@@ -480,10 +480,12 @@ void paintTaskTile(QPainter& p, const TaskTileModel& m, const TileLayout& L, con
                 p.save();
                 p.setOpacity(p.opacity() * 0.35);
             }
-            if (s.selected) {
+            const auto fill = state.stepFills.constFind(s.id);
+            const QColor stepFill = fill != state.stepFills.cend() ? *fill : s.selected ? t.selection : QColor();
+            if (stepFill.isValid() && stepFill.alpha() > 0) {
                 QPainterPath r;
                 r.addRoundedRect(ps.rect, 6, 6);
-                p.fillPath(r, t.selection);
+                p.fillPath(r, stepFill);
             }
             paintTaskCheck(p, ps.checkRect, s.done ? 1.0 : 0.0, {t.control, t.accent, t.onAccent, kLeaf});
             p.setPen(s.done ? t.inkFaint : t.inkMuted);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -77,6 +79,8 @@ struct TilePaintState {
     // Colours on their way to the model's (the 120 ms change of hover and selection).
     std::optional<QColor> background, border;
     QString fadedStep;  // the step being dragged, drawn at 35 %
+    // The steps' fills on their way to the selection's (the 200 ms change), by step id.
+    QHash<QString, QColor> stepFills;
 };
 
 void paintTaskTile(QPainter& p, const TaskTileModel& model, const TileLayout& layout, const TolvaTokens& tokens,

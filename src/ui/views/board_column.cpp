@@ -29,7 +29,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace verdanel {
@@ -648,12 +647,6 @@ BoardColumn::BoardColumn(BoardView* board) : QWidget(nullptr), m_board(board) {
     m_empty = new EmptyPlaceholder(this);
     v->addWidget(m_empty);
 
-    m_tintAnim = new QVariantAnimation(this);
-    m_tintAnim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_tintAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_tint = value.toDouble();
-        update();
-    });
 }
 
 BoardColumn::~BoardColumn() = default;
@@ -730,16 +723,7 @@ void BoardColumn::setModel(const BoardColumnModel& model, QList<TaskTileInputs> 
 void BoardColumn::setCardHover(bool hover) {
     if (hover == m_cardHover) return;
     m_cardHover = hover;
-    const int ms = TolvaMotion::ofMs(180);
-    m_tintAnim->stop();
-    if (ms > 0) {
-        m_tintAnim->setDuration(ms);
-        m_tintAnim->setStartValue(m_tint);
-        m_tintAnim->setEndValue(hover ? 1.0 : 0.0);
-        m_tintAnim->start();
-    } else {
-        m_tint = hover ? 1 : 0;
-    }
+    m_tint.animateTo(hover ? 1.0 : 0.0, 180);
     sync();
 }
 
@@ -763,9 +747,10 @@ void BoardColumn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor resting = m_model.isDone() ? withAlpha(t.panel, 0.55) : t.panel;
-    const QColor fill = lerpColor(resting, t.accentSoft, m_tint);
+    const double tint = m_tint.value();
+    const QColor fill = lerpColor(resting, t.accentSoft, tint);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    p.setPen(m_tint > 0 ? QPen(withAlpha(t.accent, m_tint), 1.5) : Qt::NoPen);
+    p.setPen(tint > 0 ? QPen(withAlpha(t.accent, tint), 1.5) : Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, kRadius, kRadius);
 }

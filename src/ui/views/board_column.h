@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "ui/kit/drag_controller.h"
+#include "ui/kit/transition.h"
 #include "ui/tasks/task_tile.h"
 #include "ui/views/board_model.h"
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace verdanel {
 
@@ -165,8 +165,7 @@ private:
     QPointer<QWidget> m_menuButton;
     QPointer<QWidget> m_clearButton;
     bool m_cardHover = false;
-    double m_tint = 0;  // 0: resting, 1: a dragged card over it
-    QVariantAnimation* m_tintAnim = nullptr;
+    Transition<double> m_tint{0.0, [this] { update(); }};  // 0: resting, 1: a dragged card over it
 };
 
 }  // namespace verdanel

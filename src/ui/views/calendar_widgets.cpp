@@ -996,6 +996,13 @@ void CalendarMobileGrid::layoutRegions() {
         m_regions << CalendarRegion{CalendarRegion::Kind::day, keys::calDay(d),
                                     QRectF((i % 7) * colW, kInitialsRow + (i / 7) * kMobileCell, colW, kMobileCell), -1, d};
     }
+    // Days no longer shown forget their look: another month's days take theirs at once.
+    const QDate first = m_regions.isEmpty() ? QDate() : m_regions.first().date;
+    const QDate last = m_regions.isEmpty() ? QDate() : m_regions.last().date;
+    m_fills.retain([&first, &last](const QString& key) {
+        const QDate d = QDate::fromString(key, Qt::ISODate);
+        return d >= first && d <= last;
+    });
 }
 
 QRect CalendarMobileGrid::regionRect(const QString& key) const {
@@ -1015,9 +1022,11 @@ void CalendarMobileGrid::paintEvent(QPaintEvent*) {
                  {Qt::AlignCenter, 1, false});
     for (const CalendarRegion& r : m_regions) {
         const QRectF cell = r.rect.adjusted(2, 2, -2, -2);
-        if (r.date == m.day) {
+        constexpr int kLookMs = 120;
+        const QColor fill = m_fills.follow(r.date.toString(Qt::ISODate), r.date == m.day ? t.selection : QColor(), kLookMs);
+        if (fill.isValid() && fill.alpha() > 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(t.selection);
+            p.setBrush(fill);
             p.drawRoundedRect(cell, 10, 10);
         }
         const bool inMonth = m.inMonth(r.date);

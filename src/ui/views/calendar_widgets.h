@@ -146,6 +146,8 @@ public:
     int heightForWidth(int w) const override;
     // A horizontal fling at `pxPerSecond` (negative: to the left) steps when faster than 250.
     static int flingStep(double pxPerSecond);
+    // A day's fill painted now (invalid: none); its look changes over 120 ms.
+    QColor shownFill(const QDate& date) const { return m_fills.value(date.toString(Qt::ISODate), QColor()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -165,6 +167,7 @@ private:
     QPointF m_lastPos;
     double m_velocity = 0;
     bool m_pressed = false, m_moved = false, m_held = false;
+    KeyedTransitions<QColor> m_fills{[this] { update(); }};
 };
 
 // The agenda: overdue tasks, the selected day and every later day with tasks, the tasks

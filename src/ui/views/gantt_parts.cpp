@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 
 #include "records/view_ref.h"
@@ -124,11 +123,7 @@ public:
     TogglePill(const QString& key, QWidget* parent) : QAbstractButton(parent) {
         setObjectName(key);
         setCursor(Qt::PointingHandCursor);
-        m_anim = new QVariantAnimation(this);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_level = v.toDouble();
-            update();
-        });
+        m_level.setCurve(QEasingCurve::Linear);
     }
     void set(bool on, const IconGlyph& icon, const QString& label) {
         const bool changed = on != m_on;
@@ -138,12 +133,7 @@ public:
         setAccessibleName(label);
         updateGeometry();
         if (changed) {
-            m_anim->stop();
-            m_anim->setDuration(TolvaMotion::ofMs(120));
-            m_anim->setStartValue(m_level);
-            m_anim->setEndValue(on ? 1.0 : 0.0);
-            if (m_anim->duration() > 0) m_anim->start();
-            else m_level = on ? 1 : 0;
+            m_level.animateTo(on ? 1.0 : 0.0, 120);
         }
         update();
     }
@@ -160,7 +150,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const TolvaTokens t = TolvaTokens::of(this);
         p.setPen(Qt::NoPen);
-        p.setBrush(faded(t.accentSoft, m_level));
+        p.setBrush(faded(t.accentSoft, m_level.value()));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         const QColor c = m_on ? t.accent : t.inkMuted;
         TolvaIcons::paint(p, QRectF(11, (height() - 16) / 2.0, 16, 16), m_icon, 16, c);
@@ -169,10 +159,9 @@ protected:
 
 private:
     bool m_on = false;
-    double m_level = 0;
+    Transition<double> m_level{0.0, [this] { update(); }};
     IconGlyph m_icon;
     QString m_label;
-    QVariantAnimation* m_anim;
 };
 
 // The narrow window's button that shows and hides the label column.

@@ -21,7 +21,6 @@ class QPainter;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace verdanel {

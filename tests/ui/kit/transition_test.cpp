@@ -135,3 +135,23 @@ TEST(Transition, APaintFollowsItsTargetAndAFirstLookIsNotAnimated) {
     clock.advance(100);
     EXPECT_EQ(fill.follow(Qt::blue, 200), QColor(Qt::blue));
 }
+
+TEST(Transition, ACurveOtherThanEaseOutIsFollowed) {
+    // Widgets that apply their own curves (the check, a toast's slide) run linear; a cross-fade
+    // runs in and out.
+    const std::pair<QEasingCurve::Type, double> curves[] = {
+        {QEasingCurve::Linear, 0.5}, {QEasingCurve::InOutCubic, 0.5}, {QEasingCurve::OutCubic, eased(0.5)}};
+    for (const auto& [curve, half] : curves) {
+        SCOPED_TRACE(int(curve));
+        FakeAnimationClock clock;
+        Transition<double> t(0.0);
+        t.setCurve(curve);
+        t.animateTo(1.0, 240);
+        clock.advance(60);
+        EXPECT_NEAR(t.value(), QEasingCurve(curve).valueForProgress(0.25), 1e-9);
+        clock.advance(60);
+        EXPECT_NEAR(t.value(), half, 1e-9);
+        clock.advance(120);
+        EXPECT_DOUBLE_EQ(t.value(), 1.0);
+    }
+}

@@ -445,3 +445,30 @@ TEST_F(NavPanelTest, RowsAndCardsChangeTheirColoursOverTime) {
     clock.advance(20);
     EXPECT_EQ(trabajo->fill(), t.selection);
 }
+
+TEST_F(NavPanelTest, TheIslandCardReachesANewHeightOver180Ms) {
+    auto* garden = findByKey<GardenNavCard>(panel, keys::navGarden());
+    ASSERT_TRUE(garden);
+    EXPECT_EQ(garden->height(), 168);
+    {
+        FakeAnimationClock clock;
+        garden->setCardHeight(208);
+        EXPECT_EQ(garden->cardHeight(), 208);  // the end state at once
+        EXPECT_EQ(garden->height(), 168);
+        clock.advance(90);
+        const int half = garden->height();
+        EXPECT_GT(half, 168);
+        EXPECT_LT(half, 208);
+        // Back mid-way: it turns from where it stands, no jump to either end.
+        garden->setCardHeight(168);
+        EXPECT_EQ(garden->height(), half);
+        clock.advance(90);
+        EXPECT_LT(garden->height(), half);
+        EXPECT_GT(garden->height(), 168);
+        clock.advance(90);
+        EXPECT_EQ(garden->height(), 168);
+    }
+    // Reduced motion: the new height at once.
+    garden->setCardHeight(200);
+    EXPECT_EQ(garden->height(), 200);
+}

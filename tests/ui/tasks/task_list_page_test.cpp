@@ -372,6 +372,61 @@ TEST_F(TaskListPageTest, TheLiftedRowRisesOnARaisedSurfaceAndFollowsThePointer) 
     EXPECT_FALSE(findByKey<LiftedRow>(page, keys::liftedRow()));
 }
 
+TEST_F(TaskListPageTest, TheOtherRowsOpenAGapWhereTheLiftedRowWouldLand) {
+    FakeAnimationClock motion;
+    for (const char* title : {"Uno", "Dos", "Tres", "Cuatro"}) add(QString::fromUtf8(title));
+    window->resize(420, 780);
+    open(ListViewRef{inbox});
+    ASSERT_TRUE(page->model().dragList);
+    const QStringList order = page->model().visibleOrder;
+    ASSERT_EQ(order.size(), 4);
+    TaskTile* tile = tileOf(order[0]);
+    TaskTile* second = tileOf(order[1]);
+    TaskTile* third = tileOf(order[2]);
+    ASSERT_TRUE(tile && second && third);
+    const int secondHome = second->y(), thirdHome = third->y();
+    const int step = secondHome - tile->y();
+    const QPoint at = tile->mapToGlobal(tile->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &press);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+    ASSERT_TRUE(findByKey<LiftedRow>(page, keys::liftedRow()));
+    EXPECT_TRUE(tile->liftedAway()) << "its place shows empty";
+    const auto moveTo = [&](QPoint global) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(tile->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tile, &move);
+    };
+    // Down past the next two rows: they slide up over 200 ms, the gap opens below them.
+    moveTo(at + QPoint(0, 2 * step + step / 4));
+    EXPECT_EQ(second->y(), secondHome) << "the move starts from where the row stands";
+    motion.advance(100);
+    EXPECT_LT(second->y(), secondHome);
+    EXPECT_GT(second->y(), secondHome - step);
+    motion.advance(100);
+    EXPECT_EQ(second->y(), secondHome - step);
+    EXPECT_EQ(third->y(), thirdHome - step);
+    // Back up half way through: the third row turns back from where it stands.
+    moveTo(at + QPoint(0, step + step / 4));
+    motion.advance(100);
+    EXPECT_GT(third->y(), thirdHome - step);
+    EXPECT_LT(third->y(), thirdHome);
+    EXPECT_EQ(second->y(), secondHome - step);
+    motion.settle();
+    EXPECT_EQ(third->y(), thirdHome);
+
+    // Put down where it was lifted: every row is back at its place at once.
+    moveTo(at);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(tile->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &release);
+    flushEvents();
+    EXPECT_FALSE(tile->liftedAway());
+    EXPECT_EQ(second->y(), secondHome);
+    EXPECT_EQ(page->model().visibleOrder, order);
+}
+
 TEST_F(TaskListPageTest, ARefreshDuringANarrowHoldKeepsThePressedTaskOnItsTile) {
     // The write of a swipe on another row lands while a row is held: rows above it leave and the
     // rows shift, but the held row keeps its task and its press, and the hold selects it.

@@ -530,3 +530,47 @@ TEST_F(TaskTileTest, TheRowsColoursMoveOverTime) {
     tile->grab();
     EXPECT_EQ(tile->shownBackground(), from);
 }
+
+TEST_F(TaskTileTest, AStepsSelectionColourComesOver200Ms) {
+    const Task parent = add(QStringLiteral("Huerto"));
+    ASSERT_TRUE(controller->addSubtask(parent, QStringLiteral("Comprar semillas")).has_value());
+    TaskTile* tile = tileOf(reread(parent));
+    tile->state().expanded = true;
+    tile->rebuild();
+    fit(tile);
+    const QString step = controller->subtasks(parent.id).value(0).id;
+    ASSERT_FALSE(step.isEmpty());
+    const QColor selection = TolvaTokens::of(tile).selection;
+    const auto select = [&](bool on) {
+        TaskTileInputs in = tile->inputs();
+        in.selectedIds = on ? QList<QString>{step} : QList<QString>{};
+        tile->setInputs(in);
+        tile->grab();
+    };
+    const auto alpha = [&] {
+        const QColor c = tile->shownStepFill(step);
+        return c.isValid() ? c.alpha() : 0;  // invalid: no fill
+    };
+    tile->grab();
+    EXPECT_EQ(alpha(), 0);
+    {
+        FakeAnimationClock clock;
+        select(true);
+        EXPECT_EQ(alpha(), 0);
+        clock.advance(100);
+        const QColor half = tile->shownStepFill(step);
+        EXPECT_GT(alpha(), 0);
+        EXPECT_LT(alpha(), selection.alpha());
+        // Unselected mid-way: it fades back from what it shows.
+        select(false);
+        EXPECT_EQ(tile->shownStepFill(step), half);
+        clock.advance(200);
+        EXPECT_EQ(alpha(), 0);
+        select(true);
+        clock.advance(200);
+        EXPECT_EQ(tile->shownStepFill(step), selection);
+    }
+    // Reduced motion: the end at once.
+    select(false);
+    EXPECT_EQ(alpha(), 0);
+}

@@ -363,3 +363,41 @@ TEST_F(CalendarViewTest, ACellsLookChangesIn120Ms) {
     motion.advance(60);
     EXPECT_EQ(c->fill(), TolvaTokens::of(c).panelHigh);
 }
+
+TEST_F(CalendarViewTest, TheNarrowGridsSelectedDayMovesIn120Ms) {
+    window->resize(700, 860);
+    CalendarView* v = open();
+    ASSERT_NE(v, nullptr);
+    auto* grid = findByKey<CalendarMobileGrid>(page, keys::calMobileGrid());
+    ASSERT_NE(grid, nullptr);
+    const QDate before = v->day(), after(2026, 3, 25);
+    ASSERT_NE(before, after);
+    const QColor selection = TolvaTokens::of(grid).selection;
+    const auto alpha = [grid](const QDate& d) {
+        const QColor c = grid->shownFill(d);
+        return c.isValid() ? c.alpha() : 0;  // invalid: no fill
+    };
+    {
+        FakeAnimationClock motion;
+        grid->grab();
+        EXPECT_EQ(grid->shownFill(before), selection);
+        ASSERT_TRUE(clickRegion(grid, keys::calDay(after)));
+        flushEvents();
+        ASSERT_EQ(v->day(), after);  // the state at once; only the look moves
+        grid->grab();
+        motion.advance(60);
+        EXPECT_GT(alpha(after), 0);
+        EXPECT_NE(grid->shownFill(after), selection);
+        EXPECT_LT(alpha(before), selection.alpha());
+        EXPECT_GT(alpha(before), 0);
+        motion.advance(60);
+        EXPECT_EQ(grid->shownFill(after), selection);
+        EXPECT_EQ(alpha(before), 0);
+    }
+    // Reduced motion: the new day's look at once.
+    ASSERT_TRUE(clickRegion(grid, keys::calDay(before)));
+    flushEvents();
+    grid->grab();
+    EXPECT_EQ(grid->shownFill(before), selection);
+    EXPECT_EQ(alpha(after), 0);
+}
