@@ -99,7 +99,7 @@ PeriodKind kindOf(const benchmark::State& state) { return state.range(1) ? Perio
 void BM_SummaryRead(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     const ProgressPeriod period = ProgressPeriod::current(kindOf(state), dates::Now(f.clock));
-    for (auto _ : state) benchmark::DoNotOptimize(ProgressStatsTab::read(*f.controller, period).completedAt.size());
+    for (auto _ : state) benchmark::DoNotOptimize(ProgressStatsTab::read(*f.controller, period).completed.until());
 }
 BENCHMARK(BM_SummaryRead)->ArgsProduct({{10000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace verdanel {
@@ -33,6 +34,7 @@ std::optional<QDate> doneLogDay(const HabitLog& log) {
 }
 
 constexpr qint64 kDayMs = 86400LL * 1000;
+constexpr qint64 kEpochJulianDay = 2440588;  // 1970-01-01
 constexpr int kNoOffset = std::numeric_limits<int>::min();
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -41,18 +43,52 @@ int localOffsetAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).offsetF
 
 }  // namespace
 
-QDate GameDayReader::operator()(const QDateTime& at) {
+QDate GameDayReader::operator()(const QDateTime& at) { return (*this)(at.toMSecsSinceEpoch()); }
+
+QDate GameDayReader::operator()(qint64 msSinceEpoch) {
     // The game day is the local date four hours before the instant.
-    const qint64 ms = at.toMSecsSinceEpoch() - 4LL * 3600 * 1000;
+    const qint64 ms = msSinceEpoch - 4LL * 3600 * 1000;
     const qint64 day = floorDiv(ms, kDayMs);
-    auto it = m_offsetOfDay.constFind(day);
-    if (it == m_offsetOfDay.cend()) {
-        const int first = localOffsetAt(day * kDayMs);
-        const int last = localOffsetAt((day + 1) * kDayMs - 1);
-        it = m_offsetOfDay.insert(day, first == last ? first : kNoOffset);
+    if (day != m_lastDay) {
+        auto it = m_offsetOfDay.constFind(day);
+        if (it == m_offsetOfDay.cend()) {
+            const int first = localOffsetAt(day * kDayMs);
+            const int last = localOffsetAt((day + 1) * kDayMs - 1);
+            it = m_offsetOfDay.insert(day, first == last ? first : kNoOffset);
+        }
+        m_lastDay = day;
+        m_lastOffset = *it;
     }
-    if (*it == kNoOffset) return habitGameDay(at);
-    return QDate(1970, 1, 1).addDays(floorDiv(ms + qint64(*it) * 1000, kDayMs));
+    if (m_lastOffset == kNoOffset) return habitGameDay(QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC));
+    return QDate::fromJulianDay(kEpochJulianDay + floorDiv(ms + qint64(m_lastOffset) * 1000, kDayMs));
+}
+
+CompletionDays::CompletionDays(const QDate& from, const QDate& until)
+    : m_from(from), m_counts(from.isValid() && until > from ? from.daysTo(until) : 0, 0) {}
+
+CompletionDays CompletionDays::of(const QList<QDateTime>& instants) {
+    QList<QDate> days;
+    days.reserve(instants.size());
+    GameDayReader gameDay;
+    for (const QDateTime& at : instants)
+        if (at.isValid()) days.append(gameDay(at));
+    if (days.isEmpty()) return {};
+    const auto [first, last] = std::minmax_element(days.cbegin(), days.cend());
+    CompletionDays out(*first, last->addDays(1));
+    for (const QDate& day : std::as_const(days)) out.add(day);
+    return out;
+}
+
+void CompletionDays::add(const QDate& day, int n) {
+    if (!day.isValid() || !m_from.isValid()) return;
+    const qint64 i = m_from.daysTo(day);
+    if (i >= 0 && i < m_counts.size()) m_counts[i] += n;
+}
+
+int CompletionDays::on(const QDate& day) const {
+    if (!day.isValid() || !m_from.isValid()) return 0;
+    const qint64 i = m_from.daysTo(day);
+    return i >= 0 && i < m_counts.size() ? m_counts[i] : 0;
 }
 
 std::pair<QDateTime, QDateTime> completionWindow(const QDate& from, const QDate& until) {
@@ -133,6 +169,14 @@ ProgressStats computeProgressStatsByHabit(const QList<QDateTime>& completedAt, c
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards, StatsParts parts) {
+    return computeProgressStatsByHabit(CompletionDays::of(completedAt), habitLogs, habits, days, now, period, projects,
+                                       rewards, parts);
+}
+
+ProgressStats computeProgressStatsByHabit(const CompletionDays& completed, const HabitLogsByHabit& habitLogs,
+                                   const QList<Habit>& habits, std::optional<int> days, dates::Now now,
+                                   const ProgressPeriod& period, const QList<TaskList>& projects,
+                                   const QList<Reward>& rewards, StatsParts parts) {
     const QDate limit = days ? period.start().addDays(*days) : period.end();
     const auto counts = [&](const QDate& day) { return period.contains(day) && day < limit; };
 
@@ -140,14 +184,13 @@ ProgressStats computeProgressStatsByHabit(const QList<QDateTime>& completedAt, c
     stats.taskBuckets = QList<int>(period.bucketCount(), 0);
     stats.habitBuckets = QList<int>(period.bucketCount(), 0);
 
-    GameDayReader gameDay;
-    for (const QDateTime& at : completedAt) {
-        if (!at.isValid()) continue;
-        const QDate day = gameDay(at);
-        if (!counts(day)) continue;
-        ++stats.tasksDone;
-        ++stats.taskBuckets[period.bucketOf(day)];
-        ++stats.weekday[day.dayOfWeek() - 1];
+    const QDate taskEnd = std::min(limit, period.end());
+    for (QDate day = period.start(); day < taskEnd; day = day.addDays(1)) {
+        const int n = completed.on(day);
+        if (n == 0) continue;
+        stats.tasksDone += n;
+        stats.taskBuckets[period.bucketOf(day)] += n;
+        stats.weekday[day.dayOfWeek() - 1] += n;
     }
 
     for (const TaskList& project : projects) {
@@ -211,14 +254,15 @@ QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const 
 
 QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
                                        const ProgressPeriod& period) {
+    return buildHeatmapByHabit(CompletionDays::of(completedAt), habitLogs, period);
+}
+
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const CompletionDays& completed, const HabitLogsByHabit& habitLogs,
+                                       const ProgressPeriod& period) {
     const QDate firstMonday = habitWeekMonday(period.start());
     const QDate lastMonday = habitWeekMonday(period.end().addDays(-1));
     const int weeks = static_cast<int>(firstMonday.daysTo(lastMonday) / 7) + 1;
 
-    QHash<qint64, int> tasksByDay;  // by Julian day
-    GameDayReader gameDay;
-    for (const QDateTime& at : completedAt)
-        if (at.isValid()) ++tasksByDay[gameDay(at).toJulianDay()];
     QHash<QString, int> habitsByDay;
     for (const QList<HabitLog>& logs : habitLogs) {
         for (const HabitLog& log : logs) {
@@ -236,7 +280,7 @@ QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<QDateTime>& completedA
         for (int i = 0; i < 7; ++i) {
             const QDate day = firstMonday.addDays(7LL * w + i);
             const QString key = habitDayKey(day);
-            row.append({day, tasksByDay.value(day.toJulianDay()), habitsByDay.value(key)});
+            row.append({day, completed.on(day), habitsByDay.value(key)});
         }
         grid.append(row);
     }

@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -65,9 +66,33 @@ private:
 class GameDayReader {
 public:
     QDate operator()(const QDateTime& at);
+    // The same for an instant in milliseconds since the epoch.
+    QDate operator()(qint64 msSinceEpoch);
 
 private:
     QHash<qint64, int> m_offsetOfDay;  // UTC day number -> offset in seconds, kNoOffset while it changes
+    qint64 m_lastDay = std::numeric_limits<qint64>::min();  // the day looked up last, and its offset
+    int m_lastOffset = 0;
+};
+
+// Completed tasks counted by the game day of their completion, over the days [from, until) they
+// were counted for; any other day reads as none.
+class CompletionDays {
+public:
+    CompletionDays() = default;
+    CompletionDays(const QDate& from, const QDate& until);
+    // Every instant on its game day (GameDayReader), the days spanning all of them.
+    static CompletionDays of(const QList<QDateTime>& instants);
+
+    // One more on the day; a day outside [from, until) is not kept.
+    void add(const QDate& day, int n = 1);
+    int on(const QDate& day) const;
+    QDate from() const { return m_from; }
+    QDate until() const { return m_from.addDays(m_counts.size()); }
+
+private:
+    QDate m_from;
+    QList<int> m_counts;  // by day from m_from
 };
 
 // The instants that hold every completion whose game day lies in [from, until): a day wider on
@@ -118,6 +143,11 @@ ProgressStats computeProgressStatsByHabit(const QList<QDateTime>& completedAt, c
                                    const QList<Habit>& habits, std::optional<int> days, dates::Now now,
                                    const ProgressPeriod& period, const QList<TaskList>& projects,
                                    const QList<Reward>& rewards, StatsParts parts = StatsParts::all);
+// The same over completions already counted by game day.
+ProgressStats computeProgressStatsByHabit(const CompletionDays& completed, const HabitLogsByHabit& habitLogs,
+                                   const QList<Habit>& habits, std::optional<int> days, dates::Now now,
+                                   const ProgressPeriod& period, const QList<TaskList>& projects,
+                                   const QList<Reward>& rewards, StatsParts parts = StatsParts::all);
 
 // Which counts a heat level adds up: level({.tasks = true, .habits = false}).
 struct HeatLayers {
@@ -139,6 +169,8 @@ struct HeatmapCell {
 QList<QList<HeatmapCell>> buildHeatmap(const QList<Task>& completedTasks, const QList<HabitLog>& habitLogs,
                                        const ProgressPeriod& period);
 QList<QList<HeatmapCell>> buildHeatmapByHabit(const QList<QDateTime>& completedAt, const HabitLogsByHabit& habitLogs,
+                                       const ProgressPeriod& period);
+QList<QList<HeatmapCell>> buildHeatmapByHabit(const CompletionDays& completed, const HabitLogsByHabit& habitLogs,
                                        const ProgressPeriod& period);
 
 }  // namespace verdanel

@@ -188,6 +188,9 @@ public:
     // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
     // same order; a completion time that does not parse is left out.
     QList<TaskCompletion> completionTimes(const QString& since, const QString& until);
+    // The same completion times in milliseconds since the epoch, in no particular order, leaving
+    // out the tasks of `except`: all that counting completions by day needs.
+    QList<qint64> completionMs(const QString& since, const QString& until, const QSet<QString>& except = {});
     // The top-level tasks of one list completed since an instant, newest first.
     QList<Task> completedTasksOf(const QString& listId, const QString& since, const QString& todayIso);
     SeriesStats seriesStats(const QString& seriesId);

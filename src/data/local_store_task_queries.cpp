@@ -376,6 +376,20 @@ QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QS
     return out;
 }
 
+QList<qint64> LocalStore::completionMs(const QString& since, const QString& until, const QSet<QString>& except) {
+    auto s = _db->prepare(
+        u"SELECT t.completed_at, t.id FROM tasks t JOIN lists l ON l.id = t.list_id"
+        u" WHERE t.parent_id IS NULL AND t.completed_at >= ?1 AND t.completed_at < ?2"_s);
+    s.bind(1, since);
+    s.bind(2, until);
+    QList<qint64> out;
+    while (s.step()) {
+        if (!except.isEmpty() && except.contains(s.text(1))) continue;
+        if (const auto ms = parseIsoInstantMsUtf8(s.utf8(0))) out.append(*ms);
+    }
+    return out;
+}
+
 QList<Task> LocalStore::completedTasksOf(const QString& listId, const QString& since, const QString& todayIso) {
     auto s = _db->prepare(taskQuery(u"t.list_id = ?3 AND t.parent_id IS NULL AND t.completed_at >= ?2"_s,
                                      u"t.completed_at DESC"_s, Form::perRow));

@@ -35,10 +35,16 @@ bool readDigits(const Text& text, qsizetype from, qsizetype count, int& out) {
     return true;
 }
 
+// The parts of an instant in the form the app and the server write.
+struct CanonicalInstant {
+    QDate date;
+    int h = 0, mi = 0, s = 0, ms = 0;
+};
+
 // The form the app and the server write, "yyyy-MM-ddTHH:mm:ss[.f...]Z", read without a regular
 // expression: timestamps are read for every row of a task list. nullopt means "not this form".
 template <typename Text>
-std::optional<QDateTime> parseCanonicalInstant(const Text& text) {
+std::optional<CanonicalInstant> readCanonicalInstant(const Text& text) {
     const qsizetype n = text.size();
     if (n < 20 || unitAt(text, n - 1) != u'Z') return std::nullopt;
     const auto digits = [&text](qsizetype from, qsizetype count, int& out) {
@@ -60,7 +66,14 @@ std::optional<QDateTime> parseCanonicalInstant(const Text& text) {
     }
     const QDate date(y, mo, d);
     if (!date.isValid() || h > 23 || mi > 59 || s > 59) return std::nullopt;
-    return QDateTime(date, QTime(h, mi, s, ms), Qt::UTC);
+    return CanonicalInstant{date, h, mi, s, ms};
+}
+
+template <typename Text>
+std::optional<QDateTime> parseCanonicalInstant(const Text& text) {
+    const auto i = readCanonicalInstant(text);
+    if (!i) return std::nullopt;
+    return QDateTime(i->date, QTime(i->h, i->mi, i->s, i->ms), Qt::UTC);
 }
 
 template <typename Text>
@@ -128,5 +141,16 @@ std::optional<QDateTime> parseIsoInstantUtf8(QByteArrayView utf8) {
 }
 
 std::optional<QDate> parseDatePartUtf8(QByteArrayView utf8) { return readDatePart(utf8); }
+
+std::optional<qint64> parseIsoInstantMsUtf8(QByteArrayView utf8) {
+    if (const auto i = readCanonicalInstant(utf8)) {
+        constexpr qint64 kEpochJulianDay = 2440588;  // 1970-01-01
+        return (i->date.toJulianDay() - kEpochJulianDay) * 86400000LL +
+               ((i->h * 60LL + i->mi) * 60 + i->s) * 1000 + i->ms;
+    }
+    const auto at = parseIsoInstant(QString::fromUtf8(utf8));
+    if (!at) return std::nullopt;
+    return at->toMSecsSinceEpoch();
+}
 
 }  // namespace verdanel

@@ -57,5 +57,8 @@ std::optional<QDate> parseDatePart(const QString& text);
 // forms into a QString first; they read every text as its QString form reads.
 std::optional<QDateTime> parseIsoInstantUtf8(QByteArrayView utf8);
 std::optional<QDate> parseDatePartUtf8(QByteArrayView utf8);
+// parseIsoInstantUtf8's instant as milliseconds since the epoch, without a QDateTime for the
+// form we write.
+std::optional<qint64> parseIsoInstantMsUtf8(QByteArrayView utf8);
 
 }  // namespace verdanel

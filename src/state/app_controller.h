@@ -2,6 +2,7 @@
 
 #include "core/daylight.h"
 #include "core/imported.h"
+#include "core/progress.h"
 #include "data/api_client.h"
 #include "records/account.h"
 #include "records/garden_records.h"
@@ -414,6 +415,8 @@ public:
                         const std::optional<QDateTime>& until = std::nullopt);
     // The completion times of history(since, until), without the rest of the tasks.
     QList<TaskCompletion> completionTimes(const QDateTime& since, const QDateTime& until);
+    // Those completions counted by game day, for the days [from, until).
+    CompletionDays completionDays(const QDate& from, const QDate& until);
     QList<Task> plainTasks();
     // (0, absent) for a task outside any series.
     SeriesStats seriesStats(const Task& task);

@@ -86,6 +86,15 @@ QList<TaskCompletion> AppController::completionTimes(const QDateTime& since, con
     return out;
 }
 
+CompletionDays AppController::completionDays(const QDate& from, const QDate& until) {
+    CompletionDays out(from, until);
+    if (!_store) return out;
+    const auto [since, before] = completionWindow(from, until);
+    GameDayReader gameDay;
+    for (const qint64 ms : _store->completionMs(isoUtc(since), isoUtc(before), _pendingDeletes)) out.add(gameDay(ms));
+    return out;
+}
+
 QList<Task> AppController::plainTasks() {
     return _store ? _store->plainTasks() : QList<Task>{};
 }

@@ -1140,7 +1140,7 @@ TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
 
 // A bounded history reads the top-level tasks completed in [since, until) of existing lists,
 // newest first, through the index of top-level tasks by completion time; its completion times
-// alone are the same rows.
+// alone (as instants or as milliseconds, without the tasks set aside) are the same rows.
 TEST_F(QueryTest, BoundedHistoryReadsItsSpanThroughTheCompletionIndex) {
     list("L");
     task("open", "L");
@@ -1164,13 +1164,24 @@ TEST_F(QueryTest, BoundedHistoryReadsItsSpanThroughTheCompletionIndex) {
     for (const TaskCompletion& c : store->completionTimes(since, until)) times << c.id + " " + isoUtc(c.at);
     EXPECT_EQ(times, (QStringList{"last 2025-03-09T23:59:59.999Z", "offset 2025-03-04T23:30:00.000Z",
                                   "first 2025-03-03T00:00:00.000Z"}));
+    const auto msOf = [&](const QSet<QString>& except) {
+        QStringList out;
+        for (const qint64 ms : store->completionMs(since, until, except))
+            out << isoUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(msOf({}), (QStringList{"2025-03-03T00:00:00.000Z", "2025-03-04T23:30:00.000Z",
+                                     "2025-03-09T23:59:59.999Z"}));
+    EXPECT_EQ(msOf({"offset", "nadie"}), (QStringList{"2025-03-03T00:00:00.000Z", "2025-03-09T23:59:59.999Z"}));
 
     const QList<Plan> plans = taskPlans(store->database(), [&] {
         store->completedTasks(since, kToday, until);
         store->completionTimes(since, until);
+        store->completionMs(since, until);
     });
-    ASSERT_GE(plans.size(), 2);
-    for (const Plan& p : {plans.first(), plans.last()}) {
+    ASSERT_GE(plans.size(), 3);
+    for (const Plan& p : {plans.first(), plans[plans.size() - 2], plans.last()}) {
         SCOPED_TRACE(p.sql.toStdString());
         EXPECT_TRUE(p.plan.contains(QRegularExpression("SEARCH t USING (COVERING )?INDEX tasks_parent_done")))
             << p.plan.toStdString();

@@ -96,7 +96,8 @@ TEST(TaskReader, BuildsTheSameTaskAsTheRowReader) {
     }
 }
 
-// The byte readers for the database's UTF-8 agree with the QString readers on every text.
+// The byte readers for the database's UTF-8 (and the one giving milliseconds) agree with the
+// QString readers on every text.
 TEST(TaskReader, Utf8DateAndInstantReadersAgreeWithTheTextReaders) {
     const char* const texts[] = {
         "2025-03-04T05:06:07.123Z", "2025-03-04T05:06:07Z", "2025-03-04T05:06:07.1Z", "2025-03-04T05:06:07.123456Z",
@@ -104,11 +105,15 @@ TEST(TaskReader, Utf8DateAndInstantReadersAgreeWithTheTextReaders) {
         "2025-02-30T00:00:00Z", "2025-03-04T25:00:00Z", "2025-03-04T05:06:07.Z", "2025-03-04T05:06:07.1234567890Z",
         "2025-3-04", "2025-03-04x", "2025/03/04", "", "ayer", " 2025-03-04 ", "２０２５-03-04",
         "2025-03-04T05:06:07.123Ž", "2025-03-04Tñ", "2025-03-04 10:00", "0000-01-01T00:00:00Z",
+        "1969-12-31T23:59:59.999Z", "0001-01-01T00:00:00Z", "9999-12-31T23:59:59.999Z",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const QString s = QString::fromUtf8(text);
-        EXPECT_EQ(parseIsoInstantUtf8(QByteArrayView(text)), parseIsoInstant(s));
+        const auto instant = parseIsoInstant(s);
+        EXPECT_EQ(parseIsoInstantUtf8(QByteArrayView(text)), instant);
+        EXPECT_EQ(parseIsoInstantMsUtf8(QByteArrayView(text)),
+                  instant ? std::optional<qint64>(instant->toMSecsSinceEpoch()) : std::nullopt);
         EXPECT_EQ(parseDatePartUtf8(QByteArrayView(text)), parseDatePart(s));
     }
 }

@@ -235,10 +235,8 @@ const DoneByDay& PeriodNavigator::done(dates::Now now) {
 }
 
 DoneByDay PeriodNavigator::readDone(AppController& c, const std::pair<QDate, QDate>& days) {
-    const auto [since, until] = completionWindow(days.first, days.second);
-    QList<QDateTime> completions;
-    for (const TaskCompletion& t : c.completionTimes(since, until)) completions.append(t.at);
-    return PeriodStripModel::countDone(completions, c.store()->habitLogsByHabit(), days.first, days.second);
+    return PeriodStripModel::countDone(c.completionDays(days.first, days.second), c.store()->habitLogsByHabit(),
+                                       days.first, days.second);
 }
 
 }  // namespace verdanel

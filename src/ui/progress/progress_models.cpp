@@ -102,20 +102,25 @@ std::pair<QDate, QDate> PeriodStripModel::countedDays(PeriodKind kind, dates::No
 
 DoneByDay PeriodStripModel::countDone(const QList<QDateTime>& completions, const HabitLogsByHabit& logs,
                                       const QDate& from, const QDate& until) {
-    DoneByDay done;
-    const auto add = [&](const QDate& d) {
-        if (d.isValid() && d >= from && d < until) ++done[d];
-    };
-    GameDayReader gameDay;
-    for (const QDateTime& at : completions) {
-        if (at.isValid()) add(gameDay(at));
-    }
+    return countDone(CompletionDays::of(completions), logs, from, until);
+}
+
+DoneByDay PeriodStripModel::countDone(const CompletionDays& completions, const HabitLogsByHabit& logs,
+                                      const QDate& from, const QDate& until) {
+    // Counted by day first, then kept as a table of the days with any.
+    CompletionDays counts(from, until);
+    for (QDate d = std::max(from, completions.from()); d < std::min(until, completions.until()); d = d.addDays(1))
+        counts.add(d, completions.on(d));
     for (const QList<HabitLog>& ofHabit : logs) {
         for (const HabitLog& log : ofHabit) {
-            if (log.periodKey.size() != 10 || log.status != u"done"_s) continue;
+            if (log.periodKey.size() != 10 || !log.isDone()) continue;
             // A key that rolls over (2026-02-30) is not a date of its own.
-            if (const auto at = parseIsoDate(log.periodKey)) add(*at);
+            if (const auto at = parseIsoDate(log.periodKey)) counts.add(*at);
         }
+    }
+    DoneByDay done;
+    for (QDate d = from; d < until; d = d.addDays(1)) {
+        if (const int n = counts.on(d)) done.insert(d, n);
     }
     return done;
 }
@@ -276,9 +281,9 @@ int SummaryModel::kpiColumns(int cardCount, int innerWidth) { return innerWidth 
 SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& period, HeatFilter filter,
                                  dates::Now now) {
     SummaryModel m;
-    m.stats = computeProgressStatsByHabit(in.completedAt, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
+    m.stats = computeProgressStatsByHabit(in.completed, in.logs, in.habits, std::nullopt, now, period, in.projects, in.rewards);
     const std::optional<int> days = period.isCurrent(now) ? std::optional<int>(period.livedDays(now)) : std::nullopt;
-    m.before = computeProgressStatsByHabit(in.completedAt, in.logs, in.habits, days, now, period.shift(-1), in.projects,
+    m.before = computeProgressStatsByHabit(in.completed, in.logs, in.habits, days, now, period.shift(-1), in.projects,
                                     in.rewards, StatsParts::counts);
 
     const QString before = previousLabel(period.kind());
@@ -313,7 +318,7 @@ SummaryModel SummaryModel::build(const SummaryInputs& in, const ProgressPeriod& 
     m.showHeatmap = period.kind() != PeriodKind::week;
     if (m.showHeatmap) {
         const HeatLayers layers{filter != HeatFilter::habits, filter != HeatFilter::tasks};
-        m.heatmap = HeatmapModel::build(buildHeatmapByHabit(in.completedAt, in.logs, period), period, layers, now);
+        m.heatmap = HeatmapModel::build(buildHeatmapByHabit(in.completed, in.logs, period), period, layers, now);
         m.weekday = WeekdayChartModel::build(s.weekday);
     }
     for (const HabitStatRow& row : s.rows) {

@@ -66,6 +66,9 @@ struct PeriodStripModel {
     // the days kept.
     static DoneByDay countDone(const QList<QDateTime>& completions, const HabitLogsByHabit& logs, const QDate& from,
                                const QDate& until);
+    // The same over completions already counted by game day.
+    static DoneByDay countDone(const CompletionDays& completions, const HabitLogsByHabit& logs, const QDate& from,
+                               const QDate& until);
     // The days the strip of that kind counts: [first column's start, current period's end).
     static std::pair<QDate, QDate> countedDays(PeriodKind kind, dates::Now now = {});
     // 12 for weeks and months, 5 for years.
@@ -159,7 +162,7 @@ struct WeekdayChartModel {
 enum class HeatFilter { all = 0, tasks = 1, habits = 2 };
 
 struct SummaryInputs {
-    QList<QDateTime> completedAt;  // when each completed top-level task was done
+    CompletionDays completed;  // completed top-level tasks by game day (SummaryModel::countedDays)
     HabitLogsByHabit logs;  // every habit log
     QList<Habit> habits;   // archived ones included
     QList<TaskList> projects;

@@ -226,10 +226,7 @@ bool ProgressStatsTab::eventFilter(QObject* o, QEvent* e) {
 SummaryInputs ProgressStatsTab::read(AppController& c, const ProgressPeriod& period) {
     SummaryInputs in;
     const auto [first, until] = SummaryModel::countedDays(period);
-    const auto [since, before] = completionWindow(first, until);
-    const QList<TaskCompletion> done = c.completionTimes(since, before);
-    in.completedAt.reserve(done.size());
-    for (const TaskCompletion& t : done) in.completedAt.append(t.at);
+    in.completed = c.completionDays(first, until);
     in.logs = c.store()->habitLogsByHabit();
     in.projects = c.harvestedProjects();  // the only ones the summary counts
     in.habits = c.store()->habits(true);

@@ -166,8 +166,9 @@ TEST(SummaryModel, EmptyStoreCards) {
 TEST(SummaryModel, ChangeAgainstThePeriodBefore) {
     // Last week (finished): 5 tasks against 3 in the whole week before.
     SummaryInputs in;
-    in.completedAt = completionInstants(doneOn({{2026, 3, 2}, {2026, 3, 3}, {2026, 3, 4}, {2026, 3, 7},
-                                                {2026, 3, 8}, {2026, 2, 23}, {2026, 2, 26}, {2026, 3, 1}}));
+    QList<QDateTime> done = completionInstants(doneOn({{2026, 3, 2}, {2026, 3, 3}, {2026, 3, 4}, {2026, 3, 7},
+                                                       {2026, 3, 8}, {2026, 2, 23}, {2026, 2, 26}, {2026, 3, 1}}));
+    in.completed = CompletionDays::of(done);
     SummaryModel m = SummaryModel::build(in, week(2026, 3, 2), HeatFilter::all, kNow);
     EXPECT_EQ(m.cards[0].change, u"▲ 2 vs anterior"_s);
     EXPECT_EQ(m.cards[0].changeInk, Ink::accent);
@@ -179,7 +180,8 @@ TEST(SummaryModel, ChangeAgainstThePeriodBefore) {
     EXPECT_EQ(m.cards[0].change, u"▲ 3 vs anterior"_s);
 
     // On Wednesday of the current week, last week counts only Monday to Wednesday (3 tasks).
-    in.completedAt.append(completionInstants(doneOn({{2026, 3, 9}})));
+    done.append(completionInstants(doneOn({{2026, 3, 9}})));
+    in.completed = CompletionDays::of(done);
     m = SummaryModel::build(in, week(2026, 3, 9), HeatFilter::all, kNow);
     EXPECT_EQ(m.before.tasksDone, 3);
     EXPECT_EQ(m.cards[0].change, u"▼ 2 vs anterior"_s);
@@ -306,9 +308,9 @@ TEST(SummaryCharts, HeatmapAndWeekday) {
     EXPECT_EQ(ties.columns[6].label, u"D"_s);
 }
 
-// The tab reads only the completions inside the window of SummaryModel::countedDays: every
-// figure, bar and heat cell is what the whole history gives, for each scale and for periods
-// current, past and whose weeks cross a year.
+// The tab reads only the completions inside the window of SummaryModel::countedDays, counted by
+// game day over those days alone: every figure, bar and heat cell is what the whole history
+// gives, for each scale and for periods current, past and whose weeks cross a year.
 TEST(SummaryModel, CountedDaysHoldEverythingTheSummaryCounts) {
     QList<Task> all;
     for (QDateTime at = local(2023, 6, 1, 0, 30); at < local(2026, 3, 12); at = at.addSecs(5 * 3600 + 17 * 60))
@@ -320,10 +322,16 @@ TEST(SummaryModel, CountedDaysHoldEverythingTheSummaryCounts) {
         const auto [first, until] = SummaryModel::countedDays(p);
         const auto [since, before] = completionWindow(first, until);
         SummaryInputs whole, span;
-        whole.completedAt = completionInstants(all);
-        for (const Task& t : all)
-            if (*t.completedAt >= since && *t.completedAt < before) span.completedAt.append(*t.completedAt);
-        ASSERT_LT(span.completedAt.size(), all.size());
+        whole.completed = CompletionDays::of(completionInstants(all));
+        span.completed = CompletionDays(first, until);
+        GameDayReader gameDay;
+        qsizetype read = 0;
+        for (const Task& t : all) {
+            if (*t.completedAt < since || *t.completedAt >= before) continue;
+            span.completed.add(gameDay(t.completedAt->toMSecsSinceEpoch()));
+            ++read;
+        }
+        ASSERT_LT(read, all.size());
         const SummaryModel a = SummaryModel::build(whole, p, HeatFilter::all, kNow);
         const SummaryModel b = SummaryModel::build(span, p, HeatFilter::all, kNow);
         ASSERT_GT(a.stats.tasksDone, 0);

@@ -3,6 +3,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "core/habit_calendar.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/elided_line.h"
 #include "ui/kit/glyphs.h"
@@ -16,6 +17,8 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <numeric>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -221,4 +224,56 @@ TEST_F(ProgressPageTest, StripAndSummaryFollowChangesToCompletedTasks) {
     flushEvents();
     EXPECT_EQ(count(10), 0);
     EXPECT_EQ(tasks(), u"0"_s);
+}
+
+// The strip and the summary count completions by day from their stored times without a date-time
+// per row: the same days as reading each completion and taking its game day, across both changes
+// of the clock (Europe/Madrid), the four o'clock edge, the year's edges and a time stored with an
+// offset; subtasks and tasks waiting to be deleted count in neither.
+TEST_F(ProgressPageTest, CountsByDayAreThoseOfEachCompletionsGameDay) {
+    QList<QDateTime> instants;
+    for (const QDate& day : {QDate(2025, 3, 29), QDate(2025, 3, 30), QDate(2025, 10, 25), QDate(2025, 10, 26)}) {
+        const QDateTime midnight(day, QTime(0, 0), Qt::UTC);
+        for (int minutes = 0; minutes < 24 * 60; minutes += 37) instants.append(midnight.addSecs(minutes * 60LL));
+    }
+    for (const QTime& t : {QTime(3, 59, 59, 999), QTime(4, 0)}) {
+        instants.append(QDateTime(QDate(2025, 3, 10), t));  // a Monday, local time
+        instants.append(QDateTime(QDate(2025, 1, 1), t));
+        instants.append(QDateTime(QDate(2026, 1, 1), t));
+    }
+    int n = 0;
+    for (const QDateTime& at : std::as_const(instants))
+        seedTask(u"t%1"_s.arg(n++), inbox, {{"completed_at", isoUtc(at)}});
+    seedTask(u"offset"_s, inbox, {{"completed_at", "2025-06-16T03:30:00+02:00"}});  // Monday 03:30 local
+    instants.append(QDateTime(QDate(2025, 6, 16), QTime(3, 30)));
+    seedTask(u"sub"_s, inbox, {{"parent_id", "t0"}, {"completed_at", isoUtc(instants[1])}});
+    seedTask(u"gone"_s, inbox, {{"completed_at", isoUtc(instants[2])}});
+    ctl->deleteTaskLater(u"gone"_s);
+
+    const QDate from(2025, 1, 1), until(2026, 1, 1);
+    QHash<QDate, int> plain;
+    for (const QDateTime& at : std::as_const(instants))
+        if (const QDate day = habitGameDay(at); day >= from && day < until) ++plain[day];
+    ASSERT_EQ(plain.value(QDate(2025, 3, 9)), 1);  // Monday 03:59 is still Sunday
+    ASSERT_EQ(plain.value(QDate(2024, 12, 31)), 0);
+    ASSERT_EQ(plain.value(QDate(2025, 6, 15)), 1);
+
+    const CompletionDays fast = ctl->completionDays(from, until);
+    const DoneByDay strip = PeriodNavigator::readDone(*ctl, {from, until});
+    for (QDate d = from.addDays(-3); d < until.addDays(3); d = d.addDays(1)) {
+        SCOPED_TRACE(isoDate(d).toStdString());
+        EXPECT_EQ(fast.on(d), plain.value(d));
+        EXPECT_EQ(strip.value(d), plain.value(d));
+    }
+    const ProgressPeriod year = ProgressPeriod::containing(PeriodKind::year, from);
+    const SummaryModel m = SummaryModel::build(ProgressStatsTab::read(*ctl, year), year, HeatFilter::all, clock);
+    QList<int> byMonth(12, 0);
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it) byMonth[it.key().month() - 1] += it.value();
+    EXPECT_EQ(m.stats.taskBuckets, byMonth);
+    EXPECT_EQ(m.stats.tasksDone, std::accumulate(byMonth.cbegin(), byMonth.cend(), 0));
+    for (const QList<HeatCell>& week : m.heatmap.weeks)
+        for (const HeatCell& cell : week)
+            if (cell.inPeriod)
+                EXPECT_EQ(cell.level, (HeatmapCell{{}, plain.value(cell.day), 0}.level()))
+                    << isoDate(cell.day).toStdString();
 }
