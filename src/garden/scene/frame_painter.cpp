@@ -5,8 +5,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace verdanel::diorama {
 
@@ -21,9 +29,87 @@ PainterSink::PainterSink(QPainter& painter) : m_p(painter) {
     m_p.setPen(Qt::NoPen);
 }
 
-void PainterSink::fillView(const QRectF& rect, uint32_t argb) { m_p.fillRect(rect, QColor::fromRgba(argb)); }
+PainterSink::~PainterSink() {
+    if (!m_p.isActive()) return;
+    fillPending();
+    flush();
+}
+
+void PainterSink::fillView(const QRectF& rect, uint32_t argb) {
+    fillPending();
+    m_fill.emplace(rect, argb);
+}
+
+void PainterSink::fillPending() {
+    if (!m_fill) return;
+    const auto [rect, argb] = *m_fill;
+    m_fill.reset();
+    m_p.fillRect(rect, QColor::fromRgba(argb));
+}
+
+namespace {
+
+// The enlarged copies of still images, the most recently used first. Two are enough for the
+// canvases shown at once; each is at most the size of its canvas.
+struct StillCopy {
+    qint64 key = 0;
+    QRectF target;
+    QTransform toDevice;
+    QRect device;
+    QImage image;
+};
+std::vector<StillCopy>& stillCopies() {
+    static std::vector<StillCopy> copies;
+    return copies;
+}
+constexpr size_t kStillCopies = 2;
+
+}  // namespace
+
+void PainterSink::still(const QRectF& target, const QImage& image, const QRectF& view) {
+    fillPending();
+    flush();
+    if (image.isNull()) return;
+    const double dpr = m_p.device() ? m_p.device()->devicePixelRatio() : 1;
+    const QTransform toDevice = m_p.worldTransform() * QTransform::fromScale(dpr, dpr);
+    // Only a copy at whole device pixels is the same picture; anything else is drawn as it comes.
+    if (toDevice.type() > QTransform::TxScale || m_p.opacity() != 1 ||
+        m_p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        PainterSink::image(target, image, false, 1);
+        return;
+    }
+    const QRect device = toDevice.mapRect(target.intersected(view)).toAlignedRect();
+    if (device.isEmpty()) return;
+    auto& copies = stillCopies();
+    auto it = std::find_if(copies.begin(), copies.end(), [&](const StillCopy& c) {
+        return c.key == image.cacheKey() && c.target == target && c.toDevice == toDevice && c.device == device;
+    });
+    if (it == copies.end()) {
+        StillCopy copy{image.cacheKey(), target, toDevice, device, QImage(device.size(), QImage::Format_ARGB32_Premultiplied)};
+        copy.image.fill(Qt::transparent);
+        {
+            // The same drawing as into the canvas (over nothing, so the very pixels), moved by whole
+            // pixels.
+            QPainter q(&copy.image);
+            q.setTransform(toDevice * QTransform::fromTranslate(-device.x(), -device.y()));
+            q.drawImage(target, image);
+        }
+        copy.image.setDevicePixelRatio(dpr);
+        if (copies.size() >= kStillCopies) copies.pop_back();
+        copies.insert(copies.begin(), std::move(copy));
+        it = copies.begin();
+    } else if (it != copies.begin()) {
+        std::rotate(copies.begin(), it, std::next(it));
+        it = copies.begin();
+    }
+    m_p.save();
+    m_p.resetTransform();
+    m_p.drawImage(QPointF(device.topLeft()) / dpr, it->image);
+    m_p.restore();
+}
 
 void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, double opacity) {
+    fillPending();
     flush();
     if (image.isNull()) return;
     const double before = m_p.opacity();
@@ -34,16 +120,174 @@ void PainterSink::image(const QRectF& target, const QImage& image, bool smooth, 
     if (opacity != 1) m_p.setOpacity(before);
 }
 
+namespace {
+
+// Whether every pixel of a 32-bit image is opaque.
+bool opaqueImage(const QImage& image) {
+    if (!image.hasAlphaChannel()) return true;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_ARGB32) return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+// Two pixels mixed with weights 256 - w and w, channel by channel, rounded down.
+inline uint32_t mixPixels(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t v = 256 - w;
+    const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// One row mixed from two, the same weight for every pixel.
+void mixRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x) out[x] = mixPixels(a[x], b[x], w);
+}
+
+// Where a device pixel's centre falls in a field stretched over [start, start + length): the
+// field pixel at or before it and the weight of the next one, out of 256, clamped at the edges.
+struct Sample {
+    int from, to;
+    uint32_t weight;
+};
+Sample sampleAt(int pixel, double start, double step, int count) {
+    const double u = (pixel + 0.5 - start) * step - 0.5;
+    const double f = std::floor(u);
+    const int i = int(f);
+    const uint32_t w = std::min(uint32_t((u - f) * 256), 255u);
+    return {std::clamp(i, 0, count - 1), std::clamp(i + 1, 0, count - 1), w};
+}
+
+// A field's rows widened to the device columns of an area; kept for the frames that show the
+// same field at the same place.
+struct WideField {
+    qint64 key = 0;
+    QRectF target;
+    QRect area;
+    int firstRow = 0;
+    std::vector<uint32_t> pixels;
+};
+
+const WideField& widened(const QImage& field, const QRectF& target, const QRect& area, const std::vector<Sample>& columns,
+                         int firstRow, int lastRow, const WideField* keep = nullptr) {
+    // The field under, the one over it and the one after: three are in use at most.
+    static std::array<WideField, 3> kept;
+    static size_t next = 0;
+    for (const WideField& w : kept)
+        if (w.key == field.cacheKey() && w.target == target && w.area == area && w.firstRow == firstRow &&
+            w.pixels.size() == size_t(lastRow - firstRow + 1) * size_t(area.width()))
+            return w;
+    if (&kept[next] == keep) next = (next + 1) % kept.size();
+    WideField& w = kept[next];
+    next = (next + 1) % kept.size();
+    const size_t n = size_t(area.width());
+    w = {field.cacheKey(), target, area, firstRow, std::move(w.pixels)};
+    w.pixels.resize(size_t(lastRow - firstRow + 1) * n);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const auto* src = reinterpret_cast<const uint32_t*>(field.constScanLine(r));
+        uint32_t* row = w.pixels.data() + size_t(r - firstRow) * n;
+        for (size_t x = 0; x < n; ++x) {
+            const Sample& c = columns[x];
+            row[x] = c.weight == 0 ? src[c.from] : mixPixels(src[c.from], src[c.to], c.weight);
+        }
+    }
+    return w;
+}
+
+// The field (`under`, and `over` mixed in at p / 256) stretched smoothly over `target` (device
+// pixels): the pixels of `area` outside `hole` are written into `out`, whose first pixel is device
+// pixel `origin`. Each field's rows are widened once while it is shown, the two are mixed, then
+// every device row mixes two widened rows.
+void enlargeField(const QImage& under, const QImage* over, uint32_t p, const QRectF& target, QImage& out, QPoint origin,
+                  const QRect& area, const QRect& hole) {
+    const int W = under.width(), H = under.height(), n = area.width();
+    const double sx = W / target.width(), sy = H / target.height();
+    // Kept between frames (painting happens on one thread): a frame needs no allocation.
+    static std::vector<Sample> columns;
+    static std::vector<uint32_t> mixed;
+    columns.resize(size_t(n));
+    for (int x = 0; x < n; ++x) columns[size_t(x)] = sampleAt(area.left() + x, target.left(), sx, W);
+    const Sample top = sampleAt(area.top(), target.top(), sy, H), bottom = sampleAt(area.bottom(), target.top(), sy, H);
+    const int firstRow = top.from, lastRow = bottom.to;
+    const WideField& wideUnder = widened(under, target, area, columns, firstRow, lastRow);
+    const uint32_t* wide = wideUnder.pixels.data();
+    if (over && p > 0) {
+        const size_t count = size_t(lastRow - firstRow + 1) * size_t(n);
+        mixed.resize(count);
+        const WideField& wideOver = widened(*over, target, area, columns, firstRow, lastRow, &wideUnder);
+        mixRows(wide, wideOver.pixels.data(), mixed.data(), int(count), p);
+        wide = mixed.data();
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const Sample r = sampleAt(y, target.top(), sy, H);
+        const uint32_t* a = wide + size_t(r.from - firstRow) * size_t(n);
+        const uint32_t* b = wide + size_t(r.to - firstRow) * size_t(n);
+        auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y - origin.y())) + (area.left() - origin.x());
+        const auto span = [&](int from, int to) {  // device columns [from, to)
+            if (to <= from) return;
+            const int i = from - area.left();
+            if (r.weight == 0)
+                std::memcpy(dst + i, a + i, size_t(to - from) * 4);
+            else
+                mixRows(a + i, b + i, dst + i, to - from, r.weight);
+        };
+        if (!hole.isEmpty() && y >= hole.top() && y <= hole.bottom()) {
+            span(area.left(), std::clamp(hole.left(), area.left(), area.right() + 1));
+            span(std::clamp(hole.right() + 1, area.left(), area.right() + 1), area.right() + 1);
+        } else {
+            span(area.left(), area.right() + 1);
+        }
+    }
+}
+
+}  // namespace
+
 void PainterSink::seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
                            const QRectF& plain) {
-    const QImage* shown = &under;
     if (over && (over->size() != under.size() || over->format() != under.format() || under.depth() != 32)) {
         PixelSink::seaField(target, under, over, opacity, plain);
         return;
     }
+    const uint32_t p = uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256)), q = 256 - p;
+    const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
+    const bool clip = hole.width() > 0 && hole.height() > 0;
+    const bool opaque = opaqueImage(under) && (!over || opaqueImage(*over));
+    if (m_fill && m_p.worldTransform().type() == QTransform::TxNone && opaque) {
+        // The field covers every whole pixel of its rectangle but the plain part: the view's fill
+        // is only needed around it and inside the plain part.
+        const QRect whole(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
+                          QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
+        QRegion covered(whole);
+        if (clip) covered -= QRegion(hole);
+        const auto [rect, argb] = *m_fill;
+        m_fill.reset();
+        const QRegion fill = QRegion(rect.toAlignedRect()) - covered;
+        const QColor colour = QColor::fromRgba(argb);
+        for (const QRect& r : fill) m_p.fillRect(r, colour);
+    }
+    fillPending();
+    flush();
+    if (opaque && enlargeOnto(target, under, over, p, clip ? hole : QRect())) return;
+    const QImage* shown = &under;
     if (over) {
         if (m_blend.size() != under.size() || m_blend.format() != under.format()) m_blend = QImage(under.size(), under.format());
-        const uint32_t p = uint32_t(std::lround(std::clamp(opacity, 0.0, 1.0) * 256)), q = 256 - p;
         for (int y = 0; y < under.height(); ++y) {
             const auto* a = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
             const auto* b = reinterpret_cast<const uint32_t*>(over->constScanLine(y));
@@ -56,8 +300,6 @@ void PainterSink::seaField(const QRectF& target, const QImage& under, const QIma
         }
         shown = &m_blend;
     }
-    const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
-    const bool clip = hole.width() > 0 && hole.height() > 0;
     if (clip) {
         m_p.save();
         m_p.setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(hole)));
@@ -66,7 +308,42 @@ void PainterSink::seaField(const QRectF& target, const QImage& under, const QIma
     if (clip) m_p.restore();
 }
 
+bool PainterSink::enlargeOnto(const QRectF& target, const QImage& under, const QImage* over, uint32_t p,
+                              const QRect& hole) {
+    if (m_p.worldTransform().type() != QTransform::TxNone || m_p.opacity() != 1 ||
+        m_p.compositionMode() != QPainter::CompositionMode_SourceOver || under.isNull() || !m_p.device())
+        return false;
+    QPaintDevice* device = m_p.device();
+    const double dpr = device->devicePixelRatio();
+    const QRectF onDevice(target.topLeft() * dpr, target.size() * dpr);
+    const QRect holeOnDevice = hole.isEmpty() ? QRect() : QRect(hole.topLeft() * dpr, hole.size() * dpr);
+    // The pixels whose centres lie in the target.
+    QRect area(QPoint(int(std::ceil(onDevice.left() - 0.5)), int(std::ceil(onDevice.top() - 0.5))),
+               QPoint(int(std::ceil(onDevice.right() - 0.5)) - 1, int(std::ceil(onDevice.bottom() - 0.5)) - 1));
+    // A canvas image nobody else shares takes the pixels as they are made.
+    auto* canvas = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (canvas && !m_p.hasClipping() && canvas->isDetached() &&
+        (canvas->format() == QImage::Format_ARGB32_Premultiplied || canvas->format() == QImage::Format_RGB32)) {
+        area &= canvas->rect();
+        if (!area.isEmpty()) enlargeField(under, over, p, onDevice, *canvas, QPoint(), area, holeOnDevice);
+        return true;
+    }
+    if (canvas) area &= canvas->rect();
+    if (area.isEmpty()) return true;
+    if (m_enlarged.width() < area.width() || m_enlarged.height() < area.height())
+        m_enlarged = QImage(area.size(), QImage::Format_RGB32);
+    enlargeField(under, over, p, onDevice, m_enlarged, area.topLeft(), area, holeOnDevice);
+    m_enlarged.setDevicePixelRatio(dpr);
+    // Copied untransformed, in bands around the plain part.
+    const QRegion bands = holeOnDevice.isEmpty() ? QRegion(area) : QRegion(area) - QRegion(holeOnDevice);
+    for (const QRect& band : bands)
+        m_p.drawImage(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr), m_enlarged,
+                      QRectF(band.translated(-area.topLeft())));
+    return true;
+}
+
 void PainterSink::beginArt(QPointF origin, double scale) {
+    fillPending();
     m_p.save();
     m_p.translate(origin);
     m_p.scale(scale, scale);
@@ -84,6 +361,7 @@ void PainterSink::px(int x, int y, int w, int h, uint32_t argb) {
 }
 
 void PainterSink::flush() {
+    fillPending();
     if (m_pending.empty()) return;
     // Runs of one colour go to the canvas in one call; the order of colours is kept.
     m_p.setPen(Qt::NoPen);
@@ -93,6 +371,7 @@ void PainterSink::flush() {
 }
 
 void PainterSink::triangle(QPointF a, QPointF b, QPointF c, uint32_t argb, double opacity) {
+    fillPending();
     flush();
     m_p.save();
     m_p.setRenderHint(QPainter::Antialiasing, true);
@@ -181,7 +460,8 @@ void DioramaPainter::paint(PixelSink& sink, QSizeF size, double t) {
     if (m_spec.frame.empty()) return;
     const Frame& f = m_spec.frame;
     _seaField(sink, size, m_spec.animate ? t : 0);
-    sink.image(QRectF(f.origin, QSizeF(art.width * f.scale, art.height * f.scale)), scene.image(m_spec.light));
+    sink.still(QRectF(f.origin, QSizeF(art.width * f.scale, art.height * f.scale)), scene.image(m_spec.light),
+               QRectF(QPointF(), size));
     if (m_spec.animate) swaying(sink, t);
     sink.beginArt(f.origin, f.scale);
     _overlay(sink, QRectF(f.toArt({0, 0}), f.toArt(QPointF(size.width(), size.height()))), t);

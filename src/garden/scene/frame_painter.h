@@ -13,6 +13,7 @@
 #include <vector>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 class QPainter;
 
@@ -37,6 +38,13 @@ public:
         image(target, under, true);
         if (over) image(target, *over, true, opacity);
     }
+    // An image that stays the same at the same place from frame to frame (the island picture),
+    // nearest-neighbour into `target`; only the part inside `view` can show. The canvas may keep it
+    // enlarged between frames.
+    virtual void still(const QRectF& target, const QImage& image, const QRectF& view) {
+        (void)view;
+        this->image(target, image);
+    }
     virtual void beginArt(QPointF origin, double scale) = 0;
     virtual void endArt() = 0;
     // A rectangle of whole art pixels.
@@ -51,12 +59,17 @@ public:
 class PainterSink final : public PixelSink {
 public:
     explicit PainterSink(QPainter& painter);
+    ~PainterSink() override;
+    // The fill waits for the next call: under a sea field it only covers what the field leaves.
     void fillView(const QRectF& rect, uint32_t argb) override;
     void image(const QRectF& target, const QImage& image, bool smooth, double opacity) override;
     // Blends the two small images first and scales once, around the plain part: the same picture
     // at a fraction of the cost.
     void seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
                   const QRectF& plain) override;
+    // Enlarged once into an image of the canvas's pixels, then copied while the image, its place
+    // and the canvas's scale stay the same.
+    void still(const QRectF& target, const QImage& image, const QRectF& view) override;
     void beginArt(QPointF origin, double scale) override;
     void endArt() override;
     void px(int x, int y, int w, int h, uint32_t argb) override;
@@ -65,8 +78,17 @@ public:
 private:
     QPainter& m_p;
     void flush();
+    void fillPending();
+
+    std::optional<std::pair<QRectF, uint32_t>> m_fill;
+
+    // Draws the opaque field (`over` mixed in at p / 256) straight into the canvas's pixels, or
+    // through one reused image when the canvas is not an image of its own; false when the
+    // painter's state asks for the general way.
+    bool enlargeOnto(const QRectF& target, const QImage& under, const QImage* over, uint32_t p, const QRect& hole);
 
     QImage m_blend;
+    QImage m_enlarged;
     std::vector<QRect> m_pending;
     uint32_t m_pendingColour = 0;
 };

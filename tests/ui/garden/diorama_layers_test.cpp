@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <set>
@@ -83,7 +84,8 @@ TEST(IslandSea, FieldFramesAndCrossFade) {
 
 // The canvas blends the two small fields and enlarges the blend once: the picture is the one of
 // drawing both fields smoothly (but for the blend's rounding), at every fade and on a high-density
-// screen, and the plain part is left alone.
+// screen, and the plain part is left alone. The view's fill given before it shows only around the
+// field and in the plain part, on a canvas image as on one that is not an image of its own.
 TEST(IslandSea, TheCanvasFieldIsTheSmoothPictureOfBothFields) {
     QImage under(12, 9, QImage::Format_ARGB32_Premultiplied), over(12, 9, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 9; ++y)
@@ -91,43 +93,96 @@ TEST(IslandSea, TheCanvasFieldIsTheSmoothPictureOfBothFields) {
             under.setPixel(x, y, qRgb(20 * x, 25 * y, 90));
             over.setPixel(x, y, qRgb(200 - 15 * x, 40, 20 * y));
         }
-    const QRectF target(-3.5, -2.25, 96, 72);
-    for (const double dpr : {1.0, 2.0})
-        for (const double fade : {0.0, 0.3, 0.5, 1.0}) {
-            SCOPED_TRACE(testing::Message() << "dpr " << dpr << " fade " << fade);
-            const auto canvas = [&] {
-                QImage image(int(80 * dpr), int(60 * dpr), QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(dpr);
-                image.fill(qRgb(255, 0, 255));
-                return image;
-            };
-            QImage expected = canvas(), got = canvas();
-            {
-                QPainter p(&expected);
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
-                p.drawImage(target, under);
-                p.setOpacity(fade);
-                p.drawImage(target, over);
-            }
-            {
-                QPainter p(&got);
-                diorama::PainterSink sink(p);
-                sink.seaField(target, under, fade > 0 ? &over : nullptr, fade, QRectF(30, 20, 20, 20));
-            }
-            int worst = 0;
-            for (int y = 0; y < got.height(); ++y)
-                for (int x = 0; x < got.width(); ++x) {
-                    const QPoint at(x, y);
-                    if (QRect(int(31 * dpr), int(21 * dpr), int(18 * dpr), int(18 * dpr)).contains(at)) {
-                        EXPECT_EQ(got.pixel(at), qRgb(255, 0, 255)) << x << "," << y;  // the plain part
-                        continue;
+    const QRgb fill = qRgb(255, 0, 255);
+    // Past every side of the canvas, and inside it with no pixel centre on an edge.
+    for (const QRectF target : {QRectF(-3.5, -2.25, 96, 72), QRectF(10.3, 8.6, 50.5, 40.2)})
+        for (const bool pixmap : {false, true})
+            for (const double dpr : {1.0, 2.0})
+                for (const double fade : {0.0, 0.3, 0.5, 1.0}) {
+                    SCOPED_TRACE(testing::Message() << "target " << target.x() << " pixmap " << pixmap << " dpr " << dpr
+                                                    << " fade " << fade);
+                    const auto canvas = [&](QRgb colour) {
+                        QImage image(int(80 * dpr), int(60 * dpr), QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(dpr);
+                        image.fill(colour);
+                        return image;
+                    };
+                    QImage expected = canvas(fill), got = canvas(qRgb(0, 0, 0));
+                    {
+                        QPainter p(&expected);
+                        p.setRenderHint(QPainter::SmoothPixmapTransform);
+                        p.drawImage(target, under);
+                        p.setOpacity(fade);
+                        p.drawImage(target, over);
                     }
-                    const QRgb a = got.pixel(at), b = expected.pixel(at);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
+                    const auto draw = [&](QPaintDevice* device) {
+                        QPainter p(device);
+                        diorama::PainterSink sink(p);
+                        sink.fillView(QRectF(0, 0, 80, 60), fill);
+                        sink.seaField(target, under, fade > 0 ? &over : nullptr, fade, QRectF(30, 20, 20, 20));
+                    };
+                    if (pixmap) {
+                        QPixmap canvasPixmap = QPixmap::fromImage(got);
+                        canvasPixmap.setDevicePixelRatio(dpr);
+                        draw(&canvasPixmap);
+                        got = canvasPixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    } else {
+                        draw(&got);
+                    }
+                    ASSERT_EQ(got.size(), expected.size());
+                    int worst = 0;
+                    for (int y = 0; y < got.height(); ++y)
+                        for (int x = 0; x < got.width(); ++x) {
+                            const QPoint at(x, y);
+                            if (QRect(int(31 * dpr), int(21 * dpr), int(18 * dpr), int(18 * dpr)).contains(at)) {
+                                EXPECT_EQ(got.pixel(at), fill) << x << "," << y;  // the plain part
+                                continue;
+                            }
+                            const QRgb a = got.pixel(at), b = expected.pixel(at);
+                            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                              std::abs(qBlue(a) - qBlue(b))});
+                        }
+                    EXPECT_LE(worst, 3);
                 }
-            EXPECT_LE(worst, 3);
+}
+
+// A still image (the island picture) kept enlarged between frames is the picture of drawing it
+// straight: at a fractional place, partly outside the view, on a high-density screen, on the first
+// frame and the next ones, and again once the image changes.
+TEST(IslandCanvas, AStillImageKeptEnlargedIsThePictureOfDrawingIt) {
+    QImage art(23, 17, QImage::Format_ARGB32_Premultiplied);
+    const auto paintArt = [&](int shift) {
+        for (int y = 0; y < art.height(); ++y)
+            for (int x = 0; x < art.width(); ++x)
+                art.setPixel(x, y, (x + y + shift) % 5 == 0 ? qRgba(0, 0, 0, 0) : qPremultiply(qRgba(11 * x, 13 * y, 40 * shift, 100 + 7 * x)));
+    };
+    const QRectF view(0, 0, 64, 48);
+    const QRectF target(-7.5, 5.25, 69, 51);  // three canvas pixels to an art pixel, past the right and bottom
+    for (const double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "dpr " << dpr);
+        const auto canvas = [&] {
+            QImage image(int(64 * dpr), int(48 * dpr), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(qRgb(30, 90, 160));
+            return image;
+        };
+        for (const int shift : {1, 2}) {
+            paintArt(shift);
+            for (int frame = 0; frame < 2; ++frame) {
+                QImage expected = canvas(), got = canvas();
+                {
+                    QPainter p(&expected);
+                    p.drawImage(target, art);
+                }
+                {
+                    QPainter p(&got);
+                    diorama::PainterSink sink(p);
+                    sink.still(target, art, view);
+                }
+                EXPECT_TRUE(got == expected) << "shift " << shift << " frame " << frame;
+            }
         }
+    }
 }
 
 TEST(IslandSea, FieldEvictionAndPlainSeaNearTheIsland) {
