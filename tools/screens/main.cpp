@@ -2545,7 +2545,7 @@ QImage picture(QWidget* view) {
 bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out) {
     Rig rig;
     rig.clock.setLocal(kToday, kNow);
-    rig.store = LocalStore::open(rig.dir.filePath(QStringLiteral("verdanel.db")));
+    rig.store = LocalStore::open(rig.dir.filePath(QStringLiteral("verdanel.db")), rig.clock);
     ControllerServices services;
     services.store = rig.store.get();
     services.clock = &rig.clock;
