@@ -326,11 +326,17 @@ void PasswordField::setObscured(bool obscured) {
 
 // --- Empty state ------------------------------------------------------------------------------
 
+namespace {
+constexpr int kEmptyMargin = 32;
+constexpr int kEmptyTightMargin = 8;
+}  // namespace
+
+
 EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* parent) : QWidget(parent) {
     const Theme& th = activeTheme();
     const TolvaTokens& t = th.tokens;
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(32, 32, 32, 32);
+    outer->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
     auto* column = new QWidget(this);
     column->setMaximumWidth(340 - 64);
     auto* v = new QVBoxLayout(column);
@@ -349,10 +355,13 @@ EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* par
         emoji->setAlignment(Qt::AlignCenter);
         inner = emoji;
     }
+    m_picture = new QWidget(column);
+    auto* picture = new QVBoxLayout(m_picture);
+    picture->setContentsMargins(0, 0, 0, 16);
     auto* tile = new PixelTile(60, inner);
     tile->setObjectName(keys::emptyStateTile());
-    v->addWidget(tile, 0, Qt::AlignHCenter);
-    v->addSpacing(16);
+    picture->addWidget(tile, 0, Qt::AlignHCenter);
+    v->addWidget(m_picture);
     QLabel* title = plainLabel(spec.title, TolvaType::titleStyle(th.text.titleMedium.color, 20));
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
@@ -369,6 +378,25 @@ EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* par
         v->addWidget(action, 0, Qt::AlignHCenter);
     }
     outer->addWidget(column, 0, Qt::AlignCenter);
+}
+
+void EmptyState::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void EmptyState::fit() {
+    QLayout* outer = layout();
+    const int content = outer->hasHeightForWidth() ? outer->totalHeightForWidth(width()) : outer->totalSizeHint().height();
+    // What the whole state needs, whichever way it is laid out now.
+    int whole = content;
+    if (m_tight) whole += m_picture->sizeHint().height() + 2 * (kEmptyMargin - kEmptyTightMargin);
+    const bool tight = whole > height();
+    if (tight == m_tight) return;
+    m_tight = tight;
+    m_picture->setVisible(!tight);
+    const int margin = tight ? kEmptyTightMargin : kEmptyMargin;
+    outer->setContentsMargins(kEmptyMargin, margin, kEmptyMargin, margin);
 }
 
 // --- HoverBuilder and SmallSpinner -------------------------------------------------------------

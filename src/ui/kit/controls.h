@@ -146,6 +146,17 @@ class EmptyState : public QWidget {
     Q_OBJECT
 public:
     explicit EmptyState(const EmptyStateSpec& spec, QWidget* action = nullptr, QWidget* parent = nullptr);
+    // Whether the box is too short for the whole state: the picture and most of the room around
+    // the texts are left out, so that the texts and the action never overlap.
+    bool isTight() const { return m_tight; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+    QWidget* m_picture = nullptr;  // the tile and the space under it
+    bool m_tight = false;
 };
 
 // Rebuilds its child with `builder(context, hovered)` when the pointer enters and leaves.

@@ -275,6 +275,42 @@ TEST(ViewModeSegments, OnlyAnUnselectedSegmentReports) {
     EXPECT_EQ(changes.size(), 1);
 }
 
+// A box too short for the whole state (a view under a tall header beside the task pane) leaves
+// the picture out rather than drawing the title over it; room enough brings it back.
+TEST(EmptyState, ABoxTooShortLeavesThePictureOutAndNothingOverlaps) {
+    QWidget host;
+    EmptyStateSpec spec{QString(), QStringLiteral("Nada en el cronograma todavía"),
+                        QStringLiteral("Pon fechas a las tareas, arrastra aquí las de abajo o añade una que empiece hoy.")};
+    spec.icon = IconGlyph{0xE2F3};
+    auto* action = new QLabel(QStringLiteral("Añadir al cronograma"));
+    auto* state = new EmptyState(spec, action, &host);
+    host.show();
+    QWidget* tile = state->findChild<QWidget*>(keys::emptyStateTile());
+    ASSERT_TRUE(tile);
+    QList<QLabel*> texts;
+    for (QLabel* label : state->findChildren<QLabel*>())
+        if (label->text().startsWith(u"Nada") || label->text().startsWith(u"Pon")) texts << label;
+    ASSERT_EQ(texts.size(), 2);
+    struct Case {
+        int height;
+        bool tight;
+    };
+    for (const Case& c : {Case{600, false}, Case{240, true}, Case{600, false}}) {
+        SCOPED_TRACE(c.height);
+        state->setGeometry(0, 0, 476, c.height);
+        flushEvents();
+        EXPECT_EQ(state->isTight(), c.tight);
+        EXPECT_EQ(tile->isVisible(), !c.tight);
+        QList<QRect> boxes;
+        for (QWidget* w : {static_cast<QWidget*>(texts[0]), static_cast<QWidget*>(texts[1]), static_cast<QWidget*>(action)})
+            boxes << QRect(w->mapTo(state, QPoint(0, 0)), QSize(w->width(), w->heightForWidth(w->width()) > 0 ? w->heightForWidth(w->width()) : w->height()));
+        if (tile->isVisible()) boxes << QRect(tile->mapTo(state, QPoint(0, 0)), tile->size());
+        for (int i = 0; i < boxes.size(); ++i)
+            for (int j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+        for (const QRect& r : boxes) EXPECT_LE(r.bottom(), c.height);
+    }
+}
+
 TEST(EmptyState, ShowsTheIconOrTheEmojiInItsTile) {
     EmptyState withEmoji({QStringLiteral("🌱"), QStringLiteral("Nada por aquí"), QStringLiteral("Añade una tarea")});
     auto* tile = test::findByKey(&withEmoji, keys::emptyStateTile());
