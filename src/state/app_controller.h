@@ -413,8 +413,6 @@ public:
     // (unbounded where absent).
     QList<Task> history(const std::optional<QDateTime>& since = std::nullopt,
                         const std::optional<QDateTime>& until = std::nullopt);
-    // The completion times of history(since, until), without the rest of the tasks.
-    QList<TaskCompletion> completionTimes(const QDateTime& since, const QDateTime& until);
     // Those completions counted by game day, for the days [from, until).
     CompletionDays completionDays(const QDate& from, const QDate& until);
     QList<Task> plainTasks();

@@ -78,14 +78,6 @@ QList<Task> AppController::history(const std::optional<QDateTime>& since, const 
     return _withoutPendingDeletes(_store->completedTasks(iso(since), _todayIso(), iso(until)));
 }
 
-QList<TaskCompletion> AppController::completionTimes(const QDateTime& since, const QDateTime& until) {
-    if (!_store) return {};
-    QList<TaskCompletion> out = _store->completionTimes(isoUtc(since), isoUtc(until));
-    if (!_pendingDeletes.isEmpty())
-        out.removeIf([this](const TaskCompletion& c) { return _pendingDeletes.contains(c.id); });
-    return out;
-}
-
 CompletionDays AppController::completionDays(const QDate& from, const QDate& until) {
     CompletionDays out(from, until);
     if (!_store) return out;
