@@ -152,6 +152,16 @@ QCoro::Task<> startUpSteps(Application& app, QString folder) {
     //    Secure storage: the saved session.
     app.secrets = createSecretStore(folder);
     app.sessions = std::make_unique<SessionStore>(*app.secrets);
+    //    The database file was there but empty (step 4 left it unopened). A device with a saved
+    //    session was signed in, and its file held that account's data, changes not yet sent among
+    //    them: that is told like a damaged file, with its window and words, and the file is left as
+    //    it is. Without a session there was nothing to lose (signing out empties the store), and a
+    //    new store is made in it, as on a first start.
+    if (!app.store) {
+        const bool signedIn = (co_await app.sessions->load()).has_value();
+        app.store = LocalStore::open(QDir(folder).filePath(QStringLiteral("verdanel.db")), Clock::real(),
+                                     signedIn ? LocalStore::EmptyFile::Refuse : LocalStore::EmptyFile::Use);
+    }
     //    Time zone: the system's, read by the notification service together with the tap that
     //    launched the application.
     app.facility = createNotificationFacility();
@@ -281,15 +291,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString dbPath = QDir(folder).filePath(QStringLiteral("verdanel.db"));
-    try {
-        app.store = LocalStore::open(dbPath);
-    } catch (const std::exception& e) {
-        const auto* sqlError = dynamic_cast<const sql::SqlError*>(&e);
-        const bool named = sqlError && sqlError->fault() != sql::StorageFault::other;
-        showStartupFailure(app, openFailureSentence(e),
-                           named ? dbPath : dbPath + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
-        qapp.exec();
-        return 1;
+    // A file that is there but empty waits for the saved session (step 6) to tell what it means.
+    if (!LocalStore::isEmptyFile(dbPath)) {
+        try {
+            app.store = LocalStore::open(dbPath);
+        } catch (const std::exception& e) {
+            const auto* sqlError = dynamic_cast<const sql::SqlError*>(&e);
+            const bool named = sqlError && sqlError->fault() != sql::StorageFault::other;
+            showStartupFailure(app, openFailureSentence(e),
+                               named ? dbPath : dbPath + QStringLiteral("\n") + QString::fromLocal8Bit(e.what()));
+            qapp.exec();
+            return 1;
+        }
     }
 
     // 6-8. The services, the controller and the window (startUpSteps).

@@ -8,6 +8,7 @@
 #include "records/row.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -352,7 +353,14 @@ bool LocalStore::needsCheck(const QString& path) {
     return quint64(file.size()) < pages * pageSize;
 }
 
-std::unique_ptr<LocalStore> LocalStore::open(const QString& path, const Clock& clock) {
+bool LocalStore::isEmptyFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() == 0;
+}
+
+std::unique_ptr<LocalStore> LocalStore::open(const QString& path, const Clock& clock, EmptyFile empty) {
+    if (empty == EmptyFile::Refuse && isEmptyFile(path))
+        throw sql::SqlError(SQLITE_NOTADB, QStringLiteral("el archivo de datos está vacío"));
     // The check reads every page: about 15 ms at 10k tasks and 75 ms at 50k (Release, warm cache),
     // many times the rest of an open and more than its budget, so it runs only when there is a reason
     // to doubt the file. A damaged file is refused before anything reads

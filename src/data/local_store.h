@@ -61,7 +61,16 @@ public:
     // A file that can only be read is refused (sql::SqlError with SQLITE_READONLY). When needsCheck
     // says so, "PRAGMA quick_check" runs first and a damaged file is refused (SQLITE_CORRUPT) without
     // anything written into it.
-    static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::real());
+    // A file that is there but holds no byte is refused as damaged (SQLITE_NOTADB, nothing written
+    // into it) when `empty` says so, and otherwise gets a new store like a missing one.
+    enum class EmptyFile { Use, Refuse };
+    static std::unique_ptr<LocalStore> open(const QString& path, const Clock& clock = Clock::real(),
+                                            EmptyFile empty = EmptyFile::Use);
+    // Whether `path` is a file that is there and holds no byte. Opening makes the file before it
+    // writes the first page, so a first start that ended at once leaves one behind; once a store was
+    // made in it, an empty file has lost what it held (a failed copy or restore, a crash of the file
+    // system), and opening it as it is would start an empty store without a word.
+    static bool isEmptyFile(const QString& path);
     // Whether opening `path` checks the file first: after the engine reported it damaged, after a
     // run that did not close it (its write-ahead log is still there) and when it is shorter than its
     // header says.

@@ -242,22 +242,39 @@ public:
         if (rc != SQLITE_OK) m_db.fail(rc);
     }
 
-    // Steps to the end; the engine's result code on failure (0 when done).
+    // Steps to the end; the engine's result code on failure (0 when done). The engine's message
+    // of a failure is kept in `error()` as it was at that moment: resetting the statement or
+    // running another one replaces the connection's own.
     int run(sqlite3_stmt* s) {
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         }
+        if (rc != SQLITE_DONE) m_error = QString::fromUtf8(sqlite3_errmsg(m_db.handle()));
         sqlite3_reset(s);
         return rc == SQLITE_DONE ? 0 : rc;
     }
-    void runOrFail(sqlite3_stmt* s) {
-        if (const int rc = run(s)) m_db.fail(rc);
-    }
+    const QString& error() const { return m_error; }
 
 private:
     sql::Database& m_db;
     std::unordered_map<quint64, sqlite3_stmt*> m_cache;
+    QString m_error;
 };
+
+// A row's key as it goes into a message: its text (cut short when long), else its JSON form.
+QString keyText(const Cell& c) {
+    constexpr qsizetype kLongest = 80;
+    QString text;
+    switch (c.kind) {
+    case Cell::Absent: return u"(none)"_s;
+    case Cell::Null: return u"null"_s;
+    case Cell::Int: return QString::number(c.i);
+    case Cell::Real: return QString::number(c.d);
+    case Cell::Text: text = QString::fromUtf8(c.text.data(), qsizetype(c.text.size())); break;
+    }
+    if (text.size() > kLongest) text = text.left(kLongest) + u"…"_s;
+    return u"\""_s + text + u"\""_s;
+}
 
 // Statement keys: table index, the set of columns carried and the form.
 enum Form : quint64 { Upsert = 0, Plain = 1, UpdateOnly = 2, Other = 3 };
@@ -450,6 +467,16 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             const bool habitLogs = std::strcmp(t.table, "habit_logs") == 0;
             const bool achievements = std::strcmp(t.table, "achievements") == 0;
             const bool gardenItems = std::strcmp(t.table, "garden_items") == 0;
+            // A row the store refuses (a required column left empty, say) ends the pull naming the
+            // table, the row (its key, or a membership's list and user) and the engine's own reason.
+            auto refuse = [&](int rc, const QString& reason) {
+                const QString row = t.removal == Removal::Member ? keyText(cells[0]) + u" / "_s + keyText(cells[1])
+                                                                 : keyText(key);
+                _db->fail(rc, u"pull: the "_s + QLatin1String(t.table) + u" row "_s + row + u" was refused: "_s + reason);
+            };
+            auto run = [&](sqlite3_stmt* s) {
+                if (const int rc = statements.run(s)) refuse(rc, statements.error());
+            };
             for (auto element : rows) {
                 od::object row;
                 if (element.get_object().get(row))
@@ -490,7 +517,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                         });
                         statements.bind(s, 1, cells[0]);
                         statements.bind(s, 2, cells[1]);
-                        statements.runOrFail(s);
+                        run(s);
                         continue;
                     }
                     sqlite3_stmt* s = statements.get(statementKey(ti, 1, Other), [] {
@@ -502,7 +529,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                         cells[3].text = std::string_view("", 0);
                     }
                     for (int c = 0; c < 5; ++c) statements.bind(s, c + 1, cells[size_t(c)]);
-                    statements.runOrFail(s);
+                    run(s);
                     continue;
                 }
 
@@ -535,14 +562,14 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                     statements.bind(s, 1, cells[0]);
                     statements.bind(s, 2, cells[1]);
                     statements.bind(s, 3, key);
-                    statements.runOrFail(s);
+                    run(s);
                 } else if (achievements) {
                     sqlite3_stmt* s = statements.get(statementKey(ti, 0, Other), [] {
                         return std::string("DELETE FROM achievements WHERE code = ? AND id <> ?");
                     });
                     statements.bind(s, 1, cells[0]);
                     statements.bind(s, 2, key);
-                    statements.runOrFail(s);
+                    run(s);
                 } else if (gardenItems && !cells[4].holds()) {
                     cells[4].kind = Cell::Text;  // always written, "{}" when there is none
                     cells[4].text = "{}";
@@ -610,7 +637,8 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 if (rc == SQLITE_CONSTRAINT_NOTNULL && mask) {
                     // The INSERT half checks NOT NULL columns before it meets the conflict, so a row
                     // that carries only some columns fails here even when it exists. Such a row
-                    // updates just what it carries; a new one stays refused.
+                    // updates just what it carries; a new one stays refused, for the insert's reason.
+                    const QString reason = statements.error();
                     sqlite3_stmt* s = statements.get(statementKey(ti, mask, UpdateOnly), [&] {
                         std::string sql = std::string("UPDATE ") + t.table + " SET ";
                         bool first = true;
@@ -623,10 +651,10 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                         return ((sql += " WHERE ") += t.key) += " = ?";
                     });
                     bindRow(s, false);
-                    statements.runOrFail(s);
-                    if (_db->changes() == 0) _db->fail(rc);
+                    run(s);
+                    if (_db->changes() == 0) refuse(rc, reason);
                 } else if (rc) {
-                    _db->fail(rc);
+                    refuse(rc, statements.error());
                 }
             }
         }

@@ -33,7 +33,9 @@ QCoro::Task<bool> runBackgroundSync(BackgroundSyncSetup setup) {
 
         // A connection of its own to the application's file (WAL, with a busy timeout), so it
         // works while the application holds its connection open.
-        store = LocalStore::open(setup.databasePath, *setup.clock);
+        // An empty file on a signed-in device lost its data: it is left as it is for the application,
+        // which tells the user, instead of being filled from the server without a word.
+        store = LocalStore::open(setup.databasePath, *setup.clock, LocalStore::EmptyFile::Refuse);
         api = std::make_unique<ApiClient>(session->server, session->token);
         const qint64 since = store->rev();
         const QByteArray answer = co_await api->pull(since);

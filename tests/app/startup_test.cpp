@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -229,6 +232,55 @@ TEST(StartUp, ADatabaseThatCannotBeUsedShowsTheFailureWindowAndStaysUp) {
         EXPECT_FALSE(failureSaid(*again, 4000).contains(QStringLiteral("verdanel: ")));
         EXPECT_EQ(again->state(), QProcess::Running);
         stop(*again);
+    }
+}
+
+// An empty database file. On a device with a saved session the file held that account's data,
+// changes not yet sent among them: the start tells it with the damaged file's window and words and
+// leaves the file as it is; moved aside, the next start makes a new one without a word (and pulls
+// the account again). Without a session there was nothing to lose: the start goes on silently.
+TEST(StartUp, AnEmptyDatabaseFileOfASignedInDeviceIsToldLikeADamagedOne) {
+    for (bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        Sandbox sandbox;
+        ASSERT_TRUE(QDir().mkpath(sandbox.dataFolder()));
+        const QString database = sandbox.database();
+        // The saved session as the application keeps it without a Secret Service; its server is
+        // not there.
+        if (signedIn)
+            ASSERT_TRUE(writeFile(
+                sandbox.dataFolder() + QStringLiteral("/secretos.json"),
+                QJsonDocument(QJsonObject{
+                                  {"session_v1",
+                                   R"({"server":"http://127.0.0.1:9","token":"t0k3n","user":{"id":"u1",)"
+                                   R"("display_name":"Ana","email":null,"avatar_url":null,"is_admin":false,)"
+                                   R"("timezone":"Europe/Madrid"}})"},
+                                  {"last_server", "http://127.0.0.1:9"}})
+                    .toJson()));
+        ASSERT_TRUE(writeFile(database, QByteArray()));
+
+        std::unique_ptr<QProcess> app = sandbox.start(QStringLiteral("offscreen"), {}, {}, true);
+        if (signedIn) {
+            const QString said = failureSaid(*app);
+            EXPECT_TRUE(said.contains(QStringLiteral("El archivo de datos de Verdanel está dañado y no se puede usar. "
+                                                     "No se ha modificado: muévelo a otra carpeta")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(database)) << said.toStdString();
+            EXPECT_EQ(said.count(QStringLiteral("verdanel: ")), 1) << said.toStdString();
+            processFor(300);
+            EXPECT_EQ(app->state(), QProcess::Running) << "the program ended instead of showing the window";
+            stop(*app);
+            EXPECT_EQ(readFile(database), QByteArray());
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(QFile::exists(database + QLatin1String(suffix))) << suffix;
+
+            ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".vacio")));
+            app = sandbox.start(QStringLiteral("offscreen"), {}, {}, true);
+        }
+        EXPECT_FALSE(failureSaid(*app, 4000).contains(QStringLiteral("verdanel: ")));
+        EXPECT_EQ(app->state(), QProcess::Running);
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(database).size() > 0; })) << "no store was made in the file";
+        stop(*app);
     }
 }
 

@@ -295,6 +295,32 @@ TEST(StoreFaults, ADamagedFileIsRefusedAtOpenAndLeftAsItIs) {
     }
 }
 
+// A file that is there with no byte in it is refused as damaged when the caller knows a store
+// was made in it (a signed-in device), without a byte or a side file written; otherwise, and for a
+// missing file or a store with data, opening goes on as always.
+TEST(StoreFaults, AnEmptyFileIsRefusedAsDamagedOnlyWhenAskedAndLeftAsItIs) {
+    using Empty = LocalStore::EmptyFile;
+    TempDir dir;
+    const QString empty = dir.path(QStringLiteral("vacio.db"));
+    writeFile(empty, QByteArray());
+    EXPECT_TRUE(LocalStore::isEmptyFile(empty));
+    EXPECT_EQ(faultOf([&] { LocalStore::open(empty, testClock(), Empty::Refuse); }), sql::StorageFault::damaged);
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    for (const char* suffix : {"-wal", "-shm", "-journal", "-check"})
+        EXPECT_FALSE(QFile::exists(empty + QLatin1String(suffix))) << suffix;
+
+    const QString missing = dir.path(QStringLiteral("nuevo.db"));
+    const QString seeded = dir.path(QStringLiteral("lleno.db"));
+    seed(seeded, 20);
+    for (const QString& path : {empty, missing, seeded}) {
+        SCOPED_TRACE(path.toStdString());
+        auto store = LocalStore::open(path, testClock(), path == empty ? Empty::Use : Empty::Refuse);
+        EXPECT_EQ(count(*store, QStringLiteral("tasks")), path == seeded ? 20 : 0);
+        store->dispose();
+        EXPECT_FALSE(LocalStore::isEmptyFile(path));
+    }
+}
+
 // A file closed cleanly is not checked at open (the check reads every page). Damage met later is
 // reported as such, and from then on the file is checked, and refused, at every open.
 TEST(StoreFaults, DamageMetWhileReadingMarksTheFileForTheCheck) {

@@ -4,6 +4,7 @@
 #include "support/pull_fixtures.h"
 
 #include <QJsonDocument>
+#include <sqlite3.h>
 #include <cstring>
 
 using namespace verdanel;
@@ -335,6 +336,43 @@ TEST_F(PullTest, AFailingRowRollsTheWholePullBack) {
     EXPECT_ANY_THROW(pull(PullBuilder().rev(10).add("tasks", taskRow("t", "keep")).build()));
     EXPECT_EQ(count("tasks"), 0);
     EXPECT_EQ(store->meta("rev"), "5");
+}
+
+// A row the store cannot take names its table, its row and the engine's own reason, whichever
+// statement refused it (a plain insert of a full answer, the update a partial row falls back to,
+// an upsert that found no row to update, a membership).
+TEST_F(PullTest, ARefusedRowIsNamedWithTheEnginesReason) {
+    pull(PullBuilder().rev(5).add("lists", listRow("l1")).add("tasks", taskRow("t1", "l1")).build());
+    const struct Case {
+        const char* name;
+        PullBuilder answer;
+        QString said;
+    } cases[] = {
+        {"new task without a title, full", PullBuilder().full().rev(9).add("lists", listRow("l1"))
+             .add("tasks", with(taskRow("roto", "l1"), {{"title", kNullValue}})),
+         "the tasks row \"roto\" was refused: NOT NULL constraint failed: tasks.title"},
+        {"new task without a title", PullBuilder().rev(9).add("tasks", with(taskRow("roto", "l1"), {{"title", kNullValue}})),
+         "the tasks row \"roto\" was refused: NOT NULL constraint failed: tasks.title"},
+        {"stored task whose title is emptied", PullBuilder().rev(9).add("tasks", QJsonObject{{"id", "t1"}, {"title", kNullValue}}),
+         "the tasks row \"t1\" was refused: NOT NULL constraint failed: tasks.title"},
+        {"new comment lacking its task", PullBuilder().rev(9).add("comments", QJsonObject{{"id", "c1"}, {"body", "b"}}),
+         "the comments row \"c1\" was refused: NOT NULL constraint failed: comments.task_id"},
+        {"membership without a role", PullBuilder().rev(9).add("members", with(memberRow("l1", "u2"), {{"role", kNullValue}})),
+         "the members row \"l1\" / \"u2\" was refused: NOT NULL constraint failed: members.role"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            pull(c.answer.build());
+            ADD_FAILURE() << "the pull went through";
+        } catch (const sql::SqlError& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), "pull: " + c.said);
+            EXPECT_EQ(e.code(), SQLITE_CONSTRAINT_NOTNULL);
+        }
+        EXPECT_EQ(ids("tasks"), QStringList{"t1"});
+        EXPECT_EQ(col("tasks", "t1", "title"), "Tarea");
+        EXPECT_EQ(store->meta("rev"), "5");
+    }
 }
 
 TEST_F(PullTest, EveryWaitingMutationIsReplayedInOrder) {

@@ -293,6 +293,46 @@ TEST_F(SyncEngineTest, AFailedFullPullIsFullAgainNextTime) {
     EXPECT_EQ(pullSinces().last(), 0);
 }
 
+// Another device's task that the store cannot take (no title): the run fails naming the row and
+// the engine's reason, nothing of the answer stays, and a full pull that failed is full again.
+TEST_F(SyncEngineTest, APulledRowTheStoreRefusesIsNamedAndNothingOfItStays) {
+    syncNow();
+    const qint64 rev = localRev();
+    const int tasks = localTasks();
+    ASSERT_TRUE(server.injectChange(userId, "task", "buena", "upsert", {{"list_id", inbox}, {"title", "Regar #huerto"}})
+                    .isEmpty());
+    ASSERT_TRUE(server.injectChange(userId, "task", "rota", "upsert", {{"list_id", inbox}, {"title", QJsonValue()}})
+                    .isEmpty());
+    const QString said = QStringLiteral(
+        "sync: pull: the tasks row \"rota\" was refused: NOT NULL constraint failed: tasks.title");
+    PrintedLines printed;
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        syncNow(full);
+        EXPECT_EQ(pullSinces().last(), full ? 0 : rev);
+        EXPECT_EQ(engine->status(), SyncStatus::error);
+        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar"));
+        // (The same failure twice in a row is logged once.)
+        EXPECT_EQ(printed.startingWith(QStringLiteral("sync:")), QStringList{said}) << printed.lines().join('\n').toStdString();
+        EXPECT_EQ(localRev(), rev);
+        EXPECT_EQ(localTasks(), tasks);
+        EXPECT_FALSE(store->task(QStringLiteral("buena"), QStringLiteral("2025-03-10")));
+        EXPECT_EQ(store->database().scalar(QStringLiteral("PRAGMA integrity_check"))->toString(), QStringLiteral("ok"));
+    }
+    syncNow();
+    EXPECT_EQ(pullSinces().last(), 0) << "the full pull that failed is asked for again";
+
+    // Once the server holds a title the row goes through.
+    ASSERT_TRUE(server.injectChange(userId, "task", "rota", "upsert", {{"title", "Podar"}}).isEmpty());
+    syncNow();
+    EXPECT_EQ(pullSinces().last(), 0);
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_EQ(localRev(), server.revision());
+    EXPECT_EQ(localTasks(), tasks + 2);
+    syncNow();
+    EXPECT_EQ(pullSinces().last(), server.revision());
+}
+
 TEST_F(SyncEngineTest, ABatchWhoseAnswerWasLostIsResentWithoutDuplicates) {
     const int applied = server.appliedMutations();
     addTasks(2);

@@ -13,6 +13,8 @@
 #include "support/test_server.h"
 #include "support/wait.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -160,6 +162,23 @@ TEST_F(BackgroundSyncTest, DoesNothingWithoutASessionOrADatabase) {
     BackgroundSyncSetup setup{&sessions, missing, &facility, &clock};
     EXPECT_TRUE(taskResult(runBackgroundSync(setup)));
     EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A session and an empty database file: the file lost its data, which the application tells
+    // the user at its next start; it is neither filled nor written here.
+    const QString empty = dir.path(QStringLiteral("vacio/verdanel.db"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(empty).absolutePath()));
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    setup.databasePath = empty;
+    {
+        PrintedLines lines;
+        EXPECT_TRUE(taskResult(runBackgroundSync(setup)));
+        EXPECT_EQ(lines.lines(), QStringList{QStringLiteral("backgroundSync: el archivo de datos está vacío")});
+    }
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_EQ(QDir(QFileInfo(empty).absolutePath()).entryList(QDir::Files), QStringList{"verdanel.db"});
 
     // No saved session.
     taskResult(sessions.remove());
