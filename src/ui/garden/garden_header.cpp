@@ -597,8 +597,13 @@ void GardenHeader::paintEvent(QPaintEvent*) {
     // The icon buttons of the top row stand on sky pills, like the chips: their glyphs keep the
     // theme's ink, which the night's dark sea would swallow.
     QPainter p(this);
-    for (QWidget* w : {m_args.leading, static_cast<QWidget*>(m_search)})
-        if (w && w->isVisibleTo(this)) paintSkyPill(p, QRectF(w->geometry()), this);
+    for (QWidget* w : {m_args.leading, static_cast<QWidget*>(m_search)}) {
+        if (!w || !w->isVisibleTo(this)) continue;
+        // A kit button's face, without the band room under it: as tall as the plant button's.
+        auto* button = qobject_cast<KitButton*>(w);
+        const QRectF face = button ? button->faceRect() : QRectF(w->rect());
+        paintSkyPill(p, face.translated(w->pos()), this);
+    }
 }
 
 void GardenHeader::place() {
