@@ -219,20 +219,18 @@ TEST(Collection, CurrentSectionsDatesAndTheMissingCount) {
     struct Case {
         QDate day;
         bool south;
-        bool christmas;
-        Season ambience;
         const char* nowLine;
         const char* firstDates;
     };
     const Case cases[] = {
-        {QDate(2026, 12, 25), false, true, Season::winter, "🎄  Invierno y Navidad", "21 dic – 19 mar"},
-        {QDate(2026, 12, 19), false, true, Season::autumn, "🎄  Otoño y Navidad", "21 dic – 19 mar"},
-        {QDate(2027, 1, 20), true, false, Season::summer, "☀️  Verano", "21 jun – 22 sep"},
-        {QDate(2027, 4, 2), false, false, Season::spring, "🌸  Primavera", "21 dic – 19 mar"},
+        {QDate(2026, 12, 25), false, "🎄  Invierno y Navidad", "21 dic – 19 mar"},
+        {QDate(2026, 12, 19), false, "🎄  Otoño y Navidad", "21 dic – 19 mar"},
+        {QDate(2027, 1, 20), true, "☀️  Verano", "21 jun – 22 sep"},
+        {QDate(2027, 4, 2), false, "🌸  Primavera", "21 dic – 19 mar"},
     };
     for (const Case& c : cases) {
         const CollectionModel m =
-            collectionModel({}, c.south, GardenAmbience{c.ambience, c.christmas}, QDateTime(c.day, QTime(12, 0)));
+            collectionModel({}, c.south, QDateTime(c.day, QTime(12, 0)));
         ASSERT_EQ(m.sections.size(), 5);
         EXPECT_EQ(m.nowLine, QString::fromUtf8(c.nowLine)) << c.day.toString().toStdString();
         EXPECT_EQ(m.sections[0].dates, QString::fromUtf8(c.firstDates)) << c.day.toString().toStdString();
@@ -254,14 +252,34 @@ TEST(Collection, PlantingTodayFollowsTheSpeciesRuleNotTheAstronomicalSeason) {
     // Before the island moved to astronomical seasons a planting on 5 December took a winter
     // species: the collection promises winter too.
     const CollectionModel early =
-        collectionModel({}, false, GardenAmbience{Season::autumn, false}, QDateTime(QDate(2026, 12, 5), QTime(12, 0)));
+        collectionModel({}, false, QDateTime(QDate(2026, 12, 5), QTime(12, 0)));
     EXPECT_TRUE(early.sections[0].current);   // Invierno
     EXPECT_FALSE(early.sections[3].current);  // Otoño
     EXPECT_EQ(early.sections[0].dates, "1 dic – 28 feb");
     // From 8 December the astronomical season decides.
     const CollectionModel late =
-        collectionModel({}, false, GardenAmbience{Season::autumn, false}, QDateTime(QDate(2026, 12, 9), QTime(12, 0)));
+        collectionModel({}, false, QDateTime(QDate(2026, 12, 9), QTime(12, 0)));
     EXPECT_TRUE(late.sections[3].current);
+}
+
+TEST(Collection, TheMarkFollowsTheSeasonTheLineNames) {
+    // Before the island moved to astronomical seasons, March and early December already belonged
+    // to spring and winter by the months: the mark is that season's, not the sky's.
+    struct Case {
+        QDate day;
+        const char* nowLine;
+    };
+    const Case cases[] = {
+        {QDate(2026, 3, 5), "🌸  Primavera"},
+        {QDate(2026, 12, 7), "❄️  Invierno"},
+        {QDate(2026, 12, 9), "🍂  Otoño"},
+        {QDate(2026, 12, 18), "🎄  Otoño y Navidad"},
+        {QDate(2027, 1, 6), "🎄  Invierno y Navidad"},
+        {QDate(2027, 1, 7), "❄️  Invierno"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(collectionModel({}, false, QDateTime(c.day, QTime(12, 0))).nowLine, QString::fromUtf8(c.nowLine))
+            << c.day.toString(Qt::ISODate).toStdString();
 }
 
 TEST(Collection, AllFoundAndTheHints) {
@@ -280,13 +298,13 @@ TEST(Collection, AllFoundAndTheHints) {
         projects << p;
     }
     ASSERT_EQ(keys.size(), 14);
-    const CollectionModel m = collectionModel(projects, false, GardenAmbience{Season::winter, true}, day);
+    const CollectionModel m = collectionModel(projects, false, day);
     EXPECT_EQ(m.discovered, 14);
     EXPECT_EQ(m.missing, 0);
     EXPECT_EQ(m.missingLine, "Ya las tienes todas: repetirás especie");
 
     const CollectionModel north =
-        collectionModel({}, false, GardenAmbience{Season::spring, false}, QDateTime(QDate(2027, 4, 2), QTime(12, 0)));
+        collectionModel({}, false, QDateTime(QDate(2027, 4, 2), QTime(12, 0)));
     const CollectionSection& spring = north.sections[1];
     ASSERT_FALSE(spring.species.isEmpty());
     EXPECT_EQ(speciesHint(spring.species.first(), spring), "Planta un proyecto en primavera, del 20 mar al 20 jun");

@@ -734,6 +734,24 @@ QList<Screen> screens() {
          [](Rig& rig) { return showIsland(rig, IslandTab::coleccion, false); }},
         {QStringLiteral("island-rules"), signIn, keys::homePage(),
          [](Rig& rig) { return showIsland(rig, IslandTab::conchas, false); }},
+        // The garden by night (23:30), wide and narrow: the island's name, the summary and the
+        // header's glyphs over the dark sea. The market with the terrace selected at 1200 and the
+        // mill at 400: their buttons ("Faltan 4 árboles cosechados") wrap instead of being cut.
+        {QStringLiteral("garden-night"), signIn, keys::homePage(),
+         [](Rig& rig) {
+             rig.clock.setLocal(kToday, QTime(23, 30));
+             return showGarden(rig, false, false);
+         }},
+        {QStringLiteral("mobile-garden-night"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) {
+             rig.clock.setLocal(kToday, QTime(23, 30));
+             return showGarden(rig, false, true);
+         },
+         {}, {400, 800}},
+        {QStringLiteral("island-market-long"), signIn, keys::homePage(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, false, QStringLiteral("terraza")); }},
+        {QStringLiteral("mobile-island-market-long"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, true, QStringLiteral("molino")); }, {}, {400, 800}},
         // The island with every live layer at a fixed clock (a whale surfacing, a flock crossing),
         // by day and by night; and a sheet of tree and work portraits.
         {QStringLiteral("isla-capas"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },

@@ -45,6 +45,7 @@ GardenScreenModel buildGardenScreen(const GardenScreenInputs& in) {
     m.hasProjects = !m.projects.isEmpty();
     if (in.selectedId) m.selected = m.projectById(*in.selectedId);
     m.shellsOn = in.shellsOn;
+    m.now = in.now;
     if (in.shellsOn) {
         QHash<QString, QString> kinds;
         for (const TaskList& list : in.lists) kinds.insert(list.id, list.kind);
@@ -102,12 +103,16 @@ GardenTap gardenTapPlant(const std::optional<QString>& selectedId, const QString
     return {id, std::nullopt};
 }
 
-std::optional<QString> gardenHoverLabel(const QString& key, const GardenScreenModel& model, const Isla& isla) {
+std::optional<QString> gardenHoverLabel(const QString& key, const GardenScreenModel& model, const Isla& isla,
+                                        const std::optional<QDateTime>& now) {
     if (key == QLatin1String("botella")) return QStringLiteral("Botella: una tarea atascada");
     if (key.startsWith(QLatin1String("obra:"))) {
         const QString kind = key.mid(5);
-        if (const auto remaining = isla.buildRemaining(kind))
-            return obraName(kind) + QStringLiteral(" · faltan ") + formatBuildRemaining(*remaining);
+        if (const std::optional<QDateTime> ready = isla.readyAt(kind)) {
+            const qint64 ms = now.value_or(isla.now()).msecsTo(*ready);
+            if (ms >= 0)
+                return obraName(kind) + QStringLiteral(" · faltan ") + formatBuildRemaining(std::chrono::milliseconds(ms));
+        }
         return obraName(kind);
     }
     if (key.startsWith(QLatin1String("animal:"))) return obraName(key.mid(7));

@@ -72,6 +72,7 @@ struct GardenScreenModel {
     int discovered = 0;
     std::optional<TaskList> selected;
     bool shellsOn = true;
+    QDateTime now;  // UTC: the moment the cards' date words are read at
     QList<Task> bottles;
     QString summary;  // the header's: all projects wide, growing and harvested narrow
 
@@ -103,8 +104,10 @@ struct GardenTap {
 GardenTap gardenTapPlant(const std::optional<QString>& selectedId, const QString& id);
 
 // The name tag of the thing under the pointer on the island: "botella", "obra:<kind>",
-// "animal:<kind>" or a project id; none when the key names nothing.
-std::optional<QString> gardenHoverLabel(const QString& key, const GardenScreenModel& model, const Isla& isla);
+// "animal:<kind>" or a project id; none when the key names nothing. A work under construction
+// tells its remaining time from `now` (UTC; the island's own moment when none).
+std::optional<QString> gardenHoverLabel(const QString& key, const GardenScreenModel& model, const Isla& isla,
+                                        const std::optional<QDateTime>& now = std::nullopt);
 
 // The task of the bottle at `index`; none for a bottle that has gone since it was drawn.
 std::optional<Task> gardenBottleTask(const GardenScreenModel& model, int index);

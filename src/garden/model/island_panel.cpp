@@ -352,8 +352,7 @@ SeasonDates monthSeasonDates(Season season, bool south, int year) {
 
 }  // namespace
 
-CollectionModel collectionModel(const QList<TaskList>& projects, bool south, const GardenAmbience& ambience,
-                                const QDateTime& now) {
+CollectionModel collectionModel(const QList<TaskList>& projects, bool south, const QDateTime& now) {
     CollectionModel m;
     const QDateTime local = now.toLocalTime();
     const QDate today = local.date();
@@ -389,8 +388,10 @@ CollectionModel collectionModel(const QList<TaskList>& projects, bool south, con
         for (const TreeSpecies& s : section.species)
             if (!m.discoveredKeys.contains(s.key)) ++m.missing;
     }
+    // The mark of the period the line names, from the same rule as the sections: the tree when
+    // Christmas is current, else the mark of the current section's season.
     static const QString marks[] = {u"❄️"_s, u"🌸"_s, u"☀️"_s, u"🍂"_s};
-    const QString mark = ambience.christmas ? u"🎄"_s : marks[int(ambience.season)];
+    const QString mark = christmas.current ? u"🎄"_s : marks[int(current)];
     m.nowLine = mark + u"  "_s + names.join(u" y "_s);
     m.missingLine = m.missing > 0
                         ? u"Puede salir una de las "_s + QString::number(m.missing) + u" que te faltan"_s

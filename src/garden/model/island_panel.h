@@ -148,8 +148,7 @@ struct CollectionModel {
 };
 // The season a project planted at `at` takes its species from (calendar months before the island
 // moved to astronomical seasons, the astronomical season since).
-CollectionModel collectionModel(const QList<TaskList>& projects, bool south, const GardenAmbience& ambience,
-                                const QDateTime& now);
+CollectionModel collectionModel(const QList<TaskList>& projects, bool south, const QDateTime& now);
 // How to get an undiscovered species of a section.
 QString speciesHint(const TreeSpecies& species, const CollectionSection& section);
 // floor(w / 96), clamped to 3..6.

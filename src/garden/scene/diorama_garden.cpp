@@ -232,7 +232,13 @@ void DioramaGarden::onTick(qint64 elapsedUs) {
 
 void DioramaGarden::checkLight() {
     if (!m_scene) return;
-    if (dioramaLightNow(m_in.daylight, *m_time) != m_lightMood) build();
+    // The hover label may count time ("faltan 3 h 20 min"): it is asked for again.
+    const bool relabel = m_hoverBox != nullptr;
+    if (relabel) m_hoverBoxKey.reset();
+    if (dioramaLightNow(m_in.daylight, *m_time) != m_lightMood)
+        build();
+    else if (relabel)
+        layoutPass();
 }
 
 double DioramaGarden::dpr() const {

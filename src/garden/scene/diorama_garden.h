@@ -124,7 +124,8 @@ public:
     // The thing at a view position, and a tap there.
     std::optional<diorama::Hit> _hitAt(QPointF position) const;
     void _tap(QPointF position);
-    // What the 60 s timer runs: rebuild when the light mood moved.
+    // What the 60 s timer runs: rebuild when the light mood moved, and read the label under a
+    // resting pointer again.
     void checkLight();
     QTimer* lightTimer() { return &m_lightTimer; }
     // A single tap waits for the double-click interval; tests run it at once.

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "records/clock.h"
 #include "records/view_ref.h"
 #include "garden/model/projection.h"
 #include "state/app_controller.h"
@@ -17,13 +18,12 @@
 #include "ui/kit/app_scope.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
-#include "ui/kit/elided_line.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/pixel_art.h"
 #include "ui/kit/shadows.h"
 #include "ui/kit/theme.h"
-#include "ui/tasks/task_actions.h"
+#include "ui/kit/snackbar_host.h"
 
 namespace verdanel {
 
@@ -37,6 +37,9 @@ constexpr IconGlyph kCollectionGlyph{0xE6DD};
 constexpr IconGlyph kDropGlyph{0xE211};
 constexpr IconGlyph kCheckGlyph{0xE18B};
 constexpr double kGlassRadius = 16;
+// The ink of the header's texts over the sky and their shadow.
+const QColor kSkyInk(0xFF, 0xFB, 0xF2);
+const QColor kSkyShadow(0, 0, 0, 110);
 
 bool isDark(const QWidget* w) { return TolvaTokens::of(w) == TolvaTokens::dark(); }
 
@@ -152,43 +155,78 @@ private:
     double m_scale = 1;
 };
 
-// The island's name, light with a dark shadow, and the pencil after it: pressing renames.
-class IslandNameButton : public QAbstractButton {
+// A line of text over the island's sky: light ink with a dark shadow `drop` px below, so it
+// reads over the sky of every light mood, from the morning's pale blue to the night's dark sea.
+class SkyLine : public QWidget {
 public:
-    explicit IslandNameButton(QWidget* parent) : QAbstractButton(parent) {
-        setObjectName(keys::gardenRename());
-        setToolTip(plainToolTip(QStringLiteral("Pulsa para renombrar tu isla")));
-        setCursor(Qt::PointingHandCursor);
+    explicit SkyLine(QWidget* parent, int drop = 1) : QWidget(parent), m_drop(drop) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
-    void setName(const QString& name) {
-        setText(name);
-        setAccessibleName(name);
+    void set(const QString& text, const TextStyle& style) {
+        m_text = text;
+        m_style = style.withColor(kSkyInk);
+        setAccessibleName(text);
         updateGeometry();
         update();
     }
+    double naturalWidth() const { return measureText(m_text, m_style, -1, {Qt::AlignLeft, 1, false}).width(); }
     QSize sizeHint() const override {
-        const double w = measureText(text(), style(), -1, {Qt::AlignLeft, 1, false}).width();
-        return QSize(int(std::ceil(w)) + 8 + 16 + 2, 36);
+        const QSizeF s = measureText(m_text.isEmpty() ? QStringLiteral(" ") : m_text, m_style, -1, {Qt::AlignLeft, 1, false});
+        return {int(std::ceil(s.width())) + 1, int(std::ceil(s.height())) + m_drop};
     }
-    QSize minimumSizeHint() const override { return QSize(48, 36); }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double natural = measureText(text(), style(), -1, {Qt::AlignLeft, 1, false}).width();
-        const double w = std::min(natural + 1, double(width()) - 8 - 16 - 2);
-        const QRectF box(0, 0, w, height());
-        drawText(p, box.translated(0, 2), text(), style().withColor(QColor(0, 0, 0, 110)),
-                 {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
-        drawText(p, box, text(), style().withColor(QColor(0xFF, 0xFB, 0xF2)), {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
-        TolvaIcons::paint(p, QRectF(w + 8, (height() - 16) / 2.0, 16, 16), kRenameGlyph, 16, QColor(0xFF, 0xFB, 0xF2),
-                          {TolvaShadow{QPointF(0, 1), 0, QColor(0, 0, 0, 110)}});
+        const QRectF box(0, 0, width(), height() - m_drop);
+        const TextOptions one{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
+        drawText(p, box.translated(0, m_drop), m_text, m_style.withColor(kSkyShadow), one);
+        drawText(p, box, m_text, m_style, one);
     }
 
 private:
-    TextStyle style() const { return TolvaType::titleStyle(QColor(), 28, 700); }
+    int m_drop;
+    QString m_text;
+    TextStyle m_style;
+};
+
+// The island's name, light with a dark shadow, and the pencil after it: pressing renames.
+class IslandNameButton : public QAbstractButton {
+public:
+    explicit IslandNameButton(QWidget* parent) : QAbstractButton(parent), m_name(new SkyLine(this, 2)) {
+        setObjectName(keys::gardenRename());
+        setToolTip(plainToolTip(QStringLiteral("Pulsa para renombrar tu isla")));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_name->setObjectName(keys::gardenIslandName());
+        m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setName(const QString& name) {
+        setText(name);
+        setAccessibleName(name);
+        m_name->set(name, TolvaType::titleStyle(QColor(), 28, 700));
+        placeName();
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override { return QSize(int(std::ceil(m_name->naturalWidth())) + 8 + 16 + 2, 36); }
+    QSize minimumSizeHint() const override { return QSize(48, 36); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { placeName(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        TolvaIcons::paint(p, QRectF(nameWidth() + 8, (height() - 16) / 2.0, 16, 16), kRenameGlyph, 16, kSkyInk,
+                          {TolvaShadow{QPointF(0, 1), 0, kSkyShadow}});
+    }
+
+private:
+    double nameWidth() const { return std::max(0.0, std::min(m_name->naturalWidth() + 1, double(width()) - 8 - 16 - 2)); }
+    void placeName() { m_name->setGeometry(0, 0, int(std::ceil(nameWidth())), height()); }
+
+    SkyLine* m_name;
 };
 
 // A box tinted with `fill`, radius 10, around one child.
@@ -212,6 +250,32 @@ protected:
 private:
     QColor m_fill;
 };
+
+// The plant card's check: completes the task and offers to reopen it, in the card's own words.
+// A repeating task offers no undo: its next occurrence is already made, and reopening this one
+// would leave two.
+void completeNextTask(QWidget* context, const Task& task) {
+    auto* controller = AppScope::read<AppController>(context);
+    if (!controller) return;
+    controller->setCompleted(task, true);
+    SnackbarHost* host = SnackbarHost::of(context);
+    if (!host) return;
+    host->dismiss();
+    SnackbarRequest request;
+    request.text = QStringLiteral("«") + task.title + QStringLiteral("» hecha");
+    if (!task.recurrence || task.recurrence->trimmed().isEmpty()) {
+        QPointer<AppController> c(controller);
+        const QString id = task.id;
+        request.actionLabel = QStringLiteral("Deshacer");
+        request.onAction = [c, id] {
+            if (!c) return;
+            // The task as it is now: reopened or deleted meanwhile, there is nothing to undo.
+            const std::optional<Task> now = c->task(id);
+            if (now && now->isCompleted()) c->setCompleted(*now, false);
+        };
+    }
+    host->show(std::move(request));
+}
 
 }  // namespace
 
@@ -319,9 +383,24 @@ void ScoreItem::paintEvent(QPaintEvent*) {
              TolvaType::figure(t.ink, 12, true), {Qt::AlignLeft | Qt::AlignVCenter, 1, false});
 }
 
+void ScoreItem::setOnHold(std::function<void()> onHold) { m_onHold = std::move(onHold); }
+
+void ScoreItem::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || (!m_onTap && !m_onHold)) return QWidget::mousePressEvent(e);
+    if (m_onHold) m_hold.press(e->globalPosition().toPoint());
+    e->accept();
+}
+
+void ScoreItem::mouseMoveEvent(QMouseEvent* e) {
+    m_hold.move(e->globalPosition().toPoint());
+    QWidget::mouseMoveEvent(e);
+}
+
 void ScoreItem::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    QWidget::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    const bool held = m_hold.release();
+    if (!held && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+    e->accept();
 }
 
 GardenScoreRow::GardenScoreRow(std::function<void()> onTap, bool reads, QWidget* parent)
@@ -359,8 +438,23 @@ void GardenScoreRow::setScore(const GardenScore& score) {
                 return new ResourceCard(guard->resource(), guard->number(),
                                         pressable ? QStringLiteral("Pulsa para ver cómo se ganan") : QString());
             });
-            // The harvest and week counters of a pressable row show their card on a tap.
-            if (m_onTap && r != Resource::shell) item->setOnTap([tip] { tip->show(); });
+            // Besides the hover: the harvest and week counters of a pressable row show their card
+            // on a tap; the shell counter, whose tap opens the rules, and the counters of a row
+            // without taps show it on a long press.
+            if (m_onTap && r != Resource::shell)
+                item->setOnTap([tip] { tip->show(); });
+            else
+                item->setOnHold([tip] { tip->show(); });
+            // A short tap on a row without taps is a tap on the button holding it (the island
+            // card opens the garden).
+            if (!m_onTap)
+                item->setOnTap([guard] {
+                    for (QWidget* w = guard ? guard->parentWidget() : nullptr; w; w = w->parentWidget())
+                        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                            button->click();
+                            return;
+                        }
+                });
             item->setScale(m_scale);
             item->show();
         }
@@ -415,7 +509,7 @@ GardenHeader::GardenHeader(const Args& args, QWidget* parent) : QWidget(parent),
         if (m_args.onRename) m_args.onRename();
     });
     m_name = name;
-    auto* summary = new ElidedLine(this);
+    auto* summary = new SkyLine(this);
     summary->setObjectName(keys::gardenSummary());
     m_summary = summary;
     if (args.onSearch) {
@@ -454,11 +548,10 @@ GardenHeader::GardenHeader(const Args& args, QWidget* parent) : QWidget(parent),
 void GardenHeader::set(const QString& islandName, const QString& summary, bool wide, int discovered,
                        const GardenScore& score) {
     const bool shellsOn = score.shells.has_value();
-    const TolvaTokens t = TolvaTokens::of(this);
     m_wide = wide;
     m_shellsOn = shellsOn;
     static_cast<IslandNameButton*>(m_name)->setName(islandName);
-    static_cast<ElidedLine*>(m_summary)->set(summary, activeTheme().text.bodyMedium.withSize(14).withWeight(600).withColor(t.ink));
+    static_cast<SkyLine*>(m_summary)->set(summary, activeTheme().text.bodyMedium.withSize(14).withWeight(600));
     static_cast<HeaderChip*>(m_collection)->setLabel(collectionChipLabel(discovered, wide));
     m_score->setScore(score);
     // Wide, the labelled button; narrow, the icon alone with its tooltip.
@@ -476,16 +569,42 @@ int GardenHeader::topHeight() const {
     return std::max({texts, m_plant->sizeHint().height(), m_args.leading ? m_args.leading->sizeHint().height() : 0});
 }
 
-int GardenHeader::heightForWidth(int) const {
+double GardenHeader::chipScaleFor(int width) const {
+    auto* resources = static_cast<ResourcesChip*>(m_resources);
+    auto* market = static_cast<HeaderChip*>(m_market);
+    auto* collection = static_cast<HeaderChip*>(m_collection);
+    double natural = collection->naturalSize().width();
+    if (m_shellsOn) natural += resources->naturalSize().width() + 8 + market->naturalSize().width() + 8;
+    const double avail = std::max(1, width - (m_args.leading ? 12 : 0));
+    return std::min(1.0, avail / natural);
+}
+
+int GardenHeader::heightForWidth(int w) const {
+    // The chips' scale for this width, not the one of the last placing: the page asks for the
+    // height before it gives the header its width.
+    const double scale = chipScaleFor(w);
     const int chips = int(std::ceil(std::max(static_cast<HeaderChip*>(m_collection)->naturalSize().height(),
                                              static_cast<ResourcesChip*>(m_resources)->naturalSize().height()) *
-                                    m_chipScale));
+                                    scale));
     return topHeight() + (m_wide ? 14 : 10) + chips;
 }
 
 QSize GardenHeader::sizeHint() const { return {600, heightForWidth(600)}; }
 
 void GardenHeader::resizeEvent(QResizeEvent*) { place(); }
+
+void GardenHeader::paintEvent(QPaintEvent*) {
+    // The icon buttons of the top row stand on sky pills, like the chips: their glyphs keep the
+    // theme's ink, which the night's dark sea would swallow.
+    QPainter p(this);
+    for (QWidget* w : {m_args.leading, static_cast<QWidget*>(m_search)}) {
+        if (!w || !w->isVisibleTo(this)) continue;
+        // A kit button's face, without the band room under it: as tall as the plant button's.
+        auto* button = qobject_cast<KitButton*>(w);
+        const QRectF face = button ? button->faceRect() : QRectF(w->rect());
+        paintSkyPill(p, face.translated(w->pos()), this);
+    }
+}
 
 void GardenHeader::place() {
     const int W = width();
@@ -520,15 +639,9 @@ void GardenHeader::place() {
     auto* collection = static_cast<HeaderChip*>(m_collection);
     const int indent = m_args.leading ? 12 : 0;
     QList<QWidget*> chips;
-    double natural = 0;
-    if (m_shellsOn) {
-        chips << resources << market;
-        natural += resources->naturalSize().width() + 8 + market->naturalSize().width() + 8;
-    }
+    if (m_shellsOn) chips << resources << market;
     chips << collection;
-    natural += collection->naturalSize().width();
-    const double avail = std::max(1, W - indent);
-    const double scale = std::min(1.0, avail / natural);
+    const double scale = chipScaleFor(W);
     if (std::abs(scale - m_chipScale) > 1e-6) {
         m_chipScale = scale;
         updateGeometry();
@@ -545,23 +658,25 @@ void GardenHeader::place() {
         chip->setGeometry(int(std::lround(cx)), cy, s.width(), s.height());
         cx += s.width() + 8 * scale;
     }
+    update();  // the pills behind the top row's buttons
 }
 
 // ---- plant card
 
 GardenPlantCard::GardenPlantCard(std::function<void()> onOpen, std::function<void()> onClose, QWidget* parent)
     : GlassPanel(parent), m_onOpen(std::move(onOpen)), m_onClose(std::move(onClose)) {
-    setObjectName(keys::plantCard());
     column()->setContentsMargins(16, 12, 8, 12);
 }
 
 void GardenPlantCard::set(const TaskList& project, bool south) {
+    // Keyed by its project; the column inside is the card's content.
+    setObjectName(keys::gardenCard(project.id));
     m_project = project;
     m_south = south;
     auto* c = AppScope::read<AppController>(this);
     const QList<Task> tasks = c ? c->tasksFor(ViewRef(ListViewRef{project.id})) : QList<Task>{};
-    const QDateTime now = c ? c->clock().nowUtc() : QDateTime::currentDateTimeUtc();
-    m_model = plantCardModel(project, tasks, now);
+    m_now = (c ? c->clock() : Clock::real()).nowUtc();
+    m_model = plantCardModel(project, tasks, m_now);
     rebuild();
 }
 
@@ -569,6 +684,7 @@ void GardenPlantCard::rebuild() {
     const TolvaTokens t = TolvaTokens::of(this);
     delete m_body;
     m_body = new QWidget(this);
+    m_body->setObjectName(keys::plantCard());
     auto* col = new QVBoxLayout(m_body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -626,7 +742,7 @@ void GardenPlantCard::rebuild() {
             check->setObjectName(keys::plantCardComplete());
             check->setToolTip(plainToolTip(QStringLiteral("Marcar como hecha")));
             connect(check, &QAbstractButton::clicked, this, [self, task] {
-                if (self) completeTaskWithUndo(self, task, true);
+                if (self) completeNextTask(self, task);
             });
             row->addWidget(check, 0, Qt::AlignVCenter);
         }
@@ -638,9 +754,8 @@ void GardenPlantCard::rebuild() {
         texts->addWidget(title);
         row->addLayout(texts, 1);
         if (task.dueDate) {
-            auto* c = AppScope::read<AppController>(this);
-            const QString due = c ? dates::dueLabel(task.dueDate->toString(Qt::ISODate), task.dueTime, c->clock())
-                                  : dates::dueLabel(task.dueDate->toString(Qt::ISODate), task.dueTime);
+            // Read at the card's moment, like the rest of the card.
+            const QString due = dates::dueLabel(task.dueDate->toString(Qt::ISODate), task.dueTime, m_now);
             row->addWidget(new PanelText(due, panelSmall(this), 1), 0, Qt::AlignVCenter);
         }
         col->addWidget(new TintBox(tint, next));

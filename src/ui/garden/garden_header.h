@@ -7,6 +7,7 @@
 #include "garden/model/island_panel.h"
 #include "records/task.h"
 #include "records/task_list.h"
+#include "ui/kit/press_hold.h"
 #include "ui/kit/resource_icon.h"
 #include "ui/kit/transition.h"
 
@@ -51,9 +52,13 @@ public:
     bool pulsing() const;
     QSize sizeHint() const override;
     void setOnTap(std::function<void()> onTap);
+    // A press held for the desktop's hold time; its release is then no tap.
+    void setOnHold(std::function<void()> onHold);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
@@ -67,6 +72,10 @@ private:
     double m_pulse = 1;
     Transition<double> m_pulseTime{1.0, [this] { pulseFrame(); }};  // linear 0..1 over the pulse
     std::function<void()> m_onTap;
+    std::function<void()> m_onHold;
+    PressHold m_hold{[this] {
+        if (m_onHold) m_onHold();
+    }};
 };
 
 // The row of resource counters: shells (unless shells are off on this device), harvested trees
@@ -118,10 +127,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     void place();
     int topHeight() const;
+    double chipScaleFor(int width) const;
 
     Args m_args;
     bool m_wide = true;
@@ -152,6 +163,7 @@ private:
 
     std::function<void()> m_onOpen, m_onClose;
     TaskList m_project;
+    QDateTime m_now;  // UTC: when the card was read
     bool m_south = false;
     PlantCardModel m_model;
     QWidget* m_body = nullptr;

@@ -224,8 +224,10 @@ void GardenView::refresh() {
         in.userId = c->user()->id;
         in.now = c->clock().nowUtc();
     } else {
-        in.ambience = GardenAmbience::now(QStringLiteral("Europe/Madrid"));
-        in.now = QDateTime::currentDateTimeUtc();
+        // Signed out for a moment: the controller's time all the same.
+        const Clock& clock = c ? c->clock() : Clock::real();
+        in.ambience = GardenAmbience::now(QStringLiteral("Europe/Madrid"), clock);
+        in.now = clock.nowUtc();
     }
     m_inputs = in;
     m_islandName = c ? c->islandName() : QString();
@@ -391,7 +393,9 @@ void GardenView::tapObra(const QString& kind) {
 }
 
 std::optional<QString> GardenView::hoverLabel(const QString& key) const {
-    return gardenHoverLabel(key, m_model, m_inputs.isla);
+    // Read now, not at the last refresh: the island asks again while the pointer rests.
+    auto* c = AppScope::read<AppController>(this);
+    return gardenHoverLabel(key, m_model, m_inputs.isla, c ? std::optional(c->clock().nowUtc()) : std::nullopt);
 }
 
 double GardenView::sheetFraction() const { return m_sheet ? m_sheet->fraction() : 0; }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QBoxLayout>
 #include <QHash>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -121,6 +122,54 @@ void addShellIcon(KitButton* button) {
         },
         16);
 }
+
+// A market card's button: its label wraps (up to three lines) when the card is too narrow for
+// it in one, and the button grows to hold it ("Faltan 2 árboles cosechados" at 400 wide).
+class CardButton : public KitButton {
+public:
+    CardButton(ButtonVariant variant, const QString& label, QWidget* parent) : KitButton(variant, label, parent) {
+        setShortcut(QKeySequence());  // setText made a mnemonic of any '&'
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const ButtonLook l = look();
+        const double oneLine = measureText(text(), l.text, -1, {Qt::AlignLeft, 1, false}).height();
+        return sizeHint().height() + int(std::ceil(textSize(w).height() - oneLine));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const ButtonLook l = look();
+        const QRectF face = faceRect();
+        paintButtonPanel(p, face, l, controlState().hovered);
+        const QRectF inner = face.marginsRemoved(l.padding);
+        const double icon = hasLeading() ? kIcon + 8 : 0;
+        const QSizeF ts = textSize(width());
+        const double x = std::max(inner.left(), face.center().x() - (icon + ts.width()) / 2);
+        if (hasLeading()) {
+            p.save();
+            if (!isEnabled()) p.setOpacity(0.5);
+            paintResource(p, QRectF(x, face.center().y() - kIcon / 2, kIcon, kIcon), Resource::shell, TolvaTokens::of(this));
+            p.restore();
+        }
+        // As wide as its longest line: laid out again, it breaks where it was measured.
+        const QRectF box(x + icon, face.center().y() - ts.height() / 2, std::min(ts.width() + 1, inner.right() - x - icon),
+                         ts.height());
+        drawText(p, box, text(), l.text, {Qt::AlignHCenter | Qt::AlignTop, kLines, true});
+    }
+
+private:
+    static constexpr double kIcon = 16;
+    static constexpr int kLines = 3;
+
+    QSizeF textSize(int w) const {
+        const ButtonLook l = look();
+        const double icon = hasLeading() ? kIcon + 8 : 0;
+        const double room = std::max(1.0, w - l.padding.left() - l.padding.right() - icon);
+        return measureText(text(), l.text, room, {Qt::AlignHCenter, kLines, true});
+    }
+};
 
 Resource needResource(std::optional<ObraLlave> key) {
     if (!key) return Resource::shell;
@@ -318,8 +367,8 @@ ObraCard::ObraCard(const ObraOffer& offer, bool selected, qint64 spendable, Seas
                                    t.border, this);
     }
     if (m_text.hasButton) {
-        m_button = dialogButton(m_text.buttonEnabled ? ButtonVariant::filled : ButtonVariant::outlined,
-                                m_text.buttonLabel, this);
+        m_button = new CardButton(m_text.buttonEnabled ? ButtonVariant::filled : ButtonVariant::outlined,
+                                  m_text.buttonLabel, this);
         m_button->setObjectName(m_text.buttonEnabled ? keys::obraBuild(m_text.id) : keys::obraMissing(m_text.id));
         m_button->setEnabled(m_text.buttonEnabled);
         if (m_text.buttonEnabled) {
@@ -371,7 +420,7 @@ int ObraCard::layoutFor(int width, bool apply) const {
     }
     if (m_button) {
         bottom += 8;
-        const int h = m_button->sizeHint().height();
+        const int h = m_button->heightForWidth(inner);
         placed.append({m_button, QRect(9, bottom, inner, h)});
         bottom += h;
     }

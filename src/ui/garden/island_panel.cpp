@@ -544,8 +544,8 @@ QWidget* IslandPanel::collection() {
     auto* c = AppScope::read<AppController>(this);
     const bool south = c ? gardenSouth(*c) : false;
     const QList<TaskList> projects = c ? c->projects() : QList<TaskList>{};
-    const QDateTime now = c ? c->clock().nowUtc() : QDateTime::currentDateTimeUtc();
-    const CollectionModel m = collectionModel(projects, south, m_ambience, now);
+    const QDateTime now = (c ? c->clock() : Clock::real()).nowUtc();
+    const CollectionModel m = collectionModel(projects, south, now);
 
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);

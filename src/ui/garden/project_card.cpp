@@ -29,7 +29,7 @@ constexpr int kLongPressMs = 500;
 }  // namespace
 
 ProjectCard::ProjectCard(const TaskList& project, const std::optional<TaskList>& area, ProjectCardCallbacks callbacks,
-                         QWidget* parent)
+                         const QDateTime& now, QWidget* parent)
     : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -64,13 +64,14 @@ ProjectCard::ProjectCard(const TaskList& project, const std::optional<TaskList>&
         m_longPressed = true;
         if (m_callbacks.onMenu) m_callbacks.onMenu(mapToGlobal(QPoint(width() - 40, height() / 2)));
     });
-    setProject(project, area, std::move(callbacks));
+    setProject(project, area, std::move(callbacks), now);
 }
 
 void ProjectCard::setProject(const TaskList& project, const std::optional<TaskList>& area,
-                             ProjectCardCallbacks callbacks) {
+                             ProjectCardCallbacks callbacks, const QDateTime& now) {
     m_project = project;
     m_area = area;
+    m_now = now;
     m_callbacks = std::move(callbacks);
     setObjectName(keys::projectCard(project.id));
     m_tile->setProject(project);
@@ -78,7 +79,7 @@ void ProjectCard::setProject(const TaskList& project, const std::optional<TaskLi
 }
 
 void ProjectCard::rebuild() {
-    m_content = projectCardContent(m_project, m_area, m_hovered);
+    m_content = projectCardContent(m_project, m_area, m_hovered, m_now);
     const Theme& th = activeTheme();
     const TolvaTokens t = TolvaTokens::of(this);
     m_name->set(m_project.name, th.text.titleSmall.withColor(m_content.muted ? t.inkMuted : t.ink));

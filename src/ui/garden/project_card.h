@@ -34,9 +34,11 @@ struct ProjectCardCallbacks {
 class ProjectCard : public QWidget {
     Q_OBJECT
 public:
+    // `now` (UTC) is the garden's moment: the target date's words ("Mañana") are read at it.
     ProjectCard(const TaskList& project, const std::optional<TaskList>& area, ProjectCardCallbacks callbacks,
-                QWidget* parent = nullptr);
-    void setProject(const TaskList& project, const std::optional<TaskList>& area, ProjectCardCallbacks callbacks);
+                const QDateTime& now, QWidget* parent = nullptr);
+    void setProject(const TaskList& project, const std::optional<TaskList>& area, ProjectCardCallbacks callbacks,
+                    const QDateTime& now);
 
     bool hovered() const { return m_hovered; }
     const ProjectCardContent& content() const { return m_content; }
@@ -55,6 +57,7 @@ private:
 
     TaskList m_project;
     std::optional<TaskList> m_area;
+    QDateTime m_now;
     ProjectCardCallbacks m_callbacks;
     ProjectCardContent m_content;
     bool m_hovered = false;

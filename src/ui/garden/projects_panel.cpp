@@ -282,10 +282,11 @@ void ProjectsPanel::setModel(const GardenScreenModel& model, const GardenFilter&
             callbacks.onMenu = [self, project](QPoint at) {
                 if (self && self->m_callbacks.onMenu) self->m_callbacks.onMenu(project, at);
             };
+            const QDateTime now = model.now;
             entries.append({keys::projectCard(project.id),
-                            [project, area, callbacks] { return new ProjectCard(project, area, callbacks); },
-                            [project, area, callbacks](QWidget* w) {
-                                static_cast<ProjectCard*>(w)->setProject(project, area, callbacks);
+                            [project, area, callbacks, now] { return new ProjectCard(project, area, callbacks, now); },
+                            [project, area, callbacks, now](QWidget* w) {
+                                static_cast<ProjectCard*>(w)->setProject(project, area, callbacks, now);
                             }});
         }
     }

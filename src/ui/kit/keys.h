@@ -89,8 +89,6 @@ inline QString ganttHeader() { return QStringLiteral("gantt-cabecera"); }
 inline QString ganttAdd() { return QStringLiteral("gantt-anadir"); }
 inline QString ganttAddField() { return QStringLiteral("gantt-anadir-campo"); }
 inline QString ganttEmpty() { return QStringLiteral("gantt-vacio"); }
-inline QString ganttProjectStart() { return QStringLiteral("gantt-inicio"); }
-inline QString ganttProjectTarget() { return QStringLiteral("gantt-objetivo"); }
 inline QString ganttTodayLine() { return QStringLiteral("gantt-linea-hoy"); }
 inline QString ganttTray() { return QStringLiteral("gantt-sin-fecha"); }
 inline QString ganttChip(QStringView taskId) { return withId(u"gantt-sin-fecha", taskId); }
@@ -157,7 +155,6 @@ inline QString projectGoalPlus() { return QStringLiteral("proyecto-kpi-mas"); }
 inline QString projectAdd() { return QStringLiteral("proyecto-anadir"); }
 inline QString projectHarvest() { return QStringLiteral("proyecto-cosechar"); }
 inline QString projectTree() { return QStringLiteral("proyecto-arbol"); }
-inline QString projectCaption() { return QStringLiteral("proyecto-leyenda"); }
 inline QString projectDates() { return QStringLiteral("proyecto-fechas"); }
 inline QString kpiCurrent() { return QStringLiteral("kpi-actual"); }
 inline QString kpiTarget() { return QStringLiteral("kpi-meta"); }
@@ -220,7 +217,6 @@ inline QString connectServerStep() { return QStringLiteral("paso-servidor"); }
 inline QString connectLoginStep() { return QStringLiteral("paso-entrar"); }
 inline QString connectHeader() { return QStringLiteral("conectar-cabecera"); }
 inline QString connectAddress() { return QStringLiteral("conectar-direccion"); }
-inline QString connectAddressError() { return QStringLiteral("conectar-error"); }
 inline QString connectButton() { return QStringLiteral("conectar-boton"); }
 inline QString connectJoinLink() { return QStringLiteral("conectar-invitacion"); }
 // The invitation-link dialog: its field and its "Continuar".
@@ -780,7 +776,6 @@ inline QString marketHarvests() { return QStringLiteral("mercado-cosechas"); }
 inline QString marketWeeks() { return QStringLiteral("mercado-semanas"); }
 inline QString marketGrid() { return QStringLiteral("mercado-obras"); }
 inline QString marketExpedition() { return QStringLiteral("mercado-expedicion"); }
-inline QString marketSail() { return QStringLiteral("mercado-zarpar"); }
 inline QString expeditionStep(QStringView id) { return withId(u"expedicion-paso", id); }
 inline QString expeditionBrought() { return QStringLiteral("expedicion-traidos"); }
 inline QString obraCard(QStringView id) { return withId(u"obra", id); }
@@ -792,7 +787,6 @@ inline QString species(QStringView key) { return withId(u"especie", key); }
 inline QString collectionPeriod() { return QStringLiteral("coleccion-periodo"); }
 inline QString collectionNow(QStringView name) { return withId(u"coleccion-ahora", name); }
 inline QString rulesColumn() { return QStringLiteral("conchas-como"); }
-inline QString rulesWeek() { return QStringLiteral("conchas-semana"); }
 inline QString projectCard(QStringView id) { return withId(u"proyecto", id); }
 inline QString projectCardHarvest() { return QStringLiteral("proyecto-cosechar-ficha"); }
 inline QString projectCardKpi() { return QStringLiteral("proyecto-sumar-kpi"); }

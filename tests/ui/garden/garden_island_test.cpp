@@ -84,6 +84,43 @@ TEST_F(GardenIslandTest, HoveringATreeTagsItWithTheProjectsName) {
     EXPECT_EQ(tag->text(), "Mudanza <b>a Valencia</b>");
 }
 
+TEST_F(GardenIslandTest, AWorksLabelCountsDownUnderARestingPointer) {
+    store->database().exec(QStringLiteral("INSERT INTO rewards (id, reason, subject, amount, day, week, at)"
+                                          " VALUES ('r1', 'orden', '', 100, '2025-03-01', '2025-02-24',"
+                                          " '2025-03-01T10:00:00.000Z')"));
+    const int hours = obraBuildHours(QStringLiteral("casa"), 2);
+    ASSERT_GT(hours, 2);
+    ctl->buildObra(25, hours, QStringLiteral("casa"), 2);
+    flushEvents();
+    open({1100, 720});
+    DioramaGarden* island = view->island()->diorama();
+    ASSERT_TRUE(island->scene());
+    // A point of the house on screen.
+    std::optional<QPointF> house;
+    for (const auto& [key, s] : island->scene()->art().silhouettes) {
+        if (key != QLatin1String("obra:casa")) continue;
+        for (int i = 0; i < int(s.mask.size()) && !house; ++i) {
+            if (!s.mask[size_t(i)]) continue;
+            const QPointF at = island->frame().toScreen(QPointF(s.x + i % s.w + 0.5, s.y + i / s.w + 0.5));
+            const std::optional<diorama::Hit> hit = island->_hitAt(at);
+            if (hit && hit->kind == diorama::Hit::obra && hit->name == QLatin1String("casa")) house = at;
+        }
+    }
+    ASSERT_TRUE(house);
+    QMouseEvent move(QEvent::MouseMove, *house, island->mapToGlobal(*house), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(island, &move);
+    const auto label = [&] {
+        auto* tag = island->findChild<PlantTag*>(keys::gardenHoverLabel());
+        return tag ? tag->text() : QString();
+    };
+    EXPECT_EQ(label(), obraName("casa") + " · faltan " + formatBuildRemaining(std::chrono::hours(hours)));
+
+    // An hour later, the pointer still resting there: the island's minute check reads it again.
+    clock.advanceMs(3600 * 1000);
+    island->checkLight();
+    EXPECT_EQ(label(), obraName("casa") + " · faltan " + formatBuildRemaining(std::chrono::hours(hours - 1)));
+}
+
 TEST_F(GardenIslandTest, IslandCardShowsTheStillIsland) {
     ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
     flushEvents();

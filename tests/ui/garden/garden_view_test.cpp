@@ -136,6 +136,21 @@ TEST_F(GardenViewTest, CardsOpenHarvestAndAskForTheMenu) {
     EXPECT_FALSE(findByKey(card, keys::projectCardBar()));
 }
 
+TEST_F(GardenViewTest, ProjectCardsReadTheirDatesAtTheGardensTime) {
+    const QString id = project(QStringLiteral("Mudanza"));
+    ctl->updateListMeta(id, QJsonObject{{"target_date", isoDate(clock.today().addDays(1))}});
+    flushEvents();
+    open({1000, 700});
+    auto* card = findByKey<ProjectCard>(window.get(), keys::projectCard(id));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->content().detail, QStringLiteral("Mañana"));
+    // A day later by the controller's clock, at the next refresh.
+    clock.advanceDays(1);
+    ctl->setIslandName(QStringLiteral("Otra"));
+    flushEvents();
+    EXPECT_EQ(findByKey<ProjectCard>(window.get(), keys::projectCard(id))->content().detail, QStringLiteral("Hoy"));
+}
+
 TEST_F(GardenViewTest, NamesShowAsWritten) {
     const QString id = project(QStringLiteral("<b>Casa</b> & jardín"));
     open({1000, 700});

@@ -6,6 +6,7 @@
 #include "ui/garden/garden_view.h"
 #include "ui/garden/island_cards.h"
 #include "ui/garden/island_panel.h"
+#include "harness.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/dialogs.h"
 #include "support/fake_animation_clock.h"
@@ -15,7 +16,10 @@
 #include "ui/navigator_window.h"
 #include "ui/shell/home_slots.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -43,6 +47,48 @@ protected:
                                amount);
     }
 };
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(QColor a, QColor b) {
+    const auto lum = [](QColor c) {
+        const auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The strongest contrast of a pixel of `image` inside `r` against `ground`: how well the ink
+// drawn there stands out from it.
+double inkContrast(const QImage& image, const QRect& r, QColor ground) {
+    double best = 1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) best = std::max(best, contrast(image.pixelColor(x, y), ground));
+    return best;
+}
+
+QColor average(const QImage& image, const QRect& r) {
+    double red = 0, green = 0, blue = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++n) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.redF(), green += c.greenF(), blue += c.blueF();
+        }
+    return n ? QColor::fromRgbF(float(red / n), float(green / n), float(blue / n)) : QColor();
+}
+
+// A left press held for the desktop's hold time, sent to `w` itself: the pointer does not come in
+// first, so no hover shows anything meanwhile.
+void longPress(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &press);
+    processFor(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 150);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(w, &release);
+    flushEvents();
+}
 
 }  // namespace
 
@@ -174,7 +220,7 @@ TEST_F(IslandPanelTest, PlantCardCompletesTheNextTaskWithUndo) {
     open({1000, 700});
     view->tapPlant(id);
     flushEvents();
-    auto* card = findByKey<GardenPlantCard>(window.get(), keys::plantCard());
+    auto* card = view->findChild<GardenPlantCard*>();
     ASSERT_TRUE(card);
     ASSERT_TRUE(card->model().next.has_value());
     EXPECT_EQ(card->model().next->title, QStringLiteral("Pintar <b>&</b> lijar"));
@@ -183,10 +229,157 @@ TEST_F(IslandPanelTest, PlantCardCompletesTheNextTaskWithUndo) {
     click(check);
     flushEvents();
     EXPECT_TRUE(task(QStringLiteral("t1")).isCompleted());
+    // In the card's words, not the task list's.
+    EXPECT_EQ(snackbarText(keys::snackbar()), QStringLiteral("«Pintar <b>&</b> lijar» hecha"));
     click(findVisibleByKey(keys::snackbarAction()));
     flushEvents();
     EXPECT_FALSE(task(QStringLiteral("t1")).isCompleted());
 
+    // A repeating task is done without an undo: its next occurrence is already there.
+    seedTask(QStringLiteral("t0"), id, {{"title", "Regar"}, {"recurrence", "FREQ=DAILY"}, {"due_date", today()}});
+    flushEvents();
+    ASSERT_TRUE(card->model().next.has_value());
+    ASSERT_EQ(card->model().next->id, QStringLiteral("t0"));
+    click(findByKey(card, keys::plantCardComplete()));
+    flushEvents();
+    EXPECT_EQ(snackbarText(keys::snackbar()), QStringLiteral("«Regar» hecha"));
+    EXPECT_FALSE(findVisibleByKey(keys::snackbarAction()));
+}
+
+TEST_F(IslandPanelTest, TheCardAndTheIslandNameCarryTheirKeys) {
+    const QString id = ctl->createProject(QStringLiteral("Cocina"), std::nullopt);
+    ctl->setIslandName(QStringLiteral("Isla <b>Bonita</b> & más"));
+    flushEvents();
+    open({1000, 700});
+    view->tapPlant(id);
+    flushEvents();
+    QWidget* card = findVisibleByKey(keys::gardenCard(id));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(qobject_cast<GardenPlantCard*>(card));
+    EXPECT_TRUE(findByKey(card, keys::plantCard())) << "the column inside";
+    QWidget* name = findVisibleByKey(keys::gardenIslandName());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->accessibleName(), QStringLiteral("Isla <b>Bonita</b> & más"));
+    EXPECT_TRUE(findByKey(window.get(), keys::gardenRename())->isAncestorOf(name));
+}
+
+TEST_F(IslandPanelTest, HeaderChipsStandRightAtFirstShowInBothLayouts) {
+    ctl->createProject(QStringLiteral("Huerto"), std::nullopt);
+    flushEvents();
+    for (const QSize size : {QSize(1000, 700), QSize(420, 700)}) {
+        open(size, true);
+        QWidget* header = key(keys::gardenHeader());
+        ASSERT_TRUE(header);
+        const auto geometry = [&] {
+            QList<QRect> out{header->geometry()};
+            for (const QString& k : {keys::gardenResources(), keys::gardenMarket(), keys::gardenCollection()}) {
+                QWidget* chip = key(k);
+                out << QRect(chip->mapTo(view, QPoint(0, 0)), chip->size());
+            }
+            return out;
+        };
+        const QList<QRect> first = geometry();
+        for (qsizetype i = 1; i < first.size(); ++i)
+            EXPECT_TRUE(first[0].contains(first[i])) << size.width() << ": chip " << i << " is cut by the header";
+        window->resize(size + QSize(30, 0));
+        flushEvents();
+        window->resize(size);
+        flushEvents();
+        EXPECT_EQ(geometry(), first) << size.width();
+    }
+}
+
+TEST_F(IslandPanelTest, HeaderTextsAndGlyphsReadOverTheNightSea) {
+    ctl->createProject(QStringLiteral("Huerto"), std::nullopt);
+    clock.setLocal(QDate(2025, 3, 10), QTime(23, 30));
+    flushEvents();
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        testTheme().setBrightness(brightness);
+        open({420, 700}, true);
+        ASSERT_EQ(view->island()->diorama()->lightMood(), island::DioramaLight::noche);
+        const QImage page = view->grab().toImage();
+        const QImage sea = view->island()->grab().toImage();
+        const char* theme = brightness == Brightness::light ? "light" : "dark";
+
+        QWidget* summary = key(keys::gardenSummary());
+        ASSERT_TRUE(summary);
+        const QRect text(summary->mapTo(view, QPoint(0, 0)), summary->size());
+        EXPECT_GE(inkContrast(page, text, average(sea, text)), 4.5) << theme << ": the summary";
+
+        // The search glyph against what stands right beside it, inside the button.
+        QWidget* search = key(keys::gardenSearch());
+        ASSERT_TRUE(search);
+        const QRect button(search->mapTo(view, QPoint(0, 0)), search->size());
+        const QColor beside = page.pixelColor(button.left() + 3, button.center().y());
+        EXPECT_GE(inkContrast(page, button.adjusted(6, 6, -6, -6), beside), 3.0) << theme << ": the search glyph";
+    }
+    testTheme();
+}
+
+TEST_F(IslandPanelTest, CountersShowTheirCardsByTapAndByLongPress) {
+    open({1000, 700});
+    const auto cardShown = [](const char* resource) {
+        return findVisibleByKey(keys::resourceCard(QString::fromLatin1(resource))) != nullptr;
+    };
+    // A tap on the harvests or the weeks shows their card.
+    for (const auto& [k, resource] : {std::pair{keys::scoreHarvests(), "harvest"}, {keys::scoreWeeks(), "week"}}) {
+        QWidget* counter = key(k);
+        ASSERT_TRUE(counter);
+        EXPECT_FALSE(cardShown(resource));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, counter->mapTo(window.get(), counter->rect().center()));
+        flushEvents();
+        EXPECT_TRUE(cardShown(resource)) << resource;
+        EXPECT_FALSE(findByKey(window.get(), keys::islandPanel()));
+    }
+    // A long press on the shells shows theirs and opens nothing; a tap opens the rules.
+    QWidget* shells = key(keys::scoreShells());
+    longPress(shells);
+    EXPECT_TRUE(cardShown("shell"));
+    EXPECT_FALSE(findByKey(window.get(), keys::islandPanel()));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, shells->mapTo(window.get(), shells->rect().center()));
+    flushEvents();
+    auto* panel = findByKey<IslandPanel>(window.get(), keys::islandPanel());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->tab(), IslandTab::conchas);
+}
+
+TEST_F(IslandPanelTest, ARowWithoutTapsShowsEveryCardOnALongPress) {
+    fillGardenSlots(homeSlots());
+    NavigatorWindow w = openNavigatorWindow(ctl, {300, 200}, [] { return new GardenScoreRow(); });
+    window = std::move(w.window);
+    flushEvents();
+    for (const auto& [k, resource] :
+         {std::pair{keys::scoreShells(), "shell"}, {keys::scoreHarvests(), "harvest"}, {keys::scoreWeeks(), "week"}}) {
+        QWidget* counter = key(k);
+        ASSERT_TRUE(counter);
+        longPress(counter);
+        EXPECT_TRUE(findVisibleByKey(keys::resourceCard(QString::fromLatin1(resource)))) << resource;
+    }
+}
+
+TEST_F(IslandPanelTest, AMissingKeysButtonShowsItsWholeText) {
+    // One harvested tree: the mill asks for three.
+    const QString web = ctl->createProject(QStringLiteral("Web"), std::nullopt);
+    ctl->setProjectStatus(web, ProjectStatus::harvested);
+    flushEvents();
+    for (const QSize size : {QSize(1200, 780), QSize(400, 800)}) {
+        open(size);
+        IslandPanel* p = panel(IslandTab::mercado, QStringLiteral("molino"));
+        ASSERT_TRUE(p);
+        auto* button = findByKey<KitButton>(p, keys::obraMissing(u"molino1"));
+        ASSERT_TRUE(button);
+        ASSERT_EQ(button->text(), QStringLiteral("Faltan 2 árboles cosechados"));
+        // Every line the label takes at the button's width has its room in the button.
+        const ButtonLook look = button->look();
+        const double room = button->width() - look.padding.left() - look.padding.right();
+        const double lines = measureText(button->text(), look.text, room).height();
+        const double oneLine = measureText(button->text(), look.text, -1, {Qt::AlignLeft, 1, false}).height();
+        EXPECT_GE(button->height() - button->sizeHint().height() + oneLine, lines - 0.5) << size.width();
+        // The card makes room for it: the button ends inside the card.
+        auto* card = findByKey<ObraCard>(p, keys::obraCard(u"molino1"));
+        ASSERT_TRUE(card);
+        EXPECT_LE(button->geometry().bottom(), card->height() - 8) << size.width();
+    }
 }
 
 TEST_F(IslandPanelTest, AHoveredCardRisesOver120Ms) {
