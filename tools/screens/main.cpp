@@ -86,6 +86,7 @@
 #include <QMap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -263,6 +264,44 @@ bool ok(const Awaited<void>& result) { return result.done && !result.error; }
 template <typename T>
 bool ok(const Awaited<T>& result) {
     return result.done && !result.error;
+}
+
+// --- The settings scrolled to their end, and the tokens page without tokens ----------------------
+
+// The settings page scrolled with the wheel to its end (what follows the last row).
+bool showSettingsEnd(Rig& rig) {
+    if (!showSettings(rig)) return false;
+    auto* screen = rig.view->findChild<QWidget*>(keys::settingsScreen());
+    auto* scroll = screen ? screen->findChild<QScrollArea*>() : nullptr;
+    if (!scroll) return false;
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (int step = 0; step < 200 && bar->value() < bar->maximum(); ++step) {
+        const QPoint at = scroll->viewport()->rect().center();
+        QWheelEvent wheel(QPointF(at), QPointF(scroll->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        flushEvents();
+    }
+    processFor(100);
+    return bar->maximum() > 0 && bar->value() == bar->maximum();
+}
+
+// Signed in (on the narrow shell with `narrow`), with the server keeping no API token.
+bool signInWithoutTokens(Rig& rig, TestServer& server, bool narrow) {
+    server.route("GET", QStringLiteral("/me/api-tokens"),
+                 [](const ServerRequest&, const QString&) { return ServerResponse::json(200, QJsonArray{}); });
+    return narrow ? signInNarrow(rig, server) : signIn(rig, server);
+}
+
+// The tokens page of the settings in its empty state, whose text wraps.
+bool showEmptyTokens(Rig& rig) {
+    if (!showSettings(rig) || !clickKey(rig, keys::settingsRow(u"tokens"))) return false;
+    const bool empty = waitUntil([&] {
+        QWidget* w = rig.view->findChild<QWidget*>(keys::remoteEmpty());
+        return w && w->isVisible();
+    });
+    processFor(100);
+    return empty;
 }
 
 QList<Screen> screens() {
@@ -650,6 +689,14 @@ QList<Screen> screens() {
         // The settings page: as a dialog over the home screen, then pushed in the narrow shell.
         {QStringLiteral("settings"), signIn, keys::homePage(), showSettings},
         {QStringLiteral("mobile-settings"), signInNarrow, keys::listsHub(), showSettings, {}, {400, 800}},
+        // The settings page scrolled to its end with the wheel; the tokens page without tokens.
+        {QStringLiteral("settings-end"), signIn, keys::homePage(), showSettingsEnd},
+        {QStringLiteral("settings-tokens-empty"),
+         [](Rig& rig, TestServer& server) { return signInWithoutTokens(rig, server, false); }, keys::homePage(),
+         showEmptyTokens},
+        {QStringLiteral("mobile-settings-tokens-empty"),
+         [](Rig& rig, TestServer& server) { return signInWithoutTokens(rig, server, true); }, keys::listsHub(),
+         showEmptyTokens, {}, {400, 800}},
         // The day-and-night dialog over the settings page, in fixed-hours mode with the hours stored.
         {QStringLiteral("settings-daylight"), signIn, keys::homePage(),
          [](Rig& rig) {

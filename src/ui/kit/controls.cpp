@@ -329,6 +329,20 @@ void PasswordField::setObscured(bool obscured) {
 namespace {
 constexpr int kEmptyMargin = 32;
 constexpr int kEmptyTightMargin = 8;
+
+// The texts' column: it asks for all the width it may take (340 less the margins), so the texts
+// wrap at the width the state's height is measured at, not in the narrower column the hints of
+// wrapping labels would make.
+class EmptyColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override {
+        QSize s = QWidget::sizeHint();
+        s.setWidth(maximumWidth());
+        if (hasHeightForWidth()) s.setHeight(heightForWidth(maximumWidth()));
+        return s;
+    }
+};
 }  // namespace
 
 
@@ -337,7 +351,7 @@ EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* par
     const TolvaTokens& t = th.tokens;
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
-    auto* column = new QWidget(this);
+    auto* column = new EmptyColumn(this);
     column->setMaximumWidth(340 - 64);
     auto* v = new QVBoxLayout(column);
     v->setContentsMargins(0, 0, 0, 0);
@@ -377,7 +391,12 @@ EmptyState::EmptyState(const EmptyStateSpec& spec, QWidget* action, QWidget* par
         v->addSpacing(24);
         v->addWidget(action, 0, Qt::AlignHCenter);
     }
-    outer->addWidget(column, 0, Qt::AlignCenter);
+    // Centred between stretches rather than by alignment: an aligned column would be measured at
+    // the whole width (its texts on one line each) and then laid out narrower, wrapped and taller
+    // than the height the state was given for it.
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignVCenter);
+    outer->addStretch(1);
 }
 
 void EmptyState::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,7 @@
 #include "ui/kit/app_scope.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_icons.h"
@@ -104,6 +105,7 @@ DialogSurface::DialogSurface(Shape shape, QWidget* parent) : QWidget(parent), m_
     m_column->setSpacing(0);
     m_column->setContentsMargins(0, 0, 0, bandDepth());
     setAttribute(Qt::WA_TranslucentBackground);
+    markRoundedSurface(this);
 }
 
 QSize DialogSurface::sizeHint() const {
@@ -254,6 +256,7 @@ int dialogDepthOf(const QWidget* widget) {
 }
 
 InDialog::InDialog(int depth, QWidget* parent) : QWidget(parent), m_depth(depth) {
+    markRoundedSurface(this);  // the page is clipped to the dialog's corners
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

@@ -3,6 +3,9 @@
 #include "ui/kit/menus.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -292,8 +295,87 @@ int KitStyle::styleHint(StyleHint sh, const QStyleOption* opt, const QWidget* w,
     return QProxyStyle::styleHint(sh, opt, w, ret);
 }
 
+namespace {
+
+const char* const kRoundedSurface = "verdanel_rounded_surface";
+
+// Paints a widget's background brush under its own painting, as its background filling did,
+// while Qt takes the widget for see-through and so repaints it instead of moving its pixels.
+class BackgroundFill : public QObject {
+public:
+    static BackgroundFill& instance() {
+        static auto* fill = new BackgroundFill(qApp);  // for the whole run
+        return *fill;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            auto* w = static_cast<QWidget*>(watched);
+            const QBrush brush = w->palette().brush(w->backgroundRole());
+            if (brush.style() != Qt::NoBrush) QPainter(w).fillRect(static_cast<QPaintEvent*>(e)->rect(), brush);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+// Keeps the widgets a scroll area moves or scrolls (its viewport, and the widget a QScrollArea
+// holds in it) see-through while the area stands inside a rounded surface: when the area shows,
+// and when a new widget is put in its viewport.
+class ScrollRepaint : public QObject {
+public:
+    static ScrollRepaint& instance() {
+        static auto* watch = new ScrollRepaint(qApp);  // for the whole run
+        return *watch;
+    }
+    void watch(QAbstractScrollArea* area) {
+        area->installEventFilter(this);
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        QAbstractScrollArea* area = nullptr;
+        if (e->type() == QEvent::Show) area = qobject_cast<QAbstractScrollArea*>(watched);
+        else if (e->type() == QEvent::ChildPolished && watched->parent())
+            area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+        if (area && isInsideRoundedSurface(area)) {
+            seeThrough(area->viewport());
+            if (auto* scroll = qobject_cast<QScrollArea*>(area)) seeThrough(scroll->widget());
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static void seeThrough(QWidget* w) {
+        if (!w || !w->autoFillBackground()) return;
+        w->setAutoFillBackground(false);
+        w->installEventFilter(&BackgroundFill::instance());
+        w->update();
+    }
+};
+
+}  // namespace
+
+void markRoundedSurface(QWidget* surface) {
+    if (surface) surface->setProperty(kRoundedSurface, true);
+}
+
+bool isInsideRoundedSurface(const QWidget* widget) {
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w->property(kRoundedSurface).toBool()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
 void KitStyle::polish(QWidget* w) {
     QProxyStyle::polish(w);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) ScrollRepaint::instance().watch(area);
     if (qobject_cast<QPushButton*>(w) || qobject_cast<QScrollBar*>(w)) w->setAttribute(Qt::WA_Hover);
     if (qobject_cast<QMenu*>(w)) w->setAttribute(Qt::WA_TranslucentBackground);
     if (isTextArea(w)) {

@@ -4,6 +4,15 @@
 
 namespace verdanel {
 
+// Marks `surface` as rounded or see-through (dialogs, sheets, panels, a page dialog's holder,
+// cards): the scroll areas inside it repaint what they scroll. Qt moves the pixels of an opaque
+// scrolled widget instead, and inside such a surface those pixels include what the surface's
+// rounded shape leaves of the things under it, so copies of its corners and edges would stay
+// behind at every step. KitStyle keeps every scrolled widget inside one see-through, painting
+// the background it filled itself.
+void markRoundedSurface(QWidget* surface);
+bool isInsideRoundedSurface(const QWidget* widget);
+
 // Fusion with the kit's looks for the stock widgets the screens still use: push buttons
 // (outlined, or filled when default), line edits, menus, tooltips and scroll bars.
 // Colours come from the installed ThemeManager's tokens.

@@ -7,6 +7,7 @@
 
 #include "ui/kit/canto_border.h"
 #include "ui/kit/design_tokens.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/shadows.h"
 
 namespace verdanel {
@@ -37,6 +38,7 @@ private:
 
 TolvaCard::TolvaCard(QWidget* content, std::optional<QMargins> padding, double radius, bool raised, QWidget* parent)
     : QWidget(parent), m_padding(padding), m_radius(radius), m_raised(raised) {
+    markRoundedSurface(this);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     m_rim = new CardRim(this);

@@ -38,7 +38,32 @@ void drawNavText(QPainter& p, const QRectF& rect, const QString& text, double si
 
 AreaSectionHeader::AreaSectionHeader(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    follow();
+}
+
+void AreaSectionHeader::follow() {
+    // Before the header first shows, its look is taken at once: it is right the first time.
+    const bool moving = isVisible();
+    const auto to = [moving](Transition<double>& value, double target, int ms) { value.animateTo(target, moving ? ms : 0); };
+    to(m_fill, m_highlight ? 1.0 : 0.0, 120);
+    to(m_chevronOpacity, hasChevron() && (actionsVisible() || m_collapsed.value_or(false)) ? 1.0 : 0.0, 120);
+    to(m_turn, m_collapsed.value_or(false) ? -90.0 : 0.0, 180);
+    to(m_menuOpacity, hasMenuButton() && actionsVisible() ? 1.0 : 0.0, 120);
+    const auto ink = [this](Part part) {
+        if (m_pressedPart == part) return 0.10;
+        return m_pressedPart == Part::none && m_hoveredPart == part ? 0.05 : 0.0;
+    };
+    to(m_chevronInk, ink(Part::chevron), 120);
+    to(m_menuInk, ink(Part::menu), 120);
+}
+
+AreaSectionHeader::Part AreaSectionHeader::partAt(QPoint pos) const {
+    if (m_onMenu && actionsVisible() && menuRect().contains(pos)) return Part::menu;
+    const QRect chev = chevronRect();
+    if (chev.isValid() && (actionsVisible() || m_collapsed.value_or(false)) && chev.contains(pos)) return Part::chevron;
+    return Part::none;
 }
 
 void AreaSectionHeader::setTitle(const QString& title) {
@@ -51,15 +76,19 @@ void AreaSectionHeader::setEmoji(const QString& emoji) {
 }
 void AreaSectionHeader::setOnMenu(std::function<void(QPoint)> onMenu) {
     m_onMenu = std::move(onMenu);
+    follow();
     update();
 }
 void AreaSectionHeader::setCollapsed(std::optional<bool> collapsed) {
     m_collapsed = collapsed;
+    follow();
     update();
 }
 void AreaSectionHeader::setOnToggle(std::function<void()> onToggle) {
     m_onToggle = std::move(onToggle);
     setCursor(m_onToggle ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    follow();
+    update();
 }
 void AreaSectionHeader::setPadding(QMargins padding) {
     m_padding = padding;
@@ -68,10 +97,12 @@ void AreaSectionHeader::setPadding(QMargins padding) {
 void AreaSectionHeader::setHighlight(bool highlight) {
     if (m_highlight == highlight) return;
     m_highlight = highlight;
+    follow();
     update();
 }
 void AreaSectionHeader::setAlwaysShowActions(bool always) {
     m_always = always;
+    follow();
     update();
 }
 void AreaSectionHeader::setTrailing(QWidget* trailing) {
@@ -130,9 +161,11 @@ void AreaSectionHeader::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_highlight) {
+    if (const double fill = m_fill.value(); fill > 0) {
+        QColor soft = t.accentSoft;
+        soft.setAlphaF(soft.alphaF() * fill);
         p.setPen(Qt::NoPen);
-        p.setBrush(t.accentSoft);
+        p.setBrush(soft);
         p.drawRoundedRect(QRectF(rect()).adjusted(8, 0, -8, 0), 6, 6);
     }
     const QRect inner = rect().marginsRemoved(m_padding);
@@ -150,31 +183,69 @@ void AreaSectionHeader::paintEvent(QPaintEvent*) {
     drawText(p, QRectF(x, inner.top(), std::max(0, titleRight - x), inner.height()), m_title.toUpper(),
              TolvaType::label(m_highlight ? t.accent : t.inkFaint),
              {.align = Qt::AlignLeft | Qt::AlignVCenter, .maxLines = 1, .wrap = false});
-    if (chev.isValid() && (actionsVisible() || m_collapsed.value_or(false))) {
+    // The ink under a hovered or pressed button, rounded 6, fading with its button.
+    const auto ink = [&](const QRect& box, double alpha, double opacity) {
+        if (alpha * opacity <= 0) return;
+        QColor c = t.ink;
+        c.setAlphaF(alpha * opacity);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(box), 6, 6);
+    };
+    if (const double opacity = m_chevronOpacity.value(); chev.isValid() && opacity > 0) {
+        ink(chev, m_chevronInk.value(), opacity);
         p.save();
+        p.setOpacity(opacity);
         p.translate(QRectF(chev).center());
-        if (m_collapsed.value_or(false)) p.rotate(-90);
+        p.rotate(m_turn.value());
         TolvaIcons::paint(p, QRectF(-10, -10, 20, 20), kChevron, 16, t.inkFaint);
         p.restore();
     }
-    if (m_onMenu && actionsVisible()) TolvaIcons::paint(p, menuRect(), kMore, 16, t.inkFaint);
+    if (const double opacity = m_menuOpacity.value(); m_onMenu && opacity > 0) {
+        ink(menuRect(), m_menuInk.value(), opacity);
+        p.save();
+        p.setOpacity(opacity);
+        TolvaIcons::paint(p, menuRect(), kMore, 16, t.inkFaint);
+        p.restore();
+    }
 }
 
-void AreaSectionHeader::enterEvent(QEnterEvent*) {
+void AreaSectionHeader::enterEvent(QEnterEvent* e) {
     m_hovered = true;
+    m_hoveredPart = partAt(e->position().toPoint());
+    follow();
     update();
 }
 void AreaSectionHeader::leaveEvent(QEvent*) {
     m_hovered = false;
+    m_hoveredPart = Part::none;
+    follow();
     update();
 }
 
 void AreaSectionHeader::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton || (e->button() == Qt::RightButton && m_onMenu)) e->accept();
-    else e->ignore();
+    else return e->ignore();
+    if (e->button() == Qt::LeftButton) {
+        m_pressedPart = partAt(e->position().toPoint());
+        follow();
+    }
+}
+
+void AreaSectionHeader::mouseMoveEvent(QMouseEvent* e) {
+    const Part part = m_hovered ? partAt(e->position().toPoint()) : Part::none;
+    if (part != m_hoveredPart) {
+        m_hoveredPart = part;
+        follow();
+    }
+    QWidget::mouseMoveEvent(e);
 }
 
 void AreaSectionHeader::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && m_pressedPart != Part::none) {
+        m_pressedPart = Part::none;
+        follow();
+    }
     if (!rect().contains(e->position().toPoint())) return;
     if (e->button() == Qt::RightButton) {
         if (m_onMenu) m_onMenu(e->globalPosition().toPoint());

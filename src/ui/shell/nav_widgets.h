@@ -43,6 +43,15 @@ public:
     // Where the chevron and the "more" button sit (empty when absent).
     QRect chevronRect() const;
     QRect menuRect() const;
+    // What is painted now: the highlight's fill (0..1, its changes take 120 ms), the chevron's and
+    // the "more" button's opacity (120 ms), the chevron's turn in degrees (180 ms), and the ink
+    // under a pressed or hovered button (its alpha of `ink`).
+    double highlightShown() const { return m_fill.value(); }
+    double chevronOpacity() const { return m_chevronOpacity.value(); }
+    double chevronTurn() const { return m_turn.value(); }
+    double menuOpacity() const { return m_menuOpacity.value(); }
+    double chevronInk() const { return m_chevronInk.value(); }
+    double menuInk() const { return m_menuInk.value(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -52,11 +61,16 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    enum class Part { none, chevron, menu };
     int contentHeight() const { return m_trailing ? 28 : 22; }
+    Part partAt(QPoint pos) const;
+    // Moves every painted value towards what the header's state asks for now.
+    void follow();
     int titleWidth() const;
     int emojiWidth() const;
 
@@ -69,7 +83,15 @@ private:
     bool m_highlight = false;
     bool m_always = false;
     bool m_hovered = false;
+    Part m_hoveredPart = Part::none;
+    Part m_pressedPart = Part::none;
     QPointer<QWidget> m_trailing;
+    Transition<double> m_fill{[this] { update(); }};
+    Transition<double> m_chevronOpacity{[this] { update(); }};
+    Transition<double> m_turn{[this] { update(); }};
+    Transition<double> m_menuOpacity{[this] { update(); }};
+    Transition<double> m_chevronInk{0.0, [this] { update(); }};
+    Transition<double> m_menuInk{0.0, [this] { update(); }};
 };
 
 // A 28 x 28 icon button (icon in inkFaint, rounded 6) with a tooltip.

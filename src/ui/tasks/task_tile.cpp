@@ -57,6 +57,23 @@ TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<
         if (m_model.avatar) update();
     });
     DragController::makeDraggable(this, [this] { return beginDrag(); });
+    // Whoever starts a drag, the drag takes the rest of the press: its release never reaches the
+    // tile, so a press held here ends now (a held row would otherwise keep its task and its place).
+    connect(&DragController::instance(), &DragController::started, this, [this] {
+        if (!m_pressed && !m_swiping) return;
+        const bool wasPressed = m_pressed;
+        m_pressed = false;
+        m_longPressed = false;
+        m_hold.cancel();
+        m_pressRegion.clear();
+        if (m_swiping) {
+            // A swipe cut short acts on nothing: the row springs back.
+            m_swiping = false;
+            m_spring.jumpTo(m_swipe);
+            m_spring.animateTo(0.0, 200);
+        }
+        if (wasPressed && m_onPressEnded) QMetaObject::invokeMethod(this, m_onPressEnded, Qt::QueuedConnection);
+    });
     connect(&DragController::instance(), &DragController::finished, this, [this] { endDragFade(); });
 }
 

@@ -5,7 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -14,6 +18,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tolva_card.h"
 
 using namespace verdanel;
 using test::click;
@@ -465,4 +470,109 @@ TEST(OverlayHost, RoutesOfAClosedWindowCompleteWithNothingLater) {
     flushEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(result);
+}
+
+// A scroll area inside a rounded surface (a page dialog clipped to its corners, a dialog, a
+// sheet, a panel, a card) repaints what it scrolls: what the window shows after wheel steps is
+// what it shows once painted afresh at that position, with no copies of the surface's corners
+// or edges carried along. The scrolled content fills its background (as a QScrollArea makes it).
+TEST(ScrollingInsideSurfaces, RepaintsWhatItScrolls) {
+    struct Case {
+        const char* name;
+        std::function<QScrollArea*(QWidget* window)> open;
+    };
+    // A tall column of rows, in a scroll area that fills `parent`'s layout.
+    const auto scrolling = [](QVBoxLayout* into) {
+        auto* area = new QScrollArea;
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        auto* canvas = new QWidget;
+        auto* v = new QVBoxLayout(canvas);
+        for (int i = 0; i < 60; ++i) {
+            auto* row = new QLabel(QStringLiteral("Fila %1 · «ñandú» & <b>negrita</b>").arg(i));
+            row->setMinimumHeight(36);
+            v->addWidget(row);
+        }
+        area->setWidget(canvas);
+        into->addWidget(area);
+        return area;
+    };
+    const auto surface = [&](QWidget* window, OverlayOptions o, DialogSurface::Shape shape) {
+        auto* s = new DialogSurface(shape);
+        s->column()->setContentsMargins(0, 0, 0, s->bandDepth());
+        QScrollArea* area = scrolling(s->column());
+        o.size = [](QSize) { return QSize(420, 360); };
+        OverlayHost::of(window)->push(s, o, {});
+        return area;
+    };
+    const Case cases[] = {
+        {"page dialog",
+         [&](QWidget* window) {
+             QScrollArea* area = nullptr;
+             openPage(window, [&](QWidget*) {
+                 auto* page = new QWidget;
+                 area = scrolling(new QVBoxLayout(page));
+                 static_cast<QVBoxLayout*>(page->layout())->setContentsMargins(0, 0, 0, 0);
+                 return page;
+             });
+             return area;
+         }},
+        {"dialog", [&](QWidget* window) { return surface(window, {}, DialogSurface::Shape::dialog); }},
+        {"sheet",
+         [&](QWidget* window) {
+             OverlayOptions o;
+             o.placement = OverlayPlacement::bottomSheet;
+             return surface(window, o, DialogSurface::Shape::sheet);
+         }},
+        {"panel",
+         [&](QWidget* window) {
+             OverlayOptions o;
+             o.placement = OverlayPlacement::anchored;
+             o.anchor = QRect(40, 40, 100, 30);
+             return surface(window, o, DialogSurface::Shape::panel);
+         }},
+        {"card",
+         [&](QWidget* window) {
+             auto* content = new QWidget;
+             auto* v = new QVBoxLayout(content);
+             v->setContentsMargins(0, 0, 0, 0);
+             QScrollArea* area = scrolling(v);
+             auto* card = new TolvaCard(content, QMargins(0, 0, 0, 0), 16);
+             card->setParent(window);
+             card->setGeometry(60, 120, 400, 300);
+             card->show();
+             return area;
+         }},
+    };
+    const auto shown = [](QWidget* window) {
+        return window->screen()->grabWindow(window->winId()).toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w({1000, 780});
+        QScrollArea* area = c.open(&w.window);
+        ASSERT_NE(area, nullptr);
+        flushEvents();
+        test::processFor(30);
+        for (int step = 0; step < 4; ++step) {
+            const QPoint at = area->viewport()->rect().center();
+            QWheelEvent wheel(QPointF(at), QPointF(area->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(area->viewport(), &wheel);
+            flushEvents();
+        }
+        ASSERT_GT(area->verticalScrollBar()->value(), 0);
+        test::processFor(30);
+        const QImage scrolled = shown(&w.window);
+        w.window.repaint();
+        flushEvents();
+        const QImage fresh = shown(&w.window);
+        ASSERT_FALSE(fresh.isNull());
+        if (scrolled == fresh) continue;
+        QRect diff;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                if (scrolled.pixel(x, y) != fresh.pixel(x, y)) diff |= QRect(x, y, 1, 1);
+        ADD_FAILURE() << "stale paint in " << diff.x() << "," << diff.y() << " " << diff.width() << "x" << diff.height();
+    }
 }

@@ -530,3 +530,55 @@ TEST_F(ServerPagesTest, AgentTokensPageNamesTheAgentAndRevokesThroughIt) {
     closeRoute(top(), true);
     EXPECT_TRUE(awaitSent("DELETE", "/admin/agents/a1/tokens/t1"));
 }
+
+// An empty or failed page keeps its picture when its title or message wraps, on a tall page of
+// the wide window and of the narrow one: the state takes the height its texts need at its width.
+TEST_F(ServerPagesTest, EmptyAndFailedStatesKeepTheirPictureWhenTheirTextsWrap) {
+    struct Page {
+        const char* path;
+        std::function<RemoteList*()> make;
+    };
+    const Page pages[] = {
+        {"/me/sessions", [] { return sessionsPage(nullptr); }},
+        {"/me/api-tokens", [] { return tokensPage(nullptr); }},
+        {"/agents", [] { return agentsPage(nullptr); }},
+        {"/admin/agents/a1/tokens", [] { return agentTokensPage(nullptr, u"a1"_s, u"Tordo el agente de la huerta"_s); }},
+        {"/me/webhooks", [] { return webhooksPage(nullptr); }},
+    };
+    const QString longFailure = u"El servidor está en mantenimiento hasta las 10:00; vuelve a intentarlo más tarde, "_s
+                                u"por favor, con calma & <b>sin prisa</b>."_s;
+    for (const QSize size : {QSize(1200, 780), QSize(400, 800)}) {
+        window->resize(size);
+        flushEvents();
+        for (const Page& p : pages) {
+            for (const bool fails : {false, true}) {
+                SCOPED_TRACE(std::string(p.path) + (fails ? " failed " : " empty ") + std::to_string(size.width()));
+                if (fails) route("GET", QString::fromUtf8(p.path), QJsonObject{{"error", "x"}, {"message", longFailure}}, 400);
+                else route("GET", QString::fromUtf8(p.path), QJsonArray{});
+                QPointer<RemoteList> page = place(p.make());
+                auto* state = findByKey<EmptyState>(page, fails ? keys::remoteFailed() : keys::remoteEmpty());
+                ASSERT_NE(state, nullptr);
+                ASSERT_TRUE(state->isVisible());
+                QWidget* tile = findByKey(state, keys::emptyStateTile());
+                ASSERT_NE(tile, nullptr);
+                EXPECT_FALSE(state->isTight()) << state->width() << " x " << state->height();
+                EXPECT_TRUE(tile->isVisible());
+                // Each text lies whole inside the state, under the picture and apart from the others.
+                QList<QRect> boxes{QRect(tile->mapTo(state, QPoint(0, 0)), tile->size())};
+                for (QLabel* l : state->findChildren<QLabel*>()) {
+                    if (!l->isVisible() || tile->isAncestorOf(l)) continue;
+                    const QRect box(l->mapTo(state, QPoint(0, 0)), QSize(l->width(), l->heightForWidth(l->width())));
+                    EXPECT_GE(box.top(), boxes[0].bottom()) << l->text().toStdString();
+                    EXPECT_LE(box.bottom(), state->height()) << l->text().toStdString();
+                    EXPECT_LE(box.height(), l->height()) << l->text().toStdString();
+                    boxes << box;
+                }
+                EXPECT_GE(boxes.size(), fails ? 3 : 2);
+                for (int i = 0; i < boxes.size(); ++i)
+                    for (int j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+                delete page;
+                server.dropRoutes();
+            }
+        }
+    }
+}

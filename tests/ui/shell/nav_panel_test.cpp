@@ -472,3 +472,112 @@ TEST_F(NavPanelTest, TheIslandCardReachesANewHeightOver180Ms) {
     garden->setCardHeight(200);
     EXPECT_EQ(garden->height(), 200);
 }
+
+// The header above a group: its highlight, the chevron's fade and turn, the "more" button's fade
+// and the ink under a pressed button move through the transition; its first look is at once,
+// and under reduced motion every change is.
+TEST(AreaSectionHeaderMotion, HighlightActionsAndPressesMoveOverTime) {
+    QWidget window;
+    window.resize(320, 40);
+    auto* header = new AreaSectionHeader(&window);
+    header->setTitle(QStringLiteral("Casa & <b>huerto</b>"));
+    header->setEmoji(QStringLiteral("🏡"));
+    header->setOnToggle([] {});
+    header->setCollapsed(true);
+    int menus = 0;
+    header->setOnMenu([&menus](QPoint) { ++menus; });
+    header->setGeometry(0, 0, 320, 22);
+    window.show();
+    flushEvents();
+    QEvent away(QEvent::Leave);  // wherever the pointer was left
+    QApplication::sendEvent(header, &away);
+    // Folded before it showed: the chevron already turned and shown, the "more" button not.
+    EXPECT_EQ(header->chevronTurn(), -90.0);
+    EXPECT_EQ(header->chevronOpacity(), 1.0);
+    EXPECT_EQ(header->menuOpacity(), 0.0);
+    EXPECT_EQ(header->highlightShown(), 0.0);
+    const QColor bare = header->grab().toImage().pixelColor(12, 11);
+
+    FakeAnimationClock clock;
+    // The pointer comes in: the "more" button fades in over 120 ms.
+    QEnterEvent enter(QPointF(100, 11), QPointF(100, 11), header->mapToGlobal(QPointF(100, 11)));
+    QApplication::sendEvent(header, &enter);
+    EXPECT_EQ(header->menuOpacity(), 0.0);
+    clock.advance(60);
+    EXPECT_GT(header->menuOpacity(), 0.0);
+    EXPECT_LT(header->menuOpacity(), 1.0);
+    clock.advance(60);
+    EXPECT_EQ(header->menuOpacity(), 1.0);
+
+    // Unfolded: the chevron turns back over 180 ms.
+    header->setCollapsed(false);
+    clock.advance(90);
+    EXPECT_LT(header->chevronTurn(), 0.0);
+    EXPECT_GT(header->chevronTurn(), -90.0);
+    clock.advance(90);
+    EXPECT_EQ(header->chevronTurn(), 0.0);
+
+    // A dragged space over it: the tint comes over 120 ms, as painted.
+    const TolvaTokens t = TolvaTokens::of(header);
+    header->setHighlight(true);
+    clock.advance(60);
+    const QColor half = header->grab().toImage().pixelColor(12, 11);
+    EXPECT_NE(half, bare);
+    EXPECT_GT(header->highlightShown(), 0.0);
+    EXPECT_LT(header->highlightShown(), 1.0);
+    clock.advance(60);
+    const QColor full = header->grab().toImage().pixelColor(12, 11);
+    EXPECT_NE(full, half);
+    EXPECT_EQ(header->highlightShown(), 1.0);
+    header->setHighlight(false);
+    clock.settle();
+
+    // A press on the "more" button: its ink comes over 120 ms and goes on the release, which
+    // opens the menu.
+    const QPoint more = header->menuRect().center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(more), header->mapToGlobal(QPointF(more)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(header, &move);
+    clock.settle();
+    EXPECT_DOUBLE_EQ(header->menuInk(), 0.05);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, more);
+    clock.advance(60);
+    EXPECT_GT(header->menuInk(), 0.05);
+    EXPECT_LT(header->menuInk(), 0.10);
+    clock.advance(60);
+    EXPECT_DOUBLE_EQ(header->menuInk(), 0.10);
+    EXPECT_EQ(header->chevronInk(), 0.0);
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, more);
+    EXPECT_EQ(menus, 1);
+    clock.settle();
+    EXPECT_DOUBLE_EQ(header->menuInk(), 0.05);
+
+    // The pointer leaves: the chevron of an unfolded group and the button fade out together.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(header, &leave);
+    clock.advance(60);
+    EXPECT_GT(header->chevronOpacity(), 0.0);
+    EXPECT_LT(header->chevronOpacity(), 1.0);
+    EXPECT_GT(header->menuOpacity(), 0.0);
+    clock.advance(60);
+    EXPECT_EQ(header->chevronOpacity(), 0.0);
+    EXPECT_EQ(header->menuOpacity(), 0.0);
+    EXPECT_EQ(header->menuInk(), 0.0);
+}
+
+TEST(AreaSectionHeaderMotion, ReducedMotionChangesAtOnce) {
+    QWidget window;
+    window.resize(320, 40);
+    auto* header = new AreaSectionHeader(&window);
+    header->setTitle(QStringLiteral("Casa"));
+    header->setOnToggle([] {});
+    header->setCollapsed(false);
+    header->setGeometry(0, 0, 320, 22);
+    window.show();
+    flushEvents();
+    header->setCollapsed(true);
+    header->setHighlight(true);
+    EXPECT_EQ(header->chevronTurn(), -90.0);
+    EXPECT_EQ(header->chevronOpacity(), 1.0);
+    EXPECT_EQ(header->highlightShown(), 1.0);
+}

@@ -21,6 +21,8 @@
 #include "ui/tasks/task_list_slots.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/tasks/task_tile.h"
+#include "ui/views/view_leftovers.h"
+#include "ui/kit/drag_controller.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -653,4 +655,49 @@ TEST(EditableListTitle, FinishRules) {
     EXPECT_EQ(again.field()->text(), QString(199, QLatin1Char('x')));
     EXPECT_EQ(cutTitle(QStringLiteral("ab🌱"), 3), QStringLiteral("ab"));
     EXPECT_EQ(cutTitle(QStringLiteral("ab🌱"), 4), QStringLiteral("ab🌱"));
+}
+
+// Rows dragged to new places on a wide list leave nothing behind: each open task keeps one row
+// with its key, none holds a press, no lifted copy stays; a press on a row's key lands on it.
+TEST_F(TaskListPageTest, DraggedRowsLeaveNoRowBehind) {
+    QStringList ids;
+    for (const char* title : {"Regar #casa", "Podar <b>rosales</b> & setos", "Abonar 🌱", "Sembrar"})
+        ids << add(QString::fromUtf8(title)).id;
+    open(ListViewRef{inbox});
+    ASSERT_TRUE(nothingLeftBehind(page, ids));
+    const auto pointOf = [&](const QString& id, double fraction) {
+        const QList<TaskTile*> tiles = visibleTiles(page, id);
+        EXPECT_EQ(tiles.size(), 1) << id.toStdString();
+        if (tiles.isEmpty()) return QPoint();
+        return tiles[0]->mapTo(window.get(), QPoint(tiles[0]->width() / 3, int(fraction * tiles[0]->height())));
+    };
+    const auto drag = [&](const QString& id, const QString& onto, double fraction) {
+        const QPoint from = pointOf(id, 0.4);
+        QWidget* under = window->childAt(from);
+        ASSERT_NE(under, nullptr);
+        QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window.get(), from));
+        QTest::mouseMove(under, under->mapFrom(window.get(), from + QPoint(24, 0)));
+        flushEvents();
+        ASSERT_TRUE(DragController::instance().isActive());
+        const QPoint to = pointOf(onto, fraction);
+        QTest::mouseMove(window.get(), to);
+        flushEvents();
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, to);
+        flushEvents();
+        processFor(20);
+    };
+    const QStringList before = page->model().visibleOrder;
+    drag(before[3], before[0], 0.2);  // the last one first
+    EXPECT_EQ(page->model().visibleOrder.value(0), before[3]);
+    EXPECT_TRUE(nothingLeftBehind(page, ids));
+    drag(before[0], before[2], 0.8);  // down, after the third
+    EXPECT_TRUE(nothingLeftBehind(page, ids));
+    // The row found by its key is the one under the pointer at its place.
+    for (const QString& id : ids) {
+        const QPoint at = pointOf(id, 0.5);
+        QWidget* under = window->childAt(at);
+        while (under && !qobject_cast<TaskTile*>(under)) under = under->parentWidget();
+        ASSERT_NE(under, nullptr);
+        EXPECT_EQ(static_cast<TaskTile*>(under)->task().id, id);
+    }
 }

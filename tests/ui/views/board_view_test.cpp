@@ -3,6 +3,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/views/view_leftovers.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/dialogs.h"
@@ -247,6 +248,58 @@ TEST_F(BoardViewTest, DraggedCardsReopenCompleteAndGoLastOnTheirOwnPlace) {
     dropAt(cardPoint("q", 0.5));
     EXPECT_EQ(cardIds("Por hacer"), QStringList({"r", "q"}));
     EXPECT_EQ(task("q").bucket, std::nullopt);
+}
+
+TEST_F(BoardViewTest, DragsLeaveNoTileBehindAndADoneCardOnHechoWritesNothing) {
+    seedList("L", {{"columns", array({"Por hacer", "Revisión", "En curso"})}});
+    seedTask("A", "L", {{"title", "Regar #casa"}, {"position", "a1"}});
+    seedTask("D", "L", {{"title", "Podar <b>rosales</b> & setos"}, {"bucket", "Revisión"}, {"position", "a2"}});
+    seedTask("B", "L", {{"title", "Abonar 🌱"}, {"bucket", "En curso"}, {"position", "a3"}});
+    seedTask("E", "L", {{"title", "Sembrar"}, {"bucket", "En curso"}, {"position", "a4"}});
+    seedTask("C", "L", {{"title", "Cosechar"}, {"bucket", "En curso"}, {"position", "a5"},
+                        {"completed_at", "2025-03-01T08:00:00.000Z"}});
+    open("L");
+    const QStringList all{"A", "B", "C", "D", "E"};
+    ASSERT_TRUE(nothingLeftBehind(page, all));
+
+    // D onto the upper half of A: before it, in "Por hacer".
+    ASSERT_TRUE(startDrag(cardPoint("D", 0.15)));
+    dropAt(cardPoint("A", 0.2));
+    EXPECT_EQ(cardIds("Por hacer"), QStringList({"D", "A"}));
+    EXPECT_TRUE(nothingLeftBehind(page, all));
+    // D onto the free area of "Por hacer" (under its cards): last.
+    ASSERT_TRUE(startDrag(cardPoint("D", 0.15)));
+    dropAt(centreOf(findByKey(column("Por hacer"), keys::boardAdd(u"Por hacer"))));
+    EXPECT_EQ(cardIds("Por hacer"), QStringList({"A", "D"}));
+    EXPECT_TRUE(nothingLeftBehind(page, all));
+    // The done C onto the lower half of B: reopened after it.
+    ASSERT_TRUE(startDrag(cardPoint("C", 0.15)));
+    dropAt(cardPoint("B", 0.85));
+    EXPECT_EQ(cardIds("En curso"), QStringList({"B", "C", "E"}));
+    EXPECT_FALSE(task("C").isCompleted());
+    EXPECT_TRUE(nothingLeftBehind(page, all));
+    // A onto "Hecho": done.
+    ASSERT_TRUE(startDrag(cardPoint("A", 0.15)));
+    dropAt(centreOf(findByKey(page, keys::boardEmpty(u"Hecho"))));
+    EXPECT_TRUE(task("A").isCompleted());
+    EXPECT_EQ(cardIds("Por hacer"), QStringList({"D"}));
+    EXPECT_TRUE(nothingLeftBehind(page, all));
+
+    // The card found by A's key is A's own, under the pointer too; the done A dropped on "Hecho"
+    // writes nothing, and D stays open.
+    const QList<TaskTile*> tiles = visibleTiles(page, "A");
+    ASSERT_EQ(tiles.size(), 1);
+    const QPoint onA = tiles[0]->mapTo(window.get(), QPoint(tiles[0]->width() / 2, tiles[0]->height() / 4));
+    auto* under = window->childAt(onA);
+    while (under && !qobject_cast<TaskTile*>(under)) under = under->parentWidget();
+    ASSERT_EQ(under, tiles[0]);
+    clearOutbox();
+    ASSERT_TRUE(startDrag(onA));
+    EXPECT_EQ(DragController::instance().payload().value<Task>().id, "A");
+    dropAt(centreOf(column("Hecho")->header()));
+    EXPECT_TRUE(ops().isEmpty());
+    EXPECT_FALSE(task("D").isCompleted());
+    EXPECT_TRUE(nothingLeftBehind(page, all));
 }
 
 TEST_F(BoardViewTest, ADropReadsTheTaskAgainAndARefreshKeepsTheDragGoing) {

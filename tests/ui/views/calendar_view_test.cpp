@@ -13,6 +13,7 @@
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/calendar_view.h"
 #include "ui/views/calendar_widgets.h"
+#include "ui/views/view_leftovers.h"
 
 #include <QCursor>
 #include <QLineEdit>
@@ -400,4 +401,44 @@ TEST_F(CalendarViewTest, TheNarrowGridsSelectedDayMovesIn120Ms) {
     grid->grab();
     EXPECT_EQ(grid->shownFill(before), selection);
     EXPECT_EQ(alpha(after), 0);
+}
+
+// Drags of a chip and of an agenda row leave nothing behind: each task keeps one chip on the
+// board and one row in the agenda, none holds a press, no lifted copy stays.
+TEST_F(CalendarViewTest, DragsLeaveNoChipOrRowBehind) {
+    CalendarView* v = open();
+    ASSERT_NE(v, nullptr);
+    const QStringList ids{"a", "b", "c", "sin"};
+    const auto chipsOf = [&](const QString& id) {
+        int n = 0;
+        for (CalendarDayCell* c : page->findChildren<CalendarDayCell*>())
+            if (c->isVisible() && c->regionKeys().contains(keys::calChip(id))) ++n;
+        return n;
+    };
+    ASSERT_TRUE(nothingLeftBehind(page, ids));
+    ASSERT_EQ(chipsOf("a"), 1);
+
+    // A chip to another day.
+    CalendarDayCell* twelfth = cell(keys::calDay(QDate(2026, 3, 12)));
+    ASSERT_TRUE(startDrag(twelfth, keys::calChip(u"a")));
+    dropOn(cell(keys::calDay(QDate(2026, 3, 13))));
+    processFor(20);
+    EXPECT_EQ(task("a").dueDate, QDate(2026, 3, 13));
+    EXPECT_TRUE(nothingLeftBehind(page, ids));
+
+    // The agenda's row of the task without a date onto a day.
+    const QList<TaskTile*> rows = visibleTiles(page, "sin");
+    ASSERT_EQ(rows.size(), 1);
+    const QPoint from = rows[0]->mapTo(window.get(), QPoint(rows[0]->width() / 3, rows[0]->height() / 2));
+    QWidget* under = window->childAt(from);
+    ASSERT_NE(under, nullptr);
+    QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window.get(), from));
+    QTest::mouseMove(under, under->mapFrom(window.get(), from + QPoint(24, 0)));
+    flushEvents();
+    ASSERT_TRUE(DragController::instance().isActive());
+    dropOn(cell(keys::calDay(QDate(2026, 3, 16))));
+    processFor(20);
+    EXPECT_EQ(task("sin").dueDate, QDate(2026, 3, 16));
+    EXPECT_TRUE(nothingLeftBehind(page, ids));
+    for (const QString& id : ids) EXPECT_EQ(chipsOf(id), 1) << id.toStdString();
 }

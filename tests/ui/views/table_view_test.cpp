@@ -18,6 +18,7 @@
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 #include "ui/views/table_view.h"
+#include "ui/views/view_leftovers.h"
 
 #include <QCalendarWidget>
 #include <QScrollBar>
@@ -281,4 +282,58 @@ TEST_F(TableViewTest, TheFoldCaretTurnsIn120Ms) {
     EXPECT_LT(body()->caretTurn(t.id), 90);
     motion.advance(60);
     EXPECT_EQ(body()->caretTurn(t.id), 90);
+}
+
+// A row dragged to a new place in the list, then the table: one row per task, painted once,
+// and nothing of the list's drag (a row, a press, a lifted copy) shows over it.
+TEST_F(TableViewTest, AfterADragInTheListTheTableShowsEachTaskOnce) {
+    QStringList ids;
+    for (const char* title : {"Regar #casa", "Podar <b>rosales</b> & setos", "Abonar 🌱"})
+        ids << add(QString::fromUtf8(title)).id;
+    controller->setViewMode(ListViewRef{inbox}, QStringLiteral("list"));
+    TaskPageArgs args;
+    args.ref = ListViewRef{inbox};
+    args.onOpenTask = [](const QString&) {};
+    args.onOpenView = [](const ViewRef&) {};
+    page = new TaskListPage(args, root);
+    root->layout()->addWidget(page);
+    page->show();
+    flushEvents();
+    const QStringList order = page->model().visibleOrder;
+    ASSERT_EQ(order.size(), 3);
+    const auto pointOf = [&](const QString& id, double fraction) {
+        TaskTile* t = visibleTiles(page, id).value(0);
+        EXPECT_NE(t, nullptr);
+        return t ? t->mapTo(window.get(), QPoint(t->width() / 3, int(fraction * t->height()))) : QPoint();
+    };
+    const QPoint from = pointOf(order[2], 0.4);
+    QWidget* under = window->childAt(from);
+    ASSERT_NE(under, nullptr);
+    QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(window.get(), from));
+    QTest::mouseMove(under, under->mapFrom(window.get(), from + QPoint(24, 0)));
+    flushEvents();
+    ASSERT_TRUE(DragController::instance().isActive());
+    const QPoint to = pointOf(order[0], 0.2);
+    QTest::mouseMove(window.get(), to);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, to);
+    flushEvents();
+    EXPECT_EQ(page->model().visibleOrder.value(0), order[2]);
+    EXPECT_TRUE(nothingLeftBehind(page, ids));
+
+    controller->setViewMode(ListViewRef{inbox}, QStringLiteral("table"));
+    flushEvents();
+    processFor(20);
+    ASSERT_NE(body(), nullptr);
+    ASSERT_TRUE(body()->isVisible());
+    for (TaskTile* t : page->findChildren<TaskTile*>()) {
+        EXPECT_FALSE(t->isVisible()) << t->objectName().toStdString();
+        EXPECT_FALSE(t->pressActive());
+    }
+    for (const QString& id : ids) {
+        int rows = 0;
+        for (int i = 0; body()->rowRect(i).isValid() && i < 50; ++i)
+            for (const TableRegion& r : body()->rowRegions(i)) rows += r.key == keys::tableRow(id);
+        EXPECT_EQ(rows, 1) << id.toStdString();
+    }
+    EXPECT_TRUE(nothingLeftBehind(body(), {}));
 }
