@@ -4,6 +4,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
@@ -21,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace verdanel;
@@ -165,6 +167,7 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
 
 TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     fillHabitsListSlots(habitsPageSlots());
+    fillHabitsGridSlots(habitsPageSlots());
     homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
     const QString area = ctl->createArea(QStringLiteral("Casa & jardín"), std::nullopt);
     AppController::NewHabit o;
@@ -185,7 +188,7 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
 
     // Narrowed: the same page, pushed above the tasks tab, with its day, mode and filter; the
     // options dot lights and "Quitar filtros" clears the filter.
-    resize(600);
+    resize(400);
     ASSERT_TRUE(page);
     EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
     EXPECT_NE(visible(keys::mobileHabits()), nullptr);
@@ -195,6 +198,14 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     EXPECT_EQ(page->state().viewMode, HabitsViewMode::grid);
     EXPECT_EQ(page->state().filters.area, area);
     EXPECT_EQ(visible(keys::showMenu()), nullptr);
+    // Its day strip, now at the bottom, opens on the current week as a narrow page does.
+    QWidget* strip = visible(keys::habitsTimeline());
+    ASSERT_TRUE(strip && strip->parentWidget());
+    auto* days = qobject_cast<QScrollArea*>(strip->parentWidget()->parentWidget());
+    ASSERT_TRUE(days);
+    const QRect cell = regionRect(strip, keys::timelineDay(page->model().today))
+                           .translated(strip->mapTo(days->viewport(), QPoint()));
+    EXPECT_TRUE(days->viewport()->rect().contains(cell)) << "today's cell shows whole";
     auto* options = findVisibleByKey<HabitsOptionsButton>(keys::habitsMobileOptions());
     ASSERT_TRUE(options);
     EXPECT_TRUE(options->hasDot());
@@ -221,7 +232,7 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     EXPECT_EQ(page->state().filters.kind, QStringLiteral("positive"));
 
     // Back from the narrow page leaves it: widened, the wide shell opens the habits page anew.
-    resize(600);
+    resize(400);
     ASSERT_EQ(nav->depth(), 1);
     nav->pop();
     flushEvents();
