@@ -1149,8 +1149,24 @@ void TaskListPage::updateListEntries() {
         e.update = [self, signature, labels](QWidget* w) {
             if (!self) return;
             auto* holder = static_cast<Rebuildable*>(w);
-            holder->setMargins(QMargins(16, 24, 16, 16));
-            holder->set(signature, [&] { return self->makeEmptyState(labels); });
+            holder->setMargins(QMargins(16, 8, 16, 16));
+            holder->set(signature, [&]() -> QWidget* {
+                // In the list nothing gives the state the page's free room: it takes the height
+                // its texts need at its own width, centred.
+                constexpr int kWidth = 340;
+                QWidget* state = self->makeEmptyState(labels);
+                QLayout* l = state->layout();
+                state->setMaximumWidth(kWidth);
+                state->setMinimumHeight(l->hasHeightForWidth() ? l->totalHeightForWidth(kWidth)
+                                                               : l->totalSizeHint().height());
+                auto* box = new QWidget;
+                auto* row = new QHBoxLayout(box);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->addStretch(1);
+                row->addWidget(state, 100);
+                row->addStretch(1);
+                return box;
+            });
         };
         entries << e;
     }
