@@ -146,6 +146,9 @@ bool showSettings(Rig& rig);
 bool showSpaceMenus(Rig& rig, int which);
 bool showListSettings(Rig& rig, int which);
 bool showMyDayHabits(Rig& rig, bool narrow);
+bool showMyDayHabitsWithoutTasks(Rig& rig, bool narrow);
+bool showHabitsNarrowed(Rig& rig);
+bool seedHabitsOfTheDay(Rig& rig);
 bool showHabitsGrid(Rig& rig, bool narrow);
 bool showHabitsTimeline(Rig& rig);
 bool showGarden(Rig& rig, bool empty, bool narrow);
@@ -808,6 +811,14 @@ QList<Screen> screens() {
         {QStringLiteral("my-day-habits"), signIn, keys::homePage(), [](Rig& rig) { return showMyDayHabits(rig, false); }},
         {QStringLiteral("mobile-my-day-habits"), signInNarrow, keys::listsHub(),
          [](Rig& rig) { return showMyDayHabits(rig, true); }, {}, {400, 800}},
+        // The habits page filtered by an area on a wide window, then narrowed to 400: the same
+        // page in the narrow shell, the filter in force and the options dot lit. And My Day with
+        // today's habits and no task: the habits card over the empty state, wide and narrow.
+        {QStringLiteral("mobile-habits-narrowed"), signIn, keys::homePage(), showHabitsNarrowed},
+        {QStringLiteral("my-day-habits-no-tasks"), signIn, keys::homePage(),
+         [](Rig& rig) { return showMyDayHabitsWithoutTasks(rig, false); }},
+        {QStringLiteral("mobile-my-day-habits-no-tasks"), signInNarrow, keys::listsHub(),
+         [](Rig& rig) { return showMyDayHabitsWithoutTasks(rig, true); }, {}, {400, 800}},
         // A list in calendar mode in the home screen: the month board with chips, a repeating
         // task's previews, "+N más" and the agenda; then the same list as a week.
         {QStringLiteral("calendar-month"), signIn, keys::homePage(), [](Rig& rig) { return showCalendar(rig, false); }},
@@ -2328,6 +2339,46 @@ bool showMyDayHabits(Rig& rig, bool narrow) {
     if (!waitUntil([&] { return rig.view->findChild<QWidget*>(keys::myDayHabitTitle(steps)) != nullptr; })) return false;
     processFor(50);
     return clickKey(rig, keys::myDayHabitTitle(steps)) && (processFor(50), true);
+}
+
+// My Day without a task planned, under the habits of the day.
+bool showMyDayHabitsWithoutTasks(Rig& rig, bool narrow) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig)) return false;
+    const ViewRef myDay = SmartViewRef{SmartView::myDay};
+    for (const Task& t : c.tasksFor(myDay)) c.deleteTask(t.id);
+    if (!c.tasksFor(myDay).isEmpty()) return false;
+    if (narrow) home->openMobileView(myDay);
+    else home->select(myDay);
+    if (!waitUntil([&] {
+            QWidget* card = rig.view->findChild<QWidget*>(keys::myDayHabitsCard());
+            QWidget* empty = rig.view->findChild<QWidget*>(keys::taskListEmpty());
+            return card && card->isVisible() && empty && empty->isVisible();
+        }))
+        return false;
+    processFor(50);
+    return true;
+}
+
+// The habits of the list screens, two of them in an area, filtered by that area on a wide window
+// and then narrowed to 400.
+bool showHabitsNarrowed(Rig& rig) {
+    AppController& c = *rig.controller;
+    auto* home = rig.view->findChild<HomeScreen*>();
+    if (!home || !seedHabitsOfTheDay(rig) || c.areas().isEmpty()) return false;
+    const QString area = c.areas().first().id;
+    for (const Habit& h : c.habits())
+        if (h.target > 1 || h.isNegative()) c.updateHabit(h.id, {{"area_id", area}});
+    HabitsPage* page = openHabitsPage(rig, *home, false);
+    if (!page) return false;
+    page->onFilter(QStringLiteral("area:") + area);
+    processFor(50);
+    rig.view->resize(400, 800);
+    return waitUntil([&] {
+        QWidget* narrow = rig.view->findChild<QWidget*>(keys::mobileHabits());
+        return narrow && narrow->isVisible() && page->isVisible() && !page->model().wide;
+    });
 }
 
 // The habits of the list screens: a counted habit half way, three more by moment and a habit to quit.

@@ -260,6 +260,15 @@ void _HabitWeekTimeline::refresh() {
     if (!page) return;
     const HabitsPageModel& m = page->model();
     const QDate selected = page->state().selectedDay;
+    // Moved to the other width (the window crossed the desktop width), the strip opens on the
+    // current week again, as a page opened at that width does.
+    if (m.wide != m_wide && m_jumped) {
+        m_jumped = false;
+        QPointer<_HabitWeekTimeline> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->_jumpToCurrentWeek();
+        });
+    }
     m_wide = m.wide;
     layout()->setContentsMargins(m_wide ? 20 : 8, m_wide ? 0 : 6, m_wide ? 20 : 8, m_wide ? 8 : 6);
     m_previous->setVisible(m_wide);

@@ -67,6 +67,13 @@ public:
         setSizePolicy(p);
     }
     QString text() const { return m_text; }
+    void setText(const QString& text) {
+        if (text == m_text) return;
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
         return int(std::ceil(measureText(m_text, m_style, w, {Qt::AlignLeft | Qt::AlignTop, m_lines, true}).height()));
@@ -383,10 +390,14 @@ protected:
 
 namespace {
 
-// The page's hovered habit follows the pointer over rows, without a refresh.
-void pointerOver(HabitsPage* page, const QString& habitId, bool inside) {
+// The page's hovered habit follows the pointer over rows, without a refresh. A row that a refresh
+// hides (its habit moved to a closed fold, or out of the list) hears a leave while the pointer
+// stays where it was: the shortcuts keep aiming at that habit until the pointer enters another
+// row or leaves a shown one. A page that hides takes its rows away from the pointer for good.
+void pointerOver(HabitsPage* page, const QWidget* row, const QString& habitId, bool inside) {
     if (!page) return;
     if (inside) page->setHoveredHabit(habitId);
+    else if (!row->isVisible() && page->isVisible()) return;
     else if (page->state().hoveredHabitId == habitId) page->setHoveredHabit(std::nullopt);
 }
 
@@ -501,13 +512,13 @@ void _HabitListRow::setHovered(bool hovered) {
 
 void _HabitListRow::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    pointerOver(m_page, m_args.habit.id, true);
+    pointerOver(m_page, this, m_args.habit.id, true);
     setHovered(true);
 }
 
 void _HabitListRow::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    pointerOver(m_page, m_args.habit.id, false);
+    pointerOver(m_page, this, m_args.habit.id, false);
     setHovered(false);
 }
 
@@ -518,11 +529,17 @@ void _HabitListRow::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 bool _HabitListRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_body || !m_args.swipe) return QWidget::eventFilter(watched, event);
+    if (watched != m_body) return QWidget::eventFilter(watched, event);
+    // Presses reach the body on its own ground and from the parts that do not take them (texts,
+    // glyph); the check, the buttons and the amount field keep theirs.
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::LeftButton) m_pressAt = me->position().toPoint();
+            if (me->button() == Qt::LeftButton) {
+                m_pressAt = me->position().toPoint();
+                m_heldAt = me->globalPosition().toPoint();
+                if (!m_args.preview) m_hold.press(m_heldAt);
+            }
             m_dragX = 0;
             m_dragging = false;
             break;
@@ -530,6 +547,8 @@ bool _HabitListRow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (!(me->buttons() & Qt::LeftButton)) break;
+            m_hold.move(me->globalPosition().toPoint());
+            if (!m_args.swipe || m_hold.held()) break;
             const QPoint d = me->position().toPoint() - m_pressAt;
             if (!m_dragging && std::abs(d.x()) > 12 && std::abs(d.x()) > std::abs(d.y())) m_dragging = true;
             if (m_dragging) {
@@ -540,6 +559,12 @@ bool _HabitListRow::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+            // The release that ends a long press is no tap.
+            if (m_hold.release()) {
+                m_body->setDown(false);
+                return true;
+            }
             if (!m_dragging) break;
             const int dx = m_dragX;
             m_dragging = false;
@@ -549,10 +574,23 @@ bool _HabitListRow::eventFilter(QObject* watched, QEvent* event) {
             if (std::abs(dx) >= kSwipeFrom) swiped(dx > 0 ? 1 : -1);
             return true;
         }
+        case QEvent::Hide:
+            m_hold.cancel();
+            break;
         default:
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void _HabitListRow::held() {
+    m_body->setDown(false);
+    m_dragging = false;
+    if (m_dragX != 0) {
+        m_dragX = 0;
+        update();
+    }
+    if (!m_args.preview) showHabitActionsAt(this, m_args.habit, m_args.day, m_heldAt);
 }
 
 void _HabitListRow::swiped(int direction) {
@@ -751,6 +789,7 @@ _NegativeHabitRow::_NegativeHabitRow(HabitsPage* page, QWidget* parent) : QWidge
     m_body->setParent(this);
     v->addWidget(m_body);
     (new QHBoxLayout(m_body))->setContentsMargins(0, 0, 0, 0);
+    m_body->installEventFilter(this);
     connect(m_body, &QAbstractButton::clicked, this, [this] {
         if (m_page) m_page->_openDetail(m_habit.id);
     });
@@ -765,6 +804,21 @@ void _NegativeHabitRow::set(const Habit& habit, const QDate& day, bool wide, boo
     setObjectName(keys::habitLine(habit.id));
     m_body->setObjectName(keys::habitRow(habit.id));
     m_body->setAccessibleName(habit.name);
+    // A row whose text did not change keeps its parts: what the pointer is over or pressing stays.
+    AppController* c = m_page ? m_page->controller() : nullptr;
+    if (!c) return;
+    bool relapsed = false;
+    const QString key = habitDayKey(day);
+    for (const HabitLog& l : m_page->data().logs.value(habit.id))
+        if (l.periodKey == key && l.isFailed()) relapsed = true;
+    const QString shown = QStringList{habit.name, habit.icon, habit.kind, habit.startedAt.toString(Qt::ISODateWithMs),
+                                      day.toString(Qt::ISODate),
+                                      QString::number(int(wide) | int(selected) << 1 | int(preview) << 2 |
+                                                      int(relapsed) << 3),
+                                      formatElapsedBadge(habitNegativeElapsed(habit, dates::Now(c->clock())))}
+                              .join(QChar(0x1F));
+    if (shown == m_shown && m_inner) return;
+    m_shown = shown;
     rebuild();
 }
 
@@ -776,13 +830,13 @@ void _NegativeHabitRow::setHovered(bool hovered) {
 
 void _NegativeHabitRow::enterEvent(QEnterEvent* e) {
     QWidget::enterEvent(e);
-    pointerOver(m_page, m_habit.id, true);
+    pointerOver(m_page, this, m_habit.id, true);
     setHovered(true);
 }
 
 void _NegativeHabitRow::leaveEvent(QEvent* e) {
     QWidget::leaveEvent(e);
-    pointerOver(m_page, m_habit.id, false);
+    pointerOver(m_page, this, m_habit.id, false);
     setHovered(false);
 }
 
@@ -790,6 +844,40 @@ void _NegativeHabitRow::contextMenuEvent(QContextMenuEvent* e) {
     if (m_preview) return;
     showHabitActionsAt(this, m_habit, m_day, e->globalPos());
     e->accept();
+}
+
+bool _NegativeHabitRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_body) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::LeftButton && !m_preview) {
+                m_heldAt = me->globalPosition().toPoint();
+                m_hold.press(m_heldAt);
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            m_hold.move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_hold.release()) {
+                m_body->setDown(false);
+                return true;
+            }
+            break;
+        case QEvent::Hide:
+            m_hold.cancel();
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void _NegativeHabitRow::held() {
+    m_body->setDown(false);
+    if (!m_preview) showHabitActionsAt(this, m_habit, m_day, m_heldAt);
 }
 
 void _NegativeHabitRow::paintEvent(QPaintEvent*) {
@@ -843,6 +931,10 @@ void _NegativeHabitRow::rebuild() {
         h->addSpacing(32);
     }
     m_body->layout()->addWidget(m_inner);
+    // The new part shows and takes its place now, not on the next turn: the pointer over the row
+    // must find it there.
+    m_inner->show();
+    m_body->layout()->activate();
     update();
 }
 
@@ -923,12 +1015,8 @@ void HabitsListView::refresh() {
                             return w;
                         },
                         [text = m.previewText](QWidget* w) {
-                            auto* old = w->findChild<TextBlock*>(u"habits-vista-previa"_s);
-                            auto* fresh = line(text, small(theme().tokens.inkMuted, true));
-                            fresh->setObjectName(u"habits-vista-previa"_s);
-                            // The layout hands back the old widget's item: it is ours to delete.
-                            delete static_cast<QHBoxLayout*>(w->layout())->replaceWidget(old, fresh);
-                            delete old;
+                            // The banner keeps its parts; only the count in its text changes.
+                            if (auto* label = w->findChild<TextBlock*>(u"habits-vista-previa"_s)) label->setText(text);
                         }});
     }
     if (m.summary) {

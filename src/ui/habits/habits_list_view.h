@@ -10,6 +10,7 @@
 
 #include "records/habit.h"
 #include "ui/habits/habits_list_model.h"
+#include "ui/kit/press_hold.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -101,6 +102,7 @@ protected:
 private:
     void rebuild();
     void swiped(int direction);
+    void held();
 
     QPointer<HabitsPage> m_page;
     HabitRowArgs m_args;
@@ -115,6 +117,9 @@ private:
     QPoint m_pressAt;
     int m_dragX = 0;
     bool m_dragging = false;
+    // A long press opens the day's actions, as a right click does.
+    PressHold m_hold{[this] { held(); }};
+    QPoint m_heldAt;  // global
 };
 
 // One habit to quit: its glyph, the clean time or "Recaída hoy", the badge and the actions.
@@ -129,10 +134,12 @@ protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     void contextMenuEvent(QContextMenuEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
 
 private:
     void rebuild();
+    void held();
     QPointer<HabitsPage> m_page;
     Habit m_habit;
     QDate m_day;
@@ -140,8 +147,12 @@ private:
     bool m_selected = false;
     bool m_preview = false;
     bool m_hovered = false;
+    QString m_shown;  // what the inner part was last built for
     QAbstractButton* m_body;
     QWidget* m_inner = nullptr;
+    // A long press opens the day's actions, as a right click does.
+    PressHold m_hold{[this] { held(); }};
+    QPoint m_heldAt;  // global
 };
 
 }  // namespace verdanel

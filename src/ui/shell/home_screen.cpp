@@ -133,6 +133,29 @@ bool inside(const QWidget* outer, const QObject* obj) {
     return outer && w && (w == outer || outer->isAncestorOf(w));
 }
 
+// Where a page that moves between the shells keeps the menu button: shown while it holds one.
+const char* const kLeadingSlot = "homeLeadingSlot";
+
+class LeadingSlot : public QWidget {
+public:
+    LeadingSlot() {
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(0, 0, 0, 0);
+        hide();
+    }
+    void setButton(QWidget* button) {
+        dropLater(m_button);
+        m_button = button;
+        if (button) layout()->addWidget(button);
+        sync();
+    }
+    // Shows the slot while it holds the button (again after the page took it into its layout).
+    void sync() { setVisible(m_button != nullptr); }
+
+private:
+    QPointer<QWidget> m_button;
+};
+
 }  // namespace
 
 HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(parent) {
@@ -247,15 +270,27 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
     if (ref.is<HabitsViewRef>()) {
         SectionPageArgs args;
         args.initialHabitId = m_model->focusHabitId();
+        args.leading = newLeadingSlot();
         auto slot = s.habitsPage;
-        openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
+        QPointer<QWidget> built;
+        Route* route = openPage(this, [slot, args, &built](QWidget* ctx) -> QWidget* {
             auto* box = new QWidget(ctx);
             box->setObjectName(keys::mobileHabits());
             auto* v = new QVBoxLayout(box);
             v->setContentsMargins(0, 0, 0, 0);
-            v->addWidget(slot ? slot(args, box) : notBuiltPage(QStringLiteral("Hábitos"), box));
+            QWidget* page = slot ? slot(args, box) : notBuiltPage(QStringLiteral("Hábitos"), box);
+            page->setProperty(kLeadingSlot, QVariant::fromValue<QObject*>(args.leading));
+            built = page;
+            v->addWidget(page);
             return box;
         });
+        // A page that has no place for the slot keeps it, hidden, among its children.
+        if (args.leading->parentWidget() == this) {
+            if (built) args.leading->setParent(built);
+            else delete args.leading;
+        }
+        if (built) static_cast<LeadingSlot*>(args.leading)->sync();
+        m_pushedViews.append({QPointer<Route>(route), ref, built});
         return;
     }
     if (ref.is<GardenViewRef>() || ref.is<HistoryViewRef>()) {
@@ -278,16 +313,90 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
     Route* route = openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
         return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
     });
-    m_pushedViews.append({QPointer<Route>(route), ref});
+    m_pushedViews.append({QPointer<Route>(route), ref, {}});
 }
 
 void HomeScreen::leaveNarrowPages() {
     Navigator* nav = Navigator::of(this);
     if (!nav || !nav->canPop()) return;
-    for (const auto& [route, ref] : m_pushedViews)
-        if (route) m_returnView = ref;
+    QPointer<QWidget> page;
+    for (const PushedView& pushed : std::as_const(m_pushedViews)) {
+        if (!pushed.route) continue;
+        m_returnView = pushed.ref;
+        page = pushed.page;
+    }
     m_pushedViews.clear();
+    // The page leaves its route before the route goes, and waits hidden in the wide shell's place.
+    if (page) {
+        page->hide();
+        page->setParent(m_pageHost);
+    }
+    m_returnPage = page;
     while (nav->canPop()) nav->pop();
+}
+
+QWidget* HomeScreen::newLeadingSlot() {
+    // A child of the screen, hidden, until the page it is made for takes it.
+    auto* slot = new LeadingSlot;
+    slot->setParent(this);
+    slot->hide();
+    return slot;
+}
+
+void HomeScreen::fillLeadingSlot(QWidget* page, bool wide) {
+    if (!page) return;
+    auto* slot = static_cast<LeadingSlot*>(page->property(kLeadingSlot).value<QObject*>());
+    if (!slot) return;
+    slot->setButton(wide && !m_model->pinned() ? menuButton() : nullptr);
+}
+
+void HomeScreen::keepViewNarrowed() {
+    const ViewRef view = m_model->view();
+    if (view.is<HabitsViewRef>() && m_page && m_pageKey == pageKey()) {
+        // The habits page itself moves into the narrow shell, with its day, mode, grid and filters.
+        QPointer<QWidget> page = m_page;
+        fillLeadingSlot(page, false);
+        Route* route = openPage(this, [page](QWidget* ctx) -> QWidget* {
+            auto* box = new QWidget(ctx);
+            box->setObjectName(keys::mobileHabits());
+            auto* v = new QVBoxLayout(box);
+            v->setContentsMargins(0, 0, 0, 0);
+            if (page) {
+                page->setParent(box);
+                v->addWidget(page);
+                page->show();
+            }
+            return box;
+        });
+        m_pushedViews.append({QPointer<Route>(route), view, page});
+        return;
+    }
+    // The island and progress are the shell's tabs (chosen before it was built); the others are
+    // pushed above the tasks tab.
+    if (isTaskView(view) || view.is<HabitsViewRef>()) openMobileView(view);
+}
+
+void HomeScreen::keepViewWidened() {
+    leaveNarrowPages();  // done already when the window told of its new width first
+    if (m_returnView) {
+        const ViewRef view = *std::exchange(m_returnView, std::nullopt);
+        QPointer<QWidget> page = std::exchange(m_returnPage, nullptr);
+        select(view);
+        if (page && view.is<HabitsViewRef>()) {
+            if (m_page && m_page != page) dropLater(m_page);
+            m_page = page;
+            m_pageKey = pageKey();
+            fillLeadingSlot(page, true);
+            page->show();
+        } else if (page) {
+            dropLater(page);
+        }
+        return;
+    }
+    // Nothing pushed: the island's and progress's tabs have their wide pages; the lists hub has
+    // none, so the wide shell shows what it showed last.
+    if (m_model->mobileTab() == 1) select(GardenViewRef{});
+    else if (m_model->mobileTab() == 2) select(HistoryViewRef{});
 }
 
 void HomeScreen::openSettings() {
@@ -471,13 +580,13 @@ void HomeScreen::refreshOnce() {
     m_model->prepareBuild();
     rebuildBanners();
     if (m_model->wide()) {
-        // The narrow shell goes with its tab's state (the hub's folded areas); the tab stays.
+        // The narrow shell goes with its tab's state (the hub's folded areas); the tab stays, and
+        // the view it showed becomes the wide shell's.
+        const bool widening = m_mobile != nullptr;
         dropLater(m_mobile);
         m_mobile = nullptr;
-        if (m_returnView) {
-            const ViewRef view = *std::exchange(m_returnView, std::nullopt);
-            select(view);
-        }
+        if (widening) keepViewWidened();
+        m_shownWide = true;
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane}) w->show();
         const bool pinned = m_model->pinned();
         static_cast<ShellBox*>(m_sidebar)->borderRight = pinned;
@@ -493,6 +602,12 @@ void HomeScreen::refreshOnce() {
         rebuildPane();
         rebuildFloating();
     } else {
+        // Narrowed from the wide shell: the narrow one opens on the same view.
+        const bool narrowing = std::exchange(m_shownWide, false);
+        if (narrowing) {
+            const ViewRef& view = m_model->view();
+            m_model->setMobileTab(view.is<GardenViewRef>() ? 1 : view.is<HistoryViewRef>() ? 2 : 0);
+        }
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane, m_hoverStrip, m_floating}) w->hide();
         if (!m_mobile) {
             auto& slot = homeSlots().mobileShell;
@@ -519,6 +634,7 @@ void HomeScreen::refreshOnce() {
         }
         m_mobile->setProperty("mobileTab", m_model->mobileTab());
         m_mobile->show();
+        if (narrowing) keepViewNarrowed();
     }
     m_animsKnown = isVisible();
     layoutParts();
@@ -650,11 +766,15 @@ void HomeScreen::rebuildFloating() {
     m_floatingPanel->show();
 }
 
+QString HomeScreen::pageKey() const {
+    return viewKey(m_model->view()) + (m_model->pinned() ? QStringLiteral("|p") : QStringLiteral("|u")) +
+           (m_model->backTo() ? QStringLiteral("|b") + viewKey(*m_model->backTo()) : QString());
+}
+
 void HomeScreen::rebuildPage() {
     const ViewRef& view = m_model->view();
     const bool pinned = m_model->pinned();
-    const QString key = viewKey(view) + (pinned ? QStringLiteral("|p") : QStringLiteral("|u")) +
-                        (m_model->backTo() ? QStringLiteral("|b") + viewKey(*m_model->backTo()) : QString());
+    const QString key = pageKey();
     if (m_page && key == m_pageKey) {
         // The page stays across tasks opened beside it; it follows the open task by this property.
         m_page->setProperty("openTaskId", m_model->openTaskId().value_or(QString()));
@@ -674,6 +794,7 @@ void HomeScreen::rebuildPage() {
         if (self) self->openTask(id);
     };
     QWidget* page = nullptr;
+    LeadingSlot* habitsLeading = nullptr;
     if (isTaskView(view)) {
         if (s.taskListPage) {
             TaskPageArgs args;
@@ -700,6 +821,11 @@ void HomeScreen::rebuildPage() {
         QString what;
         if (view.is<HabitsViewRef>()) {
             args.initialHabitId = m_model->focusHabitId();
+            // The habits page moves between the shells: its menu button has a slot of its own.
+            habitsLeading = static_cast<LeadingSlot*>(newLeadingSlot());
+            if (leading) habitsLeading->setButton(leading);
+            leading = nullptr;
+            args.leading = habitsLeading;
             slot = s.habitsPage;
             what = QStringLiteral("Hábitos");
         } else if (view.is<GardenViewRef>()) {
@@ -718,6 +844,14 @@ void HomeScreen::rebuildPage() {
     if (leading && !leading->parent()) {
         leading->setParent(page);
         leading->move(12, 12);
+    }
+    if (habitsLeading) {
+        if (habitsLeading->parentWidget() == this) {
+            habitsLeading->setParent(page);
+            habitsLeading->move(12, 12);
+        }
+        habitsLeading->sync();
+        page->setProperty(kLeadingSlot, QVariant::fromValue<QObject*>(habitsLeading));
     }
     m_page = page;
     m_page->show();

@@ -40,9 +40,9 @@ public:
     // Below the desktop width: a view pushed as a page (an area opens its settings, the habits
     // page its own page), or the island and progress as tabs with every pushed page gone.
     void openMobileView(const ViewRef& ref);
-    // The window widened past the desktop width: the pages pushed while narrow go, and the task
-    // view on top of them becomes the wide shell's page (`m_returnView`, shown by the next
-    // refresh), so no list stays pinned over the sidebar's choices.
+    // The window widened past the desktop width: the pages pushed while narrow go, and the view
+    // on top of them becomes the wide shell's page (`m_returnView`, shown by the next refresh), so
+    // no list stays pinned over the sidebar's choices. A habits page on top comes along as it is.
     void leaveNarrowPages();
     void selectMobileTab(int tab);
     // The narrow shell (null from the desktop width).
@@ -62,6 +62,15 @@ private:
     void layoutParts();
     void rebuildBanners();
     void rebuildPage();
+    QString pageKey() const;
+    // The wide shell's view, shown in the narrow shell the window has just narrowed to.
+    void keepViewNarrowed();
+    // The narrow shell's view, shown in the wide shell the window has just widened to.
+    void keepViewWidened();
+    // A page that moves between the shells takes the menu button in the wide shell while the
+    // sidebar is unpinned, and nothing in the narrow one.
+    QWidget* newLeadingSlot();
+    void fillLeadingSlot(QWidget* page, bool wide);
     void rebuildSidebar();
     void rebuildPane();
     void rebuildFloating();
@@ -97,10 +106,17 @@ private:
     QPointer<QWidget> m_floatingPanel;
     std::optional<ViewRef> m_floatingPanelFor;
     QPointer<QWidget> m_mobile;
-    // The task views pushed while narrow, by their page's route: the one on top comes back in the
-    // wide shell when the window widens.
-    QList<std::pair<QPointer<Route>, ViewRef>> m_pushedViews;
+    // The views pushed while narrow, by their page's route: the one on top comes back in the wide
+    // shell when the window widens; a habits page (`page`) comes back itself, with its state.
+    struct PushedView {
+        QPointer<Route> route;
+        ViewRef ref;
+        QPointer<QWidget> page;
+    };
+    QList<PushedView> m_pushedViews;
     std::optional<ViewRef> m_returnView;
+    QPointer<QWidget> m_returnPage;  // the page of `m_returnView`, out of its route
+    bool m_shownWide = false;        // the last build was the wide shell's
 
     Transition<double> m_sidebarW{0.0, [this] { layoutParts(); }};
     Transition<double> m_paneW{0.0, [this] { paneFrame(); }};

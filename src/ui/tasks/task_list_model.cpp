@@ -325,6 +325,7 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     m.titleMenu = in.wide && (m.list || m.filter);
     if (m.viewMode == u"list" && m.viewTasks.isEmpty())
         m.empty = emptyStateFor(in.ref, m.list, in.viewFilter.isEmpty(), in.search);
+    m.habitsAboveEmpty = m.empty && in.ref.smartView() == SmartView::myDay && in.hasMyDayHabits;
     return m;
 }
 

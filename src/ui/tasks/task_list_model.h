@@ -153,6 +153,7 @@ struct TaskListPageModel {
     int maxContentWidth = 0;          // 0: the full width
 
     bool showTareasHeader = false;    // "Tareas" above the tasks of "Mi día"
+    bool habitsAboveEmpty = false;    // "Mi día" without tasks: today's habits over the empty state
 
     // Header.
     QString title;

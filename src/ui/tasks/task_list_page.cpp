@@ -900,7 +900,9 @@ void TaskListPage::updateBody() {
         m_modeBody = nullptr;
         m_modeBodyKey.clear();
     }
-    if (m_model.empty) {
+    // Today's habits are never hidden because no task is planned: they stay in the list, with the
+    // empty state under them.
+    if (m_model.empty && !m_model.habitsAboveEmpty) {
         m_scroll->hide();
         updateEmpty();
         return;
@@ -920,55 +922,64 @@ void TaskListPage::updateEmpty() {
     }
     m_emptyTop->setVisible(m_model.composerAllowed && m_emptyComposer);
 
-    const TaskListEmpty& e = *m_model.empty;
     QStringList labels;
-    AppController* c = controller();
-    if (e.labelShortcuts && c) labels = c->labelsInUse().mid(0, kMaxLabelShortcuts);
-    const QString signature = QString::number(int(e.kind)) + u'|' + labels.join(u',');
+    const QString signature = emptySignature(&labels);
     if (signature != m_emptySignature || m_emptyHost->layout()->count() == 0) {
         m_emptySignature = signature;
         while (QLayoutItem* item = m_emptyHost->layout()->takeAt(0)) {
             if (QWidget* w = item->widget()) w->deleteLater();
             delete item;
         }
-        const TolvaTokens t = TolvaTokens::of(this);
-        QWidget* action = nullptr;
-        if (e.clearFilterAction) {
-            auto* b = new KitButton(ButtonVariant::text, u"Quitar filtros"_s);
-            b->setObjectName(keys::taskListClearFilters());
-            QPointer<TaskListPage> self(this);
-            connect(b, &QAbstractButton::clicked, this, [self] {
-                if (!self) return;
-                if (AppController* c = self->controller()) c->setViewFilter(self->ref(), FilterDef::empty());
-            });
-            action = b;
-        } else if (!labels.isEmpty()) {
-            auto* pills = new QWidget;
-            pills->setObjectName(keys::taskListLabelShortcuts());
-            auto* flow = new FlowLayout(pills, 8, 8, Qt::AlignHCenter);
-            flow->setContentsMargins(0, 0, 0, 0);
-            QPointer<TaskListPage> self(this);
-            for (const QString& label : labels)
-                flow->addWidget(new LabelPill(label, [self, label] {
-                    if (self) self->setSearchText(u"#"_s + label);
-                }));
-            pills->setMaximumWidth(340);
-            action = pills;
-        }
-        EmptyStateSpec spec;
-        spec.emoji = e.emoji;
-        spec.title = e.title;
-        spec.message = e.message;
-        spec.icon = e.icon;
-        spec.color = t.*(e.color);
-        auto* state = new EmptyState(spec, action);
-        state->setObjectName(keys::taskListEmpty());
         auto* layout = static_cast<QVBoxLayout*>(m_emptyHost->layout());
         layout->addStretch(1);
-        layout->addWidget(state, 0, Qt::AlignHCenter);
+        layout->addWidget(makeEmptyState(labels), 0, Qt::AlignHCenter);
         layout->addStretch(2);
     }
     m_emptyHost->show();
+}
+
+QString TaskListPage::emptySignature(QStringList* labels) const {
+    const TaskListEmpty& e = *m_model.empty;
+    AppController* c = controller();
+    if (e.labelShortcuts && c) *labels = c->labelsInUse().mid(0, kMaxLabelShortcuts);
+    return QString::number(int(e.kind)) + u'|' + labels->join(u',');
+}
+
+QWidget* TaskListPage::makeEmptyState(const QStringList& labels) {
+    const TaskListEmpty& e = *m_model.empty;
+    const TolvaTokens t = TolvaTokens::of(this);
+    QWidget* action = nullptr;
+    if (e.clearFilterAction) {
+        auto* b = new KitButton(ButtonVariant::text, u"Quitar filtros"_s);
+        b->setObjectName(keys::taskListClearFilters());
+        QPointer<TaskListPage> self(this);
+        connect(b, &QAbstractButton::clicked, this, [self] {
+            if (!self) return;
+            if (AppController* c = self->controller()) c->setViewFilter(self->ref(), FilterDef::empty());
+        });
+        action = b;
+    } else if (!labels.isEmpty()) {
+        auto* pills = new QWidget;
+        pills->setObjectName(keys::taskListLabelShortcuts());
+        auto* flow = new FlowLayout(pills, 8, 8, Qt::AlignHCenter);
+        flow->setContentsMargins(0, 0, 0, 0);
+        QPointer<TaskListPage> self(this);
+        for (const QString& label : labels)
+            flow->addWidget(new LabelPill(label, [self, label] {
+                if (self) self->setSearchText(u"#"_s + label);
+            }));
+        pills->setMaximumWidth(340);
+        action = pills;
+    }
+    EmptyStateSpec spec;
+    spec.emoji = e.emoji;
+    spec.title = e.title;
+    spec.message = e.message;
+    spec.icon = e.icon;
+    spec.color = t.*(e.color);
+    auto* state = new EmptyState(spec, action);
+    state->setObjectName(keys::taskListEmpty());
+    return state;
 }
 
 TaskTileInputs TaskListPage::rowInputs(const Task& task, bool first, bool last) const {
@@ -1128,6 +1139,36 @@ void TaskListPage::updateListEntries() {
             m.openTasks.isEmpty() ? 0 : 16, [self] { if (self) self->toggleDone(); },
             [self](QPoint at) { if (self) self->showDoneMenu(at); }, trailing);
         if (m_showDone) entries << card(u"hecho"_s, m.doneTasks, false);
+    }
+    if (m.empty) {
+        QStringList labels;
+        const QString signature = emptySignature(&labels);
+        KeyedColumn::Entry e;
+        e.key = u"vacio-bajo-habitos"_s;
+        e.create = [] { return new Rebuildable; };
+        e.update = [self, signature, labels](QWidget* w) {
+            if (!self) return;
+            auto* holder = static_cast<Rebuildable*>(w);
+            holder->setMargins(QMargins(16, 8, 16, 16));
+            holder->set(signature, [&]() -> QWidget* {
+                // In the list nothing gives the state the page's free room: it takes the height
+                // its texts need at its own width, centred.
+                constexpr int kWidth = 340;
+                QWidget* state = self->makeEmptyState(labels);
+                QLayout* l = state->layout();
+                state->setMaximumWidth(kWidth);
+                state->setMinimumHeight(l->hasHeightForWidth() ? l->totalHeightForWidth(kWidth)
+                                                               : l->totalSizeHint().height());
+                auto* box = new QWidget;
+                auto* row = new QHBoxLayout(box);
+                row->setContentsMargins(0, 0, 0, 0);
+                row->addStretch(1);
+                row->addWidget(state, 100);
+                row->addStretch(1);
+                return box;
+            });
+        };
+        entries << e;
     }
     entries << gap(u"hueco-abajo"_s, m.bottomSpace);
     m_entries->setEntries(entries);

@@ -101,6 +101,9 @@ private:
     void updateBody();
     void updateListEntries();
     void updateEmpty();
+    // The empty state of the view, with its action, and what it is built from.
+    QString emptySignature(QStringList* labels) const;
+    QWidget* makeEmptyState(const QStringList& labels);
     void updateOverlays();
     void layoutColumn();
     TaskTileInputs rowInputs(const Task& task, bool first, bool last) const;

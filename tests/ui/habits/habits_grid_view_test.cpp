@@ -17,6 +17,7 @@
 #include "ui/navigator_window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -51,6 +52,10 @@ protected:
     }
 
     HabitsPage* open(QSize size, bool grid = true) {
+        // The pointer waits outside every window: a hover to the spot where an earlier test left it
+        // would be no move at all.
+        QCursor::setPos(QPoint(-1000, -1000));
+        flushEvents();
         window = openNavigatorWindow(ctl, size, [&] { return page = new HabitsPage(SectionPageArgs{}); }).window;
         if (grid) page->setViewMode(HabitsViewMode::grid);
         flushEvents();

@@ -1,6 +1,6 @@
 // The habits list in a shown page: the rows' controls by state and width, the amount field, the
-// read-only future day, the rows of habits to quit, the week dots, narrow swipes and the Alt
-// shortcuts on the hovered habit.
+// read-only future day, the rows of habits to quit, the week dots, narrow swipes, long presses,
+// the Alt shortcuts on the hovered habit and the parts that refreshes keep.
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
@@ -11,10 +11,12 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/marks.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/press_hold.h"
 #include "ui/navigator_window.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,6 +44,10 @@ protected:
     }
 
     HabitsPage* open(QSize size) {
+        // The pointer waits outside every window: a row shown under the spot where an earlier
+        // test left it would start hovered, and a hover to that very spot would be no move.
+        QCursor::setPos(QPoint(-1000, -1000));
+        flushEvents();
         window = openNavigatorWindow(ctl, size, [&] { return page = new HabitsPage(SectionPageArgs{}); }).window;
         return page;
     }
@@ -92,6 +98,29 @@ protected:
         for (int step = 1; step <= 4; ++step) QTest::mouseMove(body, from + QPoint(dx * step / 4, 0));
         QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
         flushEvents();
+    }
+
+    // The texts of the menu a right click on the row opens; none stays open.
+    QStringList rightClickMenu(const QString& habitId) {
+        QWidget* row = key(keys::habitRow(habitId))->parentWidget();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(row, &menu);
+        flushEvents();
+        const QStringList texts = openMenuTexts();
+        dismissMenus();
+        return texts;
+    }
+    // Presses the row's body over its title and holds it; the texts of the menu that opened.
+    QStringList longPress(const QString& habitId, int waitMs) {
+        QWidget* body = key(keys::habitRow(habitId));
+        const QPoint at(body->width() / 2, body->height() / 2);
+        QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, at);
+        waitUntil([] { return !openMenuTexts().isEmpty(); }, waitMs);
+        const QStringList texts = openMenuTexts();
+        QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, at);
+        flushEvents();
+        dismissMenus();
+        return texts;
     }
 
     std::unique_ptr<QWidget> window;
@@ -298,4 +327,89 @@ TEST_F(HabitsListViewTest, AClickThatArrivesWithThePointerMarksTheHabitUnderIt) 
     ASSERT_TRUE(today(walk));
     EXPECT_EQ(today(walk)->status, QStringLiteral("done"));
     EXPECT_FALSE(page->state().selectedHabitId.has_value()) << "the detail did not open";
+}
+
+TEST_F(HabitsListViewTest, ALongPressOpensTheDaysActionsAsARightClickDoes) {
+    const Habit water = add(QStringLiteral("Beber agua 💧 & té"));
+    const Habit read = add(QStringLiteral("Leer <b>20</b> páginas"));
+    const Habit smoke = add(QStringLiteral("Dejar de fumar 🚭"), 1, QStringLiteral("negative"));
+    logOn(read, "2025-07-15", "done", 1);
+    open({420, 800});
+    click(key(keys::habitsSettled()));
+    Navigator* nav = Navigator::of(page);
+    ASSERT_TRUE(nav);
+    // A pending row, a settled one and a row to quit: the same menu as the right click, and the
+    // release that ends the press opens nothing.
+    for (const Habit& h : {water, read, smoke}) {
+        SCOPED_TRACE(h.name.toStdString());
+        const QStringList menu = rightClickMenu(h.id);
+        ASSERT_FALSE(menu.isEmpty());
+        EXPECT_EQ(longPress(h.id, pressHoldMs() + 2000), menu);
+        EXPECT_EQ(nav->depth(), 0) << "the detail did not open";
+        EXPECT_FALSE(page->state().selectedHabitId.has_value());
+    }
+    EXPECT_TRUE(ops().isEmpty());
+
+    // A future day has no context actions, held or not (released away from the row: no tap).
+    page->_selectTimelineDay(QDate(2025, 7, 16));
+    flushEvents();
+    for (const Habit& h : {water, smoke}) {
+        SCOPED_TRACE(h.name.toStdString());
+        QWidget* body = key(keys::habitRow(h.id));
+        ASSERT_TRUE(body && body->isVisible());
+        QTest::mousePress(body, Qt::LeftButton, Qt::NoModifier, body->rect().center());
+        EXPECT_FALSE(waitUntil([] { return !openMenuTexts().isEmpty(); }, pressHoldMs() + 300));
+        QTest::mouseRelease(body, Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+        flushEvents();
+        dismissMenus();
+    }
+}
+
+TEST_F(HabitsListViewTest, TheHoveredHabitStaysWhenARefreshHidesItsRow) {
+    const Habit a = add(QStringLiteral("Agua"));
+    const Habit b = add(QStringLiteral("Bici"));
+    open({1200, 800});
+    page->setFocus();
+    hover(key(keys::habitRow(b.id)));
+    ASSERT_EQ(page->state().hoveredHabitId, b.id);
+    // Done elsewhere: its row goes under the closed fold while the pointer stays still.
+    ctl->toggleHabit(b);
+    flushEvents();
+    ASSERT_FALSE(shows(keys::habitRow(b.id)));
+    EXPECT_EQ(page->state().hoveredHabitId, b.id);
+    alt(Qt::Key_D);
+    EXPECT_EQ(today(b)->status, QStringLiteral("pending")) << "the shortcut still aims at it";
+    // The pointer that moves on takes the shortcuts along.
+    hover(key(keys::habitRow(a.id)));
+    EXPECT_EQ(page->state().hoveredHabitId, a.id);
+    alt(Qt::Key_S);
+    EXPECT_EQ(today(a)->status, QStringLiteral("skipped"));
+}
+
+TEST_F(HabitsListViewTest, RowsToQuitAndThePreviewBannerKeepTheirPartsAcrossRefreshes) {
+    const Habit smoke = add(QStringLiteral("Dejar de fumar 🚭"), 1, QStringLiteral("negative"));
+    const Habit read = add(QStringLiteral("Leer"));
+    open({1200, 800});
+    hover(key(keys::habitRow(smoke.id)));
+    QPointer<QWidget> actions = key(keys::habitActions(smoke.id));
+    ASSERT_TRUE(actions && actions->isVisible());
+    ctl->toggleHabit(read);  // a refresh from elsewhere
+    flushEvents();
+    EXPECT_TRUE(actions) << "the row's parts were made anew";
+    EXPECT_EQ(key(keys::habitActions(smoke.id)), actions.data());
+    EXPECT_TRUE(actions && actions->isVisible());
+    // A relapse changes what the row shows: then it is rebuilt.
+    ctl->recordHabitRelapse(smoke, clock.nowLocal().addSecs(-600), QStringLiteral("Café"));
+    flushEvents();
+    EXPECT_TRUE(showsText(QStringLiteral("Recaída hoy")));
+
+    page->_selectTimelineDay(QDate(2025, 7, 16));
+    flushEvents();
+    QPointer<QWidget> banner = key(QStringLiteral("habits-vista-previa"));
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(banner->accessibleName(), QStringLiteral("Vista previa · 1 hábito programado"));
+    add(QStringLiteral("Correr"));
+    EXPECT_TRUE(banner) << "the banner's text was made anew";
+    EXPECT_EQ(key(QStringLiteral("habits-vista-previa")), banner.data());
+    EXPECT_TRUE(showsText(QStringLiteral("Vista previa · 2 hábitos programados")));
 }

@@ -1,5 +1,6 @@
 // Today's habits on My Day: which habits belong, the card's entries around the current moment, the
-// rows' texts, and the card over a window ticking, adding and opening steps.
+// rows' texts, the card over a window ticking, adding and opening steps, and the card on a My Day
+// without tasks.
 #include "state/task_ops_fixture.h"
 
 #include "core/day_moments.h"
@@ -9,6 +10,7 @@
 #include "ui/habits/my_day_habits_card.h"
 #include "ui/kit/keys.h"
 #include "ui/navigator_window.h"
+#include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 
 #include <QApplication>
@@ -236,4 +238,27 @@ TEST_F(MyDayCardTest, WithoutHabitsForTodayTheCardTakesNoRoomAndTheSlotsSaySo) {
     flushEvents();
     EXPECT_TRUE(table.hasMyDayHabits(ctl));
     EXPECT_TRUE(shows(keys::myDayHabitsHeader()));
+}
+
+TEST_F(MyDayCardTest, MyDayWithoutTasksKeepsTodaysHabitsAboveItsEmptyState) {
+    add(QStringLiteral("Beber agua & té"));
+    struct Slots {
+        TaskListSlots saved = taskListSlots();
+        ~Slots() { taskListSlots() = saved; }
+    } restore;
+    fillMyDayHabitsSlots(taskListSlots());
+    TaskPageArgs args;
+    args.ref = SmartViewRef{SmartView::myDay};
+    window = openNavigatorWindow(ctl, {1000, 800}, [&] { return new TaskListPage(args); }).window;
+    flushEvents();
+    ASSERT_TRUE(shows(keys::myDayHabitsCard()));
+    ASSERT_TRUE(shows(keys::taskListEmpty()));
+    const auto top = [&](const QString& k) { return key(k)->mapTo(window.get(), QPoint()).y(); };
+    EXPECT_LE(top(keys::myDayHabitsCard()) + key(keys::myDayHabitsCard())->height(), top(keys::taskListEmpty()));
+
+    // A task planned for today takes the empty state's place; the habits stay.
+    ASSERT_TRUE(ctl->addTask(SmartViewRef{SmartView::myDay}, QStringLiteral("Regar #huerto")));
+    flushEvents();
+    EXPECT_TRUE(shows(keys::myDayHabitsCard()));
+    EXPECT_FALSE(shows(keys::taskListEmpty()));
 }

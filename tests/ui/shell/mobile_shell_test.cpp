@@ -1,9 +1,14 @@
-// The narrow shell of the home screen with a signed-in controller: its tabs across resizes, the
-// system's back, and the views the lists hub and the tabs open. Pages other than the hub are fakes
-// in the slot table; the window's page stack is a real navigator.
+// The narrow shell of the home screen with a signed-in controller: its tabs and views across
+// resizes, the system's back, and the views the lists hub and the tabs open. Pages other than the
+// hub and the habits page are fakes in the slot table; the window's page stack is a real navigator.
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/habits/habits_grid_view.h"
+#include "ui/habits/habits_list_view.h"
+#include "ui/habits/habits_page.h"
+#include "ui/habits/habits_page_slots.h"
+#include "ui/habits/habits_toolbar.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
@@ -17,6 +22,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace verdanel;
@@ -82,6 +88,7 @@ protected:
     void TearDown() override {
         host.reset();
         homeSlots() = HomeSlots{};
+        habitsPageSlots() = {};
         flushEvents();
     }
 
@@ -106,7 +113,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheTabAndTheList) {
+TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
     resize(900);
     screen->select(ListViewRef{QStringLiteral("huerto")});
     flushEvents();
@@ -114,9 +121,14 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheTabAndTheList) {
     EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-list:huerto"));
     EXPECT_EQ(shell(), nullptr);
 
+    // Narrowed on a list: the list's page over the tasks tab; back gives the hub.
     resize(700);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->tab(), 0);
+    ASSERT_EQ(nav->depth(), 1);
+    EXPECT_NE(visible(QStringLiteral("fake-list:huerto")), nullptr);
+    nav->pop();
+    flushEvents();
     EXPECT_NE(visible(keys::listsHub()), nullptr);
     EXPECT_NE(visible(keys::mobileTabs()), nullptr);
     click(findByKey(host.get(), keys::mobileTabGarden()));
@@ -124,15 +136,135 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheTabAndTheList) {
     EXPECT_NE(visible(keys::mobileGarden()), nullptr);
     EXPECT_EQ(visible(keys::listsHub()), nullptr);
 
+    // Widened on the island: the wide shell's island; narrowed again, the island's tab.
     resize(900);
     EXPECT_EQ(shell(), nullptr);
-    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-list:huerto"));
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-garden"));
     EXPECT_TRUE(screen->page()->isVisible());
-
     resize(700);
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->tab(), 1);
     EXPECT_NE(visible(keys::mobileGarden()), nullptr);
+    EXPECT_EQ(nav->depth(), 0);
+
+    // Progress the same way, both ways.
+    resize(900);
+    screen->select(HistoryViewRef{});
+    flushEvents();
+    resize(700);
+    EXPECT_EQ(shell()->tab(), 2);
+    EXPECT_NE(visible(keys::mobileHistory()), nullptr);
+    resize(900);
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
+
+    // The lists hub has no wide page: the wide shell shows what it showed last.
+    resize(700);
+    click(findByKey(host.get(), keys::mobileTabLists()));
+    ASSERT_EQ(shell()->tab(), 0);
+    resize(900);
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
+}
+
+TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
+    fillHabitsListSlots(habitsPageSlots());
+    fillHabitsGridSlots(habitsPageSlots());
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    const QString area = ctl->createArea(QStringLiteral("Casa & jardín"), std::nullopt);
+    AppController::NewHabit o;
+    o.areaId = area;
+    ctl->createHabit(QStringLiteral("Regar las plantas 🌱"), o);
+    ctl->createHabit(QStringLiteral("Leer"));
+    flushEvents();
+    resize(1200);
+    screen->select(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(page);
+    const QDate day = page->state().selectedDay.addDays(-3);
+    page->_selectTimelineDay(day);
+    page->setViewMode(HabitsViewMode::grid);
+    page->onFilter(QStringLiteral("area:") + area);
+    ASSERT_EQ(page->model().visible.size(), 1);
+
+    // Narrowed: the same page, pushed above the tasks tab, with its day, mode and filter; the
+    // options dot lights and "Quitar filtros" clears the filter.
+    resize(400);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
+    EXPECT_NE(visible(keys::mobileHabits()), nullptr);
+    EXPECT_EQ(shell()->tab(), 0);
+    EXPECT_FALSE(page->model().wide);
+    EXPECT_EQ(page->state().selectedDay, day);
+    EXPECT_EQ(page->state().viewMode, HabitsViewMode::grid);
+    EXPECT_EQ(page->state().filters.area, area);
+    EXPECT_EQ(visible(keys::showMenu()), nullptr);
+    // Its day strip, now at the bottom, opens on the current week as a narrow page does.
+    QWidget* strip = visible(keys::habitsTimeline());
+    ASSERT_TRUE(strip && strip->parentWidget());
+    auto* days = qobject_cast<QScrollArea*>(strip->parentWidget()->parentWidget());
+    ASSERT_TRUE(days);
+    const QRect cell = regionRect(strip, keys::timelineDay(page->model().today))
+                           .translated(strip->mapTo(days->viewport(), QPoint()));
+    EXPECT_TRUE(days->viewport()->rect().contains(cell)) << "today's cell shows whole";
+    auto* options = findVisibleByKey<HabitsOptionsButton>(keys::habitsMobileOptions());
+    ASSERT_TRUE(options);
+    EXPECT_TRUE(options->hasDot());
+    click(options);
+    flushEvents();
+    ASSERT_NE(visible(keys::habitsSheetClear()), nullptr);
+    click(visible(keys::habitsSheetClear()));
+    flushEvents();
+    EXPECT_FALSE(page->state().filters.area.has_value());
+    EXPECT_FALSE(options->hasDot());
+    OverlayHost::of(host.get())->top()->close();
+    flushEvents();
+
+    // Widened back: the same page in the wide shell, still on its day and in the grid.
+    page->onFilter(QStringLiteral("kind:positive"));
+    resize(1200);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->model().wide);
+    EXPECT_EQ(page->state().selectedDay, day);
+    EXPECT_EQ(page->state().viewMode, HabitsViewMode::grid);
+    EXPECT_EQ(page->state().filters.kind, QStringLiteral("positive"));
+
+    // Back from the narrow page leaves it: widened, the wide shell opens the habits page anew.
+    resize(400);
+    ASSERT_EQ(nav->depth(), 1);
+    nav->pop();
+    flushEvents();
+    EXPECT_FALSE(page);
+    resize(1200);
+    auto* fresh = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->state().viewMode, HabitsViewMode::list);
+}
+
+TEST_F(MobileShellTest, AHabitsPageOpenedNarrowComesAlongWhenTheWindowWidens) {
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    ctl->setSidebarPinned(false);
+    ctl->createHabit(QStringLiteral("Meditar 🧘"));
+    flushEvents();
+    screen->openMobileView(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = findVisibleByKey<HabitsPage>(keys::habitsPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(visible(keys::showMenu()), nullptr);
+    page->setViewMode(HabitsViewMode::grid);
+    resize(1200);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_EQ(page->state().viewMode, HabitsViewMode::grid);
+    // The sidebar is unpinned: the page's header holds the menu button now.
+    QWidget* menu = visible(keys::showMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(menu));
+    resize(600);
+    EXPECT_EQ(visible(keys::showMenu()), nullptr);
+    EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
 }
 
 TEST_F(MobileShellTest, WideningReturnsAPushedListToTheWideShellWhereTheSidebarMovesOn) {

@@ -293,19 +293,25 @@ TEST(TaskListModel, TareasHeaderRule) {
         bool habits;
         QList<Task> tasks;
         bool shown;
+        bool habitsAboveEmpty;  // the list stays, with the empty state under today's habits
     };
     const Case cases[] = {
-        {"habits and tasks", SmartView::myDay, true, {taskOf("a")}, true},
-        {"only done tasks count too", SmartView::myDay, true, {taskOf("d", "l1", true)}, true},
-        {"no habits today", SmartView::myDay, false, {taskOf("a")}, false},
-        {"no tasks", SmartView::myDay, true, {}, false},
-        {"another view", SmartView::important, true, {taskOf("a")}, false},
+        {"habits and tasks", SmartView::myDay, true, {taskOf("a")}, true, false},
+        {"only done tasks count too", SmartView::myDay, true, {taskOf("d", "l1", true)}, true, false},
+        {"no habits today", SmartView::myDay, false, {taskOf("a")}, false, false},
+        {"no tasks", SmartView::myDay, true, {}, false, true},
+        {"no tasks and no habits", SmartView::myDay, false, {}, false, false},
+        {"another view", SmartView::important, true, {taskOf("a")}, false, false},
+        {"another view without tasks", SmartView::important, true, {}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TaskListInputs in = smartInputs(c.view, c.tasks);
         in.hasMyDayHabits = c.habits;
-        EXPECT_EQ(TaskListPageModel::compute(in).showTareasHeader, c.shown);
+        const TaskListPageModel m = TaskListPageModel::compute(in);
+        EXPECT_EQ(m.showTareasHeader, c.shown);
+        EXPECT_EQ(m.habitsAboveEmpty, c.habitsAboveEmpty);
+        EXPECT_EQ(m.empty.has_value(), c.tasks.isEmpty());
     }
 }
 
