@@ -12,7 +12,6 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 
 namespace verdanel {
 
@@ -88,6 +87,8 @@ QByteArray tokenForm(const QString& clientId, const QString& deviceCode) {
                  {QStringLiteral("device_code"), deviceCode}});
 }
 
+QCoro::Task<> pauseTask(std::chrono::milliseconds duration, WaitStop stop) { co_await pauseFor(duration, stop); }
+
 bool isHttpsPage(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
            url.userInfo().isEmpty();
@@ -104,7 +105,10 @@ MsTodoImporter::MsTodoImporter(QString clientId, MsTodoSettings settings, QObjec
     m_client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-MsTodoImporter::~MsTodoImporter() { *m_alive = false; }
+MsTodoImporter::~MsTodoImporter() {
+    *m_alive = false;
+    m_gone.stop();
+}
 
 bool MsTodoImporter::openVerificationPage(const QString& uri) const {
     const QUrl url(uri, QUrl::StrictMode);
@@ -128,11 +132,14 @@ QCoro::Task<MsTodoImporter::Answer> MsTodoImporter::send(QUrl url, QByteArray bo
     const bool post = !body.isNull();
     if (post) request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
 
-    // The manager stays alive with this frame even when the importer goes away meanwhile.
+    // The manager stays alive with this frame even when the importer goes away meanwhile; the
+    // request itself ends then.
     const std::shared_ptr<QNetworkAccessManager> client = m_client;
+    const auto alive = m_alive;
     const qint64 maxBytes = m_settings.maxBodyBytes;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         post ? client->post(request, body) : client->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    QObject::connect(this, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
     const auto tooLarge = std::make_shared<bool>(false);
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [r = reply.get(), maxBytes, tooLarge](qint64 received, qint64) {
@@ -142,6 +149,7 @@ QCoro::Task<MsTodoImporter::Answer> MsTodoImporter::send(QUrl url, QByteArray bo
                          }
                      });
     co_await qCoro(reply.get()).waitForFinished();
+    if (!*alive) throw failure(0, kCancelled, kCancelledText);
     if (*tooLarge) throw ApiException(0, QStringLiteral("too_large"), kBadAnswerText);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status <= 0) throw networkFailure(reply->error());
@@ -149,8 +157,8 @@ QCoro::Task<MsTodoImporter::Answer> MsTodoImporter::send(QUrl url, QByteArray bo
 }
 
 QCoro::Task<> MsTodoImporter::wait(std::chrono::milliseconds duration) {
-    if (m_settings.sleep) return m_settings.sleep(duration);
-    return QCoro::sleepFor(duration);
+    if (m_settings.sleep) return m_settings.sleep(duration, m_gone);
+    return pauseTask(duration, m_gone);
 }
 
 QCoro::Task<MsTodoSignIn> MsTodoImporter::start() {

@@ -2,6 +2,7 @@
 
 #include "core/imported.h"
 #include "records/clock.h"
+#include "records/pause.h"
 
 #include <QList>
 #include <QObject>
@@ -34,8 +35,9 @@ struct MsTodoSettings {
     std::function<bool(const QUrl&)> openUrl;
     // The clock of the sign-in deadline and of the reminders' "now"; null: the system clock.
     const Clock* clock = nullptr;
-    // The wait between two token requests; unset: a real timer.
-    std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+    // The wait between two token requests; unset: a real pause. It must end once `stop` is stopped,
+    // which the importer does when it goes away.
+    std::function<QCoro::Task<>(std::chrono::milliseconds, WaitStop stop)> sleep;
 };
 
 // What `start` returns: the user types `userCode` at `verificationUri`, while `token` polls.
@@ -61,7 +63,8 @@ public:
 
     // Asks for a device code and starts polling for the token at once.
     QCoro::Task<MsTodoSignIn> start();
-    // Stops the polling of a pending token (checked before each wait).
+    // Stops the polling of a pending token (checked before each wait). An importer that goes away
+    // ends a wait under way and a request in flight at once: its token fails with "Cancelado".
     void cancel() { m_cancelled = true; }
     bool isCancelled() const { return m_cancelled; }
     // Opens `uri` with the settings' opener, only when it is an https address; false otherwise.
@@ -96,6 +99,8 @@ private:
     // Shared with requests in flight, so an answer arriving after the importer is gone is harmless.
     std::shared_ptr<QNetworkAccessManager> m_client;
     std::shared_ptr<bool> m_alive;
+    // Stopped when the importer goes away: ends the wait between two polls.
+    WaitStop m_gone;
     bool m_cancelled = false;
 };
 

@@ -606,6 +606,16 @@ void AppController::reportReadFailure(const std::exception& error) {
     _sayStoreFault(QStringLiteral("No se pudieron leer los datos"), error);
 }
 
+bool AppController::guardReads(const std::function<void()>& reads) {
+    try {
+        reads();
+        return true;
+    } catch (const sql::SqlError& error) {
+        reportReadFailure(error);
+        return false;
+    }
+}
+
 void AppController::_sayStoreFault(const QString& what, const std::exception& error) {
     qDebug().noquote() << QStringLiteral("almacén: ") + QString::fromLocal8Bit(error.what());
     if (_writeFailed) return;

@@ -126,6 +126,11 @@ public:
     // A store failure met outside any operation, by what a click or a timer read for itself (a menu
     // being built, a count): one message saying the data could not be read and why.
     void reportReadFailure(const std::exception& error);
+    // The boundary of a handler's own reads (a menu or a small dialog as it is built, a count as a
+    // draft changes), outside the operations, the refreshes and the pages' first builds: runs
+    // `reads`; a store failure in them stops here, before it reaches Qt's event dispatch, is told
+    // through reportReadFailure, and the answer is false. Any other failure goes on as it was.
+    bool guardReads(const std::function<void()>& reads);
 
     // ---- small readers ----
     // The signed-in user's own profile for their id, else the store's profile of that id.

@@ -9,13 +9,16 @@
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "state/app_controller.h"
+#include "ui/kit/guarded_application.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
 #include "ui/shell/home_screen.h"
+#include "ui/shell/palette_dialog.h"
 
 #include <QFile>
-#include <QPushButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -138,30 +141,49 @@ TEST(StorageView, APushedPageWhoseFirstBuildCannotReadShowsItsErrorState) {
     EXPECT_EQ(nav->depth(), 0);
 }
 
-// What a click reads for itself, outside the controller's operations and the screens' refreshes
-// (a menu being built), meets the damaged file: the application says so once and goes on, and the
-// file is marked for the next start's check.
+// What a handler reads for itself, outside the controller's operations and the screens' refreshes
+// (the command palette as it opens and as its text changes), meets the damaged file: the handler
+// says so once per action and the application goes on; the file is marked for the next start's
+// check. The failure stops at the handler: the application object's net is never reached.
 TEST(StorageView, AClicksOwnReadOfADamagedFileIsToldOnceAndTheApplicationGoesOn) {
     TempDir dir;
     const QString path = dir.path(QStringLiteral("verdanel.db"));
     seedAndBreak(path, {QStringLiteral("filters")});
     DamagedWindow window(path, QSize(1200, 780));
-    ASSERT_TRUE(window.home());
+    QWidget* home = window.home();
+    ASSERT_TRUE(home);
+    // From here on, nothing may reach the application object's net.
+    static int netReached;
+    netReached = 0;
+    GuardedApplication::setWatcher([](QObject*, const std::exception&) { ++netReached; });
+    const std::unique_ptr<int, void (*)(int*)> unwatch(&netReached, [](int*) { GuardedApplication::setWatcher({}); });
     QStringList said;
     QObject::connect(window.controller.get(), &AppController::messages, [&](const QString& text) { said << text; });
-    auto* button = new QPushButton(QStringLiteral("Filtros"), window.view.get());
-    int reads = 0;
-    QObject::connect(button, &QPushButton::clicked, [&] {
-        ++reads;
-        window.controller->store()->filters();
-    });
-    button->show();
-    flushEvents();
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::mouseClick(button, Qt::LeftButton);
-    flushEvents();
-    EXPECT_EQ(reads, 2);
-    ASSERT_FALSE(said.isEmpty());
-    EXPECT_EQ(said.first(), QStringLiteral("No se pudieron leer los datos: el archivo de datos está dañado."));
+    const QString damaged = QStringLiteral("No se pudieron leer los datos: el archivo de datos está dañado.");
+
+    // What Ctrl+K does on the home screen (here its page could not be built: the damaged page is the
+    // filters', which its sidebar reads too), on the window.
+    const auto openPalette = [&] {
+        showCommandPalette(window.view.get(), {});
+        flushEvents();
+    };
+    openPalette();
+    auto* search = window.view->findChild<QLineEdit*>(keys::paletteSearch());
+    ASSERT_TRUE(search);
+    EXPECT_EQ(said, QStringList{damaged});
+    // One message for each change of the text, none more.
+    for (const Qt::Key key : {Qt::Key_P, Qt::Key_A}) {
+        QTest::keyClick(search, key);
+        flushEvents();
+    }
+    EXPECT_EQ(said, (QStringList{damaged, damaged, damaged}));
     EXPECT_TRUE(LocalStore::needsCheck(path));
+
+    // The application goes on: the palette closes as usual and opens again.
+    QTest::keyClick(search, Qt::Key_Escape);
+    flushEvents();
+    EXPECT_FALSE(window.view->findChild<QLineEdit*>(keys::paletteSearch()));
+    openPalette();
+    EXPECT_TRUE(window.view->findChild<QLineEdit*>(keys::paletteSearch()));
+    EXPECT_EQ(netReached, 0);
 }

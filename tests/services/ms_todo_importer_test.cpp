@@ -39,8 +39,9 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
     // An importer against the fake, waiting in fake time: every wait is recorded in seconds and
-    // moves the clock on; `onWait` runs during the wait with its number (1 for the first).
-    std::unique_ptr<MsTodoImporter> importer() {
+    // moves the clock on; `onWait` runs during the wait with its number (1 for the first). With
+    // `realWaits` it waits on the clock of the wall instead, as the application does.
+    std::unique_ptr<MsTodoImporter> importer(bool realWaits = false) {
         MsTodoSettings s;
         s.identityHost = server.url();
         s.graphRoot = server.graphRoot();
@@ -49,12 +50,13 @@ protected:
             opened.append(url);
             return true;
         };
-        s.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<> {
-            waits.append(int(d.count() / 1000));
-            clock.advanceMs(d.count());
-            if (onWait) onWait(int(waits.size()));
-            co_return;
-        };
+        if (!realWaits)
+            s.sleep = [this](std::chrono::milliseconds d, WaitStop) -> QCoro::Task<> {
+                waits.append(int(d.count() / 1000));
+                clock.advanceMs(d.count());
+                if (onWait) onWait(int(waits.size()));
+                co_return;
+            };
         return std::make_unique<MsTodoImporter>(kClientId, s);
     }
 
@@ -373,4 +375,27 @@ TEST_F(MsTodoImporterTest, ImporterGoneWhilePollingEndsTheToken) {
     imp.reset();
     ASSERT_TRUE(test::waitUntil([&] { return token->done; }));
     EXPECT_EQ(messageOf(token->error), QStringLiteral("Cancelado"));
+}
+
+TEST_F(MsTodoImporterTest, ImporterGoneEndsItsPollAtOnceAndAsksNothingMore) {
+    // Gone in the five seconds between two requests, or while the identity platform has not yet
+    // answered: the token fails with "Cancelado" long before the wait or the request would end.
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "request in flight" : "between two requests");
+        server.tokenAnswers = {TodoFakeServer::tokenError(QStringLiteral("authorization_pending"))};
+        server.holdTokens = inFlight;
+        const qsizetype before = server.requests(QStringLiteral("/common/oauth2/v2.0/token")).size();
+        const auto polls = [&] { return server.requests(QStringLiteral("/common/oauth2/v2.0/token")).size() - before; };
+        auto imp = importer(!inFlight);
+        auto started = test::startTask(imp->start());
+        ASSERT_TRUE(test::waitUntil([&] { return started->done; }));
+        ASSERT_TRUE(started->value);
+        auto token = test::startTask(std::move(started->value->token));
+        if (inFlight) ASSERT_TRUE(test::waitUntil([&] { return polls() == 1; }));
+        imp.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return token->done; }, 1000));
+        EXPECT_EQ(messageOf(token->error), QStringLiteral("Cancelado"));
+        test::processFor(100);
+        EXPECT_EQ(polls(), inFlight ? 1 : 0);
+    }
 }

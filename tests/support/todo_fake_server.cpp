@@ -66,6 +66,11 @@ void TodoFakeServer::onReadable(QTcpSocket* socket) {
     const std::optional<ServerRequest> request = parseHttpRequest(*it, malformed);
     if (!request && !malformed) return;
     m_buffers.remove(socket);  // one request per connection
+    if (request && holdTokens && request->method == "POST" && request->path == kTokenPath) {
+        m_log.append(*request);
+        emit requestArrived();
+        return;
+    }
     const ServerResponse response = request ? answer(*request) : ServerResponse::json(400, QJsonObject{});
     socket->write(encodeHttpResponse(response));
     socket->flush();

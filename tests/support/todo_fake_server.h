@@ -38,6 +38,7 @@ public:
     QJsonObject deviceAnswer;                     // the device-code answer's body
     std::optional<ServerResponse> deviceFailure;  // answered instead, when set
     QList<ServerResponse> tokenAnswers;           // answered first, one per token request
+    bool holdTokens = false;                      // token requests are logged and never answered
     // A token-endpoint error answer (status 400) {"error", ["error_description"]}.
     static ServerResponse tokenError(const QString& error, const std::optional<QString>& description = {});
 

@@ -2134,8 +2134,10 @@ bool showTodoCode(Rig& rig) {
     settings.identityHost = todo.url();
     settings.graphRoot = todo.graphRoot();
     settings.openUrl = [](const QUrl&) { return true; };
-    // The first poll waits longer than the picture takes.
-    settings.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::hours(1)); };
+    // The first poll waits longer than the picture takes, and ends with the importer (the rig's end).
+    settings.sleep = [](std::chrono::milliseconds, WaitStop stop) -> QCoro::Task<> {
+        co_await pauseFor(std::chrono::hours(1), stop);
+    };
     dataTransferServices().todo = settings;
     if (!showSettings(rig)) return false;
     importTodoFlow(rig.view->findChild<SettingsScreen*>());

@@ -325,10 +325,10 @@ void RootSwitch::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-// A store failure that escapes an event handler (what a click or a timer read for itself, outside
-// the controller's operations and the screens' refreshes) is told once by the controller of the
-// window it happened in, and the application goes on; the store has already marked the file when
-// it was damaged. Any other failure is left as it was.
+// The last resort: a store failure that escapes an event handler without its own boundary
+// (AppController::guardReads) is told once by the controller of the window it happened in, and the
+// application goes on; the store has already marked the file when it was damaged. Any other failure
+// is left as it was.
 void guardStoreFailures() {
     GuardedApplication::setFailureHandler([](QObject* receiver, const std::exception& error) {
         if (!dynamic_cast<const sql::SqlError*>(&error)) return false;

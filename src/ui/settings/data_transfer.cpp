@@ -305,7 +305,7 @@ QCoro::Task<> importTodoFlow(QWidget* page) {
             static DesktopUrlOpener desktop;
             return desktop.open(url);
         };
-    // Dropped when the flow ends; a polling still under way stops at its next turn.
+    // Dropped when the flow ends, which ends a polling still under way at once.
     const auto importer = std::make_shared<MsTodoImporter>(*clientId, settings);
     const auto signIn = std::make_shared<TodoSignIn>();
     QPointer<Route> progress;
@@ -321,6 +321,12 @@ QCoro::Task<> importTodoFlow(QWidget* page) {
         Answer<RouteResult> codeDialog([&](RouteDone done) {
             signIn->dialog = showCodeDialog(context, importer, code, verification, std::move(done));
         });
+        // A page that goes away takes its sign-in along: the dialog closes as cancelled, on the
+        // next turn (the page may be going with its whole window), and the flow ends.
+        if (Route* dialog = signIn->dialog)
+            QObject::connect(context, &QObject::destroyed, dialog, [dialog] {
+                QTimer::singleShot(0, dialog, [dialog] { dialog->close(u"cancel"_s); });
+            });
         const RouteResult closed = co_await codeDialog;
         signIn->waiting = false;
         const QString value = closed ? closed->toString() : QString();

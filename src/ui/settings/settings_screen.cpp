@@ -600,7 +600,12 @@ void SettingsScreen::pickVisibleViews() {
 
 void SettingsScreen::pickReminderOffset() {
     if (!m_app || !m_app->store()) return;
-    const int current = storedReminderOffset(m_app->store()->meta(QStringLiteral("auto_reminder"))).value_or(-1);
+    int current = -1;
+    // The chooser's own read: a failure is told once and the chooser does not open.
+    if (!m_app->guardReads([&] {
+            current = storedReminderOffset(m_app->store()->meta(QStringLiteral("auto_reminder"))).value_or(-1);
+        }))
+        return;
     QPointer<SettingsScreen> self(this);
     showChoices(
         this,
@@ -626,7 +631,9 @@ void SettingsScreen::pickReminderOffset() {
 
 void SettingsScreen::pickActivity() {
     if (!m_app || !m_app->store()) return;
-    const QString current = storedActivity(m_app->store()->meta(QStringLiteral("activity_notify")));
+    QString current;
+    if (!m_app->guardReads([&] { current = storedActivity(m_app->store()->meta(QStringLiteral("activity_notify"))); }))
+        return;
     QPointer<SettingsScreen> self(this);
     showChoices(
         this,

@@ -173,7 +173,9 @@ private:
         const std::optional<QString> chosen = listId();
         AppController* app = controllerOf(this);
         QList<TaskList> lists;
-        if (app && app->store() && app->user()) lists = app->store()->lists(app->user()->id);
+        // Read as the dialog is built and on notices: a failure is told once and leaves
+        // "Todas mis listas" alone.
+        if (app && app->store() && app->user()) app->guardReads([&] { lists = app->store()->lists(app->user()->id); });
         QSignalBlocker block(list);
         list->clear();
         list->addItem(u"Todas mis listas"_s);

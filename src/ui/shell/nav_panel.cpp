@@ -766,8 +766,12 @@ void NavPanel::dropSpace(const TaskList& list, const std::optional<QString>& bef
                          const std::optional<QString>& areaId) {
     AppController* c = m_controller;
     if (!c) return;
-    const QList<TaskList> targets =
-        targetsFor(list, m_pick, m_model.rowOrder, [c](const QString& id) { return c->listById(id); });
+    // The drop's and the menus' own reads below: a failure is told once and nothing happens.
+    QList<TaskList> targets;
+    if (!c->guardReads([&] {
+            targets = targetsFor(list, m_pick, m_model.rowOrder, [c](const QString& id) { return c->listById(id); });
+        }))
+        return;
     const SpaceDropPlan plan = planSpaceDrop(targets, before, changeArea, areaId, m_model.areas);
     for (const SpaceDropStep& step : plan.steps) {
         if (step.kind == SpaceDropStep::Kind::setGroup) c->setListGroup(step.listId, step.value);
@@ -846,8 +850,11 @@ void NavPanel::openCreateMenu(QPoint at) {
 void NavPanel::openListMenu(const TaskList& list, QPoint at) {
     AppController* c = m_controller;
     if (!c) return;
-    const QList<TaskList> targets =
-        targetsFor(list, m_pick, m_model.rowOrder, [c](const QString& id) { return c->listById(id); });
+    QList<TaskList> targets;
+    if (!c->guardReads([&] {
+            targets = targetsFor(list, m_pick, m_model.rowOrder, [c](const QString& id) { return c->listById(id); });
+        }))
+        return;
     QPointer<NavPanel> self(this);
     if (targets.size() < 2) {
         if (auto& slot = homeSlots().showSpaceActions)
@@ -865,9 +872,12 @@ void NavPanel::openBulkMenu(QPoint at) {
     AppController* c = m_controller;
     if (!c) return;
     QList<TaskList> targets;
-    for (const QString& id : m_model.rowOrder)
-        if (m_pick.isPicked(id))
-            if (const auto l = c->listById(id)) targets.append(*l);
+    const bool read = c->guardReads([&] {
+        for (const QString& id : m_model.rowOrder)
+            if (m_pick.isPicked(id))
+                if (const auto l = c->listById(id)) targets.append(*l);
+    });
+    if (!read) return;
     QPointer<NavPanel> self(this);
     if (auto& slot = homeSlots().showSpacesBulkActions) slot(this, targets, at, [self] {
             if (self) self->clearPicked();

@@ -313,18 +313,25 @@ void PaletteDialog::applyColours() {
 void PaletteDialog::rebuild() {
     applyColours();
     PaletteSource source;
-    if (m_controller) {
-        source.islandName = m_controller->islandName();
-        source.lists = m_controller->lists();
-        source.filters = m_controller->filters();
-        QPointer<AppController> controller = m_controller;
+    source.dark = activeTheme().brightness == Brightness::dark;
+    if (!m_controller) {
+        m_model.build(source);
+        refreshRows();
+        return;
+    }
+    // Built as it opens and as the text changes: a failed read is told once and the palette
+    // shows what it had.
+    QPointer<AppController> controller = m_controller;
+    controller->guardReads([&] {
+        source.islandName = controller->islandName();
+        source.lists = controller->lists();
+        source.filters = controller->filters();
         source.searchTasks = [controller](const QString& q) {
             return controller ? controller->tasksFor(SearchViewRef{QString()}, q) : QList<Task>();
         };
-    }
-    source.dark = activeTheme().brightness == Brightness::dark;
-    m_model.build(source);
-    refreshRows();
+        m_model.build(source);
+        refreshRows();
+    });
 }
 
 void PaletteDialog::refreshRows() {

@@ -36,6 +36,14 @@ namespace verdanel {
 
 namespace {
 
+// A space as the store has it now, read for one of the page's handlers: a failed read is told once
+// and reads as none, so the handler does nothing.
+std::optional<TaskList> liveList(AppController* app, const QString& id) {
+    std::optional<TaskList> list;
+    if (app) app->guardReads([&] { list = app->listById(id); });
+    return list;
+}
+
 constexpr int kMaxWidth = 600;
 const QMargins kHeaderPadding(8, 24, 8, 8);
 
@@ -309,7 +317,7 @@ void ListSettingsPage::refresh() {
             const bool toList = m.isProject;
             tile->onTap = [self, id, toList] {
                 if (!self || !self->m_app) return;
-                const std::optional<TaskList> now = self->m_app->listById(id);
+                const std::optional<TaskList> now = liveList(self->m_app, id);
                 if (!now || !now->isOwner()) return;
                 self->m_app->setListKind(id, toList ? QStringLiteral("list") : QStringLiteral("project"));
             };
@@ -368,7 +376,7 @@ void ListSettingsPage::refresh() {
                     const QString childId = s.id;
                     QObject::connect(out, &QAbstractButton::clicked, out, [self, childId] {
                         if (!self || !self->m_app) return;
-                        const std::optional<TaskList> now = self->m_app->listById(childId);
+                        const std::optional<TaskList> now = liveList(self->m_app, childId);
                         if (now && now->isOwner()) self->m_app->setListGroup(childId, std::nullopt);
                     });
                     tile->setTrailing(out);
@@ -528,7 +536,7 @@ void ListSettingsPage::destroy() {
         this, m_model.destroyButton, m_model.destroyTitle,
         [self, deletes](bool yes) {
             if (!yes || !self || !self->m_app) return;
-            const std::optional<TaskList> now = self->m_app->listById(self->m_listId);
+            const std::optional<TaskList> now = liveList(self->m_app, self->m_listId);
             if (!now) return self->close();
             if (deletes) {
                 if (now->isOwner()) self->m_app->deleteList(self->m_listId);
@@ -554,7 +562,9 @@ QCoro::Task<> ListSettingsPage::_leave() {
 
 void ListSettingsPage::addListToGroup() {
     if (!m_app || !m_model.isArea || !m_model.canAddToArea) return;
-    const QList<TaskList> candidates = areaCandidates(m_listId, m_app->lists());
+    QList<TaskList> all;
+    if (!m_app->guardReads([&] { all = m_app->lists(); })) return;
+    const QList<TaskList> candidates = areaCandidates(m_listId, all);
     QPointer<ListSettingsPage> self(this);
     showChoices(
         this,
@@ -573,8 +583,8 @@ void ListSettingsPage::addListToGroup() {
         [self](RouteResult r) {
             if (!r || !self || !self->m_app) return;
             const QString chosen = r->toString();
-            const std::optional<TaskList> area = self->m_app->listById(self->m_listId);
-            const std::optional<TaskList> space = self->m_app->listById(chosen);
+            const std::optional<TaskList> area = liveList(self->m_app, self->m_listId);
+            const std::optional<TaskList> space = liveList(self->m_app, chosen);
             if (!area || !area->canEdit() || !space || !space->isOwner()) return;
             self->m_app->setListGroup(chosen, self->m_listId);
         },
@@ -585,14 +595,14 @@ void ListSettingsPage::addListToGroup() {
 
 void ListSettingsPage::invite() {
     if (!m_app || m_busy) return;
-    const std::optional<TaskList> space = m_app->listById(m_listId);
+    const std::optional<TaskList> space = liveList(m_app, m_listId);
     if (!space || !space->isOwner()) return;
     inviteToList(this, *space);
 }
 
 void ListSettingsPage::openMemberMenu(const Member& member) {
     if (!m_app) return;
-    const std::optional<TaskList> space = m_app->listById(m_listId);
+    const std::optional<TaskList> space = liveList(m_app, m_listId);
     if (!space || !space->isOwner()) return;
     QPointer<ListSettingsPage> self(this);
     const TolvaTokens t = TolvaTokens::of(this);
@@ -621,7 +631,7 @@ void ListSettingsPage::openMemberMenu(const Member& member) {
             const QString listId = self->m_listId;
             const QString userId = member.profile.id;
             if (value == QLatin1String("remove")) {
-                const std::optional<TaskList> space = app->listById(listId);
+                const std::optional<TaskList> space = liveList(app, listId);
                 if (!space) return;
                 confirm(
                     self, QStringLiteral("Quitar"), removeMemberTitle(member),
@@ -642,7 +652,8 @@ void ListSettingsPage::openMemberMenu(const Member& member) {
 void ListSettingsPage::addAgent() {
     if (!m_app || m_busy) return;
     QPointer<ListSettingsPage> self(this);
-    const QList<Member> members = m_app->members(m_listId);
+    QList<Member> members;
+    if (!m_app->guardReads([&] { members = m_app->members(m_listId); })) return;
     _guard([self, members] { return self->_addAgent(members); }, QStringLiteral("No se pudo añadir el agente."));
 }
 

@@ -87,10 +87,13 @@ QWidget* listPart(const TaskList& list) { return new ListGlyph(list, int(kIcon))
 
 AppController* controllerOf(const QWidget* context) { return context ? AppScope::read<AppController>(context) : nullptr; }
 
-// The space as it is now; none when it is gone or the screen went away.
+// The space as it is now; none when it is gone or the screen went away. Read by the handlers of
+// menus and choosers: a failed read is told once and reads as none.
 std::optional<TaskList> fresh(const QPointer<QWidget>& guard, const QString& id) {
     AppController* c = guard ? controllerOf(guard) : nullptr;
-    return c ? c->listById(id) : std::nullopt;
+    std::optional<TaskList> now;
+    if (c) c->guardReads([&] { now = c->listById(id); });
+    return now;
 }
 
 void snack(QWidget* context, const QString& text) {
@@ -365,7 +368,13 @@ void pickSpacesArea(QWidget* context, const QList<TaskList>& lists, std::functio
         if (done) done();
         return;
     }
-    const AreaPicker picker = areaPicker(lists, c->lists());
+    QList<TaskList> all;
+    // The picker's own read: a failure is told once and no picker opens.
+    if (!c->guardReads([&] { all = c->lists(); })) {
+        if (done) done();
+        return;
+    }
+    const AreaPicker picker = areaPicker(lists, all);
     QPointer<QWidget> guard(context);
     QStringList ids;
     for (const TaskList& l : lists) ids << l.id;
@@ -422,7 +431,9 @@ void pickSpacesArea(QWidget* context, const QList<TaskList>& lists, std::functio
 void mergeListFlow(QWidget* context, const TaskList& source, OpenView onOpen) {
     AppController* c = controllerOf(context);
     if (!c) return;
-    const QList<TaskList> candidates = mergeCandidates(source, c->lists());
+    QList<TaskList> all;
+    if (!c->guardReads([&] { all = c->lists(); })) return;
+    const QList<TaskList> candidates = mergeCandidates(source, all);
     QPointer<QWidget> guard(context);
     const QString sourceId = source.id;
     showChoices(
@@ -442,8 +453,11 @@ void mergeListFlow(QWidget* context, const TaskList& source, OpenView onOpen) {
             if (!from || !into || !from->isOwner() || !into->canEdit()) return;
             AppController* c = controllerOf(guard);
             int tasks = 0;
-            for (const Task& t : c->tasksFor(ViewRef(ListViewRef{sourceId})))
-                if (t.listId == sourceId && !t.isSubtask()) ++tasks;
+            const bool read = c->guardReads([&] {
+                for (const Task& t : c->tasksFor(ViewRef(ListViewRef{sourceId})))
+                    if (t.listId == sourceId && !t.isSubtask()) ++tasks;
+            });
+            if (!read) return;
             confirm(
                 guard, QStringLiteral("Unir"), mergeConfirmTitle(*into),
                 [guard, sourceId, targetId, onOpen](bool yes) {

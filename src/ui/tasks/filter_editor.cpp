@@ -442,7 +442,13 @@ private:
             ++m_countsComputed;
             setProperty("countsComputed", m_countsComputed);  // for tests: counts are not free
             auto* c = AppScope::read<AppController>(this);
-            m_count->setText(previewCountText(c ? c->previewCount(m_draft._def) : 0));
+            int count = 0;
+            // Read as the draft changes: a failed read is told once, the count stays as it was
+            // and is read again with the next change.
+            if (!c || c->guardReads([&] { count = c->previewCount(m_draft._def); }))
+                m_count->setText(previewCountText(count));
+            else
+                m_countedFor.reset();
         }
         if (m_conditions && m_conditions->filter().toJson() != json) m_conditions->setFilter(m_draft._def);
     }

@@ -74,17 +74,20 @@ QList<Task> editableTasks(AppController* controller, const QList<Task>& tasks) {
     QList<Task> out;
     if (!controller || !controller->store() || !controller->user()) return out;
     const QString userId = controller->user()->id;
-    // One read per list: a selection is often many tasks of a few lists.
+    // One read per list: a selection is often many tasks of a few lists. Read for a handler: a
+    // failure is told once and nothing counts as editable.
     QHash<QString, bool> canEdit;
-    for (const Task& t : tasks) {
-        auto it = canEdit.find(t.listId);
-        if (it == canEdit.end()) {
-            const std::optional<TaskList> list = controller->store()->list(t.listId, userId);
-            it = canEdit.insert(t.listId, list && list->canEdit());
+    const bool read = controller->guardReads([&] {
+        for (const Task& t : tasks) {
+            auto it = canEdit.find(t.listId);
+            if (it == canEdit.end()) {
+                const std::optional<TaskList> list = controller->store()->list(t.listId, userId);
+                it = canEdit.insert(t.listId, list && list->canEdit());
+            }
+            if (*it) out << t;
         }
-        if (*it) out << t;
-    }
-    return out;
+    });
+    return read ? out : QList<Task>();
 }
 
 void clearDoneConfirmed(QWidget* context, const QList<Task>& tasks, std::function<void(bool)> done) {

@@ -688,7 +688,7 @@ void TaskDetailPage::refreshTitleCard() {
                                 row->m_check->setObjectName(keys::detailStepCheck(id));
                                 connect(row->m_check, &QAbstractButton::clicked, this, [this, id] {
                                     if (!m_app) return;
-                                    if (std::optional<Task> step = m_app->task(id))
+                                    if (std::optional<Task> step = liveTask(id))
                                         m_app->setCompleted(*step, !step->isCompleted());
                                 });
                                 connect(row, &QAbstractButton::clicked, this, [this, id] { openTask(id); });
@@ -938,9 +938,15 @@ void TaskDetailPage::refreshAttachments() {
 // ---------------------------------------------------------------------------------------------
 // Saving and leaving
 
+std::optional<Task> TaskDetailPage::liveTask(const QString& id) {
+    std::optional<Task> task;
+    if (m_app) m_app->guardReads([&] { task = m_app->task(id); });
+    return task;
+}
+
 void TaskDetailPage::saveTitle() {
     if (!m_app || !m_title) return;
-    const std::optional<Task> task = m_app->task(m_taskId);
+    const std::optional<Task> task = liveTask(m_taskId);
     if (!task) return;
     // Only the ends are trimmed: a line break inside the title is the user's.
     const QString text = m_title->toPlainText().trimmed();
@@ -951,7 +957,7 @@ void TaskDetailPage::saveTitle() {
 void TaskDetailPage::saveNotes() {
     if (m_notesTimer) m_notesTimer->stop();
     if (!m_app || !m_notes) return;
-    const std::optional<Task> task = m_app->task(m_taskId);
+    const std::optional<Task> task = liveTask(m_taskId);
     if (!task) return;
     const QString text = m_notes->toPlainText();
     if (text == task->notes) return;
@@ -982,17 +988,17 @@ void TaskDetailPage::openTask(const QString& id) {
 
 void TaskDetailPage::toggleCompleted() {
     if (!m_app || !m_model.canEdit) return;
-    if (const std::optional<Task> t = m_app->task(m_taskId)) m_app->setCompleted(*t, !t->isCompleted());
+    if (const std::optional<Task> t = liveTask(m_taskId)) m_app->setCompleted(*t, !t->isCompleted());
 }
 
 void TaskDetailPage::toggleImportant() {
     if (!m_app || !m_model.canEdit) return;
-    if (const std::optional<Task> t = m_app->task(m_taskId)) m_app->toggleImportant(*t);
+    if (const std::optional<Task> t = liveTask(m_taskId)) m_app->toggleImportant(*t);
 }
 
 void TaskDetailPage::addSubtask() {
     if (!m_app || !m_subtask) return;
-    if (const std::optional<Task> t = m_app->task(m_taskId)) {
+    if (const std::optional<Task> t = liveTask(m_taskId)) {
         if (m_app->addSubtask(*t, m_subtask->text())) m_subtask->clear();
     }
     // Steps are typed one after another.
@@ -1003,7 +1009,7 @@ void TaskDetailPage::pickList() {
     if (!m_app || !m_model.canEdit) return;
     // Saved first: the move writes the task as the store holds it.
     saveAll();
-    if (const std::optional<Task> t = m_app->task(m_taskId)) moveTaskTo(this, *t);
+    if (const std::optional<Task> t = liveTask(m_taskId)) moveTaskTo(this, *t);
 }
 
 void TaskDetailPage::showMoreMenu() {
@@ -1019,7 +1025,7 @@ void TaskDetailPage::showMoreMenu() {
 
 void TaskDetailPage::confirmDelete() {
     if (!m_app) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     QPointer<TaskDetailPage> self(this);
     ConfirmOptions options;
@@ -1068,7 +1074,7 @@ void TaskDetailPage::removeRow(const DetailPropertyRow& row) {
     case Kind::start: m_app->setStartDate(m_taskId, std::nullopt); break;
     case Kind::due: m_app->setDue(m_taskId, std::nullopt); break;
     case Kind::repeat:
-        if (const std::optional<Task> t = m_app->task(m_taskId)) m_app->setRecurrence(*t, std::nullopt);
+        if (const std::optional<Task> t = liveTask(m_taskId)) m_app->setRecurrence(*t, std::nullopt);
         break;
     case Kind::reminder: m_app->deleteReminder(row.reminderId); break;
     case Kind::assignee: m_app->assign(m_taskId, std::nullopt); break;

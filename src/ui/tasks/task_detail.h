@@ -65,6 +65,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // A task as the store has it now, read for one of the page's handlers: a failed read is told
+    // once and reads as none, so the handler does nothing.
+    std::optional<Task> liveTask(const QString& id);
     void build();
     void refreshBar();
     void refreshTitleCard();

@@ -141,14 +141,14 @@ QCoro::Task<> openJob(QPointer<AppController> app, QString attachmentId, QString
 
 void TaskDetailPage::addLabel() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const QStringList suggestions = labelSuggestions(m_app->labelsInUse(), t->labels);
     QPointer<TaskDetailPage> self(this);
     askLabel(this, suggestions, [self](std::optional<QString> label) {
         if (!label || !self || !self->m_app) return;
         // Added to the labels the task has now, which may have changed while the dialog was open.
-        const std::optional<Task> now = self->m_app->task(self->m_taskId);
+        const std::optional<Task> now = self->liveTask(self->m_taskId);
         if (!now) return;
         self->m_app->setLabels(now->id, now->labels + QStringList{*label});
     });
@@ -156,7 +156,7 @@ void TaskDetailPage::addLabel() {
 
 void TaskDetailPage::removeLabel(const QString& label) {
     if (!m_app || !m_model.canEdit) return;
-    if (const std::optional<Task> t = m_app->task(m_taskId)) m_app->setLabels(t->id, withoutLabel(t->labels, label));
+    if (const std::optional<Task> t = liveTask(m_taskId)) m_app->setLabels(t->id, withoutLabel(t->labels, label));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -164,7 +164,7 @@ void TaskDetailPage::removeLabel(const QString& label) {
 
 void TaskDetailPage::assign() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const std::optional<TaskList> list = m_app->listById(t->listId);
     if (!list) return;

@@ -52,7 +52,7 @@ KitListTile* choiceRow(const QString& key, const QString& label, const QString& 
 
 void TaskDetailPage::pickDue() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const QDateTime now = m_app->clock().nowUtc();
     const QDate today = now.toLocalTime().date();
@@ -94,7 +94,7 @@ void TaskDetailPage::pickDue() {
         },
         [self](RouteResult r) {
             if (!r || !self || !self->m_app) return;
-            const std::optional<Task> now = self->m_app->task(self->m_taskId);
+            const std::optional<Task> now = self->liveTask(self->m_taskId);
             if (!now) return;
             const QString value = r->toString();
             if (value == QLatin1String("time")) self->pickDueTime();
@@ -105,7 +105,7 @@ void TaskDetailPage::pickDue() {
 
 void TaskDetailPage::pickDueTime() {
     if (!m_app) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t || !t->dueDate) return;
     QTime initial(9, 0);
     if (t->dueTime) {
@@ -117,7 +117,7 @@ void TaskDetailPage::pickDueTime() {
         this, initial,
         [self](std::optional<QTime> time) {
             if (!time || !self || !self->m_app) return;
-            const std::optional<Task> now = self->m_app->task(self->m_taskId);
+            const std::optional<Task> now = self->liveTask(self->m_taskId);
             if (!now || !now->dueDate) return;
             self->m_app->setDue(now->id, *now->dueDate, dates::hhmm(time->hour(), time->minute()));
         },
@@ -129,7 +129,7 @@ void TaskDetailPage::pickDueTime() {
 
 void TaskDetailPage::pickStart() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const QDate today = m_app->clock().today();
     const DateRange range = startPickerRange();
@@ -142,7 +142,7 @@ void TaskDetailPage::pickStart() {
     showDatePicker(
         this, t->startDate.value_or(today),
         [self](std::optional<QDate> day) {
-            if (!day || !self || !self->m_app || !self->m_app->task(self->m_taskId)) return;
+            if (!day || !self || !self->m_app || !self->liveTask(self->m_taskId)) return;
             self->m_app->setStartDate(self->m_taskId, *day);
         },
         o);
@@ -153,7 +153,7 @@ void TaskDetailPage::pickStart() {
 
 void TaskDetailPage::pickReminder() {
     if (!m_app) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const QDateTime now = m_app->clock().nowUtc();
     const QList<ReminderChoice> choices = reminderChoices(*t, now);
@@ -183,7 +183,7 @@ void TaskDetailPage::pickReminder() {
         },
         [self, choices](RouteResult r) {
             if (!r || !self || !self->m_app) return;
-            const std::optional<Task> now = self->m_app->task(self->m_taskId);
+            const std::optional<Task> now = self->liveTask(self->m_taskId);
             if (!now) return;
             if (r->typeId() == QMetaType::QDateTime) {
                 self->m_app->addReminder(now->id, r->toDateTime());
@@ -246,7 +246,7 @@ void TaskDetailPage::pickDateTime(QWidget* caller, const QDateTime& initial,
 
 void TaskDetailPage::pickRepeat() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     const QDateTime now = m_app->clock().nowUtc();
     const QDate anchorDate = t->dueDate.value_or(now.toLocalTime().date());
@@ -271,7 +271,7 @@ void TaskDetailPage::pickRepeat() {
         },
         [self, choices, current, anchor, anchorDate, now](RouteResult r) {
             if (!r || !self || !self->m_app) return;
-            const std::optional<Task> task = self->m_app->task(self->m_taskId);
+            const std::optional<Task> task = self->liveTask(self->m_taskId);
             if (!task) return;
             const int index = r->toInt();
             if (index >= 0 && index < choices.size()) {
@@ -283,7 +283,7 @@ void TaskDetailPage::pickRepeat() {
             showRecurrenceDialog(self, customStart(current, anchor), task->recurFrom, anchorDate, now,
                                  [self](std::optional<RecurrenceChoice> chosen) {
                                      if (!chosen || !self || !self->m_app) return;
-                                     const std::optional<Task> again = self->m_app->task(self->m_taskId);
+                                     const std::optional<Task> again = self->liveTask(self->m_taskId);
                                      if (!again) return;
                                      self->m_app->setRecurrence(*again, chosen->rule.format(), chosen->from);
                                  });
@@ -293,7 +293,7 @@ void TaskDetailPage::pickRepeat() {
 
 void TaskDetailPage::skipOccurrence() {
     if (!m_app || !m_model.canEdit) return;
-    const std::optional<Task> t = m_app->task(m_taskId);
+    const std::optional<Task> t = liveTask(m_taskId);
     if (!t) return;
     // The last occurrence ends the series; the controller says so itself.
     const std::optional<QString> next = m_app->skipOccurrence(*t);

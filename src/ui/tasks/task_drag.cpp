@@ -115,9 +115,14 @@ QWidget* taskDragFeedback(const QString& title, bool subtask) { return new DragF
 
 bool placeDroppedTask(AppController* controller, const Task& dragged, const Task& target, bool after) {
     if (!controller) return false;
-    // The records the drag carried may be stale: what counts is the store now.
-    const std::optional<Task> moved = controller->task(dragged.id);
-    const std::optional<Task> at = controller->task(target.id);
+    // The records the drag carried may be stale: what counts is the store now. (Read for the drop
+    // itself: a failure is told once and nothing moves.)
+    std::optional<Task> moved, at;
+    if (!controller->guardReads([&] {
+            moved = controller->task(dragged.id);
+            at = controller->task(target.id);
+        }))
+        return false;
     if (!moved || !at) return false;
     if (editableTasks(controller, {*moved, *at}).size() != 2) return false;
     if (!taskZoneAccepts(*moved, *at, true)) return false;

@@ -119,7 +119,9 @@ QList<MenuEntry> taskMenuEntries(const Task& task, bool editable, const TaskMenu
 void showTaskContextMenu(QWidget* context, const Task& task, const QPoint& globalPos, std::function<void()> onOpen,
                          std::function<void()> onAddSubtask) {
     auto* controller = AppScope::read<AppController>(context);
-    const bool editable = isEditable(controller, task);
+    bool editable = false;
+    // The menu's own read: a failure is told once and no menu opens.
+    if (controller && !controller->guardReads([&] { editable = isEditable(controller, task); })) return;
     // Worked out once, before the menu opens, from the controller's clock.
     const Clock& clock = controller ? controller->clock() : Clock::real();
     const TaskMenuDates dates = taskMenuDates(clock.today());
@@ -188,8 +190,14 @@ void moveTasksTo(QWidget* context, const QList<Task>& tasks, std::function<void(
     QSet<QString> sources;
     for (const Task& t : tasks) sources.insert(t.listId);
     QList<TaskList> targets;
-    for (const TaskList& list : controller->store()->lists(controller->user()->id))
-        if (list.canEdit() && !list.isArea()) targets << list;
+    const bool read = controller->guardReads([&] {
+        for (const TaskList& list : controller->store()->lists(controller->user()->id))
+            if (list.canEdit() && !list.isArea()) targets << list;
+    });
+    if (!read) {
+        answer(false);
+        return;
+    }
     const std::optional<QString> current =
         sources.size() == 1 ? std::optional<QString>(*sources.begin()) : std::nullopt;
     const QString title = tasks.size() == 1 ? QStringLiteral("Mover a")
@@ -233,10 +241,12 @@ void deleteTasksConfirmed(QWidget* context, const QList<Task>& tasks, std::funct
     QList<Task> editable;
     if (controller && controller->user()) {
         const QString userId = controller->user()->id;
-        for (const Task& t : tasks) {
-            const std::optional<TaskList> list = controller->store()->list(t.listId, userId);
-            if (list && list->canEdit()) editable << t;
-        }
+        controller->guardReads([&] {
+            for (const Task& t : tasks) {
+                const std::optional<TaskList> list = controller->store()->list(t.listId, userId);
+                if (list && list->canEdit()) editable << t;
+            }
+        });
     }
     if (editable.isEmpty()) {
         answer(false);

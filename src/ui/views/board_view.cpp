@@ -196,11 +196,18 @@ void BoardView::dropTask(const Task& dragged, const BoardDrop& drop) {
     if (!c) return;
     // The task and its list as they are now: one deleted, moved away or made read-only while it
     // travelled is refused.
-    const std::optional<Task> now = c->task(dragged.id);
-    if (!now || !takesTask(*now)) return;
-    const std::optional<TaskList> list = c->listById(now->listId);
-    if (!list || !list->canEdit()) return;
-    if (drop.on == BoardDrop::On::card && !c->task(drop.cardId)) return;
+    std::optional<Task> now;
+    bool refused = true;
+    // The drop's own reads: a failure is told once and nothing moves.
+    c->guardReads([&] {
+        now = c->task(dragged.id);
+        if (!now || !takesTask(*now)) return;
+        const std::optional<TaskList> list = c->listById(now->listId);
+        if (!list || !list->canEdit()) return;
+        if (drop.on == BoardDrop::On::card && !c->task(drop.cardId)) return;
+        refused = false;
+    });
+    if (refused) return;
     QList<Task> cards;
     if (drop.on == BoardDrop::On::column && drop.column >= 0 && drop.column < m_model.columns.size())
         cards = m_model.columns[drop.column].items;
@@ -210,8 +217,9 @@ void BoardView::dropTask(const Task& dragged, const BoardDrop& drop) {
 void BoardView::reorderColumns(int from, int to) {
     AppController* c = controller();
     if (!c || !m_model.canEdit) return;
-    applyBoardWrites(*c, reorderColumnsWrites(m_model.listId, m_model.names, from, to,
-                                              c->tasksFor(ListViewRef{m_model.listId})));
+    QList<Task> tasks;
+    if (!c->guardReads([&] { tasks = c->tasksFor(ListViewRef{m_model.listId}); })) return;
+    applyBoardWrites(*c, reorderColumnsWrites(m_model.listId, m_model.names, from, to, tasks));
 }
 
 void BoardView::addTo(int i, const QString& text) {
@@ -238,7 +246,8 @@ void BoardView::columnAction(int i, const QString& value, std::optional<QPoint> 
         if (!self || self->m_model.listId != listId) return;
         AppController* c = self->controller();
         if (!c) return;
-        const QList<Task> tasks = value == u"rename" ? c->tasksFor(ListViewRef{listId}) : QList<Task>();
+        QList<Task> tasks;
+        if (value == u"rename" && !c->guardReads([&] { tasks = c->tasksFor(ListViewRef{listId}); })) return;
         applyBoardWrites(*c, columnActionWrites(listId, self->m_model.names, i, value, text, tasks));
     };
     if (value == u"add") {
@@ -288,7 +297,8 @@ void BoardView::addColumnFromTile() {
     auto add = [self, listId, route](const QString& name) {
         AppController* c = self ? self->controller() : nullptr;
         // The list as it is now; once it has gone, the popover closes and nothing is written.
-        const std::optional<TaskList> list = c ? c->listById(listId) : std::nullopt;
+        std::optional<TaskList> list;
+        if (c && !c->guardReads([&] { list = c->listById(listId); })) return;
         if (!list) {
             if (*route) (*route)->close();
             return;

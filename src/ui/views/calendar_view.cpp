@@ -275,9 +275,15 @@ bool CalendarView::dropOnDay(const Task& dragged, const QDate& day) {
     AppController* c = controller();
     if (!c) return false;
     // The record the drag carried may be stale: the task and its list as the store has them now.
-    const std::optional<Task> task = c->task(dragged.id);
+    // (Read for the drop itself: a failure is told once and nothing moves.)
+    std::optional<Task> task;
+    std::optional<TaskList> list;
+    if (!c->guardReads([&] {
+            task = c->task(dragged.id);
+            if (task) list = c->listById(task->listId);
+        }))
+        return false;
     if (!task || task->dueDate == day) return false;
-    const std::optional<TaskList> list = c->listById(task->listId);
     if (!list || !list->canEdit()) return false;
     c->setDue(task->id, day, task->dueTime);
     return true;

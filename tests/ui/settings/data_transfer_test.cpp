@@ -4,6 +4,7 @@
 
 #include "data/wire/api_exception.h"
 #include "platform/file_dialogs.h"
+#include "records/pause.h"
 #include "services/files.h"
 #include "support/demo_account.h"
 #include "support/todo_fake_server.h"
@@ -17,14 +18,12 @@
 #include <QSignalSpy>
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -44,6 +43,15 @@ ImportedTask task(const QString& title, int subtasks = 0) {
 
 ImportedList list(const QString& name, QList<ImportedTask> tasks, bool isDefault = false) {
     return ImportedList{name, std::move(tasks), isDefault};
+}
+
+// A poll's wait while `hold` is set, looking again every 10 ms; the importer's stop ends it at once.
+// `waiting` counts the waits under way. (Its own coroutine, so nothing of the fixture's lambda is
+// read after a suspension.)
+QCoro::Task<> heldPoll(const bool* hold, int* waiting, WaitStop stop) {
+    ++*waiting;
+    while (*hold && !stop.isStopped()) co_await pauseFor(std::chrono::milliseconds(10), stop);
+    --*waiting;
 }
 
 QString textsOf(QWidget* w) {
@@ -112,10 +120,10 @@ protected:
             opened << url;
             return true;
         };
-        // Polls wait for the gate while it is closed; each wait moves the clock on.
-        s.sleep = [this](std::chrono::milliseconds d) -> QCoro::Task<> {
+        // Polls wait while they are held; each wait moves the clock on.
+        s.sleep = [this](std::chrono::milliseconds d, WaitStop stop) {
             clock.advanceMs(d.count());
-            if (holdPolls) co_await qCoro(&gate, &QTimer::timeout);
+            return heldPoll(&holdPolls, &pollsWaiting, stop);
         };
         dataTransferServices().todo = s;
         todo.deviceAnswer = QJsonObject{{"device_code", TodoFakeServer::kDeviceCode},
@@ -180,7 +188,7 @@ protected:
     TodoFakeServer todo;
     QList<QUrl> opened;
     bool holdPolls = false;
-    QTimer gate;
+    int pollsWaiting = 0;
 };
 
 }  // namespace
@@ -371,7 +379,6 @@ TEST_F(DataTransferTest, ToDoSignInClosesTheCodeDialogAndReadsEveryList) {
 
     // The user signs in on Microsoft's page: the next poll gets the token.
     holdPolls = false;
-    emit gate.timeout({});
     ASSERT_TRUE(awaitDialog(u"Importar de Microsoft To Do"_s));
     EXPECT_TRUE(textsOf(top()).contains(u"Se crearán 1 tareas en 2 listas:\n• Bandeja (de «Tareas») (1)\n• Vacía (0)"_s + kNote));
     EXPECT_EQ(progress, (QStringList{u"Leyendo tus listas…"_s, u"Leyendo «Tareas»…"_s, u"Leyendo «Vacía»…"_s}));
@@ -395,7 +402,6 @@ TEST_F(DataTransferTest, ToDoFailuresSayTheImportersWords) {
     pressIn(button(keys::todoCancel()));
     ASSERT_TRUE(awaitNoDialog());
     holdPolls = false;
-    emit gate.timeout({});
     flushEvents();
     QTest::qWait(50);
     EXPECT_EQ(overlays()->depth(), 0);
@@ -427,6 +433,32 @@ TEST_F(DataTransferTest, ToDoFailuresSayTheImportersWords) {
     ASSERT_FALSE(awaitTask(controller->refreshServerInfo()).error);
     importTodoFlow(root);
     EXPECT_TRUE(awaitSaid(u"Este servidor no tiene configurada la importación de Microsoft To Do."_s));
+}
+
+TEST_F(DataTransferTest, ToDoSignInEndsWithItsDialogOrItsPage) {
+    allowTodo();
+    const QString tokenPath = u"/common/oauth2/v2.0/token"_s;
+    for (const bool pageGoes : {false, true}) {
+        SCOPED_TRACE(pageGoes ? "the page goes" : "Cancelar");
+        auto* page = new QWidget(root);
+        root->layout()->addWidget(page);
+        holdPolls = true;
+        todo.tokenAnswers = {TodoFakeServer::tokenError(u"authorization_pending"_s)};
+        importTodoFlow(page);
+        ASSERT_TRUE(awaitDialog(u"Conectar con Microsoft To Do"_s));
+        ASSERT_TRUE(waitUntil([&] { return pollsWaiting == 1; }));
+        const qsizetype polls = todo.requests(tokenPath).size();
+        if (pageGoes) delete page;
+        else pressIn(button(keys::todoCancel()));
+        // The dialog closes, the importer goes with its flow and ends the wait under way: nothing
+        // polls any more, although the poll is still held.
+        ASSERT_TRUE(awaitNoDialog());
+        EXPECT_TRUE(waitUntil([&] { return pollsWaiting == 0; }, 1000));
+        QTest::qWait(50);
+        EXPECT_EQ(todo.requests(tokenPath).size(), polls);
+        EXPECT_EQ(said(), QString());
+        if (!pageGoes) delete page;
+    }
 }
 
 TEST_F(DataTransferTest, AFlowWhosePageWentAwaySaysNothing) {

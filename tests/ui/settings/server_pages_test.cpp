@@ -3,6 +3,7 @@
 #include "ui/signed_in_page_test.h"
 
 #include "data/wire/api_exception.h"
+#include "records/pause.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
@@ -12,12 +13,10 @@
 #include "ui/settings/server_pages.h"
 
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -109,16 +108,23 @@ protected:
         closeWindow();
     }
 
-    // A page whose loads wait for `gate` (when given) and then answer `next` or throw `failure`.
+    // The load number `mine`: held until its gate (when it has one) is stopped, then its answer or
+    // `failure`, as they stand when the load starts.
+    static QCoro::Task<QList<QJsonObject>> load(std::optional<WaitStop> gate, std::exception_ptr failure,
+                                                QList<QJsonObject> answer) {
+        if (gate) co_await pauseUntil(*gate);
+        if (failure) std::rethrow_exception(failure);
+        co_return answer;
+    }
+
+    // A page whose loads go through `load`.
     RemoteList* make(bool withButton) {
         auto* page = new RemoteList(
             nullptr, u"Prueba"_s,
-            [this](QWidget*) -> QCoro::Task<QList<QJsonObject>> {
+            [this](QWidget*) {
                 const int mine = ++loads;
-                QTimer* gate = gates.value(mine);
-                if (gate) co_await qCoro(gate, &QTimer::timeout);
-                if (failure) std::rethrow_exception(failure);
-                co_return answers.value(mine);
+                return load(gates.contains(mine) ? std::optional(gates.value(mine)) : std::nullopt, failure,
+                            answers.value(mine));
             },
             [](QWidget*, const QJsonObject& o, std::function<void()>) -> QWidget* {
                 auto* l = new QLabel(o.value("t").toString());
@@ -137,7 +143,7 @@ protected:
     bool shows(const QString& key) { return findVisibleByKey(key) != nullptr; }
 
     int loads = 0;
-    QHash<int, QTimer*> gates;
+    QHash<int, WaitStop> gates;
     QHash<int, QList<QJsonObject>> answers;
     std::exception_ptr failure;
 };
@@ -152,8 +158,8 @@ TEST_F(RemoteListTest, EmptyKeepsTheButtonAndAReloadShowsTheSpinner) {
     ASSERT_TRUE(page->floatingButton());
     EXPECT_TRUE(page->floatingButton()->isVisible());
 
-    QTimer gate;
-    gates.insert(2, &gate);
+    WaitStop gate;
+    gates.insert(2, gate);
     answers.insert(2, {{{"t", "uno"}}, {{"t", "dos"}}});
     page->reload();
     flushEvents();
@@ -161,7 +167,7 @@ TEST_F(RemoteListTest, EmptyKeepsTheButtonAndAReloadShowsTheSpinner) {
     EXPECT_TRUE(shows(keys::remoteLoading()));
     EXPECT_FALSE(shows(keys::remoteEmpty()));
     EXPECT_TRUE(page->floatingButton()->isVisible());
-    emit gate.timeout({});
+    gate.stop();
     flushEvents();
     EXPECT_TRUE(shows(u"fila-uno"_s));
     EXPECT_TRUE(shows(u"fila-dos"_s));
@@ -171,8 +177,8 @@ TEST_F(RemoteListTest, EmptyKeepsTheButtonAndAReloadShowsTheSpinner) {
 }
 
 TEST_F(RemoteListTest, OnlyTheLatestLoadDecides) {
-    QTimer slow;
-    gates.insert(1, &slow);
+    WaitStop slow;
+    gates.insert(1, slow);
     answers.insert(1, {{{"t", "viejo"}}});
     answers.insert(2, {{{"t", "nuevo"}}});
     RemoteList* page = make(false);
@@ -180,18 +186,18 @@ TEST_F(RemoteListTest, OnlyTheLatestLoadDecides) {
     page->reload();
     flushEvents();
     EXPECT_TRUE(shows(u"fila-nuevo"_s));
-    emit slow.timeout({});
+    slow.stop();
     flushEvents();
     EXPECT_TRUE(shows(u"fila-nuevo"_s));
     EXPECT_FALSE(findByKey(window.get(), u"fila-viejo"_s));
     EXPECT_FALSE(page->floatingButton());
 
     // A load ending after the page closed touches nothing.
-    QTimer late;
-    gates.insert(3, &late);
+    WaitStop late;
+    gates.insert(3, late);
     page->reload();
     delete page;
-    emit late.timeout({});
+    late.stop();
     flushEvents();
 }
 
