@@ -145,6 +145,8 @@ void GardenNavCard::refresh() {
         m_name = QStringLiteral("Isla");
         m_summary = navGardenSummary({});
     }
+    // The island's light follows the controller's clock, like the garden's own island.
+    m_island->setClock(c ? &c->clock() : nullptr);
     m_island->setInputs(navIslandInputs(c, lists));
     setAccessibleName(m_name + QStringLiteral(". ") + m_summary);
     const SeasonChipColours colours = seasonChipColours(m_season, isDark(this));

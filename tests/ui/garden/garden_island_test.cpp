@@ -140,6 +140,23 @@ TEST_F(GardenIslandTest, IslandCardShowsTheStillIsland) {
     EXPECT_FALSE(island->frame().empty());
 }
 
+TEST_F(GardenIslandTest, IslandCardsLightFollowsTheControllersClock) {
+    ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
+    // Midday and late evening by the controller's clock: whatever the system's hour, the still
+    // island shows the light of the controller's moment.
+    for (const auto& [hour, light] : {std::pair{13, island::DioramaLight::dia}, std::pair{23, island::DioramaLight::noche}}) {
+        clock.setLocal(QDate(2025, 7, 10), QTime(hour, 0));
+        flushEvents();
+        NavigatorWindow w = openNavigatorWindow(ctl, {300, 300}, [] { return new GardenNavCard(168); });
+        window = std::move(w.window);
+        flushEvents();
+        auto* card = window->findChild<GardenNavCard*>();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->island()->lightMood(), light) << hour;
+        window.reset();
+    }
+}
+
 TEST_F(GardenIslandTest, IslandCardCountsTheIslandUnderItsNameAndATapOnThemOpensTheGarden) {
     fillGardenSlots(homeSlots());
     ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
