@@ -1021,11 +1021,11 @@ void TaskListPage::updateListEntries() {
     };
     // A long press selects on narrow windows; in the drag list it lifts the row instead.
     if (!m.wide && m.dragList)
-        callbacks.onLongPress = [self](const QString& id) {
-            if (self) self->startDrag(id);
+        callbacks.onLongPress = [self](const QString& id, const QPoint& at) {
+            if (self) self->startDrag(id, at);
         };
     else if (!m.wide)
-        callbacks.onLongPress = [self](const QString& id) {
+        callbacks.onLongPress = [self](const QString& id, const QPoint&) {
             if (self) self->m_selection->toggle(id);
         };
     if (m.wide && table.showBulkActions && m_selection->length() > 1) {
@@ -1273,7 +1273,7 @@ bool TaskListPage::event(QEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Narrow drag list
 
-void TaskListPage::startDrag(const QString& id) {
+void TaskListPage::startDrag(const QString& id, const QPoint& pressedAt) {
     qsizetype at = -1;
     for (qsizetype i = 0; i < m_model.openTasks.size(); ++i)
         if (m_model.openTasks[i].id == id) at = i;
@@ -1284,7 +1284,8 @@ void TaskListPage::startDrag(const QString& id) {
     }
     m_dragStart = int(at);
     m_dragTo = int(at);
-    m_dragPointer = QCursor::pos();
+    // Where the press was held, not where the desktop's cursor is: a touch moves no cursor.
+    m_dragPointer = pressedAt;
     m_liftPointer = m_dragPointer;
     // The row rises from its place on a raised surface and follows the pointer.
     delete m_lifted;
@@ -1292,6 +1293,9 @@ void TaskListPage::startDrag(const QString& id) {
         if (TaskTile* tile = rows->tile(id)) {
             m_lifted = new LiftedRow(tile, this);
             m_liftTop = tile->mapTo(this, QPoint(0, 0)).y();
+            // The row lands where the lifted row stands (its middle), not where the pointer is:
+            // a refresh may have moved the row under a pointer that held still.
+            m_liftOffset = tile->mapTo(rows, tile->rect().center()).y() - rows->mapFromGlobal(pressedAt).y();
         }
     if (!m_autoScroll) {
         m_autoScroll = new QTimer(this);
@@ -1319,7 +1323,7 @@ void TaskListPage::dragTo(const QPoint& global) {
     TaskRows* rows = rowsOf(u"open"_s);
     if (!m_dragStart || !rows) return;
     // The final index: how many of the other rows stand above the pointer.
-    const int y = rows->mapFromGlobal(global).y();
+    const int y = rows->mapFromGlobal(global).y() + m_liftOffset;
     int to = 0;
     const QList<Task>& open = m_model.openTasks;
     for (qsizetype i = 0; i < open.size(); ++i) {

@@ -89,7 +89,8 @@ private:
     bool goBack();
     void onQuickAddRequest(int count);
     // The narrow drag list: a long press lifts a row, the pointer moves it, the release drops it.
-    void startDrag(const QString& id);
+    // `pressedAt`: where the press was held, on the screen.
+    void startDrag(const QString& id, const QPoint& pressedAt);
     void dragTo(const QPoint& global);
     void finishDrag();
     void deleteTargets();
@@ -147,6 +148,7 @@ private:
     QPointer<LiftedRow> m_lifted;    // the lifted row, following the pointer
     QPoint m_liftPointer;            // global position of the pointer when the row was lifted
     int m_liftTop = 0;               // the row's top then, in the page's coordinates
+    int m_liftOffset = 0;  // from the pointer to the lifted row's middle
     QTimer* m_autoScroll = nullptr;  // scrolls while the pointer is near an edge
 };
 

@@ -26,7 +26,7 @@ public:
     // The callbacks of the rows, given the row's task.
     struct Callbacks {
         std::function<void(const Task&)> onTap;
-        std::function<void(const QString& taskId)> onLongPress;
+        std::function<void(const QString& taskId, const QPoint& globalPos)> onLongPress;
         std::function<void(const Task&, const QPoint& globalPos)> onSecondaryTap;
         // Which rows onSecondaryTap is for (all when empty); the others show their own menu.
         std::function<bool(const Task&)> takesSecondaryTap;

@@ -407,10 +407,10 @@ void TaskTile::longPress() {
     if (key.startsWith(keys::taskStep(u"")) || key.startsWith(keys::taskStepCheck(u""))) {
         const QString id = key.startsWith(keys::taskStepCheck(u"")) ? key.mid(keys::taskStepCheck(u"").size())
                                                                     : key.mid(keys::taskStep(u"").size());
-        onLongPress(id);
+        onLongPress(id, m_pressGlobal);
         return;
     }
-    onLongPress(m_inputs.task.id);
+    onLongPress(m_inputs.task.id, m_pressGlobal);
 }
 
 void TaskTile::secondaryTap(const QPoint& local, const QPoint& global) {

@@ -35,7 +35,8 @@ class TaskTile : public QWidget, public DropTarget {
 public:
     struct Callbacks {
         std::function<void()> onTap;                                 // the row (and the menu's "open")
-        std::function<void(const QString& taskId)> onLongPress;     // the row and its steps
+        // The row and its steps, with where the press was held on the screen.
+        std::function<void(const QString& taskId, const QPoint& globalPos)> onLongPress;
         std::function<void(const QPoint& globalPos)> onSecondaryTap; // replaces the task menu
         std::function<void(const QString& label)> onLabel;          // hashtags and pills
         std::function<void(const QString& taskId)> onOpenSubtask;   // a step; else onTap

@@ -10,6 +10,17 @@ namespace {
 
 TreeSpecies oak() { return speciesByKey(QStringLiteral("roble")); }
 
+// The portrait caches live for the whole run, and other tests (or an earlier round of this one)
+// paint the common looks: a cache's growth is counted on a look nothing has painted yet.
+int freshLooks = 0;
+
+// An oak under a key of its own, new on each call.
+TreeSpecies freshOak() {
+    TreeSpecies s = oak();
+    s.key = QStringLiteral("roble-%1").arg(++freshLooks);
+    return s;
+}
+
 TEST(Portraits, TreeBoxKeyAndCache) {
     EXPECT_EQ(TreeSprite{.size = 64}.viewSize(), QSizeF(64, 72));
     const QSizeF small = TreeSprite{.size = 53.76}.viewSize();
@@ -17,7 +28,6 @@ TEST(Portraits, TreeBoxKeyAndCache) {
     EXPECT_DOUBLE_EQ(small.height(), 60.48);
     const TreeSprite a{oak(), 3, false, 64, Season::summer, true};
     EXPECT_EQ(a.key(), "roble|3|false|summer|true");
-    const int before = TreeSprite::cached();
     const QImage* image = &a.image();
     EXPECT_EQ(image->size(), QSize(80, 90));
     EXPECT_EQ(qAlpha(image->pixel(0, 0)), 0);
@@ -26,11 +36,21 @@ TEST(Portraits, TreeBoxKeyAndCache) {
     b.size = 120;
     EXPECT_EQ(&b.image(), image);
     EXPECT_FALSE(b.painter().shouldRepaint(a.painter()));
-    EXPECT_EQ(TreeSprite::cached(), before + 1);
     // Only the season changes: a new look, a new picture.
     b.season = Season::winter;
     EXPECT_NE(&b.image(), image);
     EXPECT_TRUE(b.painter().shouldRepaint(a.painter()));
+
+    // A look is painted once, whatever its size; another season is another picture.
+    const TreeSprite fresh{freshOak(), 3, false, 64, Season::summer, true};
+    const int before = TreeSprite::cached();
+    const QImage* freshImage = &fresh.image();
+    TreeSprite bigger = fresh;
+    bigger.size = 120;
+    EXPECT_EQ(&bigger.image(), freshImage);
+    EXPECT_EQ(TreeSprite::cached(), before + 1);
+    bigger.season = Season::winter;
+    EXPECT_NE(&bigger.image(), freshImage);
     EXPECT_EQ(TreeSprite::cached(), before + 2);
 }
 
@@ -53,7 +73,6 @@ TEST(Portraits, WorkFitByWholeFactors) {
 TEST(Portraits, WorkEntriesCroppedAndCachedOnce) {
     const ObraSprite house{QStringLiteral("casa"), 2, 176, 109, Season::spring};
     EXPECT_EQ(house.key(), "casa|2|spring");
-    const int before = ObraSprite::cached();
     const ObraSprite::Entry& entry = house.entry();
     EXPECT_EQ(entry.image.size(), QSize(120, 100));  // the whole art is kept
     const QRect r = entry.painted;
@@ -68,6 +87,12 @@ TEST(Portraits, WorkEntriesCroppedAndCachedOnce) {
     for (int x = 0; x < 120; ++x) EXPECT_EQ(alphaAt(x, std::max(0, r.top() - 1)) > 0, r.top() == 0 && alphaAt(x, 0) > 0);
     const ObraSprite smaller{QStringLiteral("casa"), 2, 60, 40, Season::spring};
     EXPECT_EQ(&smaller.entry(), &entry);
+    // A look not painted yet in this run is painted once, whatever its box.
+    const ObraSprite fresh{QStringLiteral("casa-%1").arg(++freshLooks), 2, 176, 109, Season::spring};
+    const int before = ObraSprite::cached();
+    const ObraSprite::Entry& freshEntry = fresh.entry();
+    const ObraSprite freshSmaller{fresh.kind, 2, 60, 40, Season::spring};
+    EXPECT_EQ(&freshSmaller.entry(), &freshEntry);
     EXPECT_EQ(ObraSprite::cached(), before + 1);
     // Centred, enlarged by its factor.
     const QRectF box = house.spriteRect();
