@@ -55,8 +55,26 @@ void seedAndBreak(const QString& path, const QStringList& broken) {
     }
 }
 
+// Counts the failures that reach the application object's net while it lives: a damaged file's
+// failures stop at our own handlers (a page being built, a handler's own reads), so the tests
+// expect none.
+class NetWatch {
+public:
+    NetWatch() {
+        s_reached = 0;
+        GuardedApplication::setWatcher([](QObject*, const std::exception&) { ++s_reached; });
+    }
+    ~NetWatch() { GuardedApplication::setWatcher({}); }
+    NetWatch(const NetWatch&) = delete;
+    NetWatch& operator=(const NetWatch&) = delete;
+    int reached() const { return s_reached; }
+
+private:
+    static inline int s_reached = 0;
+};
+
 // The application's window signed in as Ana (a saved session of a server nobody answers) over the
-// store file at `path`.
+// store file at `path`; the net is watched from before the window is built.
 class DamagedWindow {
 public:
     DamagedWindow(const QString& path, QSize size) {
@@ -94,6 +112,7 @@ public:
         return page;
     }
 
+    NetWatch net;
     ThemeManager theme;
     std::unique_ptr<LocalStore> store;
     MemorySecretStore secrets;
@@ -114,6 +133,11 @@ TEST(StorageView, ADamagedPageMetWhileTheHomeScreenBuildsShowsItsErrorState) {
     ASSERT_TRUE(home);
     EXPECT_TRUE(waitUntil([&] { return home->findChild<QWidget*>(keys::readFailure()) != nullptr; }));
     EXPECT_TRUE(LocalStore::needsCheck(path));
+    // The narrow shell, built over the same file when the window narrows, shows it too.
+    window.view->resize(400, 800);
+    flushEvents();
+    EXPECT_TRUE(home->findChild<QWidget*>(keys::readFailure()));
+    EXPECT_EQ(window.net.reached(), 0);
 }
 
 // The task's history, which only the task's own page reads, cannot be read: the page pushed on a
@@ -139,6 +163,7 @@ TEST(StorageView, APushedPageWhoseFirstBuildCannotReadShowsItsErrorState) {
     // Back to the home screen as usual.
     EXPECT_TRUE(nav->maybePop());
     EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(window.net.reached(), 0);
 }
 
 // What a handler reads for itself, outside the controller's operations and the screens' refreshes
@@ -152,11 +177,6 @@ TEST(StorageView, AClicksOwnReadOfADamagedFileIsToldOnceAndTheApplicationGoesOn)
     DamagedWindow window(path, QSize(1200, 780));
     QWidget* home = window.home();
     ASSERT_TRUE(home);
-    // From here on, nothing may reach the application object's net.
-    static int netReached;
-    netReached = 0;
-    GuardedApplication::setWatcher([](QObject*, const std::exception&) { ++netReached; });
-    const std::unique_ptr<int, void (*)(int*)> unwatch(&netReached, [](int*) { GuardedApplication::setWatcher({}); });
     QStringList said;
     QObject::connect(window.controller.get(), &AppController::messages, [&](const QString& text) { said << text; });
     const QString damaged = QStringLiteral("No se pudieron leer los datos: el archivo de datos está dañado.");
@@ -185,5 +205,5 @@ TEST(StorageView, AClicksOwnReadOfADamagedFileIsToldOnceAndTheApplicationGoesOn)
     EXPECT_FALSE(window.view->findChild<QLineEdit*>(keys::paletteSearch()));
     openPalette();
     EXPECT_TRUE(window.view->findChild<QLineEdit*>(keys::paletteSearch()));
-    EXPECT_EQ(netReached, 0);
+    EXPECT_EQ(window.net.reached(), 0);
 }

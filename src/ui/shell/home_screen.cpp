@@ -567,10 +567,15 @@ void HomeScreen::refresh() {
         return;
     }
     m_refreshing = true;
-    do {
-        m_refreshAgain = false;
-        refreshOnce();
-    } while (m_refreshAgain);
+    // The shells' reads may meet an unreadable data file, here in an event handler of this screen
+    // (its resize, a tab's timer, the controller's change): the failure stops at this screen, which
+    // shows its error state, instead of unwinding through Qt's event dispatch.
+    AppScope::runRefresh(this, [this] {
+        do {
+            m_refreshAgain = false;
+            refreshOnce();
+        } while (m_refreshAgain);
+    });
     m_refreshing = false;
 }
 

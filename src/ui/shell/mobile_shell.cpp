@@ -88,6 +88,15 @@ void MobileShell::buildContent() {
         m_content->hide();
         m_content->deleteLater();
     }
+    // Built on a change of the tab property too (an event of this widget): a read that fails leaves
+    // the tab's error state in its place instead of unwinding through Qt's event dispatch.
+    QWidget* page = AppScope::buildPage(m_contentHost, [this](QWidget* parent) { return tabContent(parent); });
+    m_contentHost->layout()->addWidget(page);
+    m_content = page;
+    page->show();
+}
+
+QWidget* MobileShell::tabContent(QWidget* parent) {
     const HomeSlots& s = homeSlots();
     const auto openView = m_args.openView;
     QWidget* page = nullptr;
@@ -107,7 +116,7 @@ void MobileShell::buildContent() {
                 QTimer::singleShot(0, qApp, [] { QuickAddRequests::instance().request(); });
             };
         }
-        page = new MobileListsHub(hub, m_contentHost);
+        page = new MobileListsHub(hub, parent);
     } else if (m_tab == 1) {
         SectionPageArgs args;
         args.onOpenView = openView;
@@ -115,18 +124,16 @@ void MobileShell::buildContent() {
             if (openView) openView(SearchViewRef{QString()});
         };
         QWidget* garden = s.gardenView ? s.gardenView(args, nullptr) : notBuiltPage(QStringLiteral("Isla"));
-        page = holder(keys::mobileGarden(), garden, m_contentHost);
+        page = holder(keys::mobileGarden(), garden, parent);
     } else {
         SectionPageArgs args;
         args.onOpenView = openView;
         args.onOpenTask = m_args.openTask;
         QWidget* progress =
             s.progressPage ? s.progressPage(args, nullptr) : notBuiltPage(QStringLiteral("Evolución"));
-        page = holder(keys::mobileHistory(), progress, m_contentHost);
+        page = holder(keys::mobileHistory(), progress, parent);
     }
-    m_contentHost->layout()->addWidget(page);
-    m_content = page;
-    page->show();
+    return page;
 }
 
 void MobileShell::refresh() {

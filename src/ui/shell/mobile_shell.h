@@ -33,6 +33,7 @@ protected:
 private:
     void showTab(int tab);
     void buildContent();
+    QWidget* tabContent(QWidget* parent);
     void refresh();
     // The back action; true when the shell took it.
     bool back(bool act);
