@@ -928,8 +928,12 @@ QList<Screen> screens() {
 }
 
 bool signIn(Rig& rig, TestServer& server) {
-    return ok(awaitTask(rig.controller->connect(server.url()))) &&
-           ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword)));
+    if (!ok(awaitTask(rig.controller->connect(server.url()))) ||
+        !ok(awaitTask(rig.controller->login(QStringLiteral("ana@verdanel.test"), TestServer::kPassword))))
+        return false;
+    // The sign-in's first pull goes on after the login answers: the screens that write into the
+    // inbox wait for it, however slow the build (a sanitizer's) makes it.
+    return waitUntil([&] { return rig.controller->inbox().has_value(); });
 }
 
 // Signed in with a profile picture the server holds: a leafy green square.
