@@ -1,7 +1,9 @@
 #pragma once
 
 // A test with a controller signed in as Ana against the in-process test server, its first sync
-// done and its engine paused, so that what the test writes stays local.
+// done and its engine paused, so that what the test writes stays local: a stopped engine still
+// pushes a local change after a short wait, which a slow run (sanitizers, a loaded machine) would
+// reach in the middle of a test, so here that wait outlasts any test.
 
 #include "data/local_store.h"
 #include "records/clock.h"
@@ -27,6 +29,7 @@ protected:
         ControllerServices services;
         services.store = store.get();
         if (clock) services.clock = clock;
+        services.syncTimings.changeDelayMs = 3600 * 1000;
         controller = std::make_unique<AppController>(services);
         EXPECT_FALSE(awaitTask(controller->start()).error);
         EXPECT_FALSE(awaitTask(controller->connect(server.url())).error);
