@@ -121,6 +121,13 @@ public:
     std::unique_ptr<VerdanelApp> view;
 };
 
+// Whether a widget of that key shows inside `root` (a dropped one may wait hidden for deletion).
+bool shows(QWidget* root, const QString& key) {
+    for (QWidget* w : root->findChildren<QWidget*>(key))
+        if (w->isVisible()) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST(StorageView, ADamagedPageMetWhileTheHomeScreenBuildsShowsItsErrorState) {
@@ -137,6 +144,12 @@ TEST(StorageView, ADamagedPageMetWhileTheHomeScreenBuildsShowsItsErrorState) {
     window.view->resize(400, 800);
     flushEvents();
     EXPECT_TRUE(home->findChild<QWidget*>(keys::readFailure()));
+    // Back to the wide shell: its error state stays, through the refreshes that follow too.
+    window.view->resize(1200, 780);
+    flushEvents();
+    EXPECT_TRUE(shows(home, keys::readFailure()));
+    processFor(500);
+    EXPECT_TRUE(shows(home, keys::readFailure()));
     EXPECT_EQ(window.net.reached(), 0);
 }
 

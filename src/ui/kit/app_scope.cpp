@@ -14,6 +14,7 @@ namespace verdanel {
 namespace {
 
 const char* const kScopeProperty = "verdanelAppScope";
+const char* const kFailuresProperty = "verdanelReadFailures";  // how often the widget was told it failed
 QPointer<AppScope> g_scope;
 
 // A widget's error state: what it shows could not be read. Covers the widget and follows its size.
@@ -56,6 +57,9 @@ protected:
 void AppScope::runRefresh(QWidget* widget, const std::function<void()>& refresh) {
     QPointer<QWidget> failure =
         widget ? widget->findChild<QWidget*>(keys::readFailure(), Qt::FindDirectChildrenOnly) : nullptr;
+    // A refresh may run another one of the same widget (the scope's round calls a widget's refresh,
+    // which guards itself too): a failure that inner one met and caught still stands.
+    const int failuresBefore = widget ? widget->property(kFailuresProperty).toInt() : 0;
     try {
         refresh();
     } catch (const std::exception& e) {
@@ -63,10 +67,12 @@ void AppScope::runRefresh(QWidget* widget, const std::function<void()>& refresh)
         showReadFailure(widget);
         return;
     }
+    if (widget && widget->property(kFailuresProperty).toInt() != failuresBefore) return;
     delete failure;
 }
 
 void AppScope::showReadFailure(QWidget* widget) {
+    if (widget) widget->setProperty(kFailuresProperty, widget->property(kFailuresProperty).toInt() + 1);
     if (widget && !widget->findChild<QWidget*>(keys::readFailure(), Qt::FindDirectChildrenOnly))
         new ReadFailure(widget);
 }

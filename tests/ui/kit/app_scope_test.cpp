@@ -114,6 +114,38 @@ TEST(AppScope, ARefreshThatFailsShowsTheWidgetsErrorStateUntilOneSucceeds) {
     EXPECT_EQ(otherRefreshes, 3);
 }
 
+// A widget whose refresh guards itself (a screen's refresh runs from its own events too) is also
+// refreshed by the scope's round: the failure the inner guard caught is not undone by the outer
+// one, which saw no exception; the error state goes once an inner refresh succeeds.
+TEST(AppScope, AFailureCaughtByARefreshInsideAnotherStands) {
+    FakeController controller;
+    QWidget root;
+    root.resize(400, 300);
+    root.show();
+    AppScope scope(&controller, &root);
+    auto* screen = new QWidget(&root);
+    screen->show();
+    bool failing = true;
+    const auto ownRefresh = [&] {
+        AppScope::runRefresh(screen, [&] {
+            if (failing) throw std::runtime_error("database disk image is malformed");
+        });
+    };
+    AppScope::of(screen, ownRefresh);
+    const auto failure = [&] { return screen->findChild<QWidget*>(keys::readFailure()); };
+
+    for (int round = 0; round < 2; ++round) {
+        emit controller.changed();
+        EXPECT_NO_THROW(test::flushEvents());
+        ASSERT_NE(failure(), nullptr) << round;
+        EXPECT_TRUE(failure()->isVisible()) << round;
+    }
+    failing = false;
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(failure(), nullptr);
+}
+
 TEST(AppScope, PopupsBelowTheRootFindTheScope) {
     FakeController controller;
     QWidget root;
