@@ -354,7 +354,9 @@ public:
     void set(const MyDayCardEntry& e, const QDate& day, bool wide, std::function<void()> onToggleSteps) {
         m_onToggleSteps = std::move(onToggleSteps);
         QStringList sig{e.habit.id, e.habit.name, e.habit.icon, e.habit.unit, QString::number(e.habit.target),
-                        e.habit.period, QString::number(e.stepsOpen), QString::number(wide), day.toString(Qt::ISODate)};
+                        e.habit.period, QString::number(e.stepsOpen), QString::number(wide), day.toString(Qt::ISODate),
+                        // The row's texts carry the theme's inks: another theme builds it again.
+                        QString::number(int(activeTheme().brightness)), QString::number(int(activeTheme().season))};
         for (const HabitChecklistItem& s : e.habit.checklist) sig << s.id << s.title;
         if (e.log) sig << e.log->status << QString::number(e.log->value) << e.log->checkedItems.join(u',');
         const QString signature = sig.join(u'\x1f');
@@ -514,6 +516,7 @@ MyDayHabitsCard::MyDayHabitsCard(std::function<void()> onOpenHabits, QWidget* pa
     m_rows = new KeyedColumn;
     col->addWidget(new TolvaCard(m_rows, QMargins(0, 0, 0, 0), 16, false, m_body));
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
+    if (ThemeManager* tm = ThemeManager::instance()) connect(tm, &ThemeManager::changed, this, [this] { refresh(); });
     refresh();
 }
 

@@ -8,12 +8,16 @@
 #include "core/habit_calendar.h"
 #include "support/ui_driver.h"
 #include "ui/habits/my_day_habits_card.h"
+#include "ui/harness.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/keys.h"
 #include "ui/navigator_window.h"
 #include "ui/tasks/task_list_page.h"
 #include "ui/tasks/task_list_slots.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 
 using namespace verdanel;
@@ -261,4 +265,29 @@ TEST_F(MyDayCardTest, MyDayWithoutTasksKeepsTodaysHabitsAboveItsEmptyState) {
     flushEvents();
     EXPECT_TRUE(shows(keys::myDayHabitsCard()));
     EXPECT_FALSE(shows(keys::taskListEmpty()));
+}
+
+// The theme switched while the card shows (from the settings or the command palette): the rows
+// are drawn in the new theme's ink, not kept in the old one's.
+TEST_F(MyDayCardTest, RowsTakeTheNewThemesInkWhenTheThemeChanges) {
+    struct Light {
+        ~Light() { testTheme().setBrightness(Brightness::light); }
+    } restore;
+    const Habit water = add(QStringLiteral("Beber agua & té"));
+    open();
+    ASSERT_TRUE(shows(keys::myDayHabitTitle(water.id)));
+    // The lightest pixel of the title: its ink, over a card darker than it in the dark theme.
+    const auto lightestInk = [&] {
+        const QImage image = key(keys::myDayHabitTitle(water.id))->grab().toImage();
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                lightest = std::max(lightest, QColor(image.pixel(x, y)).lightness());
+        return lightest;
+    };
+    testTheme().setBrightness(Brightness::dark);
+    flushEvents();
+    const int darkInk = activeTheme().tokens.ink.lightness();
+    ASSERT_GT(darkInk, 180);
+    EXPECT_GE(lightestInk(), darkInk - 40);
 }
