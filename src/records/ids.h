@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace verdanel {
 
@@ -16,5 +17,10 @@ QString uuid5(const QString& namespaceId, const QString& name);
 inline constexpr const char* kDnsNamespace = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
 
 bool isUuid(const QString& text);
+
+// For tools that compare two runs of the same steps: from here on uuid4 and uuid7 take their bits
+// from a generator seeded with `seed` (v7 ids count up from a fixed instant), so the same steps
+// make the same ids; none goes back to the system's randomness and clock.
+void setIdSeed(std::optional<quint64> seed);
 
 }  // namespace verdanel

@@ -1,16 +1,16 @@
 #include "support/demo_account.h"
 
+#include "records/ids.h"
 #include "support/test_server.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUuid>
 
 namespace verdanel::test {
 
 namespace {
 
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString newId() { return uuid4(); }
 
 }  // namespace
 

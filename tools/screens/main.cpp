@@ -9,6 +9,7 @@
 #include "core/recurrence.h"
 #include "data/local_store.h"
 #include "records/clock.h"
+#include "records/ids.h"
 #include "state/app_controller.h"
 #include "support/await_task.h"
 #include "support/demo_account.h"
@@ -40,6 +41,7 @@
 #include "ui/progress/achievement_badge.h"
 #include "ui/habits/habit_moments_dialog.h"
 #include "core/daylight.h"
+#include "platform/color_scheme.h"
 #include "platform/desktop.h"
 #include "services/files.h"
 #include "support/todo_fake_server.h"
@@ -90,6 +92,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -2664,7 +2667,27 @@ QImage picture(QWidget* view) {
     return img;
 }
 
-bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out) {
+// What one render gives: the screen built in its brightness, and the same screen once the desktop
+// has switched to the other one while it was open.
+struct Shots {
+    QImage fresh;
+    QImage switched;
+};
+
+QString lookName(Brightness b) { return b == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+Brightness other(Brightness b) { return b == Brightness::dark ? Brightness::light : Brightness::dark; }
+
+QImage shoot(const Screen& screen, Rig& rig) {
+    if (screen.picture) return screen.picture(rig);
+    return picture(rig.view.get());
+}
+
+// The theme follows the desktop ("Sistema"), as it does on a device nobody has set it on: the
+// picture's brightness is the desktop's, and a switch of the desktop's scheme re-themes the open
+// screen with no notice from the controller.
+bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out,
+            Shots& shots) {
     Rig rig;
     rig.clock.setLocal(kToday, kNow);
     rig.store = LocalStore::open(rig.dir.filePath(QStringLiteral("verdanel.db")), rig.clock);
@@ -2673,14 +2696,17 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     services.clock = &rig.clock;
     services.hostName = [] { return QStringLiteral("pantallas"); };
     rig.controller = std::make_unique<AppController>(services);
+    FakeColorScheme scheme;
+    scheme.setDark(brightness == Brightness::dark);
     rig.view = std::make_unique<VerdanelApp>(rig.controller.get(), &theme);
+    rig.view->setColorScheme(&scheme);
     rig.view->resize(screen.size);
     rig.view->show();
     if (!ok(awaitTask(rig.controller->start()))) return false;
-    rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
+    rig.controller->setThemeMode(ThemeMode::system);
     if (!screen.reach(rig, server)) return false;
-    // Signing in brings the account's own theme preference: the picture's brightness wins.
-    rig.controller->setThemeMode(brightness == Brightness::dark ? ThemeMode::dark : ThemeMode::light);
+    // Signing in brings the account's own theme preference: the desktop's wins.
+    rig.controller->setThemeMode(ThemeMode::system);
     const bool ready = waitUntil([&] {
         QWidget* w = rig.view->findChild<QWidget*>(screen.readyKey);
         return w && w->isVisible();
@@ -2689,13 +2715,88 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     flushEvents();
-    const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(
-        screen.name, brightness == Brightness::dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    if (screen.picture) {
-        const QImage shot = screen.picture(rig);
-        return !shot.isNull() && shot.save(file) && QFileInfo(file).size() > 0;
+    const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
+    shots.fresh = shoot(screen, rig);
+    if (shots.fresh.isNull() || !shots.fresh.save(file) || QFileInfo(file).size() == 0) return false;
+
+    // The desktop turns to the other scheme; once the fade has ended the screen must look as one
+    // built in that theme does.
+    scheme.setDark(brightness != Brightness::dark);
+    if (!waitUntil([&] { return theme.brightness() != brightness && !rig.view->isThemeFading(); })) return false;
+    processFor(100);
+    flushEvents();
+    shots.switched = shoot(screen, rig);
+    rig.view->setColorScheme(nullptr);
+    return !shots.switched.isNull();
+}
+
+// Where two pictures of one screen differ beyond antialiasing: the bounds of each group of
+// touching 8 x 8 cells holding a pixel whose channels differ by more than `kTolerance`, largest first.
+constexpr int kTolerance = 40;
+constexpr int kCell = 8;
+
+QList<QRect> differences(const QImage& a0, const QImage& b0) {
+    if (a0.size() != b0.size()) return {QRect(QPoint(0, 0), a0.size().expandedTo(b0.size()))};
+    const QImage a = a0.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = b0.convertToFormat(QImage::Format_ARGB32);
+    const int cols = (a.width() + kCell - 1) / kCell, rows = (a.height() + kCell - 1) / kCell;
+    std::vector<char> hit(size_t(cols) * rows, 0);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (pa[x] == pb[x]) continue;
+            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                                    std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            if (d > kTolerance) hit[size_t(y / kCell) * cols + x / kCell] = 1;
+        }
     }
-    return picture(rig.view.get()).save(file) && QFileInfo(file).size() > 0;
+    QList<QRect> out;
+    std::vector<int> stack;
+    for (int start = 0; start < int(hit.size()); ++start) {
+        if (hit[size_t(start)] != 1) continue;
+        QRect bounds;
+        stack.push_back(start);
+        hit[size_t(start)] = 2;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            const int cx = at % cols, cy = at / cols;
+            bounds |= QRect(cx * kCell, cy * kCell, kCell, kCell);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= cols || ny >= rows) continue;
+                    const size_t n = size_t(ny) * cols + nx;
+                    if (hit[n] == 1) {
+                        hit[n] = 2;
+                        stack.push_back(int(n));
+                    }
+                }
+        }
+        out << bounds.intersected(a.rect());
+    }
+    std::sort(out.begin(), out.end(), [](const QRect& l, const QRect& r) {
+        return qint64(l.width()) * l.height() > qint64(r.width()) * r.height();
+    });
+    return out;
+}
+
+// The switched picture beside the fresh one and their differences marked, for looking at.
+QImage diffSheet(const QImage& switched, const QImage& fresh, const QList<QRect>& rects) {
+    const QSize size = switched.size().expandedTo(fresh.size());
+    QImage sheet(size.width() * 2 + 8, size.height(), QImage::Format_ARGB32);
+    sheet.fill(Qt::magenta);
+    QPainter p(&sheet);
+    p.drawImage(0, 0, switched);
+    p.drawImage(size.width() + 8, 0, fresh);
+    p.setPen(QPen(Qt::red, 2));
+    p.setBrush(Qt::NoBrush);
+    for (const QRect& r : rects) {
+        p.drawRect(r);
+        p.drawRect(r.translated(size.width() + 8, 0));
+    }
+    return sheet;
 }
 
 // index.html beside the pictures: every PNG of the folder (earlier runs' too), one row per screen
@@ -2744,10 +2845,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;
+    if (args.value(0) == QLatin1String("--compare") && (args.size() == 3 || args.size() == 4)) {
+        // Two folders of pictures, screen by screen, as the switch check compares them; with a
+        // third folder, each differing pair side by side there.
+        const QDir a(args[1]), b(args[2]);
+        const QString sheets = args.value(3);
+        if (!sheets.isEmpty()) QDir().mkpath(sheets);
+        int differing = 0;
+        for (const QString& file : a.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+            const QList<QRect> rects = differences(QImage(a.filePath(file)), QImage(b.filePath(file)));
+            if (rects.isEmpty()) continue;
+            ++differing;
+            if (!sheets.isEmpty())
+                diffSheet(QImage(a.filePath(file)), QImage(b.filePath(file)), rects).save(QDir(sheets).filePath(file));
+            const QRect& r = rects.first();
+            std::printf("%s: %lld zonas, la mayor %d,%d %dx%d\n", qPrintable(file), qint64(rects.size()), r.x(), r.y(),
+                        r.width(), r.height());
+        }
+        std::printf("%d imágenes difieren\n", differing);
+        return differing == 0 ? 0 : 1;
+    }
     QTemporaryDir temp;
     QString folder = check ? temp.path() : args.value(0);
     if (folder.isEmpty()) {
-        std::fprintf(stderr, "uso: screens <carpeta> [pantalla ...] | screens --check\n");
+        std::fprintf(stderr, "uso: screens <carpeta> [pantalla ...] | screens --check | screens --compare <carpeta> <carpeta>\n");
         return 2;
     }
     const QStringList only = check ? QStringList() : args.mid(1);
@@ -2766,25 +2887,61 @@ int main(int argc, char** argv) {
     FakeClock serverClock;
     serverClock.setLocal(kToday, kNow);
     int failures = 0;
+    int compared = 0;
+    int switchFaults = 0;
     const QDir out(folder);
+    quint16 port = 0;
+    // The pictures of a switch that differ go into a folder of their own, for looking at.
+    const QDir diffs(out.filePath(QStringLiteral("cambio-de-tema")));
+    if (!check) QDir(diffs).removeRecursively();
     for (const Screen& screen : screens()) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
+        Shots shots[2];
+        bool rendered[2] = {false, false};
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             // Each picture starts from the demo account as seeded: what an earlier one pushed
             // (habits or projects deleted, projects made) never reaches it, however far its pushes got.
+            // Both looks of a screen get the same ids (the avatar's colour and the trees follow them):
+            // one stream for the server's accounts and the demo account, another for the device.
+            setIdSeed(1);
             TestServer server;
             server.setClock(serverClock);
-            if (!server.listen()) {
+            // Every picture's server on one port where it can be had: the address shows on some screens.
+            if (!(port && server.listen(port)) && !server.listen()) {
                 std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
                 return 1;
             }
+            port = server.port();
             seedDemoAccount(server, kToday);
-            const bool done = render(screen, b, server, theme, out);
-            std::printf("%s %s-%s\n", done ? "ok  " : "FALLO", qPrintable(screen.name),
-                        b == Brightness::dark ? "dark" : "light");
-            if (!done) ++failures;
+            setIdSeed(2);
+            const int i = b == Brightness::dark ? 1 : 0;
+            rendered[i] = render(screen, b, server, theme, out, shots[i]);
+            std::printf("%s %s-%s\n", rendered[i] ? "ok  " : "FALLO", qPrintable(screen.name), qPrintable(lookName(b)));
+            if (!rendered[i]) ++failures;
+        }
+        if (!rendered[0] || !rendered[1]) continue;
+        // Each look reached by a switch against the same look built fresh.
+        ++compared;
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const Shots& from = shots[b == Brightness::dark ? 1 : 0];
+            const Shots& to = shots[b == Brightness::dark ? 0 : 1];
+            const QList<QRect> rects = differences(from.switched, to.fresh);
+            if (rects.isEmpty()) continue;
+            ++switchFaults;
+            QStringList where;
+            for (const QRect& r : rects.mid(0, 6))
+                where << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            std::printf("FALLO %s: pasada de %s a %s, difiere de la construida en %s en %lld zonas: %s\n",
+                        qPrintable(screen.name), qPrintable(lookName(b)), qPrintable(lookName(other(b))),
+                        qPrintable(lookName(other(b))), qint64(rects.size()), qPrintable(where.join(QStringLiteral("; "))));
+            if (!check && QDir().mkpath(diffs.path()))
+                diffSheet(from.switched, to.fresh, rects)
+                    .save(diffs.filePath(QStringLiteral("%1-%2-a-%3.png").arg(screen.name, lookName(b), lookName(other(b)))));
         }
     }
+    std::printf("Cambio de tema: %d pantallas comparadas en los dos sentidos, %d cambios con diferencias\n", compared,
+                switchFaults);
+    failures += switchFaults;
     if (!check) {
         if (!writeContactSheet(out)) {
             std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(out.filePath(QStringLiteral("index.html"))));

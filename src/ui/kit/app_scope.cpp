@@ -2,6 +2,7 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -99,6 +100,10 @@ AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier
     if (root) root->setProperty(kScopeProperty, QVariant::fromValue<QObject*>(this));
     if (notifier && notifier->metaObject()->indexOfSignal("changed()") >= 0)
         connect(notifier, SIGNAL(changed()), this, SLOT(onChanged()));
+    // A change of theme is a notice too: every screen refreshes into the new look, whether the
+    // controller said anything (a theme chosen in the settings) or not (the desktop's scheme).
+    if (ThemeManager* theme = ThemeManager::instance())
+        connect(theme, &ThemeManager::changed, this, &AppScope::onChanged);
     g_scope = this;
 }
 

@@ -39,6 +39,13 @@ constexpr QRgb kLabelDark[8] = {0xFF7CC48A, 0xFF6FB7D4, 0xFFE79BBA, 0xFFEF8A70,
 
 }  // namespace
 
+std::array<QColor, 8> labelPalette(Brightness brightness) {
+    const QRgb* palette = brightness == Brightness::dark ? kLabelDark : kLabelLight;
+    std::array<QColor, 8> out;
+    for (int i = 0; i < 8; ++i) out[size_t(i)] = QColor::fromRgba(palette[i]);
+    return out;
+}
+
 QColor labelColor(const QString& tag, Brightness brightness) {
     quint64 h = 0;
     for (QChar u : tag) h = (h * 31 + u.unicode()) % (quint64(1) << 31);

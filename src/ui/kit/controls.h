@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,8 @@ namespace verdanel {
 // The colour of a label or hashtag (tag as stored: lower case, without "#"): a 31-bit rolling
 // hash of its UTF-16 units picks one of eight colours of the brightness's palette.
 QColor labelColor(const QString& tag, Brightness brightness);
+// The eight label colours of a brightness, in the order the hash picks them.
+std::array<QColor, 8> labelPalette(Brightness brightness);
 
 // One styled run of a text.
 struct TextRun {

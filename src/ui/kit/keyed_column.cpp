@@ -1,9 +1,15 @@
 #include "ui/kit/keyed_column.h"
 
+#include "ui/kit/theme.h"
+
 #include <QSet>
 #include <QVBoxLayout>
 
 namespace verdanel {
+
+namespace {
+const char* const kLookProperty = "verdanelThemeGeneration";  // the theme an entry was made in
+}  // namespace
 
 KeyedColumn::KeyedColumn(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -36,12 +42,21 @@ void KeyedColumn::setEntries(const QList<Entry>& entries) {
     while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
 
     bool first = true;
+    const int look = ThemeManager::currentGeneration();
     for (const Entry* e : kept) {
         QPointer<QWidget>& slot = m_widgets[e->key];
+        // An entry with nothing to update is made anew when its key changes; a change of theme
+        // counts as such a change, so what it drew with the old theme's colours goes with it.
+        if (slot && !e->update && slot->property(kLookProperty).toInt() != look) {
+            slot->hide();
+            slot->deleteLater();
+            slot = nullptr;
+        }
         if (!slot) {
             QWidget* w = e->create ? e->create() : new QWidget;
             w->setParent(this);
             if (w->objectName().isEmpty()) w->setObjectName(e->key);
+            w->setProperty(kLookProperty, look);
             slot = w;
             ++m_created;
         }

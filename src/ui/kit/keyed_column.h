@@ -14,7 +14,8 @@ namespace verdanel {
 
 // A column of child widgets identified by key. Each refresh hands it the wanted entries in order:
 // a key it does not hold yet is created, a key it holds keeps its widget (only `update` runs on
-// it), entries move to their new places, and keys no longer wanted are removed. Reusing widgets
+// it), entries move to their new places, and keys no longer wanted are removed (an entry without
+// `update` is also made anew after a change of theme). Reusing widgets
 // this way keeps what the user typed, the focus and any running state across refreshes.
 class KeyedColumn : public QWidget {
     Q_OBJECT

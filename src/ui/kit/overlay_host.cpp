@@ -1,5 +1,7 @@
 #include "ui/kit/overlay_host.h"
 
+#include "ui/kit/theme.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,7 +26,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         if (!m_color.isValid() || m_color.alpha() == 0) return;
-        QPainter(this).fillRect(rect(), m_color);
+        QPainter(this).fillRect(rect(), followTheme(m_color, InkUse::fill));
     }
     void mousePressEvent(QMouseEvent* e) override {
         e->accept();

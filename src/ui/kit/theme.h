@@ -51,8 +51,22 @@ BorderSide focusSide(const TolvaTokens& tokens, const ControlState& state, Borde
 // The band colour of destructive buttons: danger 45 % of the way towards inverseEdge.
 QColor destructiveEdge(const TolvaTokens& tokens);
 
+// What a colour is used for, where two of a theme's tokens share its value (the light `card` is
+// also `onAccent`): a text or glyph takes the ink roles first, a fill the surfaces.
+enum class InkUse { text, fill };
+
+// The same colour in the theme `to`: `color` read as one of the colours of `from` (a token or a
+// label colour; its own alpha kept over an opaque token) gives that colour of `to`; any other
+// colour comes back as it is.
+QColor retheme(const QColor& color, const Theme& from, const Theme& to, InkUse use = InkUse::text);
+// `color`, taken in whatever theme it was made, in the installed theme: a widget that keeps a
+// colour it was given draws it through this, so a change of theme reaches it at its next paint.
+QColor followTheme(const QColor& color, InkUse use = InkUse::text);
+
 // Holds the application's current theme (brightness and season), installs its palette,
-// font and KitStyle on the application, and says when it changes.
+// font and KitStyle on the application, and says when it changes. On a change, every widget's own
+// palette (a label given a token's ink, say) takes the same tokens of the new theme, before
+// `changed` lets the rest refresh.
 class ThemeManager : public QObject {
     Q_OBJECT
 public:
@@ -74,13 +88,19 @@ public:
     void setSeason(Season season);
     void set(Brightness brightness, Season season);
 
+    // Counts the changes of theme: a widget made under an earlier count carries an older look.
+    int generation() const { return m_generation; }
+    // The installed manager's count (0 without one).
+    static int currentGeneration();
+
 signals:
     void changed();
 
 private:
-    void apply();
+    void apply(const Theme* previous = nullptr);
     Theme m_theme;
     bool m_installed = false;
+    int m_generation = 0;
 };
 
 }  // namespace verdanel

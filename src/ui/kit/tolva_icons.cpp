@@ -1,5 +1,7 @@
 #include "ui/kit/tolva_icons.h"
 
+#include "ui/kit/theme.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -105,8 +107,10 @@ QFont TolvaIcons::font(IconFont f, double pixelSize) {
     return font;
 }
 
-void TolvaIcons::paint(QPainter& p, const QRectF& rect, const IconGlyph& icon, double size, const QColor& color,
+void TolvaIcons::paint(QPainter& p, const QRectF& rect, const IconGlyph& icon, double size, const QColor& given,
                        const QList<TolvaShadow>& shadows) {
+    // A colour kept from an earlier theme is drawn in the present one.
+    const QColor color = followTheme(given);
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont f = font(icon.font, size);

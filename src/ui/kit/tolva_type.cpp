@@ -243,7 +243,8 @@ void drawText(QPainter& painter, const QRectF& rect, const QString& text, const 
     const QFontMetricsF fm(style.font);
     painter.save();
     painter.setFont(style.font);
-    if (style.color.isValid()) painter.setPen(style.color);
+    // A style kept from an earlier theme writes in the present one's ink.
+    if (style.color.isValid()) painter.setPen(followTheme(style.color));
     double y0 = rect.top();
     if (options.align & Qt::AlignBottom) y0 = rect.bottom() - laid.size.height();
     else if (options.align & Qt::AlignVCenter) y0 = rect.top() + (rect.height() - laid.size.height()) / 2;
