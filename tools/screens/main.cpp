@@ -2683,6 +2683,17 @@ QImage shoot(const Screen& screen, Rig& rig) {
     return picture(rig.view.get());
 }
 
+// Lets what the screen's steps changed reach the server and come back: the picture shows the
+// account as it settles, not a moment of its sync (a pull that lands later would change it).
+void settle(Rig& rig) {
+    const auto idle = [&] {
+        SyncEngine* engine = rig.controller->syncEngine();
+        return !engine || (!engine->isSyncing() && rig.store->pendingCount() == 0);
+    };
+    waitUntil(idle, 3000);
+    flushEvents();
+}
+
 // The theme follows the desktop ("Sistema"), as it does on a device nobody has set it on: the
 // picture's brightness is the desktop's, and a switch of the desktop's scheme re-themes the open
 // screen with no notice from the controller.
@@ -2714,7 +2725,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (!ready) return false;
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
-    flushEvents();
+    settle(rig);
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
     if (shots.fresh.isNull() || !shots.fresh.save(file) || QFileInfo(file).size() == 0) return false;
