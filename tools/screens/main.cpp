@@ -2726,6 +2726,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     settle(rig);
+    if (qEnvironmentVariableIsSet("SCREENS_LINGER")) processFor(qEnvironmentVariableIntValue("SCREENS_LINGER"));
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
     if (shots.fresh.isNull() || !shots.fresh.save(file) || QFileInfo(file).size() == 0) return false;

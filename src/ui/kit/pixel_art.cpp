@@ -1,5 +1,7 @@
 #include "ui/kit/pixel_art.h"
 
+#include "ui/kit/theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -128,7 +130,8 @@ QSize PixelProgress::sizeHint() const { return {120, std::max(1, m_height)}; }
 
 void PixelProgress::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
-    const QColor colours[] = {m_color, lerpColor(m_color, t.card, 0.45), t.border};
+    const QColor color = followTheme(m_color);
+    const QColor colours[] = {color, lerpColor(color, t.card, 0.45), t.border};
     const double cell = std::max(1.0, m_cell);
     const QSize grid = ditherGrid(size(), cell);
     const auto cells = ditherCells(grid.width(), grid.height(), m_value);
@@ -155,7 +158,8 @@ void fillStepped(QPainter& p, const QRectF& r, double step, const QColor& color)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    p.setBrush(color);
+    // Chips and tiles keep the colour they were given: drawn in the present theme.
+    p.setBrush(followTheme(color, InkUse::fill));
     p.drawPolygon(steppedCorners(r.size(), step).translated(r.topLeft()));
     p.restore();
 }

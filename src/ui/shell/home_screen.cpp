@@ -916,7 +916,8 @@ void HomeScreen::layoutParts() {
     m_pane->setGeometry(width() - pw, 0, pw, h);
     if (m_paneContent) m_paneContent->setGeometry(1, 0, kDetailWidth - 1, h);
     m_pageHost->setGeometry(sw, 0, std::max(0, width() - sw - pw), h);
-    if (m_page) m_page->setGeometry(m_pageHost->rect());
+    // A habits page carried into the narrow shell is laid out there, not in the wide page's place.
+    if (m_page && m_page->parentWidget() == m_pageHost) m_page->setGeometry(m_pageHost->rect());
     m_hoverStrip->setGeometry(0, 0, kHoverStripWidth, h);
     const double floatT = m_floatT.value();
     const int fx = 8 - int(1.1 * kSidebarWidth * (1.0 - floatT));

@@ -243,6 +243,32 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     EXPECT_EQ(fresh->state().viewMode, HabitsViewMode::list);
 }
 
+// The wide shell's layout pass (after any change the controller announces) used to give the page
+// the size of the wide page's place, squeezing the narrow page into a strip at its left.
+TEST_F(MobileShellTest, AHabitsPageCarriedIntoTheNarrowShellKeepsItsWidthAcrossRefreshes) {
+    fillHabitsListSlots(habitsPageSlots());
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    ctl->createHabit(QStringLiteral("Beber agua 💧"));
+    ctl->setSidebarPinned(true);  // the wide page's place starts right of the sidebar
+    flushEvents();
+    resize(1200);
+    screen->select(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(page);
+    resize(400);
+    ASSERT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
+    QWidget* box = visible(keys::mobileHabits());
+    ASSERT_TRUE(box);
+    EXPECT_EQ(page->width(), box->width());
+
+    ctl->createHabit(QStringLiteral("Leer & <b>escribir</b>"));  // a notice: every screen refreshes
+    flushEvents();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->geometry(), box->rect());
+    EXPECT_EQ(page->width(), 400);
+}
+
 TEST_F(MobileShellTest, AHabitsPageOpenedNarrowComesAlongWhenTheWindowWidens) {
     homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
     ctl->setSidebarPinned(false);
