@@ -243,8 +243,8 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     EXPECT_EQ(fresh->state().viewMode, HabitsViewMode::list);
 }
 
-// The wide shell's layout pass (after any change the controller announces) used to give the page
-// the size of the wide page's place, squeezing the narrow page into a strip at its left.
+// The home screen lays out the wide shell's parts after every change the controller announces; a
+// habits page carried into the narrow shell is none of them and keeps the narrow window's width.
 TEST_F(MobileShellTest, AHabitsPageCarriedIntoTheNarrowShellKeepsItsWidthAcrossRefreshes) {
     fillHabitsListSlots(habitsPageSlots());
     homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
