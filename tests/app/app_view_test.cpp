@@ -17,8 +17,10 @@
 #include "ui/kit/theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -279,6 +281,31 @@ TEST_F(AppViewTest, ANotificationTapBringsTheWindowToTheFront) {
     EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &v; }));
     EXPECT_FALSE(v.isMinimized());
     EXPECT_TRUE(v.isVisible());
+}
+
+// A row built away from the window (as a refresh builds one before it is placed) measures its
+// button compact; placed in a narrow window, the row lays the button out at the window's density.
+TEST_F(AppViewTest, AControlBuiltAwayFromANarrowWindowTakesItsDensityWhenPlaced) {
+    VerdanelApp& v = show();
+    v.resize(400, 700);
+    flushEvents();
+    auto* holder = new QWidget(&v);
+    auto* column = new QVBoxLayout(holder);
+    holder->setGeometry(0, 0, 300, 300);
+    holder->show();
+
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* button = new KitButton(ButtonVariant::tonal, QStringLiteral("+1"), row);
+    line->addWidget(button, 0, Qt::AlignVCenter);
+    row->adjustSize();  // measured here, away from any window: compact
+    const int compact = button->height();
+    column->addWidget(row);
+    row->show();
+    flushEvents();
+    EXPECT_EQ(button->height(), compact + 8);
+    EXPECT_EQ(button->height(), button->sizeHint().height());
 }
 
 TEST_F(AppViewTest, ANarrowWindowGivesItsControlsStandardDensity) {
