@@ -46,6 +46,8 @@ class FreshState : public ::testing::EmptyTestEventListener {
         TolvaMotion::setOverride(true);
         TolvaMotion::setDesktopReducedMotion(false);
         AnimationClock::install(nullptr);
+        // Every test starts in the light summer theme, whatever the one before switched to.
+        testTheme();
         flushEvents();
     }
 };

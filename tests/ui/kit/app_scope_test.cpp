@@ -3,9 +3,11 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include "harness.h"
 #include "support/wait.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
 
 #include <stdexcept>
 
@@ -156,3 +158,22 @@ TEST(AppScope, PopupsBelowTheRootFindTheScope) {
 }
 
 #include "app_scope_test.moc"
+
+// The desktop's scheme can change the theme with no word from the controller: every screen
+// refreshes all the same, once.
+TEST(AppScope, AChangeOfThemeRefreshesEveryDependantOnce) {
+    ThemeManager& tm = test::testTheme();
+    FakeController controller;
+    QWidget root;
+    AppScope scope(&controller, &root);
+    auto* page = new QWidget(&root);
+    int refreshes = 0;
+    AppScope::of(page, [&] { ++refreshes; });
+    tm.setBrightness(Brightness::dark);
+    emit controller.changed();  // a notice in the same turn folds into the same round
+    test::flushEvents();
+    EXPECT_EQ(refreshes, 1);
+    test::testTheme();
+    test::flushEvents();
+    EXPECT_EQ(refreshes, 2);
+}

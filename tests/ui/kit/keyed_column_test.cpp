@@ -1,8 +1,11 @@
 // KeyedColumn: children created, updated, reordered and removed by key, reused in between.
 #include "support/wait.h"
+#include "harness.h"
 #include "ui/kit/keyed_column.h"
+#include "ui/kit/theme.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace verdanel;
@@ -56,4 +59,30 @@ TEST(KeyedColumn, ReusesWidgetsByKeyAcrossReorderAndRemovesWhatIsNoLongerWanted)
     EXPECT_TRUE(gone.isNull());
     column.setEntries(entries({"a", "d"}));
     EXPECT_EQ(column.createdCount(), 5);
+}
+
+// A change of theme makes anew what has nothing to update (it drew with the old theme's colours
+// when it was made) and keeps what updates itself, with its typed text.
+TEST(KeyedColumn, AfterAChangeOfThemeRemakesOnlyEntriesWithoutAnUpdate) {
+    ThemeManager& tm = testTheme();
+    KeyedColumn column;
+    const auto wanted = [] {
+        QList<KeyedColumn::Entry> out = entries({"fila"});
+        out.append({QStringLiteral("cabecera"), [] { return new QLineEdit; }, {}});
+        return out;
+    };
+    column.setEntries(wanted());
+    QPointer<QWidget> row = column.widget("fila");
+    QPointer<QWidget> header = column.widget("cabecera");
+    static_cast<QLineEdit*>(row.data())->setText(QStringLiteral("a medio escribir"));
+    column.setEntries(wanted());
+    EXPECT_EQ(column.widget("cabecera"), header.data()) << "same theme: kept";
+
+    tm.setBrightness(Brightness::dark);
+    column.setEntries(wanted());
+    EXPECT_EQ(column.widget("fila"), row.data());
+    EXPECT_EQ(static_cast<QLineEdit*>(row.data())->text(), QStringLiteral("a medio escribir"));
+    EXPECT_NE(column.widget("cabecera"), header.data());
+    EXPECT_EQ(column.createdCount(), 3);
+    testTheme();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -11,7 +12,10 @@
 
 #include "harness.h"
 #include "support/ui_driver.h"
+#include "support/wait.h"
 #include "ui/kit/canto_border.h"
+#include "ui/kit/controls.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/shadows.h"
@@ -238,4 +242,109 @@ TEST(TolvaCard, PaddingShadowAndBorder) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->shadows(), TolvaTokens::of(&card).raised);
     EXPECT_EQ(effect->boundingRectFor(QRectF(0, 0, 200, 100)), QRectF(-24, -12, 248, 148));
+}
+
+// ---- a change of theme reaching what was made in the old one --------------------------------
+
+namespace {
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+}  // namespace
+
+TEST(ThemeSwitch, AKeptColourTakesItsPlaceInTheOtherTheme) {
+    const Theme light = buildTheme(Brightness::light, Season::summer);
+    const Theme winter = buildTheme(Brightness::light, Season::winter);
+    const Theme dark = buildTheme(Brightness::dark, Season::summer);
+    const auto& L = light.tokens;
+    const auto& D = dark.tokens;
+    struct Case {
+        const char* what;
+        QColor kept;
+        const Theme* from;
+        const Theme* to;
+        InkUse use;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"ink", L.ink, &light, &dark, InkUse::text, D.ink},
+        {"ink back", D.ink, &dark, &light, InkUse::text, L.ink},
+        {"muted ink at half alpha", withAlpha(L.inkMuted, 0.5), &light, &dark, InkUse::text, withAlpha(D.inkMuted, 0.5)},
+        {"card as a fill", L.card, &light, &dark, InkUse::fill, D.card},
+        {"the same value as a text: on accent", L.card, &light, &dark, InkUse::text, D.onAccent},
+        {"the scrim, with its own alpha", L.scrim, &light, &dark, InkUse::fill, D.scrim},
+        {"a label colour", labelPalette(Brightness::light)[4], &light, &dark, InkUse::text,
+         labelPalette(Brightness::dark)[4]},
+        {"the season's background", L.bg, &light, &winter, InkUse::fill, winter.tokens.bg},
+        {"no theme's colour", QColor(0x12, 0x34, 0x56), &light, &dark, InkUse::text, QColor(0x12, 0x34, 0x56)},
+        {"the same theme", L.inkFaint, &light, &light, InkUse::text, L.inkFaint},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(retheme(c.kept, *c.from, *c.to, c.use).rgba(), c.expected.rgba()) << c.what;
+}
+
+// A colour is read as the token it was in whatever theme made it: every token of every look is
+// drawn as the same token of the present one. Tokens that share their value with another one in
+// a look (the inverse roles of snackbars and tooltips, the dark accentSoft with selection) are
+// read as that other one.
+TEST(ThemeSwitch, EveryTokenOfEveryLookFollowsIntoThePresentOne) {
+    ThemeManager& tm = test::testTheme();
+    QList<Theme> looks{buildTheme(Brightness::dark, Season::summer)};
+    for (Season s : {Season::spring, Season::summer, Season::autumn, Season::winter})
+        looks << buildTheme(Brightness::light, s);
+    using T = TolvaTokens;
+    const QList<QColor T::*> shared{&T::accentSoft, &T::inverseBg, &T::onInverse, &T::inverseEdge};
+    const auto members = T::members();
+    for (const Theme& now : looks) {
+        tm.set(now.brightness, now.season);
+        for (const Theme& made : looks) {
+            for (size_t i = 0; i < members.size(); ++i) {
+                if (shared.contains(members[i])) continue;
+                const QColor kept = made.tokens.*members[i];
+                // The inks written on an accent share their value with the light card.
+                const bool onFill = members[i] == &T::onAccent || members[i] == &T::onToday;
+                EXPECT_EQ(followTheme(kept, onFill ? InkUse::text : InkUse::fill).rgba(), (now.tokens.*members[i]).rgba())
+                    << "token " << i << " from " << int(made.brightness) << "/" << int(made.season);
+            }
+        }
+    }
+    test::testTheme();
+}
+
+TEST(ThemeSwitch, OwnPalettesAndKitTextTakeTheNewTheme) {
+    ThemeManager& tm = test::testTheme();
+    const TolvaTokens light = tm.tokens();
+    QWidget window;
+    window.resize(200, 80);
+    auto* caption = plainLabel(QStringLiteral("Tema & <b>color</b>"), TolvaType::label(light.inkMuted), &window);
+    auto* fixed = new QLabel(QStringLiteral("fijo"), &window);
+    QPalette p = fixed->palette();
+    p.setColor(QPalette::WindowText, QColor(0x12, 0x34, 0x56));
+    fixed->setPalette(p);
+    auto* plain = new QLabel(QStringLiteral("heredado"), &window);
+    window.show();
+
+    tm.setBrightness(Brightness::dark);
+    test::flushEvents();  // the application's palette reaches its widgets through posted events
+    const TolvaTokens dark = tm.tokens();
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), dark.inkMuted);
+    EXPECT_EQ(fixed->palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(plain->palette().color(QPalette::WindowText), dark.ink);
+
+    // Text drawn through the kit with a style made in the light theme writes in the dark ink.
+    QImage img(120, 40, QImage::Format_ARGB32);
+    img.fill(dark.bg);
+    {
+        QPainter painter(&img);
+        drawText(painter, QRectF(0, 0, 120, 40), QStringLiteral("HIM"), TolvaType::titleStyle(light.ink, 28));
+    }
+    QRgb lightest = dark.bg.rgb();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) > qGray(lightest)) lightest = img.pixel(x, y);
+    EXPECT_EQ(QColor(lightest).rgb(), dark.ink.rgb());
+    test::testTheme();
 }
