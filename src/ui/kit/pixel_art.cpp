@@ -158,8 +158,7 @@ void fillStepped(QPainter& p, const QRectF& r, double step, const QColor& color)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
-    // Chips and tiles keep the colour they were given: drawn in the present theme.
-    p.setBrush(followTheme(color, InkUse::fill));
+    p.setBrush(color);
     p.drawPolygon(steppedCorners(r.size(), step).translated(r.topLeft()));
     p.restore();
 }
@@ -183,7 +182,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        fillStepped(p, rect(), m_step, m_color.value_or(TolvaTokens::of(this).panel));
+        fillStepped(p, rect(), m_step, followTheme(m_color.value_or(TolvaTokens::of(this).panel), InkUse::fill));
     }
 
 private:
@@ -211,7 +210,8 @@ PixelChip::PixelChip(QColor color, QWidget* child, QWidget* parent) : QWidget(pa
 
 void PixelChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    fillStepped(p, rect(), 2, m_color);
+    // The colour it was given, drawn in the present theme.
+    fillStepped(p, rect(), 2, followTheme(m_color, InkUse::fill));
 }
 
 PixelTile::PixelTile(int size, QWidget* child, std::optional<QColor> color, std::optional<QColor> borderColor,
@@ -226,7 +226,7 @@ PixelTile::PixelTile(int size, QWidget* child, std::optional<QColor> color, std:
 
 void PixelTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    fillStepped(p, rect(), step(), m_borderColor.value_or(TolvaTokens::of(this).borderStrong));
+    fillStepped(p, rect(), step(), followTheme(m_borderColor.value_or(TolvaTokens::of(this).borderStrong), InkUse::fill));
 }
 
 void PixelTile::changeEvent(QEvent* e) {

@@ -48,7 +48,8 @@ struct TolvaIcons {
 
     // Draws the glyph centred in `rect` at `size`, its second layer underneath at a quarter of
     // the colour's opacity.
-    // `shadows` (blur-free offsets of the glyph) sit under the main layer only.
+    // `shadows` (blur-free offsets of the glyph) sit under the main layer only. A colour kept from
+    // an earlier theme is drawn in the present one (followTheme).
     static void paint(QPainter& p, const QRectF& rect, const IconGlyph& icon, double size, const QColor& color,
                       const QList<TolvaShadow>& shadows = {});
     // A QIcon for menus and actions; with no colour it follows the mode's palette text colour.

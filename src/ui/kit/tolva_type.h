@@ -48,7 +48,9 @@ struct TolvaType {
 QFont makeFont(const QStringList& families, double pixelSize, int weight);
 
 // Text drawn on QTextLayout with the style's line height and letter spacing, elided on its
-// last allowed line. Tabular figures give every digit the width of the widest digit.
+// last allowed line. Tabular figures give every digit the width of the widest digit. The style's
+// colour is drawn through followTheme: a style kept from an earlier theme writes in the present
+// one's ink.
 struct TextOptions {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     int maxLines = 0;  // 0: as many as fit the text
