@@ -2678,6 +2678,33 @@ QString lookName(Brightness b) { return b == Brightness::dark ? QStringLiteral("
 
 Brightness other(Brightness b) { return b == Brightness::dark ? Brightness::light : Brightness::dark; }
 
+// Every visible widget's class, key and place in the window, one a line (for finding what a
+// switch laid out again: `screens` writes them beside the pictures when SCREENS_GEOMETRY is set).
+QString geometryDump(QWidget* window) {
+    QStringList lines;
+    const std::function<void(QWidget*, int)> walk = [&](QWidget* w, int depth) {
+        if (!w->isVisible()) return;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        lines << QStringLiteral("%1%2 %3 %4,%5 %6x%7")
+                     .arg(QString(depth, QLatin1Char(' ')), QString::fromLatin1(w->metaObject()->className()),
+                          w->objectName())
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height());
+        for (QObject* child : w->children())
+            if (child->isWidgetType()) walk(static_cast<QWidget*>(child), depth + 1);
+    };
+    walk(window, 0);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void dumpGeometry(Rig& rig, const QDir& out, const QString& name) {
+    if (!qEnvironmentVariableIsSet("SCREENS_GEOMETRY")) return;
+    QFile f(out.filePath(name + QStringLiteral(".txt")));
+    if (f.open(QIODevice::WriteOnly)) f.write(geometryDump(rig.view.get()).toUtf8());
+}
+
 QImage shoot(const Screen& screen, Rig& rig) {
     if (screen.picture) return screen.picture(rig);
     return picture(rig.view.get());
@@ -2726,9 +2753,9 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     settle(rig);
-    if (qEnvironmentVariableIsSet("SCREENS_LINGER")) processFor(qEnvironmentVariableIntValue("SCREENS_LINGER"));
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
+    dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(brightness)));
     if (shots.fresh.isNull() || !shots.fresh.save(file) || QFileInfo(file).size() == 0) return false;
 
     // The desktop turns to the other scheme; once the fade has ended the screen must look as one
@@ -2738,6 +2765,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     processFor(100);
     flushEvents();
     shots.switched = shoot(screen, rig);
+    dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
     rig.view->setColorScheme(nullptr);
     return !shots.switched.isNull();
 }
@@ -2892,6 +2920,8 @@ int main(int argc, char** argv) {
     registerBundledFonts();
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
     TolvaMotion::setOverride(true);
+    // A text cursor that blinks would show in one picture and not in the next: it stays lit.
+    QApplication::setCursorFlashTime(0);
     ThemeManager theme;
     theme.install();
 
