@@ -114,8 +114,12 @@ struct Rig {
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<VerdanelApp> view;
+    // A page shown in a window of its own (a list's page at a narrow width), kept open so the
+    // picture taken after a switch of theme is of the same page.
+    std::unique_ptr<QWidget> page;
 
     ~Rig() {
+        page.reset();
         view.reset();
         if (controller) controller->dispose();
         controller.reset();
@@ -230,7 +234,8 @@ QImage listPagePicture(Rig& rig, const QString& listId, int width, bool pushedPa
     processFor(100);
     flushEvents();
     if (then && !then(window.get())) return {};
-    return window->grab().toImage();
+    rig.page = std::move(window);
+    return rig.page->grab().toImage();
 }
 
 QImage tableCompact(Rig& rig) {
@@ -2706,6 +2711,9 @@ void dumpGeometry(Rig& rig, const QDir& out, const QString& name) {
 }
 
 QImage shoot(const Screen& screen, Rig& rig) {
+    // A page in a window of its own is taken again as it stands: drawing the picture anew would
+    // seed its tasks a second time and build the page fresh in the new theme.
+    if (rig.page) return rig.page->grab().toImage();
     if (screen.picture) return screen.picture(rig);
     return picture(rig.view.get());
 }

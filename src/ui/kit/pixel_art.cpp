@@ -14,6 +14,7 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/effects_layer.h"
+#include "ui/kit/theme.h"
 
 namespace verdanel {
 
@@ -130,8 +131,9 @@ QSize PixelProgress::sizeHint() const { return {120, std::max(1, m_height)}; }
 
 void PixelProgress::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
-    const QColor color = followTheme(m_color);
-    const QColor colours[] = {color, lerpColor(color, t.card, 0.45), t.border};
+    // The bar's colour was given in the theme of its time; it fills in the present one.
+    const QColor fill = followTheme(m_color, InkUse::fill);
+    const QColor colours[] = {fill, lerpColor(fill, t.card, 0.45), t.border};
     const double cell = std::max(1.0, m_cell);
     const QSize grid = ditherGrid(size(), cell);
     const auto cells = ditherCells(grid.width(), grid.height(), m_value);

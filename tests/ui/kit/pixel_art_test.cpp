@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "harness.h"
 #include "support/ui_driver.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/effects_layer.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/pixel_art.h"
+#include "ui/kit/theme.h"
 
 using namespace verdanel;
 using test::flushEvents;
@@ -99,6 +101,38 @@ TEST(PixelProgress, GridKeepsOneRowAndNeverDividesByZero) {
     PixelProgress zeroCell(0.5, QColor(Qt::green), 4, 0);
     zeroCell.resize(20, 4);
     EXPECT_FALSE(zeroCell.grab().isNull());
+}
+
+TEST(PixelProgress, AColourGivenInOneThemeFillsInTheNextAfterASwitch) {
+    ThemeManager& theme = test::testTheme();  // light
+    const std::pair<const char*, QColor TolvaTokens::*> roles[] = {{"accent", &TolvaTokens::accent},
+                                                                   {"warn", &TolvaTokens::warn}};
+    for (const auto& [name, role] : roles) {
+        SCOPED_TRACE(name);
+        for (Brightness to : {Brightness::dark, Brightness::light}) {
+            theme.set(to == Brightness::dark ? Brightness::light : Brightness::dark, Season::summer);
+            QWidget window;
+            auto* kept = new PixelProgress(0.5, TolvaTokens::of(&window).*role, 6, 3, &window);
+            kept->resize(120, 6);
+            window.resize(120, 6);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            theme.set(to, Season::summer);
+            flushEvents();
+            // The same bar made in the new theme: fill, the dithered band and the track.
+            PixelProgress fresh(0.5, TolvaTokens::of(&window).*role, 6, 3);
+            fresh.resize(120, 6);
+            const QImage shown = kept->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(1, 1).name(), (TolvaTokens::of(&window).*role).name());
+            EXPECT_TRUE(shown == fresh.grab().toImage());
+        }
+    }
+    // A colour that is none of a theme's stays as it was given.
+    theme.set(Brightness::dark, Season::summer);
+    PixelProgress green(0.5, QColor(Qt::green), 6, 3);
+    green.resize(60, 6);
+    EXPECT_EQ(green.grab().toImage().pixelColor(1, 1), QColor(Qt::green));
+    test::testTheme();
 }
 
 TEST(PixelTile, StepsAreOnePixelBelowTwentyFourAndTwoFromIt) {
