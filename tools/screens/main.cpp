@@ -114,12 +114,14 @@ struct Rig {
     std::unique_ptr<LocalStore> store;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<VerdanelApp> view;
-    // A page shown in a window of its own (a list's page at a narrow width), kept open so the
-    // picture taken after a switch of theme is of the same page.
-    std::unique_ptr<QWidget> page;
+    // What a picture screen built stays open while the rig lives, and `retake` pictures it again as
+    // it stands (once the theme has switched under it); without `retake` the picture is built anew.
+    std::vector<std::unique_ptr<QWidget>> kept;
+    std::function<QImage()> retake;
 
     ~Rig() {
-        page.reset();
+        retake = {};
+        kept.clear();
         view.reset();
         if (controller) controller->dispose();
         controller.reset();
@@ -234,8 +236,10 @@ QImage listPagePicture(Rig& rig, const QString& listId, int width, bool pushedPa
     processFor(100);
     flushEvents();
     if (then && !then(window.get())) return {};
-    rig.page = std::move(window);
-    return rig.page->grab().toImage();
+    QWidget* shown = window.get();
+    rig.kept.push_back(std::move(window));
+    rig.retake = [shown] { return shown->grab().toImage(); };
+    return rig.retake();
 }
 
 QImage tableCompact(Rig& rig) {
@@ -1492,7 +1496,7 @@ QImage bannerPicture(Rig& rig) {
     wide.column->addWidget(new ProjectVisionBanner(id, 24, false));
     wide.caption(QStringLiteral("Ancha · proyecto medido con KPI"));
     wide.column->addWidget(new ProjectVisionBanner(books, 24, false));
-    const QImage left = wide.shot();
+    wide.shot();
 
     TileSheet narrow(&c, 420, 780);
     narrow.caption(QStringLiteral("Estrecha · desplegada"));
@@ -1501,16 +1505,25 @@ QImage bannerPicture(Rig& rig) {
     narrow.column->addWidget(open);
     narrow.caption(QStringLiteral("Estrecha · plegada (Gantt o calendario)"));
     narrow.column->addWidget(new ProjectVisionBanner(id, 16, true));
-    const QImage right = narrow.shot();
+    narrow.shot();
 
-    QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
-    out.setDevicePixelRatio(left.devicePixelRatio());
-    out.fill(TolvaTokens::of(wide.window.get()).border);
-    QPainter p(&out);
-    p.drawImage(QPointF(0, 0), left);
-    p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
-    p.end();
-    return out;
+    // Both sheets side by side on the border's colour, now and again after a switch of theme.
+    QWidget* a = wide.window.get();
+    QWidget* b = narrow.window.get();
+    rig.kept.push_back(std::move(wide.window));
+    rig.kept.push_back(std::move(narrow.window));
+    rig.retake = [a, b] {
+        const QImage left = a->grab().toImage(), right = b->grab().toImage();
+        QImage out(left.width() + right.width() + 8, std::max(left.height(), right.height()), left.format());
+        out.setDevicePixelRatio(left.devicePixelRatio());
+        out.fill(TolvaTokens::of(a).border);
+        QPainter p(&out);
+        p.drawImage(QPointF(0, 0), left);
+        p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), right);
+        p.end();
+        return out;
+    };
+    return rig.retake();
 }
 
 QImage hintPicture(Rig& rig) {
@@ -2710,11 +2723,8 @@ void dumpGeometry(Rig& rig, const QDir& out, const QString& name) {
     if (f.open(QIODevice::WriteOnly)) f.write(geometryDump(rig.view.get()).toUtf8());
 }
 
-QImage shoot(const Screen& screen, Rig& rig) {
-    // A page in a window of its own is taken again as it stands: drawing the picture anew would
-    // seed its tasks a second time and build the page fresh in the new theme.
-    if (rig.page) return rig.page->grab().toImage();
-    if (screen.picture) return screen.picture(rig);
+QImage shoot(const Screen& screen, Rig& rig, bool again = false) {
+    if (screen.picture) return again && rig.retake ? rig.retake() : screen.picture(rig);
     return picture(rig.view.get());
 }
 
@@ -2772,7 +2782,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (!waitUntil([&] { return theme.brightness() != brightness && !rig.view->isThemeFading(); })) return false;
     processFor(100);
     flushEvents();
-    shots.switched = shoot(screen, rig);
+    shots.switched = shoot(screen, rig, true);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
     rig.view->setColorScheme(nullptr);
     return !shots.switched.isNull();

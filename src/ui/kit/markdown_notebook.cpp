@@ -96,7 +96,7 @@ QList<MarkdownBlock> markdownBlocks(const QString& text) {
 // --- Rendering ----------------------------------------------------------------------------------
 
 MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(const QUrl&)> open, QWidget* parent)
-    : QTextBrowser(parent) {
+    : QTextBrowser(parent), m_block(block) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -111,9 +111,17 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     document()->setDocumentMargin(0);
+    fill();
+    connect(this, &QTextBrowser::anchorClicked, this, [open = std::move(open)](const QUrl& url) {
+        if (open) open(url);
+    });
+}
 
+void MarkdownRunText::fill() {
+    m_look = ThemeManager::currentGeneration();
+    document()->clear();
     const TolvaTokens& t = activeTheme().tokens;
-    const bool ticked = block.kind == MarkdownBlock::Kind::ticked;
+    const bool ticked = m_block.kind == MarkdownBlock::Kind::ticked;
     QTextCursor c(document());
     QTextBlockFormat bf;
     bf.setLineHeight(148, QTextBlockFormat::ProportionalHeight);
@@ -123,7 +131,7 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
     plain.setForeground(ticked ? t.inkFaint : t.inkMuted);
     plain.setFontStrikeOut(ticked);
     // Each run is inserted as text with its own format: nothing in the note is ever parsed as markup.
-    for (const MarkdownRun& run : block.runs) {
+    for (const MarkdownRun& run : m_block.runs) {
         QTextCharFormat f = plain;
         switch (run.kind) {
         case MarkdownRun::Kind::plain: break;
@@ -151,9 +159,15 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
         }
         c.insertText(run.text, f);
     }
-    connect(this, &QTextBrowser::anchorClicked, this, [open = std::move(open)](const QUrl& url) {
-        if (open) open(url);
-    });
+}
+
+void MarkdownRunText::changeEvent(QEvent* e) {
+    // The runs carry their inks in the document: a new theme writes them again.
+    if (e->type() == QEvent::PaletteChange && m_look != ThemeManager::currentGeneration()) {
+        fill();
+        updateGeometry();
+    }
+    QTextBrowser::changeEvent(e);
 }
 
 int MarkdownRunText::heightForWidth(int width) const {

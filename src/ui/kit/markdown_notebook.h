@@ -51,6 +51,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
+
+private:
+    // Writes the block's runs into the document in the present theme's inks.
+    void fill();
+    MarkdownBlock m_block;
+    int m_look = -1;  // the theme generation the document's formats were taken in
 };
 
 // The rendered body of a note: one row per line.

@@ -158,6 +158,7 @@ void TaskTile::rebuild() {
 void TaskTile::relayout() {
     const int before = int(std::ceil(m_layout.height));
     m_layout = layoutTaskTile(m_model, width() > 0 ? width() : 600, currentBrightness());
+    m_layoutLook = ThemeManager::currentGeneration();
     syncComposer();
     update();
     if (int(std::ceil(m_layout.height)) != before) {
@@ -190,6 +191,15 @@ void TaskTile::resizeEvent(QResizeEvent* e) {
         if (wide != m_model.wide) rebuild();
         else relayout();
     }
+}
+
+void TaskTile::changeEvent(QEvent* e) {
+    // The hashtags of the title and steps are laid out in the theme's label colours, and the same
+    // inputs keep the same layout: a new theme lays the row out again, refreshed or not.
+    if (e->type() == QEvent::PaletteChange && !m_model.id.isEmpty() &&
+        m_layoutLook != ThemeManager::currentGeneration())
+        relayout();
+    QWidget::changeEvent(e);
 }
 
 // --- Painting ----------------------------------------------------------------------------------

@@ -121,6 +121,7 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     bool wideWindow() const;
@@ -145,6 +146,7 @@ private:
     TaskTileInputs m_inputs;
     TaskTileModel m_model;
     TileLayout m_layout;
+    int m_layoutLook = -1;  // the theme generation the layout's text colours were taken in
     Callbacks m_callbacks;
     std::shared_ptr<TileState> m_state;
     std::function<void()> m_onHeightChanged;

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "harness.h"
 #include "support/ui_driver.h"
@@ -18,6 +19,8 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/markdown_notebook.h"
+#include "ui/kit/pixel_art.h"
 #include "ui/kit/shadows.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_card.h"
@@ -347,4 +350,50 @@ TEST(ThemeSwitch, OwnPalettesAndKitTextTakeTheNewTheme) {
             if (qGray(img.pixel(x, y)) > qGray(lightest)) lightest = img.pixel(x, y);
     EXPECT_EQ(QColor(lightest).rgb(), dark.ink.rgb());
     test::testTheme();
+}
+
+// Kit widgets that keep what they were made with (a caller's colour, a document's formats) and are
+// open when the theme switches: each draws as the same widget made in the new theme does.
+TEST(ThemeSwitch, OpenKitWidgetsDrawAsMadeInTheNewTheme) {
+    struct Light {
+        ~Light() { test::testTheme(); }
+    } restore;
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;  // reads the theme it is made in, as its callers do
+    };
+    const Case cases[] = {
+        {"barra de progreso",
+         []() -> QWidget* { return new PixelProgress(0.6, ThemeManager::instance()->theme().tokens.accent, 9, 3); }},
+        {"notas",
+         []() -> QWidget* {
+             auto* body = new MarkdownBody;
+             body->setText(QStringLiteral("**Objetivo:** ducha a ras de suelo.\n- Pedir tres presupuestos"));
+             return body;
+         }},
+    };
+    const auto shot = [](QWidget* host, QWidget* w) {
+        host->layout()->addWidget(w);
+        host->show();
+        test::flushEvents();
+        return w->grab().toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::testTheme();
+        QWidget host;
+        host.resize(320, 120);
+        new QVBoxLayout(&host);
+        QWidget* open = c.make();
+        const QImage light = shot(&host, open);
+        test::testTheme().setBrightness(Brightness::dark);
+        test::flushEvents();
+        const QImage switched = open->grab().toImage();
+        QWidget freshHost;
+        freshHost.resize(320, 120);
+        new QVBoxLayout(&freshHost);
+        const QImage fresh = shot(&freshHost, c.make());
+        ASSERT_FALSE(light == fresh);  // the two themes draw it apart
+        EXPECT_TRUE(switched == fresh);
+    }
 }

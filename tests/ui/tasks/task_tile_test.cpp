@@ -10,9 +10,11 @@
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/ui_driver.h"
+#include "ui/harness.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/snackbar_host.h"
+#include "ui/kit/theme.h"
 #include "ui/tasks/label_pill.h"
 #include "ui/tasks/task_rows.h"
 #include "ui/tasks/task_tile.h"
@@ -573,4 +575,36 @@ TEST_F(TaskTileTest, AStepsSelectionColourComesOver200Ms) {
     // Reduced motion: the end at once.
     select(false);
     EXPECT_EQ(alpha(), 0);
+}
+
+// The theme switched while rows show (the desktop's scheme, with no notice from the controller):
+// a row's hashtags, its steps' too, take the new theme's label colours, whether the row's list
+// refreshes it or nobody does (a board card), and the row draws as one made in that theme.
+TEST_F(TaskTileTest, HashtagsTakeTheNewThemesLabelColoursWhenTheThemeSwitches) {
+    struct Light {
+        ~Light() { testTheme(); }
+    } restore;
+    const Task t = add(QStringLiteral("Pagar la comunidad #casa"));
+    ASSERT_TRUE(controller->addSubtask(t, QStringLiteral("Bajar el recibo #casa")).has_value());
+    const auto unfolded = [&] {
+        TaskTile* tile = tileOf(reread(t));
+        tile->state().expanded = true;
+        tile->rebuild();
+        fit(tile);
+        return tile;
+    };
+    for (const bool refreshed : {false, true}) {
+        SCOPED_TRACE(refreshed ? "refreshed by its list" : "left alone");
+        testTheme();
+        TaskTile* open = unfolded();
+        const QImage light = open->grab().toImage();
+        testTheme().setBrightness(Brightness::dark);
+        flushEvents();
+        if (refreshed) refreshTile(open, reread(t));
+        TaskTile* fresh = unfolded();
+        ASSERT_FALSE(fresh->grab().toImage() == light);
+        EXPECT_TRUE(open->grab().toImage() == fresh->grab().toImage());
+        delete open;
+        delete fresh;
+    }
 }
