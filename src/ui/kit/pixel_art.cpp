@@ -12,6 +12,7 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/effects_layer.h"
+#include "ui/kit/theme.h"
 
 namespace verdanel {
 
@@ -128,7 +129,9 @@ QSize PixelProgress::sizeHint() const { return {120, std::max(1, m_height)}; }
 
 void PixelProgress::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
-    const QColor colours[] = {m_color, lerpColor(m_color, t.card, 0.45), t.border};
+    // The colour given at construction is drawn in the present theme, and its band is mixed here.
+    const QColor fill = followTheme(m_color, InkUse::fill);
+    const QColor colours[] = {fill, lerpColor(fill, t.card, 0.45), t.border};
     const double cell = std::max(1.0, m_cell);
     const QSize grid = ditherGrid(size(), cell);
     const auto cells = ditherCells(grid.width(), grid.height(), m_value);
@@ -179,7 +182,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        fillStepped(p, rect(), m_step, m_color.value_or(TolvaTokens::of(this).panel));
+        fillStepped(p, rect(), m_step, m_color ? followTheme(*m_color, InkUse::fill) : TolvaTokens::of(this).panel);
     }
 
 private:
@@ -207,7 +210,7 @@ PixelChip::PixelChip(QColor color, QWidget* child, QWidget* parent) : QWidget(pa
 
 void PixelChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    fillStepped(p, rect(), 2, m_color);
+    fillStepped(p, rect(), 2, followTheme(m_color, InkUse::fill));
 }
 
 PixelTile::PixelTile(int size, QWidget* child, std::optional<QColor> color, std::optional<QColor> borderColor,
@@ -222,7 +225,8 @@ PixelTile::PixelTile(int size, QWidget* child, std::optional<QColor> color, std:
 
 void PixelTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    fillStepped(p, rect(), step(), m_borderColor.value_or(TolvaTokens::of(this).borderStrong));
+    fillStepped(p, rect(), step(),
+                m_borderColor ? followTheme(*m_borderColor, InkUse::fill) : TolvaTokens::of(this).borderStrong);
 }
 
 void PixelTile::changeEvent(QEvent* e) {
