@@ -72,6 +72,7 @@
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QEnterEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -2685,12 +2686,26 @@ QImage shoot(const Screen& screen, Rig& rig) {
 
 // Lets what the screen's steps changed reach the server and come back: the picture shows the
 // account as it settles, not a moment of its sync (a pull that lands later would change it).
+// A run that ends may be followed by another one (the stream announces a revision the run's pull
+// did not bring, and the engine syncs again a moment later), so the account has settled only once
+// it stays idle for longer than that moment.
 void settle(Rig& rig) {
     const auto idle = [&] {
         SyncEngine* engine = rig.controller->syncEngine();
         return !engine || (!engine->isSyncing() && rig.store->pendingCount() == 0);
     };
-    waitUntil(idle, 3000);
+    constexpr int kQuietMs = 400;  // above the engine's wait after an event (250 ms)
+    QElapsedTimer quiet;
+    waitUntil(
+        [&] {
+            if (!idle()) {
+                quiet.invalidate();
+                return false;
+            }
+            if (!quiet.isValid()) quiet.start();
+            return quiet.elapsed() >= kQuietMs;
+        },
+        5000);
     flushEvents();
 }
 
