@@ -96,7 +96,7 @@ QList<MarkdownBlock> markdownBlocks(const QString& text) {
 // --- Rendering ----------------------------------------------------------------------------------
 
 MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(const QUrl&)> open, QWidget* parent)
-    : QTextBrowser(parent) {
+    : QTextBrowser(parent), m_block(block) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
@@ -111,10 +111,18 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
     document()->setDocumentMargin(0);
+    writeRuns();
+    connect(this, &QTextBrowser::anchorClicked, this, [open = std::move(open)](const QUrl& url) {
+        if (open) open(url);
+    });
+}
 
+void MarkdownRunText::writeRuns() {
     const TolvaTokens& t = activeTheme().tokens;
-    const bool ticked = block.kind == MarkdownBlock::Kind::ticked;
+    const bool ticked = m_block.kind == MarkdownBlock::Kind::ticked;
     QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
     QTextBlockFormat bf;
     bf.setLineHeight(148, QTextBlockFormat::ProportionalHeight);
     c.setBlockFormat(bf);
@@ -123,7 +131,7 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
     plain.setForeground(ticked ? t.inkFaint : t.inkMuted);
     plain.setFontStrikeOut(ticked);
     // Each run is inserted as text with its own format: nothing in the note is ever parsed as markup.
-    for (const MarkdownRun& run : block.runs) {
+    for (const MarkdownRun& run : m_block.runs) {
         QTextCharFormat f = plain;
         switch (run.kind) {
         case MarkdownRun::Kind::plain: break;
@@ -151,9 +159,12 @@ MarkdownRunText::MarkdownRunText(const MarkdownBlock& block, std::function<void(
         }
         c.insertText(run.text, f);
     }
-    connect(this, &QTextBrowser::anchorClicked, this, [open = std::move(open)](const QUrl& url) {
-        if (open) open(url);
-    });
+}
+
+void MarkdownRunText::changeEvent(QEvent* e) {
+    QTextBrowser::changeEvent(e);
+    // The runs carry the theme's inks in their formats: a new theme writes them again.
+    if (e->type() == QEvent::PaletteChange) writeRuns();
 }
 
 int MarkdownRunText::heightForWidth(int width) const {

@@ -51,6 +51,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent*) override;
+
+private:
+    // The block's runs, each in its format in the present theme, in place of what the text holds.
+    void writeRuns();
+    MarkdownBlock m_block;
 };
 
 // The rendered body of a note: one row per line.
