@@ -2916,7 +2916,10 @@ int main(int argc, char** argv) {
     int compared = 0;
     int switchFaults = 0;
     const QDir out(folder);
-    quint16 port = 0;
+    // Every picture's server on one port where it can be had, the same from run to run (the address
+    // shows on some screens, so two runs' pictures compare equal): one outside the range the system
+    // hands out by itself, any free one when another run holds it.
+    quint16 port = 31415;
     // The pictures of a switch that differ go into a folder of their own, for looking at.
     const QDir diffs(out.filePath(QStringLiteral("cambio-de-tema")));
     if (!check) QDir(diffs).removeRecursively();
@@ -2932,8 +2935,7 @@ int main(int argc, char** argv) {
             setIdSeed(1);
             TestServer server;
             server.setClock(serverClock);
-            // Every picture's server on one port where it can be had: the address shows on some screens.
-            if (!(port && server.listen(port)) && !server.listen()) {
+            if (!server.listen(port) && !server.listen()) {
                 std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
                 return 1;
             }
