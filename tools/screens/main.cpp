@@ -72,6 +72,7 @@
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QEnterEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -2730,12 +2731,26 @@ QImage shoot(const Screen& screen, Rig& rig, bool again = false) {
 
 // Lets what the screen's steps changed reach the server and come back: the picture shows the
 // account as it settles, not a moment of its sync (a pull that lands later would change it).
+// A run that ends may be followed by another one (the stream announces a revision the run's pull
+// did not bring, and the engine syncs again a moment later), so the account has settled only once
+// it stays idle for longer than that moment.
 void settle(Rig& rig) {
     const auto idle = [&] {
         SyncEngine* engine = rig.controller->syncEngine();
         return !engine || (!engine->isSyncing() && rig.store->pendingCount() == 0);
     };
-    waitUntil(idle, 3000);
+    constexpr int kQuietMs = 400;  // above the engine's wait after an event (250 ms)
+    QElapsedTimer quiet;
+    waitUntil(
+        [&] {
+            if (!idle()) {
+                quiet.invalidate();
+                return false;
+            }
+            if (!quiet.isValid()) quiet.start();
+            return quiet.elapsed() >= kQuietMs;
+        },
+        5000);
     flushEvents();
 }
 
@@ -2950,7 +2965,10 @@ int main(int argc, char** argv) {
     int compared = 0;
     int switchFaults = 0;
     const QDir out(folder);
-    quint16 port = 0;
+    // Every picture's server on one port where it can be had, the same from run to run (the address
+    // shows on some screens, so two runs' pictures compare equal): one outside the range the system
+    // hands out by itself, any free one when another run holds it.
+    quint16 port = 31415;
     // The pictures of a switch that differ go into a folder of their own, for looking at.
     const QDir diffs(out.filePath(QStringLiteral("cambio-de-tema")));
     if (!check) QDir(diffs).removeRecursively();
@@ -2966,8 +2984,7 @@ int main(int argc, char** argv) {
             setIdSeed(1);
             TestServer server;
             server.setClock(serverClock);
-            // Every picture's server on one port where it can be had: the address shows on some screens.
-            if (!(port && server.listen(port)) && !server.listen()) {
+            if (!server.listen(port) && !server.listen()) {
                 std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
                 return 1;
             }

@@ -63,10 +63,13 @@ void KeyedColumn::setEntries(const QList<Entry>& entries) {
         if (e->update) e->update(slot);
         if (!first && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
         m_layout->addWidget(slot, 0, e->alignment);
-        slot->show();
         first = false;
     }
     m_order = order;
+    // Shown once the layout holds every entry: showing a child lays its parent out at once, and a
+    // column measured half filled would hand its parents a height they keep.
+    for (const QString& key : std::as_const(m_order))
+        if (QWidget* w = m_widgets.value(key)) w->show();
 }
 
 }  // namespace verdanel

@@ -123,6 +123,8 @@ void MarkdownRunText::fill() {
     const TolvaTokens& t = activeTheme().tokens;
     const bool ticked = m_block.kind == MarkdownBlock::Kind::ticked;
     QTextCursor c(document());
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
     QTextBlockFormat bf;
     bf.setLineHeight(148, QTextBlockFormat::ProportionalHeight);
     c.setBlockFormat(bf);

@@ -131,7 +131,7 @@ QSize PixelProgress::sizeHint() const { return {120, std::max(1, m_height)}; }
 
 void PixelProgress::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
-    // The bar's colour was given in the theme of its time; it fills in the present one.
+    // The colour given at construction is drawn in the present theme, and its band is mixed here.
     const QColor fill = followTheme(m_color, InkUse::fill);
     const QColor colours[] = {fill, lerpColor(fill, t.card, 0.45), t.border};
     const double cell = std::max(1.0, m_cell);
@@ -184,7 +184,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        fillStepped(p, rect(), m_step, followTheme(m_color.value_or(TolvaTokens::of(this).panel), InkUse::fill));
+        fillStepped(p, rect(), m_step, m_color ? followTheme(*m_color, InkUse::fill) : TolvaTokens::of(this).panel);
     }
 
 private:
@@ -212,7 +212,6 @@ PixelChip::PixelChip(QColor color, QWidget* child, QWidget* parent) : QWidget(pa
 
 void PixelChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    // The colour it was given, drawn in the present theme.
     fillStepped(p, rect(), 2, followTheme(m_color, InkUse::fill));
 }
 
@@ -228,7 +227,8 @@ PixelTile::PixelTile(int size, QWidget* child, std::optional<QColor> color, std:
 
 void PixelTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    fillStepped(p, rect(), step(), followTheme(m_borderColor.value_or(TolvaTokens::of(this).borderStrong), InkUse::fill));
+    fillStepped(p, rect(), step(),
+                m_borderColor ? followTheme(*m_borderColor, InkUse::fill) : TolvaTokens::of(this).borderStrong);
 }
 
 void PixelTile::changeEvent(QEvent* e) {

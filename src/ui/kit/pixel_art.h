@@ -77,7 +77,8 @@ QList<QList<DitherCell>> ditherCells(int columns, int rows, double value);
 // only (the rest at the right stays blank), at least one and at most 1000 rows.
 QSize ditherGrid(QSizeF size, double cell);
 
-// A progress bar of square dithered cells, full width; `height` logical pixels high.
+// A progress bar of square dithered cells, full width; `height` logical pixels high. A theme's
+// colour given to it is drawn in whatever theme is present when it paints.
 class PixelProgress : public QWidget {
     Q_OBJECT
 public:
@@ -104,7 +105,8 @@ QPolygonF steppedCorners(QSizeF size, double step);
 // The chip's box alone, for rows that paint their chips themselves.
 void paintPixelChip(QPainter& p, const QRectF& rect, const QColor& color);
 
-// A label on a box of `color` with corners cut in 2 px steps; padding 8 by 2.
+// A label on a box of `color` with corners cut in 2 px steps; padding 8 by 2. Like the tile's
+// colours, a theme's colour follows a change of theme.
 class PixelChip : public QWidget {
     Q_OBJECT
 public:

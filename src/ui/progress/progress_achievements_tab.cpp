@@ -298,6 +298,8 @@ void ProgressAchievementsTab::refresh() {
         border.setAlphaF(0.7f);
         m_tile = lit ? new PixelTile(50, icon, t.warnSoft, border, m_headerBody) : new PixelTile(50, icon, std::nullopt, std::nullopt, m_headerBody);
         m_headerRow->insertWidget(0, m_tile, 0, Qt::AlignVCenter);
+        // Shown now, not at the layout's next turn: the header is measured below with it.
+        m_tile->show();
     }
     m_showcaseLabel->set(u"VITRINA DE LOGROS"_s, TolvaType::label(t.inkMuted, true));
     m_showcaseTitle->set(m_model.title.toUpper(), TolvaType::pixel(t.warn, 11, true), t.warnSoft);
@@ -307,6 +309,7 @@ void ProgressAchievementsTab::refresh() {
         delete m_bar;
         m_bar = new PixelProgress(0, t.warn, 8, 3, m_headerBody);
         m_headerColumn->addWidget(m_bar);
+        m_bar->show();
     }
     m_bar->setValue(m_model.ratio);
 

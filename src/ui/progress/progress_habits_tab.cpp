@@ -126,6 +126,7 @@ ProgressHabitsTab::ProgressHabitsTab(ProgressPeriod period, std::function<void(c
     m_content->setAutoFillBackground(false);
     setWidget(m_content);
     viewport()->installEventFilter(this);
+    m_content->installEventFilter(this);
     auto* column = new QVBoxLayout(m_content);
     column->setSpacing(16);
     if (navigator) {
@@ -257,6 +258,11 @@ bool ProgressHabitsTab::eventFilter(QObject* o, QEvent* e) {
         if (windowWide() != m_wide) refresh();
         else place();
     }
+    // A card whose height changed once laid out (the map's follows the width its cells get, which
+    // it learns only then) asks its way up for a new layout: the page takes the length it holds.
+    if (o == m_content && e->type() == QEvent::LayoutRequest &&
+        m_content->layout()->totalHeightForWidth(viewport()->width()) != m_content->height())
+        place();
     return QScrollArea::eventFilter(o, e);
 }
 

@@ -7,9 +7,12 @@
 
 #include "platform/desktop.h"
 #include "support/ui_driver.h"
+#include "ui/harness.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/markdown_notebook.h"
+#include "ui/kit/theme.h"
 
 using namespace verdanel;
 using test::click;
@@ -185,6 +188,36 @@ TEST(MarkdownNotebook, NotesAreShownAsTypedAndOnlyWebLinksOpen) {
     emit ticked->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
     ASSERT_EQ(n.opener.opened.size(), 1);
     EXPECT_EQ(n.opener.opened[0], QUrl(QStringLiteral("https://a.es/z")));
+}
+
+// The theme switched while a note shows: its runs are written again in the new theme's inks
+// (a bold word in the light theme's dark ink would vanish on the dark card), links still links.
+TEST(MarkdownNotebook, RunsTakeTheNewThemesInksWhenTheThemeChanges) {
+    struct Light {
+        ~Light() { test::testTheme().setBrightness(Brightness::light); }
+    } restore;
+    Notebook n(QStringLiteral("Que la casa funcione sola: **compra** semanal, `lista` y https://a.es/z"));
+    QTextBrowser* text = n.key(keys::notebookBody())->findChild<QTextBrowser*>();
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->toPlainText();
+    test::testTheme().setBrightness(Brightness::dark);
+    flushEvents();
+    const TolvaTokens t = activeTheme().tokens;
+    EXPECT_EQ(text->toPlainText(), shown);
+    const auto at = [&](const QString& word) {
+        QTextCursor c(text->document());
+        c.setPosition(int(shown.indexOf(word)) + 1);
+        return c.charFormat();
+    };
+    struct Case {
+        const char* word;
+        QColor ink;
+    };
+    for (const Case& c : {Case{"casa", t.inkMuted}, Case{"compra", t.ink}, Case{"lista", t.ink}, Case{"a.es", t.accent}})
+        EXPECT_EQ(at(QString::fromUtf8(c.word)).foreground().color(), c.ink) << c.word;
+    EXPECT_EQ(at(QStringLiteral("lista")).background().color(), t.panel);
+    EXPECT_TRUE(at(QStringLiteral("a.es")).isAnchor());
+    EXPECT_EQ(at(QStringLiteral("compra")).fontWeight(), QFont::Bold);
 }
 
 TEST(MarkdownNotebook, EmptyAndReadOnlyStates) {

@@ -8,7 +8,9 @@
 
 #include "harness.h"
 #include "support/ui_driver.h"
+#include "ui/harness.h"
 #include "ui/kit/design_tokens.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/effects_layer.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/pixel_art.h"
@@ -151,6 +153,51 @@ TEST(PixelTile, StepsAreOnePixelBelowTwentyFourAndTwoFromIt) {
     EXPECT_EQ(b.pixelColor(12, 21), t.panel);
     EXPECT_EQ(b.pixelColor(12, 22), t.borderStrong);
     EXPECT_EQ(b.pixelColor(12, 23), t.borderStrong);
+}
+
+// Bars, chips and tiles given a theme's colours when made (the progress page's, the garden's)
+// paint them in the theme present when they paint, not in the one they were made in.
+TEST(PixelTile, ColoursGivenInOneThemeFollowAChangeOfTheme) {
+    struct Light {
+        ~Light() { test::testTheme().setBrightness(Brightness::light); }
+    } restore;
+    const TolvaTokens light = activeTheme().tokens;
+    PixelProgress bar(1, light.accent, 6, 3);
+    bar.resize(60, 6);
+    PixelChip chip(light.warnSoft, nullptr);
+    chip.resize(40, 16);
+    QColor border = light.warn;
+    border.setAlphaF(0.7f);
+    PixelTile tile(30, nullptr, light.infoSoft, border);
+    test::testTheme().setBrightness(Brightness::dark);
+    flushEvents();
+    const TolvaTokens dark = activeTheme().tokens;
+    QColor darkBorder = dark.warn;
+    darkBorder.setAlphaF(0.7f);
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        QPoint at;
+        QColor before, want;
+    };
+    const QList<Case> cases = {
+        {"the bar's fill", &bar, {1, 1}, light.accent, dark.accent},
+        {"the chip's box", &chip, {20, 8}, light.warnSoft, dark.warnSoft},
+        {"the tile's inner box", &tile, {15, 15}, light.infoSoft, dark.infoSoft},
+        {"the tile's frame, its alpha kept", &tile, {0, 15}, border, darkBorder},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.before.rgb(), c.want.rgb()) << c.name;
+        QImage image(c.widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        c.widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor got = image.pixelColor(c.at);
+        EXPECT_EQ(got.rgba() >> 24, uint(c.want.alpha())) << c.name;
+        EXPECT_LE(std::abs(got.red() - c.want.red()) + std::abs(got.green() - c.want.green()) +
+                      std::abs(got.blue() - c.want.blue()),
+                  6)
+            << c.name << ": " << got.name().toStdString() << " for " << c.want.name().toStdString();
+    }
 }
 
 TEST(SteppedCorners, CutsEachCornerAsATwoStepStair) {

@@ -5,8 +5,11 @@
 #include "support/ui_driver.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/elided_line.h"
+#include "ui/harness.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/pixel_art.h"
+#include "ui/kit/theme.h"
 #include "ui/navigator_window.h"
 #include "ui/progress/progress_achievements_tab.h"
 #include "ui/progress/progress_page.h"
@@ -172,4 +175,30 @@ TEST_F(AchievementsTabTest, NarrowWindowStretchesTheFilterAndStacksTheCards) {
     EXPECT_EQ(first->mapTo(t, QPoint()).x(), 16);
     EXPECT_EQ(second->x(), first->x());
     EXPECT_EQ(second->y(), first->y() + first->height() + 10);
+}
+
+// The theme switched while the tab shows: the header's tile and bar are made again in the new
+// theme's colours and the header is measured with them, so it keeps its height instead of
+// cutting the tile and pulling the filter and the cards up.
+TEST_F(AchievementsTabTest, HeaderKeepsItsHeightWhenTheThemeChanges) {
+    struct Light {
+        ~Light() { testTheme().setBrightness(Brightness::light); }
+    } restore;
+    completeTen();
+    ProgressAchievementsTab* t = open({1200, 780});
+    ASSERT_TRUE(t);
+    QWidget* header = key(keys::achievementsHeader());
+    QWidget* filter = key(keys::achievementsFilter());
+    const int headerHeight = header->height();
+    const int filterY = filter->y();
+    for (Brightness b : {Brightness::dark, Brightness::light}) {
+        testTheme().setBrightness(b);
+        flushEvents();
+        EXPECT_EQ(header->height(), headerHeight);
+        EXPECT_EQ(filter->y(), filterY);
+        for (auto* tile : header->findChildren<PixelTile*>()) {
+            EXPECT_TRUE(tile->isVisible());
+            EXPECT_TRUE(header->rect().contains(QRect(tile->mapTo(header, QPoint()), tile->size())));
+        }
+    }
 }

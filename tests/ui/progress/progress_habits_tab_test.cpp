@@ -4,9 +4,11 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/harness.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/theme.h"
 #include "ui/navigator_window.h"
 #include "ui/progress/habits_tab_cards.h"
 #include "ui/progress/period_navigator.h"
@@ -199,6 +201,31 @@ TEST_F(ProgressHabitsTabTest, StripOnlyFrom840AndCardsSideBySideFrom620) {
     auto* kind = findByKey<DioramaSwitch>(window.get(), keys::habitsTabKind());
     EXPECT_FALSE(kind && kind->isVisible());
 
+}
+
+// The page first laid out before its scroll bar showed, so the map learns its narrower width only
+// once laid out: the page's length is the one it holds from the first picture, and a later refresh
+// (here a switch of theme) leaves a page scrolled to its end where it was.
+TEST_F(ProgressHabitsTabTest, ThePageIsAsLongAsItsCardsFromTheFirstLayout) {
+    struct Light {
+        ~Light() { testTheme(); }
+    } restore;
+    habit(u"Meditar 10 minutos & respirar"_s);
+    const Habit h = ctl->habits().first();
+    for (int d = 0; d <= 365; ++d)
+        ctl->setHabitLog(h, habitPeriodKey(h, QDate(2026, 3, 11).addDays(-d)), {d % 3 ? u"done"_s : u"skipped"_s, {}, {}, {}, {}});
+    open({1200, 700});
+    ASSERT_TRUE(tab());
+    QScrollBar* bar = tab()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QWidget* content = tab()->widget();
+    EXPECT_EQ(content->height(), content->layout()->totalHeightForWidth(tab()->viewport()->width()));
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    testTheme().setBrightness(Brightness::dark);
+    flushEvents();
+    EXPECT_EQ(bar->maximum(), end);
+    EXPECT_EQ(bar->value(), end);
 }
 
 TEST(HabitMapView, ANarrowMapScrollsAndOpensAtItsNewestEnd) {

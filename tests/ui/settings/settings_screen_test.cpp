@@ -3,17 +3,21 @@
 #include "ui/signed_in_page_test.h"
 
 #include "data/local_store.h"
+#include "ui/harness.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_forms.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/kit/theme.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/settings_slots.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace verdanel;
@@ -240,4 +244,27 @@ TEST_F(SettingsScreenTest, DaylightDialogOpensOnTheStoredHoursAndSavesAPlace) {
     EXPECT_EQ(store->meta(QStringLiteral("daylight")), QStringLiteral("place:Madrid|40.42|-3.7"));
     EXPECT_EQ(overlays()->depth(), 0);
     EXPECT_EQ(static_cast<KitListTile*>(row(u"dia-noche"))->subtitle(), QStringLiteral("Con el sol de Madrid"));
+}
+
+// The theme switched while the page is scrolled to its end: the lines between the rows are made
+// again in the new theme, and the page keeps its length and its place instead of squeezing the
+// rows of its sections and scrolling up by what it lost.
+TEST_F(SettingsScreenTest, ScrolledToTheEndStaysThereWhenTheThemeChanges) {
+    struct Light {
+        ~Light() { testTheme().setBrightness(Brightness::light); }
+    } restore;
+    window->resize(700, 500);
+    flushEvents();
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int end = bar->value();
+    for (Brightness b : {Brightness::dark, Brightness::light}) {
+        testTheme().setBrightness(b);
+        flushEvents();
+        EXPECT_EQ(bar->maximum(), end);
+        EXPECT_EQ(bar->value(), end);
+    }
 }
