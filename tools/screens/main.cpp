@@ -141,6 +141,9 @@ struct Screen {
     std::function<bool(Rig&)> then = {};
     std::function<QImage(Rig&)> picture = {};
     QSize size = {1200, 780};  // the window's size
+    // The screen's own changes stay on this device: the test server would not give back what they
+    // show (a user it does not know, a reminder it does not move with its task's new date).
+    bool localEdits = false;
 };
 
 // The narrow shell at 400 x 800: signed in, once the lists have arrived.
@@ -499,10 +502,10 @@ QList<Screen> screens() {
         // The whole detail of a task with a time, a repeat rule, reminders, comments and its
         // history unfolded, taller than the window, with the composer under it.
         {QStringLiteral("task-detail-full"), signIn, keys::homePage(),
-         [](Rig& rig) { return openDatedTask(rig) && unfoldHistory(rig); }, detailFull},
+         [](Rig& rig) { return openDatedTask(rig) && unfoldHistory(rig); }, detailFull, {1200, 780}, true},
         // Its due chooser.
         {QStringLiteral("task-due-chooser"), signIn, keys::homePage(),
-         [](Rig& rig) { return openDatedTask(rig) && clickKey(rig, keys::detailRow(u"vence")); }},
+         [](Rig& rig) { return openDatedTask(rig) && clickKey(rig, keys::detailRow(u"vence")); }, {}, {1200, 780}, true},
         // Its reminder chooser, with the relative rows.
         {QStringLiteral("task-reminder-chooser"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -517,18 +520,21 @@ QList<Screen> screens() {
                              return true;
                          }
              return false;
-         }},
+         },
+         {}, {1200, 780}, true},
         // The time picker of the due time.
         {QStringLiteral("time-picker"), signIn, keys::homePage(),
          [](Rig& rig) {
              return openDatedTask(rig) && clickKey(rig, keys::detailRow(u"vence")) &&
                     clickKey(rig, keys::dueChoice(u"hora"));
-         }},
+         },
+         {}, {1200, 780}, true},
         // The custom repeat rule of that task.
         {QStringLiteral("repeat-dialog"), signIn, keys::homePage(),
          [](Rig& rig) {
              return openDatedTask(rig) && clickKey(rig, keys::repeatRow()) && clickKey(rig, keys::repeatCustom());
-         }},
+         },
+         {}, {1200, 780}, true},
         // Task rows in their states, wide (left) and narrow (right), outside any page.
         {QStringLiteral("task-tiles"), signIn, keys::homePage(), {}, taskTiles},
         // Acting on many tasks outside any page: a row dragged over another with its drop line,
@@ -2734,10 +2740,10 @@ QImage shoot(const Screen& screen, Rig& rig, bool again = false) {
 // A run that ends may be followed by another one (the stream announces a revision the run's pull
 // did not bring, and the engine syncs again a moment later), so the account has settled only once
 // it stays idle for longer than that moment.
-void settle(Rig& rig) {
+void settle(Rig& rig, bool localEdits) {
     const auto idle = [&] {
         SyncEngine* engine = rig.controller->syncEngine();
-        return !engine || (!engine->isSyncing() && rig.store->pendingCount() == 0);
+        return !engine || (!engine->isSyncing() && (localEdits || rig.store->pendingCount() == 0));
     };
     constexpr int kQuietMs = 400;  // above the engine's wait after an event (250 ms)
     QElapsedTimer quiet;
@@ -2766,6 +2772,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     services.store = rig.store.get();
     services.clock = &rig.clock;
     services.hostName = [] { return QStringLiteral("pantallas"); };
+    if (screen.localEdits) services.syncTimings.changeDelayMs = 3600 * 1000;
     rig.controller = std::make_unique<AppController>(services);
     FakeColorScheme scheme;
     scheme.setDark(brightness == Brightness::dark);
@@ -2785,7 +2792,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (!ready) return false;
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
-    settle(rig);
+    settle(rig, screen.localEdits);
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(brightness)));
