@@ -1,6 +1,7 @@
 #include "ui/habits/habits_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -750,7 +751,7 @@ void _HabitListRow::rebuild() {
         sv->setSpacing(2);
         for (const HabitChecklistItem& step : h.checklist) {
             const bool ticked = log && log->checkedItems.contains(step.id);
-            auto* b = new RowBody(keys::withId(keys::withId(u"habit-paso", h.id), step.id));
+            auto* b = new RowBody(keys::habitListStep(h.id, step.id));
             auto* bl = new QHBoxLayout(b);
             bl->setContentsMargins(0, 2, 0, 2);
             bl->setSpacing(8);
@@ -940,6 +941,21 @@ void _NegativeHabitRow::rebuild() {
 
 // ---- the list ----------------------------------------------------------------------------------
 
+namespace {
+
+// Activates the layouts shown inside `w`, children before their parents. Qt's own requests climb
+// one level of widgets per turn of the event loop; here each layout that changed tells its parent's
+// at once (its widget's updateGeometry), so the new sizes reach the top in one pass and the
+// parents' new geometry then flows down through the layouts already active.
+void activateLayouts(QWidget* w) {
+    for (QObject* o : w->children())
+        if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow() && child->isVisible())
+            activateLayouts(child);
+    if (QLayout* l = w->layout()) l->activate();
+}
+
+}  // namespace
+
 HabitsListView::HabitsListView(HabitsPage* page, QWidget* parent) : QScrollArea(parent), m_page(page) {
     setObjectName(keys::habitsList());
     setFrameShape(QFrame::NoFrame);
@@ -1106,6 +1122,11 @@ void HabitsListView::refresh() {
     }
     Q_UNUSED(t);
     m_column->setEntries(entries);
+    // The list is laid out when the refresh returns, not over the next turns of the loop: a press
+    // or a paint that comes right after it finds every row, card and step where it shows.
+    activateLayouts(widget());
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);  // the canvas takes the height it now asks for
 }
 
 void fillHabitsListSlots(HabitsPageSlots& table) {
