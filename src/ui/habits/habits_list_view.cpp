@@ -394,7 +394,8 @@ namespace {
 // The page's hovered habit follows the pointer over rows, without a refresh. A row that a refresh
 // hides (its habit moved to a closed fold, or out of the list) hears a leave while the pointer
 // stays where it was: the shortcuts keep aiming at that habit until the pointer enters another
-// row or leaves a shown one. A page that hides takes its rows away from the pointer for good.
+// row, leaves a shown one or leaves the list (HabitsListView::pointerGone). A page that hides
+// takes its rows away from the pointer for good.
 void pointerOver(HabitsPage* page, const QWidget* row, const QString& habitId, bool inside) {
     if (!page) return;
     if (inside) page->setHoveredHabit(habitId);
@@ -1127,6 +1128,23 @@ void HabitsListView::refresh() {
     activateLayouts(widget());
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &request);  // the canvas takes the height it now asks for
+}
+
+void HabitsListView::leaveEvent(QEvent* event) {
+    QScrollArea::leaveEvent(event);
+    pointerGone();
+}
+
+void HabitsListView::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    pointerGone();
+}
+
+// The pointer has left the list, or the list went (the grid took its place, the page hid): no
+// row of it is under the pointer, so the habit of a row hidden under it is no target any more.
+// While the list shows, the hovered habit can only be one of its rows'.
+void HabitsListView::pointerGone() {
+    if (m_page && m_page->state().hoveredHabitId) m_page->setHoveredHabit(std::nullopt);
 }
 
 void fillHabitsListSlots(HabitsPageSlots& table) {

@@ -81,6 +81,10 @@ protected:
         return false;
     }
     std::optional<HabitLog> today(const Habit& h) { return ctl->habitLogFor(h.id, QStringLiteral("2025-07-15")); }
+    std::string statusOf(const Habit& h) {
+        const std::optional<HabitLog> log = today(h);
+        return log ? log->status.toStdString() : "no log";
+    }
     void alt(Qt::Key k) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
         QKeyEvent press(QEvent::KeyPress, k, Qt::AltModifier);
@@ -510,4 +514,40 @@ TEST_F(HabitsListViewTest, TheListIsLaidOutWhenARefreshReturns) {
         if (h.id == run) ctl->toggleHabitChecklistItem(h, u"2025-07-15"_s, u"a"_s);
     page->refresh();
     EXPECT_EQ(notLaidOut(), "");
+}
+
+TEST_F(HabitsListViewTest, AHiddenRowIsNoTargetOnceThePointerLeavesTheListOrTheListGoes) {
+    const Habit water = add(u"Beber agua 💧 & té"_s);
+    const Habit bike = add(u"Bici <b>al trabajo</b>"_s);
+    open({1200, 800});
+    page->_openDetail(water.id);  // selected beside the list: the target when no row is hovered
+    flushEvents();
+    page->setFocus();
+    // The hovered row goes under the closed fold; the pointer leaves the list for the header.
+    hover(key(keys::habitRow(bike.id)));
+    ctl->toggleHabit(bike);
+    flushEvents();
+    ASSERT_FALSE(shows(keys::habitRow(bike.id)));
+    ASSERT_EQ(page->state().hoveredHabitId, bike.id);
+    hover(key(keys::habitsTitle()));
+    EXPECT_FALSE(page->state().hoveredHabitId.has_value());
+    alt(Qt::Key_D);
+    EXPECT_EQ(statusOf(water), "done") << "the selected habit";
+    EXPECT_EQ(statusOf(bike), "done") << "left alone";
+
+    // The list swapped for the grid under a still pointer: no habit of the list stays aimed at.
+    logOn(water, "2025-07-15", "pending");
+    logOn(bike, "2025-07-15", "pending");
+    hover(key(keys::habitRow(bike.id)));
+    ctl->toggleHabit(bike);
+    flushEvents();
+    ASSERT_EQ(page->state().hoveredHabitId, bike.id);
+    page->setViewMode(HabitsViewMode::grid);
+    flushEvents();
+    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget())
+        ASSERT_FALSE(w->objectName().startsWith(u"grid-row-")) << "the pointer rests on no row of the grid";
+    EXPECT_FALSE(page->state().hoveredHabitId.has_value());
+    alt(Qt::Key_S);
+    EXPECT_EQ(statusOf(water), "skipped") << "the selected habit";
+    EXPECT_EQ(statusOf(bike), "done");
 }
