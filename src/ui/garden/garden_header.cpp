@@ -405,6 +405,9 @@ void ScoreItem::mouseReleaseEvent(QMouseEvent* e) {
 
 GardenScoreRow::GardenScoreRow(std::function<void()> onTap, bool reads, QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (!reads) {
         setScore({});
         return;
@@ -487,16 +490,63 @@ QSize GardenScoreRow::sizeHint() const {
     return QSize(int(std::ceil(w)), h);
 }
 
+QSize GardenScoreRow::minimumSizeHint() const {
+    QSize s;
+    for (ScoreItem* item : m_items) s = s.expandedTo(item->sizeHint());
+    return s;
+}
+
+QList<QRect> GardenScoreRow::arrange(int width, int* height) const {
+    const double gap = (m_onTap ? 4 : 12) * m_scale;
+    const double lineGap = 4 * m_scale;
+    // Lines of counters: a counter that does not fit after the ones before it starts a new line
+    // (the first of a line stays on it, however narrow the row).
+    QList<QList<int>> lines;
+    double x = 0;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const int w = m_items.at(i)->sizeHint().width();
+        if (lines.isEmpty() || (x > 0 && x + gap + w > width + 1e-6)) {
+            lines.append(QList<int>());
+            x = 0;
+        } else if (x > 0) {
+            x += gap;
+        }
+        lines.last().append(i);
+        x += w;
+    }
+    QList<QRect> rects(m_items.size());
+    double y = 0;
+    for (const QList<int>& line : std::as_const(lines)) {
+        if (y > 0) y += lineGap;
+        int lineH = 0;
+        for (int i : line) lineH = std::max(lineH, m_items.at(i)->sizeHint().height());
+        double lx = 0;
+        const int top = int(std::lround(y));
+        for (int i : line) {
+            const QSize s = m_items.at(i)->sizeHint();
+            rects[i] = QRect(int(std::lround(lx)), top + (lineH - s.height()) / 2, s.width(), s.height());
+            lx += s.width() + gap;
+        }
+        y += lineH;
+    }
+    if (height) *height = int(std::ceil(y));
+    return rects;
+}
+
+int GardenScoreRow::heightForWidth(int width) const {
+    int h = 0;
+    arrange(width, &h);
+    return h;
+}
+
 void GardenScoreRow::resizeEvent(QResizeEvent*) { place(); }
 
 void GardenScoreRow::place() {
-    const double gap = (m_onTap ? 4 : 12) * m_scale;
-    double x = 0;
-    for (ScoreItem* item : m_items) {
-        const QSize s = item->sizeHint();
-        item->setGeometry(int(std::lround(x)), (height() - s.height()) / 2, s.width(), s.height());
-        x += s.width() + gap;
-    }
+    int h = 0;
+    const QList<QRect> rects = arrange(width(), &h);
+    // The lines together centred in the row's height.
+    const int top = (height() - h) / 2;
+    for (int i = 0; i < m_items.size(); ++i) m_items.at(i)->setGeometry(rects.at(i).translated(0, top));
 }
 
 // ---- header

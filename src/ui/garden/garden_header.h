@@ -80,7 +80,9 @@ private:
 
 // The row of resource counters: shells (unless shells are off on this device), harvested trees
 // and tidy weeks, each with its resource card as tooltip. With `onTap`, the shell counter is
-// pressable and calls it.
+// pressable and calls it. The counters wrap onto more lines when the width runs out (4 px apart
+// with `onTap`, 12 px without, lines 4 px apart, each counter centred in its line); the row's
+// height follows its width.
 class GardenScoreRow : public QWidget {
     Q_OBJECT
 public:
@@ -89,13 +91,21 @@ public:
     explicit GardenScoreRow(std::function<void()> onTap = {}, bool reads = true, QWidget* parent = nullptr);
     void setScore(const GardenScore& score);
     void setScale(double scale);
+    // All the counters on one line.
     QSize sizeHint() const override;
+    // The widest counter.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     void refresh();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
+    // Where each counter stands at `width`, from the top of the first line; `height` gets the
+    // height of all the lines.
+    QList<QRect> arrange(int width, int* height) const;
     void place();
 
     std::function<void()> m_onTap;

@@ -1,6 +1,7 @@
 #include "ui/habits/habits_list_view.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -393,7 +394,8 @@ namespace {
 // The page's hovered habit follows the pointer over rows, without a refresh. A row that a refresh
 // hides (its habit moved to a closed fold, or out of the list) hears a leave while the pointer
 // stays where it was: the shortcuts keep aiming at that habit until the pointer enters another
-// row or leaves a shown one. A page that hides takes its rows away from the pointer for good.
+// row, leaves a shown one or leaves the list (HabitsListView::pointerGone). A page that hides
+// takes its rows away from the pointer for good.
 void pointerOver(HabitsPage* page, const QWidget* row, const QString& habitId, bool inside) {
     if (!page) return;
     if (inside) page->setHoveredHabit(habitId);
@@ -750,7 +752,7 @@ void _HabitListRow::rebuild() {
         sv->setSpacing(2);
         for (const HabitChecklistItem& step : h.checklist) {
             const bool ticked = log && log->checkedItems.contains(step.id);
-            auto* b = new RowBody(keys::withId(keys::withId(u"habit-paso", h.id), step.id));
+            auto* b = new RowBody(keys::habitListStep(h.id, step.id));
             auto* bl = new QHBoxLayout(b);
             bl->setContentsMargins(0, 2, 0, 2);
             bl->setSpacing(8);
@@ -940,6 +942,21 @@ void _NegativeHabitRow::rebuild() {
 
 // ---- the list ----------------------------------------------------------------------------------
 
+namespace {
+
+// Activates the layouts shown inside `w`, children before their parents. Qt's own requests climb
+// one level of widgets per turn of the event loop; here each layout that changed tells its parent's
+// at once (its widget's updateGeometry), so the new sizes reach the top in one pass and the
+// parents' new geometry then flows down through the layouts already active.
+void activateLayouts(QWidget* w) {
+    for (QObject* o : w->children())
+        if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow() && child->isVisible())
+            activateLayouts(child);
+    if (QLayout* l = w->layout()) l->activate();
+}
+
+}  // namespace
+
 HabitsListView::HabitsListView(HabitsPage* page, QWidget* parent) : QScrollArea(parent), m_page(page) {
     setObjectName(keys::habitsList());
     setFrameShape(QFrame::NoFrame);
@@ -1106,6 +1123,28 @@ void HabitsListView::refresh() {
     }
     Q_UNUSED(t);
     m_column->setEntries(entries);
+    // The list is laid out when the refresh returns, not over the next turns of the loop: a press
+    // or a paint that comes right after it finds every row, card and step where it shows.
+    activateLayouts(widget());
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);  // the canvas takes the height it now asks for
+}
+
+void HabitsListView::leaveEvent(QEvent* event) {
+    QScrollArea::leaveEvent(event);
+    pointerGone();
+}
+
+void HabitsListView::hideEvent(QHideEvent* event) {
+    QScrollArea::hideEvent(event);
+    pointerGone();
+}
+
+// The pointer has left the list, or the list went (the grid took its place, the page hid): no
+// row of it is under the pointer, so the habit of a row hidden under it is no target any more.
+// While the list shows, the hovered habit can only be one of its rows'.
+void HabitsListView::pointerGone() {
+    if (m_page && m_page->state().hoveredHabitId) m_page->setHoveredHabit(std::nullopt);
 }
 
 void fillHabitsListSlots(HabitsPageSlots& table) {

@@ -40,7 +40,13 @@ public:
     const HabitsDayList& model() const { return m_model; }
     void refresh();
 
+protected:
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void pointerGone();
+
     QPointer<HabitsPage> m_page;
     KeyedColumn* m_column;
     HabitsDayList m_model;

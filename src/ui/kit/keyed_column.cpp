@@ -37,17 +37,18 @@ void KeyedColumn::setEntries(const QList<Entry>& entries) {
         }
     }
 
-    // The layout is laid again in the wanted order; taking items out does not touch the widgets,
-    // so their text, focus and state stay as they are.
-    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
-
-    bool first = true;
+    // Every wanted widget is made and brought up to date while the layout still holds the entries it
+    // had: an update that shows a part of its widget makes Qt lay out the shown ancestors there and
+    // then, and a column caught half laid again would give them only the entries added so far (the
+    // rest of the page squeezed to nothing until a later turn).
+    QList<QPointer<QWidget>> widgets;
     const int look = ThemeManager::currentGeneration();
     for (const Entry* e : kept) {
         QPointer<QWidget>& slot = m_widgets[e->key];
         // An entry with nothing to update is made anew when its key changes; a change of theme
         // counts as such a change, so what it drew with the old theme's colours goes with it.
         if (slot && !e->update && slot->property(kLookProperty).toInt() != look) {
+            m_layout->removeWidget(slot);
             slot->hide();
             slot->deleteLater();
             slot = nullptr;
@@ -60,10 +61,20 @@ void KeyedColumn::setEntries(const QList<Entry>& entries) {
             slot = w;
             ++m_created;
         }
-        if (e->update) e->update(slot);
-        if (!first && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
-        m_layout->addWidget(slot, 0, e->alignment);
-        first = false;
+        QPointer<QWidget> w = slot;
+        if (e->update) e->update(w);
+        widgets.append(w);
+    }
+
+    // Then the layout is laid again in the wanted order; taking items out does not touch the
+    // widgets, so their text, focus and state stay as they are.
+    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
+    for (int i = 0; i < kept.size(); ++i) {
+        const Entry* e = kept.at(i);
+        QWidget* w = widgets.at(i);
+        if (!w) continue;
+        if (i > 0 && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
+        m_layout->addWidget(w, 0, e->alignment);
     }
     m_order = order;
     // Shown once the layout holds every entry: showing a child lays its parent out at once, and a

@@ -321,6 +321,7 @@ inline QString habitPlusOne(QStringView habitId) { return withId(u"habit-mas-uno
 inline QString habitMinusOne(QStringView habitId) { return withId(u"habit-menos-uno", habitId); }
 inline QString habitWeek(QStringView habitId) { return withId(u"habit-semana", habitId); }
 inline QString habitSteps(QStringView habitId) { return withId(u"habit-pasos", habitId); }
+inline QString habitListStep(QStringView habitId, QStringView stepId) { return withId(withId(u"habit-paso", habitId), stepId); }
 inline QString habitSwipe(QStringView habitId, const QDate& day) { return withDate(withId(u"swipe", habitId), day); }
 inline QString habitActions(QStringView habitId) { return withId(u"habit-mas", habitId); }
 inline QString habitAction(QStringView value) { return withId(u"habit-accion", value); }

@@ -103,7 +103,7 @@ private:
 }  // namespace
 
 GardenNavCard::GardenNavCard(int height, QWidget* parent)
-    : QAbstractButton(parent), m_size(double(height), [this] { setFixedHeight(int(std::lround(m_size.value()))); }) {
+    : QAbstractButton(parent), m_size(double(height), [this] { fitHeight(); }) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -123,6 +123,7 @@ GardenNavCard::GardenNavCard(int height, QWidget* parent)
     }
     AppScope::of(this, [this] { refresh(); });
     refresh();
+    fitHeight();
 }
 
 void GardenNavCard::setSelected(bool selected) {
@@ -189,18 +190,46 @@ GardenSceneInputs navIslandInputs(AppController* controller, const QList<TaskLis
 }
 
 namespace {
-// The band: 6 above the name line (18), 4 to the counters (20 or a little more) and 6 below.
+// The band: 6 above the name line (18), 4 to the counters (20 or a little more) and 6 below, for
+// one line of counters; the counters' further lines add to it.
 constexpr double kBand = 56;
 }  // namespace
 
-QRectF GardenNavCard::bandRect() const { return QRectF(1, height() - 2 - kBand, width() - 2, kBand); }
+int GardenNavCard::countersHeight() const {
+    if (!m_score) return 0;
+    const int w = std::max(0, width() - 2 - 22);
+    return m_score->hasHeightForWidth() ? m_score->heightForWidth(w) : m_score->sizeHint().height();
+}
+
+double GardenNavCard::bandHeight() const {
+    if (!m_score) return kBand;
+    return std::max(kBand, 6.0 + 18 + 4 + countersHeight() + 6);
+}
+
+void GardenNavCard::fitHeight() {
+    const int h = int(std::lround(m_size.value() + bandHeight() - kBand));
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+}
+
+bool GardenNavCard::event(QEvent* e) {
+    // The counters' row asks again for its size when its numbers change (a wider number may
+    // wrap a counter onto a new line).
+    if (e->type() == QEvent::LayoutRequest) fitHeight();
+    return QAbstractButton::event(e);
+}
+
+QRectF GardenNavCard::bandRect() const {
+    const double band = bandHeight();
+    return QRectF(1, height() - 2 - band, width() - 2, band);
+}
 
 QRectF GardenNavCard::islandRect() const {
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -2);
-    return QRectF(card.left(), card.top(), card.width(), std::max(0.0, card.height() - kBand));
+    return QRectF(card.left(), card.top(), card.width(), std::max(0.0, card.height() - bandHeight()));
 }
 
 void GardenNavCard::resizeEvent(QResizeEvent*) {
+    fitHeight();  // a new width may wrap the counters differently
     if (m_island) {
         const QRect area = islandRect().toAlignedRect();
         m_island->setGeometry(area);
@@ -218,8 +247,8 @@ void GardenNavCard::resizeEvent(QResizeEvent*) {
     if (m_band) m_band->setGeometry(bandRect().toRect());
     if (m_score) {
         const QRectF band = bandRect();
-        const int h = m_score->sizeHint().height();
-        m_score->setGeometry(int(band.left() + 11), int(band.top() + 6 + 18 + 4), int(band.width() - 22), h);
+        m_score->setGeometry(int(band.left() + 11), int(band.top() + 6 + 18 + 4), int(band.width() - 22),
+                             countersHeight());
         m_score->raise();
     }
 }
@@ -240,7 +269,8 @@ void GardenNavCard::paintEvent(QPaintEvent*) {
     // The band: card colour below a 1 px border line.
     p.save();
     p.setClipPath(shape);
-    const QRectF band(card.left(), card.bottom() - kBand, card.width(), kBand);
+    const double bandH = bandHeight();
+    const QRectF band(card.left(), card.bottom() - bandH, card.width(), bandH);
     p.fillRect(band, t.card);
     p.fillRect(QRectF(band.left(), band.top(), band.width(), 1), t.border);
     p.restore();

@@ -52,6 +52,7 @@ public:
     explicit GardenNavCard(int height = 168, QWidget* parent = nullptr);
     void setSelected(bool selected);
     // A new height is reached over 180 ms (at once under reduced motion); `cardHeight` is the end.
+    // It is the height with the counters on one line: each further line of them adds its own.
     void setCardHeight(int height);
     int cardHeight() const { return int(m_size.target()); }
     bool isSelected() const { return m_selected; }
@@ -71,6 +72,7 @@ public:
     QColor border() const { return m_border.value(); }
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -82,6 +84,11 @@ private:
     void refresh();
     QRectF bandRect() const;
     QRectF islandRect() const;
+    // The band under the island: its name line and the counters, as many lines as they wrap to.
+    double bandHeight() const;
+    int countersHeight() const;
+    // The card's height for its width: the height set plus the counters' further lines.
+    void fitHeight();
 
     Transition<double> m_size;
     bool m_selected = false;

@@ -183,3 +183,64 @@ TEST_F(GardenIslandTest, IslandCardCountsTheIslandUnderItsNameAndATapOnThemOpens
     EXPECT_TRUE(findVisibleByKey<QWidget>("marcador-semanas"));
     homeSlots() = HomeSlots{};
 }
+
+TEST_F(GardenIslandTest, IslandCardMakesRoomForASecondLineOfCounters) {
+    fillGardenSlots(homeSlots());
+    ctl->createProject(QStringLiteral("Acuarela"), std::nullopt);
+    flushEvents();
+    NavigatorWindow w = openNavigatorWindow(ctl, {210, 300}, [] { return new GardenNavCard(168); });
+    window = std::move(w.window);
+    flushEvents();
+    auto* card = window->findChild<GardenNavCard*>();
+    ASSERT_TRUE(card && card->scoreRow());
+    const auto counters = [&] {
+        QList<QRect> out;
+        for (const char* k : {"marcador-conchas", "marcador-cosechas", "marcador-semanas"}) {
+            QWidget* item = card->scoreRow()->findChild<QWidget*>(QString::fromLatin1(k));
+            out << (item ? QRect(item->mapTo(card, QPoint(0, 0)), item->size()) : QRect());
+        }
+        return out;
+    };
+    // Every counter inside the band and the card, with room under the last line.
+    const auto outside = [&] {
+        const QRect band = card->findChild<QWidget*>(keys::islandBand())->geometry();
+        QStringList out;
+        for (const QRect& r : counters()) {
+            const bool room = card->height() - 2 - (r.bottom() + 1) >= 6;
+            if (r.isNull() || !band.contains(r) || !card->rect().contains(r) || !room)
+                out << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        }
+        return out.join(u' ').toStdString();
+    };
+    EXPECT_EQ(card->height(), 168);
+    EXPECT_EQ(outside(), "");
+    const int island = card->island()->height();
+
+    // Large counts arrive: the weeks go to a second line, 4 px under the first, and the card grows
+    // by it; the island keeps its height.
+    store->database().exec(QStringLiteral("INSERT INTO rewards (id, reason, subject, amount, day, week, at)"
+                                          " VALUES ('r1', 'orden', '', 2000000000, '2025-03-01', '2025-02-24',"
+                                          " '2025-03-01T10:00:00.000Z')"));
+    ctl->createProject(QStringLiteral("Huerto <b>urbano</b> & más"), std::nullopt);  // the controller notifies
+    flushEvents();
+    ASSERT_EQ(card->scoreRow()->findChild<QWidget*>(keys::scoreShells())->accessibleName(),
+              QStringLiteral("2000000000"));
+    const QList<QRect> lines = counters();
+    EXPECT_EQ(lines[2].top() - lines[0].bottom() - 1, 4) << "the weeks on a line of their own";
+    EXPECT_GT(card->height(), 168);
+    EXPECT_EQ(card->island()->height(), island);
+    EXPECT_EQ(outside(), "");
+
+    // A wider sidebar takes them on one line again; a narrower one wraps them anew.
+    window->resize(340, 300);
+    flushEvents();
+    EXPECT_EQ(counters()[2].top(), counters()[0].top());
+    EXPECT_EQ(card->height(), 168);
+    EXPECT_EQ(outside(), "");
+    window->resize(180, 300);
+    flushEvents();
+    EXPECT_GT(card->height(), 168);
+    EXPECT_EQ(card->island()->height(), island);
+    EXPECT_EQ(outside(), "");
+    homeSlots() = HomeSlots{};
+}

@@ -406,3 +406,40 @@ TEST_F(IslandPanelTest, AHoveredCardRisesOver120Ms) {
     motion.settle();
     EXPECT_EQ(card->lift(), 0);
 }
+
+TEST_F(IslandPanelTest, CountersWrapOntoLinesAndTheRowsHeightFollowsItsWidth) {
+    // Shells, harvests and weeks; a large count makes the shells the widest.
+    const GardenScore score{123456789, 3, 12};
+    struct Case {
+        bool tap;
+        int width;
+        QList<int> lineOf;  // the line of each counter
+    };
+    const QList<Case> cases{{false, 400, {0, 0, 0}}, {true, 400, {0, 0, 0}}, {false, 150, {0, 0, 1}},
+                            {true, 150, {0, 0, 1}},  {false, 100, {0, 1, 1}}, {true, 120, {0, 1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.tap ? " with a tap" : " without"));
+        GardenScoreRow row(c.tap ? std::function<void()>([] {}) : std::function<void()>(), false);
+        row.setScore(score);
+        const int gap = c.tap ? 4 : 12;
+        const int height = row.heightForWidth(c.width);
+        row.resize(c.width, height);
+        row.show();
+        QList<QWidget*> items;
+        for (const QString& k : {keys::scoreShells(), keys::scoreHarvests(), keys::scoreWeeks()})
+            items << row.findChild<QWidget*>(k);
+        ASSERT_FALSE(items.contains(nullptr));
+        const int lineH = items[0]->height();
+        for (int i = 0; i < items.size(); ++i) {
+            const QRect r = items[i]->geometry();
+            EXPECT_EQ(r.top(), c.lineOf[i] * (lineH + 4)) << i;  // 4 px between lines
+            if (i == 0 || c.lineOf[i] != c.lineOf[i - 1]) EXPECT_EQ(r.left(), 0) << i;
+            else EXPECT_NEAR(r.left() - items[i - 1]->geometry().right() - 1, gap, 1) << i;
+            EXPECT_LE(r.right(), c.width - 1) << i;
+        }
+        EXPECT_EQ(height, (c.lineOf.last() + 1) * lineH + c.lineOf.last() * 4);
+        // Its natural size keeps them on one line.
+        EXPECT_EQ(row.sizeHint().height(), lineH);
+        EXPECT_EQ(row.heightForWidth(row.sizeHint().width()), lineH);
+    }
+}

@@ -25,6 +25,7 @@
 
 using namespace verdanel;
 using namespace verdanel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -80,6 +81,10 @@ protected:
         return false;
     }
     std::optional<HabitLog> today(const Habit& h) { return ctl->habitLogFor(h.id, QStringLiteral("2025-07-15")); }
+    std::string statusOf(const Habit& h) {
+        const std::optional<HabitLog> log = today(h);
+        return log ? log->status.toStdString() : "no log";
+    }
     void alt(Qt::Key k) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : page;
         QKeyEvent press(QEvent::KeyPress, k, Qt::AltModifier);
@@ -121,6 +126,23 @@ protected:
         flushEvents();
         dismissMenus();
         return texts;
+    }
+
+    // The list's parts (summary, cards, rows, steps) whose height is not the one their width asks
+    // for, as "key height of wanted"; empty when the list is laid out.
+    std::string notLaidOut() {
+        QStringList wrong;
+        QWidget* list = key(keys::habitsList());
+        if (!list) return "no list";
+        for (QWidget* w : list->findChildren<QWidget*>()) {
+            const QString k = w->objectName();
+            const bool part = k.startsWith(u"habits-tarjeta-") || k == keys::habitsProgress() ||
+                              k.startsWith(u"habit-paso-") || qobject_cast<_HabitListRow*>(w);
+            if (!part || !w->isVisible()) continue;
+            const int wanted = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height();
+            if (w->height() != wanted) wrong << u"%1 %2 of %3"_s.arg(k).arg(w->height()).arg(wanted);
+        }
+        return wrong.join(u", ").toStdString();
     }
 
     std::unique_ptr<QWidget> window;
@@ -412,4 +434,120 @@ TEST_F(HabitsListViewTest, RowsToQuitAndThePreviewBannerKeepTheirPartsAcrossRefr
     EXPECT_TRUE(banner) << "the banner's text was made anew";
     EXPECT_EQ(key(QStringLiteral("habits-vista-previa")), banner.data());
     EXPECT_TRUE(showsText(QStringLiteral("Vista previa · 2 hábitos programados")));
+}
+
+TEST_F(HabitsListViewTest, StepsTickedOneAfterAnotherLeaveTheListLaidOutAndSettleTheHabit) {
+    // Every tick refreshes the page and rebuilds the row; once the events it posted are handled the
+    // whole list stands at the heights its widths ask for, or a press aimed at a step finds nothing.
+    const QStringList steps{u"s1"_s, u"s2"_s, u"s3"_s};
+    const auto ticked = [&](const QString& id) {
+        const std::optional<HabitLog> log = ctl->habitLogFor(id, u"2025-07-15"_s);
+        return log ? log->checkedItems.join(u',').toStdString() : std::string("no log");
+    };
+    for (const QSize size : {QSize(1200, 800), QSize(400, 800)}) {
+        SCOPED_TRACE(size.width());
+        AppController::NewHabit o;
+        o.checklist = {{steps[0], u"Estirar la espalda 🧘 & los brazos"_s}, {steps[1], u"Ducha <b>fría</b>"_s},
+                       {steps[2], u"Desayunar"_s}};
+        o.startedAt = QDateTime(QDate(2025, 7, 1), QTime(9, 0));
+        const QString id = ctl->createHabit(u"Rutina de mañana #casa"_s, o);
+        const Habit other = add(u"Leer"_s);
+        open(size);
+        click(key(keys::habitSteps(id)));
+        ASSERT_EQ(notLaidOut(), "");
+        for (int i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].toStdString());
+            QWidget* step = key(keys::habitListStep(id, steps[i]));
+            ASSERT_TRUE(step && step->isVisible());
+            click(step);
+            EXPECT_EQ(ticked(id), steps.mid(0, i + 1).join(u',').toStdString());
+            EXPECT_EQ(notLaidOut(), "");
+        }
+        EXPECT_EQ(ctl->habitLogFor(id, u"2025-07-15"_s)->status.toStdString(), "done");
+        // Settled: under the closed fold, where its chip counts every step.
+        EXPECT_FALSE(shows(keys::habitListStep(id, steps[0])));
+        QWidget* fold = key(keys::habitsSettled());
+        ASSERT_TRUE(fold);
+        click(fold);
+        auto* chip = findByKey<QAbstractButton>(key(keys::habitsCard(u"terminados")), keys::habitSteps(id));
+        ASSERT_TRUE(chip && chip->isVisible());
+        EXPECT_EQ(chip->text().toStdString(), "3/3");
+        EXPECT_EQ(notLaidOut(), "");
+        // A press where the last step shows, as the pointer gives it, unticks it: pending again.
+        QWidget* last = key(keys::habitListStep(id, steps[2]));
+        ASSERT_TRUE(last && last->isVisible());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, last->mapTo(window.get(), last->rect().center()));
+        flushEvents();
+        EXPECT_EQ(ticked(id), "s1,s2");
+        EXPECT_TRUE(findByKey(key(keys::habitsCard(u"any")), keys::habitListStep(id, steps[2])));
+        EXPECT_EQ(notLaidOut(), "");
+        window.reset();
+        flushEvents();
+        ctl->deleteHabit(id);
+        ctl->deleteHabit(other.id);
+        flushEvents();
+    }
+}
+
+TEST_F(HabitsListViewTest, TheListIsLaidOutWhenARefreshReturns) {
+    // No turn of the event loop between the refresh and what comes next (a paint, a press).
+    const Habit water = add(u"Beber agua 💧 & té"_s);
+    const Habit bike = add(u"Bici <b>al trabajo</b>"_s);
+    AppController::NewHabit o;
+    o.checklist = {{u"a"_s, u"Calentar"_s}, {u"b"_s, u"Series"_s}};
+    o.startedAt = QDateTime(QDate(2025, 7, 1), QTime(9, 0));
+    const QString run = ctl->createHabit(u"Correr"_s, o);
+    flushEvents();
+    open({1200, 800});
+    click(key(keys::habitSteps(run)));
+    QWidget* bikeRow = key(keys::habitLine(bike.id));
+    ASSERT_TRUE(bikeRow);
+    ASSERT_GT(bikeRow->y(), 0);
+    // A row leaves the card: the next one takes the card's top.
+    ctl->deleteHabit(water.id);
+    page->refresh();
+    EXPECT_EQ(bikeRow->y(), 0);
+    EXPECT_EQ(notLaidOut(), "");
+    flushEvents();
+    // A step ticked elsewhere: the row is rebuilt with its steps.
+    for (const Habit& h : ctl->allHabits())
+        if (h.id == run) ctl->toggleHabitChecklistItem(h, u"2025-07-15"_s, u"a"_s);
+    page->refresh();
+    EXPECT_EQ(notLaidOut(), "");
+}
+
+TEST_F(HabitsListViewTest, AHiddenRowIsNoTargetOnceThePointerLeavesTheListOrTheListGoes) {
+    const Habit water = add(u"Beber agua 💧 & té"_s);
+    const Habit bike = add(u"Bici <b>al trabajo</b>"_s);
+    open({1200, 800});
+    page->_openDetail(water.id);  // selected beside the list: the target when no row is hovered
+    flushEvents();
+    page->setFocus();
+    // The hovered row goes under the closed fold; the pointer leaves the list for the header.
+    hover(key(keys::habitRow(bike.id)));
+    ctl->toggleHabit(bike);
+    flushEvents();
+    ASSERT_FALSE(shows(keys::habitRow(bike.id)));
+    ASSERT_EQ(page->state().hoveredHabitId, bike.id);
+    hover(key(keys::habitsTitle()));
+    EXPECT_FALSE(page->state().hoveredHabitId.has_value());
+    alt(Qt::Key_D);
+    EXPECT_EQ(statusOf(water), "done") << "the selected habit";
+    EXPECT_EQ(statusOf(bike), "done") << "left alone";
+
+    // The list swapped for the grid under a still pointer: no habit of the list stays aimed at.
+    logOn(water, "2025-07-15", "pending");
+    logOn(bike, "2025-07-15", "pending");
+    hover(key(keys::habitRow(bike.id)));
+    ctl->toggleHabit(bike);
+    flushEvents();
+    ASSERT_EQ(page->state().hoveredHabitId, bike.id);
+    page->setViewMode(HabitsViewMode::grid);
+    flushEvents();
+    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w; w = w->parentWidget())
+        ASSERT_FALSE(w->objectName().startsWith(u"grid-row-")) << "the pointer rests on no row of the grid";
+    EXPECT_FALSE(page->state().hoveredHabitId.has_value());
+    alt(Qt::Key_S);
+    EXPECT_EQ(statusOf(water), "skipped") << "the selected habit";
+    EXPECT_EQ(statusOf(bike), "done");
 }

@@ -6,10 +6,12 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace verdanel;
 using namespace verdanel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -85,4 +87,44 @@ TEST(KeyedColumn, AfterAChangeOfThemeRemakesOnlyEntriesWithoutAnUpdate) {
     EXPECT_NE(column.widget("cabecera"), header.data());
     EXPECT_EQ(column.createdCount(), 3);
     testTheme();
+}
+
+TEST(KeyedColumn, AnUpdateThatShowsAPartLeavesTheColumnWhole) {
+    // Showing a child makes Qt lay out the shown ancestors there and then: the column must not be
+    // caught holding only the entries before the one being updated.
+    QWidget window;
+    auto* v = new QVBoxLayout(&window);
+    auto* column = new KeyedColumn(&window);
+    v->addWidget(column);
+    v->addStretch(1);
+    bool addPart = false;
+    const auto make = [&] {
+        QList<KeyedColumn::Entry> out;
+        for (const QString key : {u"a"_s, u"b"_s, u"c"_s})
+            out.append({key,
+                        [] {
+                            auto* w = new QWidget;
+                            w->setFixedHeight(40);
+                            new QVBoxLayout(w);
+                            return w;
+                        },
+                        [&, key](QWidget* w) {
+                            if (key != u"b" || !addPart) return;
+                            auto* part = new QWidget(w);
+                            w->layout()->addWidget(part);
+                            part->show();
+                        }});
+        return out;
+    };
+    column->setEntries(make());
+    window.resize(200, 400);
+    window.show();
+    flushEvents();
+    addPart = true;
+    column->setEntries(make());
+    for (const QString key : {u"a"_s, u"b"_s, u"c"_s})
+        EXPECT_TRUE(column->rect().contains(column->widget(key)->geometry())) << key.toStdString() << " in "
+                                                                               << column->height();
+    flushEvents();
+    EXPECT_EQ(column->height(), 120);
 }
