@@ -24,6 +24,7 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
+#include "ui/shell/shell_pop_layer.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/drag_controller.h"
 #include "ui/kit/navigator.h"
@@ -144,6 +145,9 @@ struct Screen {
     // The screen's own changes stay on this device: the test server would not give back what they
     // show (a user it does not know, a reminder it does not move with its task's new date).
     bool localEdits = false;
+    // The toast of the reward overlay is what the screen shows; any other one (a work the server
+    // finished meanwhile) is let go before the picture, since it would leave between two pictures.
+    bool showsToast = false;
 };
 
 // The narrow shell at 400 x 800: signed in, once the lists have arrived.
@@ -426,7 +430,8 @@ QList<Screen> screens() {
          [](Rig& rig) {
              emit rig.controller->shellGains(ShellGain{3, QStringLiteral("habito")});
              return true;
-         }},
+         },
+         {}, {1200, 780}, false, true},
         // The central page whose data could not be read (a damaged or unreadable file): its error state.
         {QStringLiteral("home-read-failure"), signIn, keys::homePage(),
          [](Rig& rig) {
@@ -2793,6 +2798,11 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     if (screen.then && !screen.then(rig)) return false;
     processFor(100);
     settle(rig, screen.localEdits);
+    if (!screen.showsToast && rig.view->shellPop()) {
+        ShellPopLayer* pop = rig.view->shellPop();
+        waitUntil([&] { return !pop->toast().visible; }, 6000);
+        flushEvents();
+    }
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(brightness)));
