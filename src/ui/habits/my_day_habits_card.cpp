@@ -516,7 +516,6 @@ MyDayHabitsCard::MyDayHabitsCard(std::function<void()> onOpenHabits, QWidget* pa
     m_rows = new KeyedColumn;
     col->addWidget(new TolvaCard(m_rows, QMargins(0, 0, 0, 0), 16, false, m_body));
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
-    if (ThemeManager* tm = ThemeManager::instance()) connect(tm, &ThemeManager::changed, this, [this] { refresh(); });
     refresh();
 }
 

@@ -344,7 +344,6 @@ MobileListsHub::MobileListsHub(ListsHubArgs args, QWidget* parent) : QWidget(par
     }
     m_columnLayout->setContentsMargins(kSide, 12, kSide, m_fab ? 88 : 32);
     AppScope::of<AppController>(this, [this] { refresh(); });
-    if (ThemeManager* tm = ThemeManager::instance()) connect(tm, &ThemeManager::changed, this, [this] { refresh(); });
     refresh();
 }
 
