@@ -1116,7 +1116,49 @@ ServerResponse TestServer::pull(const QString& userId, const ServerRequest& requ
     out.insert(QStringLiteral("users"), users);
     out.insert(QStringLiteral("removed_lists"), QJsonArray());
     out.insert(QStringLiteral("removed_task_ids"), QJsonArray());
-    return ServerResponse::json(200, out);
+    // Raw rows go in as their bytes, in the place of a marker text that the encoding leaves alone.
+    QList<QByteArray> raws;
+    for (const RawRow& raw : m_rawRows) {
+        if (raw.userId != userId || (!full && raw.rev <= since)) continue;
+        QJsonArray rows = out.value(raw.table).toArray();
+        rows.append(QStringLiteral("raw-row-marker-%1").arg(raws.size()));
+        out.insert(raw.table, rows);
+        raws.append(raw.bytes);
+    }
+    ServerResponse response = ServerResponse::json(200, out);
+    for (qsizetype i = 0; i < raws.size(); ++i)
+        response.body.replace("\"raw-row-marker-" + QByteArray::number(i) + "\"", raws[i]);
+    return response;
+}
+
+void TestServer::injectRawRow(const QString& userId, const QString& table, const QByteArray& bytes) {
+    m_rawRows.append({userId, table, bytes, ++m_rev});
+    announce(userId);
+}
+
+struct TestServer::Backup {
+    QMap<QString, Account> accounts;
+    QHash<QString, QMap<QString, QString>> shared;
+    QHash<QString, std::optional<Rejection>> seenOps;
+    QList<RawRow> rawRows;
+    QSet<QString> rewardedTasks;
+    qint64 rev = 0;
+    int applied = 0;
+};
+
+std::shared_ptr<const TestServer::Backup> TestServer::backup() const {
+    return std::make_shared<const Backup>(
+        Backup{m_accounts, m_shared, m_seenOps, m_rawRows, m_rewardedTasks, m_rev, m_applied});
+}
+
+void TestServer::restore(const std::shared_ptr<const Backup>& backup) {
+    m_accounts = backup->accounts;
+    m_shared = backup->shared;
+    m_seenOps = backup->seenOps;
+    m_rawRows = backup->rawRows;
+    m_rewardedTasks = backup->rewardedTasks;
+    m_rev = backup->rev;
+    m_applied = backup->applied;
 }
 
 ServerResponse TestServer::push(const QString& userId, const ServerRequest& request) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -157,6 +158,18 @@ public:
     // A reward the server grants by itself, stamped now: stored, revision raised, streams told.
     // Returns its id.
     QString grantReward(const QString& userId, int amount, const QString& reason);
+    // A row of `table` ("tasks", "users", ...) exactly as `bytes` (any bytes, not even JSON) that the
+    // server's pulls carry from now on, after the table's own rows: revision raised, streams told.
+    // Pulls since an earlier revision and full pulls carry it until dropRawRows().
+    void injectRawRow(const QString& userId, const QString& table, const QByteArray& bytes);
+    void dropRawRows() { m_rawRows.clear(); }
+
+    // The server's whole state (accounts, their rows, revision, mutations seen) at this moment...
+    struct Backup;
+    std::shared_ptr<const Backup> backup() const;
+    // ... and put back, as a server restored from that backup: everything after it is forgotten,
+    // the revision included. Tokens, faults, routes and open streams are left as they are.
+    void restore(const std::shared_ptr<const Backup>& backup);
     // An answer for another endpoint (exact path below /api/v1); called with the signed-in user.
     void route(const QByteArray& method, const QString& path, Handler handler);
     // The same for an endpoint that answers without a token; called with an empty user id.
@@ -277,6 +290,12 @@ private:
     QMap<std::pair<QByteArray, QString>, Handler> m_routes;
     QMap<std::pair<QByteArray, QString>, Handler> m_publicRoutes;
     QList<ServerRequest> m_log;
+    struct RawRow {
+        QString userId, table;
+        QByteArray bytes;
+        qint64 rev = 0;
+    };
+    QList<RawRow> m_rawRows;
     QJsonObject m_serverInfo;
     QTimer m_keepAlive;
     const Clock* m_clock;
