@@ -1,6 +1,7 @@
 #include "core/hashtags.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace verdanel {
 namespace {
@@ -32,17 +33,23 @@ QList<HashtagSpan> hashtagSpans(const QString& text) {
 
 QStringList titleHashtags(const QString& text) {
     QStringList tags;
+    // A set beside the list: a long text of distinct tags is not compared with every earlier one.
+    QSet<QString> seen;
     for (const auto& span : hashtagSpans(text)) {
-        if (!tags.contains(span.tag)) tags.append(span.tag);
+        if (!seen.contains(span.tag)) {
+            seen.insert(span.tag);
+            tags.append(span.tag);
+        }
     }
     return tags;
 }
 
 QStringList syncHashtagLabels(const QStringList& labels, const QString& newTitle, const QString& previousTitle) {
     const QStringList now = titleHashtags(newTitle);
-    QStringList gone;
+    const QSet<QString> nowSet(now.cbegin(), now.cend());
+    QSet<QString> gone;
     for (const auto& tag : titleHashtags(previousTitle)) {
-        if (!now.contains(tag)) gone.append(tag);
+        if (!nowSet.contains(tag)) gone.insert(tag);
     }
     QStringList result;
     for (const auto& label : labels) {
