@@ -77,13 +77,17 @@ void LocalStore::_spawnNext(const QString& taskId, const QString& rule, const QS
     const auto newDue =
         nextDueIso(rule, oldDue, recurFrom.isString() ? recurFrom.toString() : u"due"_s, _clock);
     if (!newDue) return;
-    const auto continued = parsed->continueTo(*parseIsoDate(*newDue));
+    // A next date the calendar does not hold (after 31 December 9999, from a pulled row) ends the series.
+    const std::optional<QDate> newDate = parseIsoDate(*newDue);
+    const std::optional<QDateTime> newDay = dates::parseIsoDate(*newDue);
+    if (!newDate || !newDay) return;
+    const auto continued = parsed->continueTo(*newDate);
     if (!continued) return;  // the series has ended
 
     // A stored due date that is not a real date counts as none, as it does for the next due date.
     std::optional<int> shift;
-    if (oldDue && parseIsoDate(*oldDue))
-        shift = dates::calendarDaysBetween(*dates::parseIsoDate(*oldDue), *dates::parseIsoDate(*newDue));
+    const std::optional<QDateTime> oldDay = oldDue ? dates::parseIsoDate(*oldDue) : std::nullopt;
+    if (oldDue && parseIsoDate(*oldDue) && oldDay) shift = dates::calendarDaysBetween(*oldDay, *newDay);
 
     const QString now = _now();
 
