@@ -119,10 +119,13 @@ public:
     // revision and the labels implied by hashtags; then queues the change notice.
     // `since` is the stored revision the request was made from: when the stored one is another by
     // the time the answer is applied (another connection pulled meanwhile), the answer is late and
-    // nothing of it is written; false is returned and no notice queued. The stored revision never
-    // goes down: an answer whose "rev" is behind it, negative or not an integer is malformed.
+    // nothing of it is written; false is returned and no notice queued. An incremental answer
+    // never takes the stored revision down: one whose "rev" is behind it, negative or not an
+    // integer is malformed. A full answer is the server's whole state and takes its revision,
+    // even an older one (a server put back from a backup).
+    // Malformed UTF-8 in the bytes reads as replacement characters, as in every other answer.
     // On any failure (sql::SqlError, or std::invalid_argument for a malformed answer) nothing of
-    // it stays written.
+    // it stays written; a refused answer (MalformedAnswer, RefusedRow) says why as RefusedAnswer.
     //
     // `sent` are the occurrences made here whose completions the server received before this
     // answer was asked for. Two devices may complete the same repeating task: the server keeps

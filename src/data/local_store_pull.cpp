@@ -7,13 +7,19 @@
 // unescaped, arrays and objects as their compact JSON text.
 #include "data/local_store.h"
 #include "data/local_store_sql.h"
+#include "data/refused_answer.h"
+#include "data/wire/answers.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <simdjson.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -46,6 +52,8 @@ struct PulledTable {
     const char* key;    // key column: its value must be text (none for members)
     std::vector<const char*> columns;  // written when the row carries them, in this order
     Removal removal;
+    const char16_t* one;   // one row, as the user is told of it ("una tarea")
+    const char16_t* many;  // the array ("las tareas")
 };
 
 // The arrays in the order they are applied.
@@ -55,37 +63,44 @@ const std::vector<PulledTable>& pulledTables() {
          {"name", "emoji", "color", "owner_id", "is_inbox", "created_at", "updated_at", "kind", "group_id", "columns",
           "status", "notes", "start_date", "target_date", "kpi_current", "kpi_target", "kpi_unit", "merged_into",
           "merge_name", "harvested_at", "no_shells"},
-         Removal::List},
-        {"members", "members", nullptr, {"list_id", "user_id", "role", "position", "via_group"}, Removal::Member},
+         Removal::List, u"una lista", u"las listas"},
+        {"members", "members", nullptr, {"list_id", "user_id", "role", "position", "via_group"}, Removal::Member,
+         u"un miembro de una lista", u"los miembros de las listas"},
         {"tasks", "tasks", "id",
          {"list_id", "parent_id", "title", "notes", "start_date", "due_date", "due_time", "recurrence", "recur_from",
           "is_important", "assignee_id", "position", "completed_at", "completed_by", "created_by", "created_at",
           "updated_at", "updated_by", "labels", "bucket", "series_id", "archived_at", "postponed"},
-         Removal::Task},
-        {"reminders", "reminders", "id", {"task_id", "remind_at", "offset_minutes"}, Removal::Row},
-        {"my_day", "my_day", "task_id", {"day", "position"}, Removal::Row},
+         Removal::Task, u"una tarea", u"las tareas"},
+        {"reminders", "reminders", "id", {"task_id", "remind_at", "offset_minutes"}, Removal::Row,
+         u"un recordatorio", u"los recordatorios"},
+        {"my_day", "my_day", "task_id", {"day", "position"}, Removal::Row, u"una entrada de Mi día", u"Mi día"},
         {"comments", "comments", "id", {"task_id", "list_id", "user_id", "body", "created_at", "updated_at"},
-         Removal::Row},
+         Removal::Row, u"un comentario", u"los comentarios"},
         {"attachments", "attachments", "id",
-         {"task_id", "list_id", "user_id", "name", "size", "mime", "created_at"}, Removal::Row},
+         {"task_id", "list_id", "user_id", "name", "size", "mime", "created_at"}, Removal::Row,
+         u"un adjunto", u"los adjuntos"},
         {"activity", "activity", "id", {"list_id", "task_id", "actor_id", "kind", "data", "at", "rev"},
-         Removal::Ignored},
-        {"filters", "filters", "id", {"name", "emoji", "definition", "position"}, Removal::Row},
-        {"rewards", "rewards", "id", {"reason", "subject", "detail", "amount", "day", "week", "at"}, Removal::Row},
+         Removal::Ignored, u"una actividad", u"la actividad"},
+        {"filters", "filters", "id", {"name", "emoji", "definition", "position"}, Removal::Row,
+         u"un filtro", u"los filtros"},
+        {"rewards", "rewards", "id", {"reason", "subject", "detail", "amount", "day", "week", "at"}, Removal::Row,
+         u"una recompensa", u"las recompensas"},
         {"garden_items", "garden_items", "id", {"kind", "level", "spot", "spent", "data", "created_at"},
-         Removal::Row},
+         Removal::Row, u"un elemento del jardín", u"el jardín"},
         {"habits", "habits", "id",
          {"name", "icon", "color", "kind", "period", "days_of_week", "target", "unit", "checklist", "reminder_time",
           "started_at", "initial_started_at", "position", "archived_at", "area_id", "moments", "description",
           "end_date", "end_streak", "created_at", "updated_at"},
-         Removal::Habit},
+         Removal::Habit, u"un hábito", u"los hábitos"},
         {"habit_logs", "habit_logs", "id",
          {"habit_id", "period_key", "status", "value", "checked_items", "note", "relapsed_at", "updated_at"},
-         Removal::Row},
+         Removal::Row, u"un registro de hábito", u"los registros de hábitos"},
         {"habit_moments", "habit_moments", "id",
-         {"name", "icon", "start_time", "end_time", "position", "deleted_at"}, Removal::Ignored},
-        {"achievements", "achievements", "id", {"code", "unlocked_at"}, Removal::Ignored},
-        {"users", "users", "id", {"display_name", "avatar_url", "kind"}, Removal::Ignored},
+         {"name", "icon", "start_time", "end_time", "position", "deleted_at"}, Removal::Ignored,
+         u"un momento del día", u"los momentos del día"},
+        {"achievements", "achievements", "id", {"code", "unlocked_at"}, Removal::Ignored, u"un logro", u"los logros"},
+        {"users", "users", "id", {"display_name", "avatar_url", "kind"}, Removal::Ignored,
+         u"un usuario", u"los usuarios"},
     };
     return tables;
 }
@@ -95,10 +110,22 @@ const char* const kFullPullTables[] = {"lists",       "members",  "tasks",      
                                        "filters",     "comments", "activity",     "attachments",  "rewards",
                                        "garden_items", "habits",  "habit_logs",   "habit_moments", "achievements"};
 
-[[noreturn]] void malformed(const std::string& what) { throw std::invalid_argument("pull: " + what); }
+// What the user is told of an answer refused as a whole.
+namespace said {
+const QString notJson = u"la respuesta del servidor no es JSON válido"_s;
+const QString notPull = u"la respuesta del servidor no tiene la forma de una sincronización"_s;
+const QString badRevision = u"la respuesta del servidor trae una revisión no válida"_s;
+const QString behind = u"el servidor está en una revisión anterior a la de este equipo (¿se restauró una copia de"
+                       u" seguridad?); «Sincronizar ahora» en Ajustes trae todo su estado"_s;
+}  // namespace said
 
+[[noreturn]] void malformed(const std::string& what, const QString& cause) {
+    throw MalformedAnswer("pull: " + what, cause);
+}
+
+// A failure of the parser: what is left after the lenient readings below is bytes that are no JSON.
 void check(simdjson::error_code error, const char* what) {
-    if (error) malformed(std::string(what) + " (" + simdjson::error_message(error) + ")");
+    if (error) malformed(std::string(what) + " (" + simdjson::error_message(error) + ")", said::notJson);
 }
 
 // One value of a row as it is bound: absent (the row does not carry the column), null, an
@@ -128,6 +155,39 @@ Cell numberCell(double d) {
     return c;
 }
 
+// The unescaped key of an object's field; false for a key the parser does not unescape (an escaped
+// surrogate without its pair), which names no column. Any other failure is the answer's.
+bool readKey(simdjson::simdjson_result<od::field>& field, std::string_view& key) {
+    const simdjson::error_code error = field.unescaped_key().get(key);
+    if (error == simdjson::STRING_ERROR) return false;
+    check(error, "unreadable key");
+    return true;
+}
+
+// A number the parser does not read (beyond the range of a double, a 20-digit integer) is read as
+// the nearest double, so that one odd value does not refuse the whole answer.
+Cell outsizedNumber(od::value& value) {
+    const std::string token(value.raw_json_token());
+    double d = std::strtod(token.c_str(), nullptr);
+    if (std::isnan(d)) d = 0;
+    return numberCell(std::clamp(d, -DBL_MAX, DBL_MAX));
+}
+
+// A text the parser does not unescape (an escaped surrogate without its pair) is read as every
+// other answer reads it, with a replacement character in its place.
+Cell oddText(od::value& value, std::string& scratch) {
+    const std::string_view raw = value.raw_json_token();
+    const QByteArray wrapped = "[" + QByteArray(raw.data(), qsizetype(raw.size())) + "]";
+    const QJsonValue read = decodeAnswer(wrapped).toArray().at(0);
+    if (!read.isString()) malformed("unreadable text", said::notJson);
+    const QByteArray bytes = read.toString().toUtf8();
+    scratch.assign(bytes.constData(), size_t(bytes.size()));
+    Cell c;
+    c.kind = Cell::Text;
+    c.text = scratch;
+    return c;
+}
+
 // Reads the value into a cell; arrays and objects become their compact text in `scratch`, which
 // must stay untouched while the cell is used.
 Cell readCell(od::value value, std::string& scratch) {
@@ -138,7 +198,7 @@ Cell readCell(od::value value, std::string& scratch) {
     case od::json_type::null: {
         bool isNull = false;
         check(value.is_null().get(isNull), "unreadable null");
-        if (!isNull) malformed("unreadable null");
+        if (!isNull) malformed("unreadable null", said::notJson);
         c.kind = Cell::Null;
         return c;
     }
@@ -151,10 +211,10 @@ Cell readCell(od::value value, std::string& scratch) {
     }
     case od::json_type::number: {
         od::number_type numberType;
-        check(value.get_number_type().get(numberType), "unreadable number");
+        if (value.get_number_type().get(numberType)) return outsizedNumber(value);
         if (numberType == od::number_type::signed_integer) {
             int64_t i = 0;
-            check(value.get_int64().get(i), "unreadable number");
+            if (value.get_int64().get(i)) return outsizedNumber(value);
             if (i > -9000000000000000LL && i < 9000000000000000LL) {
                 c.kind = Cell::Int;
                 c.i = i;
@@ -164,15 +224,15 @@ Cell readCell(od::value value, std::string& scratch) {
         }
         if (numberType == od::number_type::unsigned_integer) {
             uint64_t u = 0;
-            check(value.get_uint64().get(u), "unreadable number");
+            if (value.get_uint64().get(u)) return outsizedNumber(value);
             return numberCell(static_cast<double>(u));
         }
         double d = 0;
-        check(value.get_double().get(d), "unreadable number");
+        if (value.get_double().get(d)) return outsizedNumber(value);
         return numberCell(d);
     }
     case od::json_type::string: {
-        check(value.get_string().get(c.text), "unreadable text");
+        if (value.get_string().get(c.text)) return oddText(value, scratch);
         c.kind = Cell::Text;
         return c;
     }
@@ -197,7 +257,7 @@ Cell readCell(od::value value, std::string& scratch) {
         return c;
     }
     }
-    malformed("unreadable value");
+    malformed("unreadable value", said::notJson);
 }
 
 // Prepared statements of one pull, finalized with it.
@@ -276,6 +336,12 @@ QString keyText(const Cell& c) {
     return u"\""_s + text + u"\""_s;
 }
 
+// A row's key as the user reads it between quotes: its text (cut short when long) or its JSON form.
+QString keyWords(const Cell& c) {
+    const QString text = keyText(c);
+    return c.kind == Cell::Text ? text.mid(1, text.size() - 2) : text;
+}
+
 // Statement keys: table index, the set of columns carried and the form.
 enum Form : quint64 { Upsert = 0, Plain = 1, UpdateOnly = 2, Other = 3 };
 quint64 statementKey(size_t table, quint32 mask, quint64 form) {
@@ -306,12 +372,28 @@ class AnswerParts {
 public:
     AnswerParts(od::parser& parser, const simdjson::padded_string_view& answer) : m_parser(parser), m_answer(answer) {
         od::document doc;
-        check(parser.iterate(answer).get(doc), "the answer is not JSON");
+        simdjson::error_code error = parser.iterate(m_answer).get(doc);
+        if (error == simdjson::UTF8_ERROR) {
+            // Bytes that are not UTF-8 read as replacement characters, as in every other answer;
+            // the parser validates the whole answer up front, so no other one pays for this.
+            const QByteArray repaired = withMalformedUtf8Replaced(
+                QByteArray::fromRawData(answer.data(), qsizetype(answer.size())));
+            m_repaired = simdjson::padded_string(repaired.constData(), size_t(repaired.size()));
+            m_answer = m_repaired;
+            error = parser.iterate(m_answer).get(doc);
+        }
+        check(error, "the answer is not JSON");
         od::object object;
-        check(doc.get_object().get(object), "the answer is not a JSON object");
+        if (const simdjson::error_code notObject = doc.get_object().get(object)) {
+            // A JSON value that is no object says so; an answer that is no JSON at all says that.
+            od::json_type type{};
+            if (notObject != simdjson::INCORRECT_TYPE) check(notObject, "the answer is not JSON");
+            check(doc.type().get(type), "the answer is not JSON");
+            malformed("the answer is not a JSON object", said::notPull);
+        }
         for (auto field : object) {
             std::string_view key;
-            check(field.unescaped_key().get(key), "unreadable key");
+            if (!readKey(field, key)) continue;  // none of the keys read
             if (find(key)) continue;  // a repeated key: the first one holds
             od::value value;
             check(field.value().get(value), "unreadable answer");
@@ -323,10 +405,10 @@ public:
                 std::string scratch;
                 const Cell c = readCell(value, scratch);
                 if (c.kind == Cell::Int) {
-                    if (c.i < 0) malformed("the revision is negative");
+                    if (c.i < 0) malformed("the revision is negative", said::badRevision);
                     rev = c.i;
                 } else if (c.kind != Cell::Null) {
-                    malformed("the revision is not an integer");
+                    malformed("the revision is not an integer", said::badRevision);
                 }
             } else if (key == "full") {
                 if (type == od::json_type::boolean) check(value.get_bool().get(full), "unreadable answer");
@@ -348,10 +430,10 @@ public:
     // The array under `key`, parsed from its bytes; false when the key is missing or null.
     // Anything else is a malformed answer, which must not be half applied. The array is valid
     // until the next call.
-    bool array(const char* key, od::array& out) {
+    bool array(const char* key, const QString& cause, od::array& out) {
         const Part* part = find(key);
         if (!part || part->kind == Part::Null) return false;
-        if (part->kind != Part::Array) malformed(std::string("\"") + key + "\" is not an array");
+        if (part->kind != Part::Array) malformed(std::string("\"") + key + "\" is not an array", cause);
         // The bytes after the array (the rest of the answer and its padding) are its padding.
         const size_t offset = size_t(part->raw.data() - m_answer.data());
         const simdjson::padded_string_view bytes(part->raw.data(), part->raw.size(), m_answer.capacity() - offset);
@@ -374,6 +456,7 @@ private:
     }
 
     od::parser& m_parser;
+    simdjson::padded_string m_repaired;  // the answer with its malformed UTF-8 replaced, when it had some
     simdjson::padded_string_view m_answer;
     std::vector<Part> m_parts;
     od::document m_current;
@@ -403,7 +486,9 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         // application, or its background pull) stored newer rows meanwhile.
         const qint64 stored = this->rev();
         if (since && *since != stored) return;
-        if (rev && *rev < stored) malformed("the revision is behind the stored one");
+        // A full answer is the server's whole state, even one older than the stored one (a server
+        // put back from a backup); an incremental one from behind is no "everything since".
+        if (!full && rev && *rev < stored) malformed("the revision is behind the stored one", said::behind);
 
         // Occurrences made here and sent: an incremental answer tells which the server made too.
         const bool settleSent = !sent.isEmpty() && !full;
@@ -454,7 +539,8 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         for (size_t ti = 0; ti < tables.size(); ++ti) {
             const PulledTable& t = tables[ti];
             od::array rows;
-            const bool carried = answer.array(t.array, rows);
+            const bool carried = answer.array(
+                t.array, u"el servidor envió "_s + QString::fromUtf16(t.many) + u" en una forma que no es una lista"_s, rows);
             // The users table is replaced whole, but only by an answer that carries it.
             if (std::strcmp(t.table, "users") == 0 && carried) _db->exec(u"DELETE FROM users"_s);
             if (!carried) continue;
@@ -470,9 +556,19 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             // A row the store refuses (a required column left empty, say) ends the pull naming the
             // table, the row (its key, or a membership's list and user) and the engine's own reason.
             auto refuse = [&](int rc, const QString& reason) {
-                const QString row = t.removal == Removal::Member ? keyText(cells[0]) + u" / "_s + keyText(cells[1])
-                                                                 : keyText(key);
-                _db->fail(rc, u"pull: the "_s + QLatin1String(t.table) + u" row "_s + row + u" was refused: "_s + reason);
+                const bool member = t.removal == Removal::Member;
+                const QString row = member ? keyText(cells[0]) + u" / "_s + keyText(cells[1]) : keyText(key);
+                const QString what =
+                    u"pull: the "_s + QLatin1String(t.table) + u" row "_s + row + u" was refused: "_s + reason;
+                // A fault of this computer's storage met while writing the row is reported as such.
+                if (sql::storageFaultOf(rc) != sql::StorageFault::other) _db->fail(rc, what);
+                QString cause = u"el servidor envió "_s + QString::fromUtf16(t.one) + u" («"_s +
+                                (member ? keyWords(cells[0]) + u"» / «"_s + keyWords(cells[1]) : keyWords(key)) +
+                                u"») que este equipo no puede guardar"_s;
+                static const QLatin1StringView kNotNull("NOT NULL constraint failed: ");
+                if (reason.startsWith(kNotNull))
+                    cause += u": le falta «"_s + reason.mid(reason.lastIndexOf(u'.') + 1) + u"»"_s;
+                throw RefusedRow(rc, what, cause);
             };
             auto run = [&](sqlite3_stmt* s) {
                 if (const int rc = statements.run(s)) refuse(rc, statements.error());
@@ -480,14 +576,15 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             for (auto element : rows) {
                 od::object row;
                 if (element.get_object().get(row))
-                    malformed(std::string("an element of \"") + t.array + "\" is not an object");
+                    malformed(std::string("an element of \"") + t.array + "\" is not an object",
+                              u"el servidor envió "_s + QString::fromUtf16(t.one) + u" ilegible"_s);
                 for (int c = 0; c < n; ++c) cells[size_t(c)] = Cell();
                 key = Cell();
                 bool deletedMark = false;
                 int hint = 0;  // rows of one answer carry their keys in the same order
                 for (auto field : row) {
                     std::string_view name;
-                    check(field.unescaped_key().get(name), "unreadable key");
+                    if (!readKey(field, name)) continue;
                     int column = -1;
                     if (hint < n && name == names[size_t(hint)]) {
                         column = hint;
@@ -534,7 +631,8 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 }
 
                 if (key.kind != Cell::Text)
-                    malformed(std::string("a row of \"") + t.array + "\" has no text " + t.key);
+                    malformed(std::string("a row of \"") + t.array + "\" has no text " + t.key,
+                              u"el servidor envió "_s + QString::fromUtf16(t.one) + u" sin identificador"_s);
                 if (settleSent && t.removal == Removal::Task) carriedTasks.insert(qtext(key.text));
                 if (t.removal != Removal::Ignored && deletedMark) {
                     leavePlain();
@@ -662,15 +760,21 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         leavePlain();
 
         for (const char* key : {"removed_lists", "removed_task_ids"}) {
-            od::array ids;
-            if (!answer.array(key, ids)) continue;
             const bool lists = std::strcmp(key, "removed_lists") == 0;
+            od::array ids;
+            if (!answer.array(key, lists ? u"el servidor quitó listas sin decir cuáles"_s
+                                         : u"el servidor quitó tareas sin decir cuáles"_s, ids))
+                continue;
             for (auto element : ids) {
-                std::string_view id;
-                if (element.get_string().get(id))
-                    malformed(lists ? "a removed list id is not text" : "a removed task id is not text");
-                if (lists) _deleteList(qtext(id));
-                else _deleteTask(qtext(id));
+                od::value value;
+                check(element.get(value), "unreadable removal");
+                const Cell id = readCell(value, keyScratch);  // read as the rows' ids are
+                if (id.kind != Cell::Text)
+                    malformed(lists ? "a removed list id is not text" : "a removed task id is not text",
+                              lists ? u"el servidor quitó una lista sin decir cuál"_s
+                                    : u"el servidor quitó una tarea sin decir cuál"_s);
+                if (lists) _deleteList(qtext(id.text));
+                else _deleteTask(qtext(id.text));
             }
         }
 

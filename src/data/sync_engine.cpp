@@ -3,6 +3,7 @@
 #include "data/api_client.h"
 #include "data/event_stream.h"
 #include "data/local_store.h"
+#include "data/refused_answer.h"
 #include "data/wire/answers.h"
 
 #include <QDebug>
@@ -16,6 +17,9 @@ namespace {
 const QString kNoReason = QStringLiteral("sin motivo");
 const QString kSyncFailed = QStringLiteral("No se pudo sincronizar");
 const QString kStorageFailed = QStringLiteral("No se pudo guardar la sincronización en este equipo: ");
+// A refused answer of the server: its cause follows.
+const QString kRefused = QStringLiteral("No se pudo sincronizar: ");
+const QString kPushUnconfirmed = QStringLiteral("el servidor no confirmó los cambios enviados");
 constexpr int kMaxReconnectUnits = 60;
 }  // namespace
 
@@ -165,6 +169,16 @@ QCoro::Task<> SyncEngine::run() {
         std::rethrow_exception(failure);
     } catch (const ApiException& e) {
         fail(e);
+    } catch (const RefusedAnswer& e) {
+        // An answer the store would not take (a row it refused among them): the user reads why.
+        // What was pushed stays delivered; the outbox keeps what waits.
+        logFailure(QString::fromUtf8(dynamic_cast<const std::exception&>(e).what()));
+        publish(SyncStatus::error, kRefused + e.cause());
+    } catch (const BadAnswer& e) {
+        // Only a push answer is read as an object here: without a result per mutation nothing says
+        // the server kept them.
+        logFailure(QString::fromUtf8(e.what()));
+        publish(SyncStatus::error, kRefused + kPushUnconfirmed);
     } catch (const sql::SqlError& e) {
         // A fault of this computer's storage, not of the server: named, so the user can act on it.
         // The run is tried again after the next change or at the periodic sync.

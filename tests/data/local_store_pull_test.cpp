@@ -1,5 +1,6 @@
 #include "store_fixture.h"
 
+#include "data/refused_answer.h"
 #include "records/ids.h"
 #include "support/pull_fixtures.h"
 
@@ -603,4 +604,180 @@ TEST_F(PullTest, ValuesAreReadFromTheBytesAsTheyWereSent) {
     EXPECT_EQ(col("garden_items", "g", "data"), "{}");
     EXPECT_EQ(col("activity", "a", "data"), "{\"b\":{\"c\":null}}");
     EXPECT_EQ(col("activity", "a", "rev").toInteger(), 12345678901LL);
+}
+
+// Bytes that are not UTF-8 inside a row's texts read with replacement characters, as every other
+// answer of the server does, in either kind of pull; the rest of the answer arrives as sent.
+TEST_F(PullTest, MalformedUtf8InARowReadsWithReplacementCharacters) {
+    const QByteArray list = QJsonDocument(listRow("l1", "Casa")).toJson(QJsonDocument::Compact);
+    const struct {
+        const char* name;
+        QByteArray title;  // the bytes between the quotes
+        QString read;
+    } cases[] = {
+        {"stray bytes", "Regar \xff\xfe #huerto", QStringLiteral("Regar \uFFFD\uFFFD #huerto")},
+        {"a sequence cut short", "Caf\xc3 & <b>\xe2\x82", QStringLiteral("Caf\uFFFD & <b>\uFFFD\uFFFD")},
+        {"an encoded surrogate", "Podar \xed\xa0\x80 \xf0\x9f\x8c\xb1", QStringLiteral("Podar \uFFFD\uFFFD\uFFFD 🌱")},
+    };
+    qint64 rev = 1;
+    for (const bool full : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (full ? ", full" : ", incremental"));
+            const QByteArray body = "{\"full\":" + QByteArray(full ? "true" : "false") + ",\"rev\":" +
+                                    QByteArray::number(++rev) + ",\"lists\":[" + list +
+                                    "],\"tasks\":[{\"id\":\"t1\",\"list_id\":\"l1\",\"title\":\"" + c.title +
+                                    "\",\"created_by\":\"u1\",\"created_at\":\"x\"}]}";
+            ASSERT_TRUE(store->applyPull(body, user));
+            EXPECT_EQ(col("tasks", "t1", "title").toString(), c.read);
+            EXPECT_EQ(col("lists", "l1", "name"), "Casa");
+            EXPECT_EQ(store->rev(), rev);
+        }
+    }
+    EXPECT_EQ(col("tasks", "t1", "labels"), "[\"huerto\"]");
+    // Outside a text such bytes are no JSON at all.
+    EXPECT_THROW(store->applyPull(QByteArray("{\"rev\":99,\xff}"), user), MalformedAnswer);
+    EXPECT_EQ(store->rev(), rev);
+}
+
+// A server put back from a backup answers with an older revision. An incremental answer from it is
+// refused (its rows are not "everything since" the stored revision), a full one is the server's
+// state: it replaces the tables and its revision is stored; what waits in the outbox is replayed
+// over it and stays waiting.
+TEST_F(PullTest, AFullAnswerBehindTheStoredRevisionIsTakenWhole) {
+    pull(PullBuilder().full().rev(40).add("lists", listRow("l1", "Casa")).add("tasks", taskRow("vieja", "l1"))
+             .build());
+    upsert("task", "aqui", {{"list_id", "l1"}, {"title", "Regar 🌱 #huerto"}});
+    const auto behind = [](bool full) {
+        return PullBuilder().full(full).rev(12).add("lists", listRow("l1", "Casa & <b>jardín</b>"))
+            .add("tasks", taskRow("copia", "l1", "Podar #casa"));
+    };
+    try {
+        pull(behind(false).build());
+        ADD_FAILURE() << "an incremental answer behind the stored revision went through";
+    } catch (const MalformedAnswer& e) {
+        EXPECT_TRUE(e.cause().contains("revisión anterior")) << e.cause().toStdString();
+    }
+    EXPECT_EQ(store->rev(), 40);
+
+    QSignalSpy spy(store.get(), &LocalStore::changed);
+    EXPECT_TRUE(store->applyPull(behind(true).build(), user, 40));
+    EXPECT_EQ(store->rev(), 12);
+    EXPECT_EQ(ids("tasks"), QStringList({"aqui", "copia"}));
+    EXPECT_EQ(col("lists", "l1", "name"), "Casa & <b>jardín</b>");
+    EXPECT_EQ(col("tasks", "aqui", "labels"), "[\"huerto\"]");
+    EXPECT_EQ(col("tasks", "copia", "labels"), "[\"casa\"]");
+    EXPECT_EQ(store->pendingCount(), 1);
+    flushEvents();
+    EXPECT_EQ(spy.count(), 1);
+    // From there on pulls go on from the server's revision.
+    EXPECT_TRUE(store->applyPull(PullBuilder().rev(13).add("tasks", taskRow("nueva", "l1")).build(), user, 12));
+    EXPECT_EQ(store->rev(), 13);
+}
+
+// Every answer the store refuses says why, in words the user can read.
+TEST_F(PullTest, ARefusedAnswerSaysWhyInSpanish) {
+    pull(PullBuilder().rev(5).add("lists", listRow("l1")).add("tasks", taskRow("t1", "l1")).build());
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString cause;
+    } cases[] = {
+        {"not JSON", "<html>", "la respuesta del servidor no es JSON válido"},
+        {"cut short", R"({"rev":6,"lists":[{"id":"l2")", "la respuesta del servidor no es JSON válido"},
+        {"not an object", "[1]", "la respuesta del servidor no tiene la forma de una sincronización"},
+        {"revision as text", R"({"rev":"6"})", "la respuesta del servidor trae una revisión no válida"},
+        {"negative revision", R"({"rev":-6})", "la respuesta del servidor trae una revisión no válida"},
+        {"revision behind", R"({"rev":4})",
+         "el servidor está en una revisión anterior a la de este equipo (¿se restauró una copia de seguridad?);"
+         " «Sincronizar ahora» en Ajustes trae todo su estado"},
+        {"an array that is none", R"({"rev":6,"tasks":{}})", "el servidor envió las tareas en una forma que no es una lista"},
+        {"an element that is no object", R"({"rev":6,"reminders":["r1"]})", "el servidor envió un recordatorio ilegible"},
+        {"a row without its key", R"({"rev":6,"my_day":[{"day":"2025-03-10"}]})",
+         "el servidor envió una entrada de Mi día sin identificador"},
+        {"a removed task without id", R"({"rev":6,"removed_task_ids":[3]})",
+         "el servidor quitó una tarea sin decir cuál"},
+        {"a new task without its title", R"({"rev":6,"tasks":[{"id":"nueva","list_id":"l1","title":null}]})",
+         "el servidor envió una tarea («nueva») que este equipo no puede guardar: le falta «title»"},
+        {"a membership without its role", R"({"rev":6,"members":[{"list_id":"l1","user_id":"u2"}]})",
+         "el servidor envió un miembro de una lista («l1» / «u2») que este equipo no puede guardar: le falta «role»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            store->applyPull(c.body, user);
+            ADD_FAILURE() << "the answer went through";
+        } catch (const RefusedAnswer& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+        }
+        EXPECT_EQ(store->rev(), 5);
+        EXPECT_EQ(ids("tasks"), QStringList{"t1"});
+    }
+}
+
+// One odd row of the server (types, sizes, escapes, dates out of range, ids that point nowhere,
+// cycles) is stored as it can be, with this device's waiting work replayed over it, and the next
+// pull goes through.
+TEST_F(PullTest, AnOddRowIsTakenAndTheNextPullGoesThrough) {
+    const QString next = "0195a1b2-0000-7000-8000-000000000001";
+    const QByteArray base = R"({"full":true,"rev":10,"lists":[{"id":"l1","name":"Casa","owner_id":"u1"}],"tasks":[)"
+                            R"({"id":"t1","list_id":"l1","title":"Regar #huerto","due_date":"2025-03-10",)"
+                            R"("recurrence":"FREQ=DAILY","created_by":"u1","created_at":"x"},)"
+                            R"({"id":"t2","list_id":"l1","parent_id":"t1","title":"Abono","created_by":"u1","created_at":"x"}],)"
+                            R"("reminders":[{"id":"r1","task_id":"t1","remind_at":"2025-03-10T08:00:00.000Z","offset_minutes":60}]})";
+    const QByteArray big(200000, 'a');
+    QByteArray tags;  // 1 MB of distinct tags
+    for (int i = 0; tags.size() < 1000000; ++i) tags += "#e" + QByteArray::number(i) + " ";
+    const struct {
+        const char* name;
+        QByteArray rows;  // the answer's keys after its revision
+    } cases[] = {
+        {"a title that is a number", R"("tasks":[{"id":"n","list_id":"l1","title":5,"created_by":"u1","created_at":"x"}])"},
+        {"a title that is an object", R"("tasks":[{"id":"n","list_id":"l1","title":{"a":[1]},"created_by":"u1","created_at":"x"}])"},
+        {"an escaped surrogate alone", R"("tasks":[{"id":"n","list_id":"l1","title":"Regar \ud800 #huerto","created_by":"u1","created_at":"x"}])"},
+        {"an escaped surrogate in a key", R"("tasks":[{"id":"n","list_id":"l1","ti\udc00tle":"y","title":"x","created_by":"u1","created_at":"x"}])"},
+        {"an escaped surrogate in a removed id", R"("removed_task_ids":["t2\udc00"])"},
+        {"an escaped surrogate in the id", R"("tasks":[{"id":"n\udc00","list_id":"l1","title":"x","created_by":"u1","created_at":"x"}])"},
+        {"a 30-digit position", R"("tasks":[{"id":"t1","position":123456789012345678901234567890}])"},
+        {"a number beyond a double", R"("tasks":[{"id":"t1","postponed":1e400,"is_important":-1e999}])"},
+        {"a due date at the end of the calendar", R"("tasks":[{"id":"t1","due_date":"9999-12-31"}])"},
+        {"a due date that is no date", R"("tasks":[{"id":"t1","due_date":"99999-99-99","start_date":20250310}])"},
+        {"a reminder far away", R"("reminders":[{"id":"r1","offset_minutes":99999999999999}])"},
+        {"a task whose list does not exist", R"("tasks":[{"id":"n","list_id":"nada","title":"x","created_by":"u1","created_at":"x"}])"},
+        {"a parent cycle", R"("tasks":[{"id":"t1","parent_id":"t2"},{"id":"t2","parent_id":"t1"}])"},
+        {"a parent cycle deleted", R"("tasks":[{"id":"t1","parent_id":"t2"},{"id":"t2","parent_id":"t1","deleted_at":"x"}])"},
+        {"a parent that does not exist", R"("tasks":[{"id":"t2","parent_id":"nada"}])"},
+        {"booleans and labels as text", R"("tasks":[{"id":"t1","is_important":"sí","labels":"casa","title":"#casa"}])"},
+        {"a deletion mark that is true", R"("tasks":[{"id":"t2","deleted_at":true}])"},
+        {"a long id", R"("tasks":[{"id":")" + big + R"(","list_id":"l1","title":"x","created_by":"u1","created_at":"x"}])"},
+        {"an empty id", R"("tasks":[{"id":"","list_id":"l1","title":"x","created_by":"u1","created_at":"x"}])"},
+        {"a comment of no task", R"("comments":[{"id":"c9","task_id":"nada","list_id":"nada","user_id":"u9","body":"b","created_at":"x"}])"},
+        {"a day that is a number", R"("my_day":[{"task_id":"t1","day":5,"position":[]}])"},
+        {"a log of no habit", R"("habit_logs":[{"id":"g","habit_id":"nada","period_key":7,"updated_at":"x"}])"},
+        {"a tagged title of 200,000 units", R"("tasks":[{"id":"t1","title":"#)" + big + R"( #casa"}])"},
+        {"a title of 1 MB of distinct tags", R"("tasks":[{"id":"t1","title":")" + tags + R"("}])"},
+    };
+    for (const auto& c : cases) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (full ? ", full" : ", incremental"));
+            store->wipe();
+            ASSERT_TRUE(store->applyPull(base, user));
+            upsert("task", "t1", {{"completed_at", kNow}, {"next_id", next}});
+            upsert("task", "t1", {{"due_date", "2025-03-12"}});
+            upsert("comment", "c1", {{"task_id", "t1"}, {"body", "& <b>"}});
+            // A full answer carries the whole rows the odd ones change.
+            QByteArray rows = c.rows;
+            if (full)
+                rows.replace("\"tasks\":[", R"("tasks":[{"id":"t1","list_id":"l1","title":"Regar","recurrence":"FREQ=DAILY","created_by":"u1","created_at":"x"},)"
+                                            R"({"id":"t2","list_id":"l1","title":"Abono","created_by":"u1","created_at":"x"},)")
+                    .replace("\"reminders\":[", R"("reminders":[{"id":"r1","task_id":"t1","remind_at":"x"},)");
+            try {
+                EXPECT_TRUE(store->applyPull("{\"full\":" + QByteArray(full ? "true" : "false") + ",\"rev\":11," + rows + "}", user));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "refused: " << e.what();
+            }
+            EXPECT_EQ(store->pendingCount(), 3);
+            EXPECT_TRUE(store->applyPull(PullBuilder().rev(store->rev() + 1).add("tasks", taskRow("luego", "l1")).build(), user));
+            EXPECT_FALSE(row("tasks", "luego").isEmpty());
+        }
+    }
 }

@@ -223,7 +223,7 @@ TEST_F(SyncEngineTest, APushAnswerWithoutAResultPerMutationKeepsTheBatch) {
         server.addFault({.kind = ServerFault::Kind::Fail, .method = "POST", .path = kPush, .status = 200, .body = answer});
         syncNow();
         EXPECT_EQ(engine->status(), SyncStatus::error);
-        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar"));
+        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar: el servidor no confirmó los cambios enviados"));
         EXPECT_EQ(engine->pending(), 4) << "nothing says the server kept them";
         EXPECT_EQ(count(kPull), pulls) << "the run ends at the push";
     }
@@ -311,7 +311,8 @@ TEST_F(SyncEngineTest, APulledRowTheStoreRefusesIsNamedAndNothingOfItStays) {
         syncNow(full);
         EXPECT_EQ(pullSinces().last(), full ? 0 : rev);
         EXPECT_EQ(engine->status(), SyncStatus::error);
-        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar"));
+        EXPECT_EQ(engine->message(), QStringLiteral("No se pudo sincronizar: el servidor envió una tarea («rota») que"
+                                                    " este equipo no puede guardar: le falta «title»"));
         // (The same failure twice in a row is logged once.)
         EXPECT_EQ(printed.startingWith(QStringLiteral("sync:")), QStringList{said}) << printed.lines().join('\n').toStdString();
         EXPECT_EQ(localRev(), rev);
@@ -378,10 +379,13 @@ TEST_F(SyncEngineTest, FailuresEndTheRunWithStatusAndMessageAndSyncRecovers) {
          SyncStatus::error, QStringLiteral("Servidor en mantenimiento."), true},
         {"answer that is not an object",
          {.kind = ServerFault::Kind::Fail, .path = kPull, .status = 200, .body = "[1, 2]"},
-         SyncStatus::error, QStringLiteral("No se pudo sincronizar"), true},
+         SyncStatus::error,
+         QStringLiteral("No se pudo sincronizar: la respuesta del servidor no tiene la forma de una sincronización"),
+         true},
         {"pull the store cannot apply",
          {.kind = ServerFault::Kind::Fail, .path = kPull, .status = 200, .body = R"({"rev": 999, "tasks": "x"})"},
-         SyncStatus::error, QStringLiteral("No se pudo sincronizar"), true},
+         SyncStatus::error,
+         QStringLiteral("No se pudo sincronizar: el servidor envió las tareas en una forma que no es una lista"), true},
     };
     syncNow();
     for (const auto& c : cases) {
@@ -663,4 +667,118 @@ TEST_F(SyncEngineTest, AFailureThatRepeatsIsLoggedOnceAndRejectionsOncePerBatch)
     syncNow();
     EXPECT_EQ(printed.startingWith(QStringLiteral("cambios rechazados: 3 (forbidden: Cambio no permitido)")).size(), 1)
         << printed.lines().join('\n').toStdString();
+}
+
+// A task of another device whose title holds bytes that are not UTF-8 arrives with replacement
+// characters, in an incremental pull and in a full one, and the pulls after it go on.
+TEST_F(SyncEngineTest, APulledTitleWithMalformedUtf8ArrivesAndLaterPullsGoOn) {
+    syncNow();
+    server.injectRawRow(userId, "tasks",
+                        R"({"id":"rara","list_id":")" + inbox.toUtf8() + R"(","title":"Regar )" + "\xff\xe2\x82" +
+                            R"( #huerto & <b>","created_by":")" + userId.toUtf8() +
+                            R"(","created_at":"2025-03-01T10:00:00.000Z"})");
+    const QString title = QStringLiteral("Regar \uFFFD\uFFFD\uFFFD #huerto & <b>");
+    auto stored = [&] {
+        return store->database().scalar(QStringLiteral("SELECT title FROM tasks WHERE id = 'rara'")).value_or(QJsonValue());
+    };
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        syncNow(full);
+        EXPECT_EQ(engine->status(), SyncStatus::idle) << engine->message().value_or(QString()).toStdString();
+        EXPECT_EQ(stored().toString(), title);
+        EXPECT_EQ(localRev(), server.revision());
+    }
+    ASSERT_TRUE(server.injectChange(userId, "task", "despues", "upsert", {{"list_id", inbox}, {"title", "Podar"}})
+                    .isEmpty());
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_TRUE(store->task(QStringLiteral("despues"), QStringLiteral("2025-03-10")));
+    EXPECT_EQ(localRev(), server.revision());
+}
+
+// The server is put back from a backup and answers from an older revision. Incremental pulls are
+// refused, saying why; a full sync takes the server's state and revision, what the device made
+// meanwhile (sent to the restored server, or waiting while the full pull is on its way) is kept,
+// and the pulls after it are incremental again.
+TEST_F(SyncEngineTest, AServerRestoredFromABackupIsTakenWholeByAFullSyncAndNothingWaitingIsLost) {
+    addTasks(2);
+    syncNow();
+    const auto backup = server.backup();
+    addTasks(3);  // t3..t5: the restored server forgets them
+    syncNow();
+    const qint64 ahead = localRev();
+    server.restore(backup);
+    ASSERT_LT(server.revision(), ahead);
+
+    addTasks(1);  // t6: the next run hands it to the restored server
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::error);
+    EXPECT_EQ(engine->message(),
+              QStringLiteral("No se pudo sincronizar: el servidor está en una revisión anterior a la de este equipo"
+                             " (¿se restauró una copia de seguridad?); «Sincronizar ahora» en Ajustes trae todo su"
+                             " estado"));
+    EXPECT_EQ(engine->pending(), 0);
+    EXPECT_EQ(localRev(), ahead);
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::error) << "an incremental answer from behind stays refused";
+
+    // The full sync, with an edit made while its pull is on its way.
+    server.addFault({.kind = ServerFault::Kind::Hold, .method = "GET", .path = kPull});
+    const auto run = startTask(engine->sync(true));
+    ASSERT_TRUE(waitUntil([&] { return server.heldRequests() == 1; }));
+    addTasks(1);  // t7
+    server.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return run->done; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(engine->status(), SyncStatus::idle) << engine->message().value_or(QString()).toStdString();
+    EXPECT_EQ(engine->pending(), 0);
+    EXPECT_EQ(localRev(), server.revision());
+    QStringList local;
+    auto s = store->database().prepare(QStringLiteral("SELECT title, id FROM tasks ORDER BY id"));
+    while (s.step()) local << s.text(1);
+    EXPECT_EQ(local, (QStringList{"t1", "t2", "t6", "t7"}));
+    EXPECT_EQ(server.rowCount(userId, QStringLiteral("tasks")), 4);
+
+    const qint64 rev = localRev();
+    ASSERT_TRUE(server.injectChange(userId, "task", "luego", "upsert", {{"list_id", inbox}, {"title", "Regar 🌱"}})
+                    .isEmpty());
+    syncNow();
+    EXPECT_EQ(pullSinces().last(), rev);
+    EXPECT_EQ(engine->status(), SyncStatus::idle);
+    EXPECT_EQ(localTasks(), 5);
+}
+
+// Rows of another device as odd as a server can hold them: each is stored as it can be, and the
+// pulls after them go on, incremental and full.
+TEST_F(SyncEngineTest, OddPulledRowsNeverStopTheNextPulls) {
+    syncNow();
+    const QByteArray list = inbox.toUtf8();
+    const QByteArray stamp = R"(,"created_by":"u9","created_at":"2025-03-01T10:00:00.000Z"})";
+    const QByteArray rows[] = {
+        R"({"id":"sola","list_id":")" + list + R"(","title":"Regar \ud800 #huerto")" + stamp,
+        R"({"id":"a","list_id":")" + list + R"(","parent_id":"b","title":"Ciclo A")" + stamp,
+        R"({"id":"b","list_id":")" + list + R"(","parent_id":"a","title":"Ciclo B")" + stamp,
+        R"({"id":"perdida","list_id":"no-existe","title":"Sin lista","due_date":"9999-12-31","recurrence":"FREQ=DAILY")" + stamp,
+        R"({"id":"enorme","list_id":")" + list + R"(","title":12,"position":123456789012345678901234567890,"postponed":1e400)" + stamp,
+    };
+    for (const QByteArray& row : rows) server.injectRawRow(userId, "tasks", row);
+    for (bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "incremental");
+        syncNow(full);
+        EXPECT_EQ(engine->status(), SyncStatus::idle) << engine->message().value_or(QString()).toStdString();
+        EXPECT_EQ(localRev(), server.revision());
+        EXPECT_EQ(localTasks(), 5);
+    }
+    // This device completes the task of no list and edits one of the cycle; the server's next
+    // rows arrive over them.
+    store->mutate("task", "perdida", "upsert",
+                  {{"completed_at", "2025-03-10T09:00:00.000Z"}, {"next_id", "0195a1b2-0000-7000-8000-000000000001"}},
+                  userId);
+    store->mutate("task", "a", "upsert", {{"title", "Ciclo A #casa"}}, userId);
+    ASSERT_TRUE(server.injectChange(userId, "task", "despues", "upsert", {{"list_id", inbox}, {"title", "Podar"}})
+                    .isEmpty());
+    syncNow();
+    EXPECT_EQ(engine->status(), SyncStatus::idle) << engine->message().value_or(QString()).toStdString();
+    EXPECT_TRUE(store->task(QStringLiteral("despues"), QStringLiteral("2025-03-10")));
+    EXPECT_EQ(localRev(), server.revision());
 }

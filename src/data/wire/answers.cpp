@@ -41,12 +41,14 @@ QJsonValue parseValue(const QByteArray& bytes, QJsonParseError& error) {
 
 }  // namespace
 
+QByteArray withMalformedUtf8Replaced(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8(); }
+
 QJsonValue decodeAnswer(const QByteArray& body) {
     QJsonParseError error;
     const QJsonValue value = parseValue(body, error);
     if (error.error != QJsonParseError::IllegalUTF8String) return value;
     // Malformed UTF-8 reads with replacement characters instead of failing the answer.
-    return parseValue(QString::fromUtf8(body).toUtf8(), error);
+    return parseValue(withMalformedUtf8Replaced(body), error);
 }
 
 void raiseForStatus(int status, const QJsonValue& decoded) {

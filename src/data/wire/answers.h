@@ -16,6 +16,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The bytes with every malformed UTF-8 sequence replaced by U+FFFD, as QString::fromUtf8 reads it.
+QByteArray withMalformedUtf8Replaced(const QByteArray& bytes);
+
 // An answer body as the client reads it: empty or blank is Null, malformed JSON is Null, any JSON
 // value stands at the top level. The bytes are parsed where they lie (no UTF-16 text in between);
 // only a body with malformed UTF-8 inside a string is read again with replacement characters.
