@@ -28,7 +28,7 @@ cmake --build "$build" -j2 --target fuzz_targets
 export TZ=Europe/Madrid
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-for target in quick_add recurrence csv_import leading_emoji api_answers event_lines invitation_links; do
+for target in quick_add recurrence csv_import leading_emoji api_answers event_lines invitation_links pull; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds}s"
