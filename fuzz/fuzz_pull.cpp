@@ -105,11 +105,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Any other failure escapes and is reported with its input.
     fuzz::check(store.pendingCount() == waiting);
     if (applied) {
-        // What the pull stored reads back.
+        // What the pull stored reads back, in the reads the screens and reminders make after a pull.
+        const QString today = QStringLiteral("2025-03-10");
         QStringList ids;
         auto s = store.database().prepare(QStringLiteral("SELECT id FROM tasks LIMIT 50"));
         while (s.step()) ids << s.text(0);
-        for (const QString& id : ids) (void)store.task(id, QStringLiteral("2025-03-10"));
+        for (const QString& id : ids) {
+            (void)store.task(id, today);
+            (void)store.subtasks(id, today);
+            (void)store.comments(id);
+            (void)store.remindersFor(id);
+        }
+        (void)store.tasksByIds(ids, today);
+        (void)store.lists(kUser);
+        (void)store.smartCounts(kUser, today);
+        (void)store.upcomingReminders();
+        (void)store.plainTasks();
+        (void)store.completedTasks(std::nullopt, today);
+        (void)store.habits(true);
+        (void)store.habitLogsByHabit();
+        (void)store.gardenItems();
+        (void)store.rewards();
+        (void)store.achievements();
+        (void)store.labelsInUse();
+        (void)store.filters();
+        (void)store.activity();
     }
 
     // Whatever the answer left, the next pull goes through.

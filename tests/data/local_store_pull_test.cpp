@@ -754,6 +754,7 @@ TEST_F(PullTest, AnOddRowIsTakenAndTheNextPullGoesThrough) {
         {"a day that is a number", R"("my_day":[{"task_id":"t1","day":5,"position":[]}])"},
         {"a log of no habit", R"("habit_logs":[{"id":"g","habit_id":"nada","period_key":7,"updated_at":"x"}])"},
         {"a tagged title of 200,000 units", R"("tasks":[{"id":"t1","title":"#)" + big + R"( #casa"}])"},
+        {"labels nested 3,000 deep", R"("tasks":[{"id":"t1","labels":)" + QByteArray(3000, '[') + QByteArray(3000, ']') + "}]"},
         {"a title of 1 MB of distinct tags", R"("tasks":[{"id":"t1","title":")" + tags + R"("}])"},
     };
     for (const auto& c : cases) {
