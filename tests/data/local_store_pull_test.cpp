@@ -777,6 +777,15 @@ TEST_F(PullTest, AnOddRowIsTakenAndTheNextPullGoesThrough) {
                 ADD_FAILURE() << "refused: " << e.what();
             }
             EXPECT_EQ(store->pendingCount(), 3);
+            // What it stored reads back in the reads that follow a pull.
+            EXPECT_NO_THROW({
+                (void)store->tasksByIds(ids("tasks"), "2025-03-10");
+                (void)store->lists(user);
+                (void)store->smartCounts(user, "2025-03-10");
+                (void)store->upcomingReminders();
+                (void)store->labelsInUse();
+                (void)store->habitLogsByHabit();
+            });
             EXPECT_TRUE(store->applyPull(PullBuilder().rev(store->rev() + 1).add("tasks", taskRow("luego", "l1")).build(), user));
             EXPECT_FALSE(row("tasks", "luego").isEmpty());
         }
