@@ -101,7 +101,8 @@ void HashtagHighlighter::highlightBlock(const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // DetailTextEdit
 
-DetailTextEdit::DetailTextEdit(int minLines, QWidget* parent) : QTextEdit(parent), m_minLines(minLines) {
+DetailTextEdit::DetailTextEdit(int minLines, qsizetype longest, QWidget* parent)
+    : QTextEdit(parent), m_minLines(minLines), m_longest(longest) {
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,7 +134,16 @@ void DetailTextEdit::setStyle(const TextStyle& style, double lineHeight) {
 }
 
 void DetailTextEdit::setText(const QString& text) {
-    setPlainText(text);
+    m_cut = text.size() > m_longest;
+    m_given = m_cut ? text : QString();
+    setReadOnly(m_cut);
+    if (m_cut) {
+        qsizetype at = m_longest;
+        while (at > 0 && (text.at(at).isLowSurrogate() || text.at(at).isMark())) --at;
+        setPlainText(text.left(at) + QChar(0x2026));
+    } else {
+        setPlainText(text);
+    }
     applyLineHeight();
 }
 

@@ -459,3 +459,46 @@ TEST_F(TaskDetailTest, TheCrumbMovesAStepToAnotherListAsATopLevelTask) {
     EXPECT_TRUE(taskUpserts("S")[0].value("parent_id").isNull());
     EXPECT_FALSE(shown(keys::detailParent())) << "the page follows the task";
 }
+
+// Showing a task writes nothing: a title that came with blanks at its ends (another device, an
+// import, a shared list where Ana only reads) stays as stored when the field is entered and left
+// and the pane moves to another task; an edit still saves the title trimmed.
+TEST_F(TaskDetailTest, ATitleWithBlanksAtItsEndsIsSavedOnlyWhenEdited) {
+    seedList("L");
+    seedList("ro");
+    store->database().exec("UPDATE members SET role = 'viewer' WHERE list_id = 'ro'");
+    const struct {
+        const char* id;
+        const char* list;
+        QString title;
+    } rows[] = {
+        {"T1", "L", QStringLiteral("Regar ")},
+        {"T2", "L", QStringLiteral("  Podar #huerto")},
+        {"T3", "L", QStringLiteral("\tAbonar & <b>rosales</b> 🌱\n")},
+        {"T4", "L", QStringLiteral("Segar\u00A0")},
+        {"T5", "ro", QStringLiteral(" Regar el ñandú ")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        seedTask(row.id, row.list, {{"title", row.title}});
+        show(row.id);
+        auto* title = key<QTextEdit>(keys::detailTitle());
+        title->setFocus();
+        key(keys::detailNotes())->setFocus();
+        flushEvents();
+        delete page;  // the pane shows another task
+        flushEvents();
+        EXPECT_TRUE(taskUpserts(row.id).isEmpty());
+        EXPECT_EQ(ctl->task(row.id)->title, row.title);
+    }
+
+    show("T2");
+    auto* title = key<QTextEdit>(keys::detailTitle());
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClicks(title, " hoy ");
+    key(keys::detailNotes())->setFocus();
+    flushEvents();
+    ASSERT_EQ(taskUpserts("T2").size(), 1);
+    EXPECT_EQ(taskUpserts("T2")[0].value("title"), "Podar #huerto hoy");
+}
