@@ -99,8 +99,9 @@ TextStyle TolvaType::emoji(double size) {
 
 namespace {
 
-// A line no screen is wider than, in pixels; and the units a line may hold past one a pixel.
-constexpr double kWidestLine = 4096;
+// The width that stands for an unbounded line: 2048 pixels hold at least 2048 units, which at any
+// real size span more than a screen. And the units a line may hold past one a pixel.
+constexpr double kWidestLine = 2048;
 constexpr qsizetype kLineSlack = 64;
 
 bool joinsPrevious(QChar c) {

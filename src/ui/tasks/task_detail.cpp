@@ -68,7 +68,7 @@ namespace {
 
 // The longest title and notes the page edits; longer ones show their start, cut, read-only.
 constexpr qsizetype kLongestTitleShown = 2000;
-constexpr qsizetype kLongestNotesShown = 4000;
+constexpr qsizetype kLongestNotesShown = 6000;
 
 // One line of text cut with "…" when it does not fit.
 class ElidedText : public QWidget {

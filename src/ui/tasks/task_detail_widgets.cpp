@@ -134,11 +134,23 @@ void DetailTextEdit::setStyle(const TextStyle& style, double lineHeight) {
 }
 
 void DetailTextEdit::setText(const QString& text) {
-    m_cut = text.size() > m_longest;
+    // A word the line cannot hold is broken anywhere, which costs far more than words do: one
+    // that long (a link of a whole page, a row of symbols) ends the part shown too.
+    constexpr qsizetype kLongestWord = 1000;
+    qsizetype cut = text.size() > m_longest ? m_longest : -1;
+    const qsizetype scanned = cut < 0 ? text.size() : cut;
+    for (qsizetype i = 0, word = 0; i < scanned; ++i) {
+        word = text.at(i).isSpace() ? 0 : word + 1;
+        if (word > kLongestWord) {
+            cut = i;
+            break;
+        }
+    }
+    m_cut = cut >= 0;
     m_given = m_cut ? text : QString();
     setReadOnly(m_cut);
     if (m_cut) {
-        qsizetype at = m_longest;
+        qsizetype at = cut;
         while (at > 0 && (text.at(at).isLowSurrogate() || text.at(at).isMark())) --at;
         setPlainText(text.left(at) + QChar(0x2026));
     } else {

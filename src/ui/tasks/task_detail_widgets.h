@@ -63,9 +63,10 @@ private:
 // and tells when it loses focus. Enter breaks the line.
 //
 // Laying a text out in the field costs about its length (a megabyte: seconds to a minute, every
-// time the page shows), so a text longer than `longest` units (a pasted page from a shared list or
-// an import, far past anything typed here) shows only its start, cut with "…", and is not edited
-// here: the field is read-only and `text()` still answers the whole text it was given.
+// time the page shows), so a text longer than `longest` units or holding a word of more than a
+// thousand (a pasted page from a shared list or an import, far past anything typed here) shows
+// only its start, cut with "…", and is not edited here: the field is read-only and `text()` still
+// answers the whole text it was given.
 class DetailTextEdit : public QTextEdit {
     Q_OBJECT
 public:
