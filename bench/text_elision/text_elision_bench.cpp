@@ -16,9 +16,11 @@ namespace {
 
 constexpr double kWidth = 320;
 
-QString longWord(qsizetype units) {
+// A link of `units` units, with a colour emoji every 12 (each costs a glyph decoded when shaped)
+// unless `plain`.
+QString longWord(qsizetype units, bool plain = false) {
     QString word = QStringLiteral("https://ejemplo.es/?q=ñandú&<b>");
-    while (word.size() < units) word += QStringLiteral("🌱%C3%B1-_|x");
+    while (word.size() < units) word += plain ? QStringLiteral("%C3%B1-_|xyz") : QStringLiteral("🌱%C3%B1-_|x");
     word.truncate(units);
     if (word.back().isHighSurrogate()) word.chop(1);
     return word;
@@ -33,6 +35,16 @@ void BM_ElideOneWord(benchmark::State& state) {
     state.counters["units"] = double(state.range(0));
 }
 BENCHMARK(BM_ElideOneWord)->Arg(1000)->Arg(20000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The same without emoji.
+void BM_ElideOnePlainWord(benchmark::State& state) {
+    const QString text = QStringLiteral("Leer ") + longWord(state.range(0), true) + QStringLiteral(" #casa");
+    const QList<TextRun> runs = hashtagSpansOf(text, Brightness::light);
+    const QFont font = TolvaType::titleStyle(Qt::black, 16).font;
+    for (auto _ : state) benchmark::DoNotOptimize(elideLongWords(text, runs, font, kWidth).text.size());
+    state.counters["units"] = double(state.range(0));
+}
+BENCHMARK(BM_ElideOnePlainWord)->Arg(1000)->Arg(20000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // A hashtag text widget of two lines showing the word, laid out and painted (nothing kept between runs).
 void BM_PaintHashtagText(benchmark::State& state) {
@@ -50,8 +62,8 @@ void BM_PaintHashtagText(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintHashtagText)->Arg(1000)->Arg(20000)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-// The kit's text drawing of the word on one line (a new width each time, so the laid lines are
-// never reused).
+// The kit's text drawing of the word on one line (a new width each time, so the laid lines it
+// keeps are never reused).
 void BM_DrawTextOneLine(benchmark::State& state) {
     const QString text = longWord(state.range(0));
     const TextStyle style = TolvaType::titleStyle(Qt::black, 16);
@@ -59,7 +71,7 @@ void BM_DrawTextOneLine(benchmark::State& state) {
     QPainter p(&image);
     int i = 0;
     for (auto _ : state) {
-        drawText(p, QRectF(0, 0, kWidth + (i++ % 200), 30), text, style, TextOptions{Qt::AlignLeft, 1, false});
+        drawText(p, QRectF(0, 0, kWidth + (i++ % 100000) * 0.001, 30), text, style, TextOptions{Qt::AlignLeft, 1, false});
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["units"] = double(state.range(0));
