@@ -121,6 +121,15 @@ void styleLabel(QLabel* label, const QString& text, const TextStyle& style) {
     }
 }
 
+// A title shown beside the page's own field (a step's): one longer than the field edits is cut
+// with "…" there too, rather than laid out whole.
+QString shownTitle(const QString& title) {
+    if (title.size() <= kLongestTitleShown) return title;
+    qsizetype at = kLongestTitleShown;
+    while (at > 0 && (title.at(at).isLowSurrogate() || title.at(at).isMark())) --at;
+    return title.left(at) + QChar(0x2026);
+}
+
 QWidget* gap(int height) {
     auto* w = new QWidget;
     w->setFixedHeight(height);
@@ -710,7 +719,7 @@ void TaskDetailPage::refreshTitleCard() {
                                 TextStyle ts = t.text.bodyLarge.withSize(16).withWeight(400).withColor(
                                     done ? t.tokens.inkFaint : t.tokens.ink);
                                 ts.font.setStrikeOut(done);
-                                styleLabel(row->m_title, s.step.title, ts);
+                                styleLabel(row->m_title, shownTitle(s.step.title), ts);
                                 styleLabel(row->m_meta, s.meta, t.text.bodySmall.withSize(12).withColor(t.tokens.inkFaint));
                                 row->m_meta->setVisible(!s.meta.isEmpty());
                                 row->m_chevron->setColor(t.tokens.inkFaint);

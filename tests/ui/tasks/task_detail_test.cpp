@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -501,4 +502,40 @@ TEST_F(TaskDetailTest, ATitleWithBlanksAtItsEndsIsSavedOnlyWhenEdited) {
     flushEvents();
     ASSERT_EQ(taskUpserts("T2").size(), 1);
     EXPECT_EQ(taskUpserts("T2")[0].value("title"), "Podar #huerto hoy");
+}
+
+// A step whose title holds a megabyte (one word) shows its start, cut, in its parent's page, and
+// its own page shows the title cut in a field that cannot be edited and writes nothing.
+TEST_F(TaskDetailTest, AMegabyteTitleShowsItsStartAndIsNeverRewritten) {
+    QString huge = QStringLiteral("https://ejemplo.es/?q=ñandú&<b>");
+    while (huge.size() < (1 << 20)) huge += QStringLiteral("🌱%C3%B1-_|x#casa");
+    seedList("L");
+    seedTask("P", "L", {{"title", "Huerto"}});
+    seedTask("S", "L", {{"parent_id", "P"}, {"title", huge}});
+    show("P");
+    auto* step = key(keys::detailStep(u"S"));
+    ASSERT_TRUE(step);
+    bool found = false;
+    for (QLabel* l : step->findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("https://ejemplo.es/"))) {
+            found = true;
+            EXPECT_LT(l->text().size(), 2100);
+            EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+        }
+    EXPECT_TRUE(found);
+    delete page;
+    flushEvents();
+
+    show("S");
+    auto* title = key<QTextEdit>(keys::detailTitle());
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_LT(title->toPlainText().size(), 2100);
+    EXPECT_TRUE(title->toPlainText().endsWith(QChar(0x2026)));
+    title->setFocus();
+    key(keys::detailNotes())->setFocus();
+    flushEvents();
+    delete page;
+    flushEvents();
+    EXPECT_TRUE(taskUpserts("S").isEmpty());
+    EXPECT_EQ(ctl->task("S")->title, huge);
 }
