@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,10 +77,21 @@ QList<TextRun> hashtagSpansOf(const QString& text, Brightness brightness, bool m
 
 RunText elideLongWords(const QString& text, const QList<TextRun>& runs, const QFont& font, double width) {
     if (width <= 0) return {text, runs};
+    // Words come in order, and so do the runs: the run of a word's start only moves forward.
+    qsizetype run = 0;
     const auto weightAt = [&](qsizetype i) {
-        for (const TextRun& r : runs)
-            if (i >= r.start && i < r.start + r.text.size()) return r.weight;
-        return 0;
+        while (run < runs.size() && i >= runs[run].start + runs[run].text.size()) ++run;
+        return run < runs.size() && i >= runs[run].start ? runs[run].weight : 0;
+    };
+    QHash<int, QFontMetricsF> metrics;  // by weight
+    const auto metricsFor = [&](int weight) -> const QFontMetricsF& {
+        auto it = metrics.find(weight);
+        if (it == metrics.end()) {
+            QFont f = font;
+            if (weight) f.setWeight(QFont::Weight(weight));
+            it = metrics.insert(weight, QFontMetricsF(f));
+        }
+        return *it;
     };
     QString out;
     QList<int> map(text.size() + 1, 0);  // each source unit's place in `out`
@@ -93,23 +106,18 @@ RunText elideLongWords(const QString& text, const QList<TextRun>& runs, const QF
         qsizetype end = i;
         while (end < text.size() && !text.at(end).isSpace()) ++end;
         const QString word = text.mid(i, end - i);
-        QFont f = font;
-        if (const int w = weightAt(i)) f.setWeight(QFont::Weight(w));
-        const QFontMetricsF fm(f);
-        if (fm.horizontalAdvance(word) <= width) {
+        const QFontMetricsF& fm = metricsFor(weightAt(i));
+        // A word longer than a line can ever hold is not measured whole.
+        if (showableLength(word, width, 1) == word.size() && fm.horizontalAdvance(word) <= width) {
             for (qsizetype k = i; k < end; ++k) map[k] = int(out.size() + (k - i));
             out += word;
         } else {
             cut = true;
-            const QString ellipsis(QChar(0x2026));
-            qsizetype keep = word.size();
-            while (keep > 0 && fm.horizontalAdvance(word.left(keep) + ellipsis) > width) {
-                --keep;
-                if (keep > 0 && word.at(keep).isLowSurrogate()) --keep;  // never half a character
-            }
+            const qsizetype keep = prefixFittingEllipsis(word, fm, width);
             const int base = int(out.size());
             for (qsizetype k = 0; k < word.size(); ++k) map[i + k] = base + int(std::min(k, keep));
-            out += word.left(keep) + ellipsis;
+            out += QStringView(word).left(keep);
+            out += QChar(0x2026);
         }
         i = end;
     }
@@ -190,7 +198,24 @@ TextStyle HashtagText::effectiveStyle() const {
 
 HashtagText::Laid HashtagText::layoutFor(double width) const {
     const TextStyle style = effectiveStyle();
-    const RunText source = elideLongWords(m_text, m_runs, style.font, width);
+    // Only what the lines can show is laid out; a text cut there ends in "…" like an elided one.
+    const qsizetype showable =
+        showableLength(m_text, width, m_maxLines > 0 ? m_maxLines : (width > 0 ? 0 : 1));
+    const bool capped = showable < m_text.size();
+    RunText source;
+    if (capped) {
+        const QString head = m_text.left(showable);
+        QList<TextRun> runs;
+        for (const TextRun& r : m_runs) {
+            if (r.start >= showable) break;
+            TextRun kept = r;
+            kept.text.truncate(showable - r.start);
+            runs.append(kept);
+        }
+        source = elideLongWords(head, runs, style.font, width);
+    } else {
+        source = elideLongWords(m_text, m_runs, style.font, width);
+    }
     auto build = [&](int shown, bool ellipsis) {
         QString text = source.text.left(shown);
         QList<QTextLayout::FormatRange> formats;
@@ -224,17 +249,32 @@ HashtagText::Laid HashtagText::layoutFor(double width) const {
         return Laid{layout, QSizeF(w, y), shown, source.runs};
     };
     Laid laid = build(int(source.text.size()), false);
-    if (m_maxLines <= 0 || laid.layout->lineCount() <= m_maxLines) return laid;
-    // Cut the text on the last allowed line until it fits with the ellipsis.
-    const QTextLine last = laid.layout->lineAt(m_maxLines - 1);
-    for (int cut = last.textStart() + last.textLength(); cut > 0; --cut) {
-        if (cut < source.text.size() && source.text.at(cut).isLowSurrogate()) continue;
+    const int allowed = m_maxLines > 0 ? m_maxLines : 1;
+    if (!capped && (m_maxLines <= 0 || laid.layout->lineCount() <= m_maxLines)) return laid;
+    // Cut the text on the last allowed line where it still fits with the ellipsis: the longest
+    // such start, found by halving.
+    const QTextLine last = laid.layout->lineAt(std::min(allowed, laid.layout->lineCount()) - 1);
+    const auto shorter = [&](int cut) {
+        if (cut < source.text.size() && source.text.at(cut).isLowSurrogate()) --cut;
         int trimmed = cut;
         while (trimmed > 0 && source.text.at(trimmed - 1).isSpace()) --trimmed;
-        Laid shorter = build(trimmed, true);
-        if (shorter.layout->lineCount() <= m_maxLines) return shorter;
+        return build(trimmed, true);
+    };
+    int lo = 0, hi = last.textStart() + last.textLength();
+    Laid best = shorter(hi);
+    if (best.layout->lineCount() <= allowed) return best;
+    best = build(0, true);
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        Laid tried = shorter(mid);
+        if (tried.layout->lineCount() <= allowed) {
+            lo = mid;
+            best = std::move(tried);
+        } else {
+            hi = mid;
+        }
     }
-    return build(0, true);
+    return best;
 }
 
 int HashtagText::heightForWidth(int width) const { return int(std::ceil(layoutFor(width).size.height())); }

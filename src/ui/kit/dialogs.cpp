@@ -45,8 +45,14 @@ QLabel* fieldCaption(const QString& text) {
 }
 
 QString plainToolTip(const QString& text) {
+    // A tooltip shows a few lines: a longer text (a title of a megabyte) is cut with "…" rather
+    // than laid out whole when the pointer rests on it.
+    constexpr double kLineWidth = 400;
+    constexpr int kLines = 6;
+    const qsizetype shown = showableLength(text, kLineWidth, kLines);
+    const QString kept = shown < text.size() ? text.left(shown) + QChar(0x2026) : text;
     // Marked as rich text so the escaped entities read back as the characters typed.
-    return QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped());
+    return QStringLiteral("<qt>%1</qt>").arg(kept.toHtmlEscaped());
 }
 
 namespace {

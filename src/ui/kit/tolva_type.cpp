@@ -99,6 +99,48 @@ TextStyle TolvaType::emoji(double size) {
 
 namespace {
 
+// The width that stands for an unbounded line: 2048 pixels hold at least 2048 units, which at any
+// real size span more than a screen. And the units a line may hold past one a pixel.
+constexpr double kWidestLine = 2048;
+constexpr qsizetype kLineSlack = 64;
+
+bool joinsPrevious(QChar c) {
+    const char16_t u = c.unicode();
+    return c.isLowSurrogate() || c.isMark() || u == 0x200D || (u >= 0xFE00 && u <= 0xFE0F);
+}
+
+// `at` moved back to the start of a character: never between a surrogate pair, before a mark,
+// a joiner or a variation selector, or just after a joiner.
+qsizetype characterStart(const QString& text, qsizetype at) {
+    while (at > 0 && at < text.size() && (joinsPrevious(text.at(at)) || text.at(at - 1).unicode() == 0x200D)) --at;
+    return at;
+}
+
+}  // namespace
+
+qsizetype showableLength(const QString& text, double width, int lines) {
+    if (lines <= 0) return text.size();
+    const double w = width < 0 ? kWidestLine : std::min(width, kWidestLine);
+    const qsizetype most = (qsizetype(std::ceil(w)) + kLineSlack) * lines;
+    if (text.size() <= most) return text.size();
+    return characterStart(text, most);
+}
+
+qsizetype prefixFittingEllipsis(const QString& text, const QFontMetricsF& fm, double width) {
+    const QString ellipsis(QChar(0x2026));
+    const auto fits = [&](qsizetype k) { return fm.horizontalAdvance(text.left(k) + ellipsis) <= width; };
+    qsizetype lo = 0, hi = showableLength(text, width, 1);
+    if (fits(hi)) return hi;
+    // fits(lo) or lo is 0, and never fits(hi): halve the gap.
+    while (hi - lo > 1) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return characterStart(text, lo);
+}
+
+namespace {
+
 struct Line {
     QString text;
     double width = 0;
@@ -164,7 +206,7 @@ void drawRun(QPainter& p, QPointF baseline, const QString& text, const QFontMetr
     flush();
 }
 
-Laid layLines(const QString& text, const TextStyle& style, double maxWidth, const TextOptions& o) {
+Laid layLines(const QString& source0, const TextStyle& style, double maxWidth, const TextOptions& o, bool cut) {
     Laid out;
     const QFontMetricsF fm(style.font);
     const double natural = fm.ascent() + fm.descent();
@@ -173,7 +215,7 @@ Laid layLines(const QString& text, const TextStyle& style, double maxWidth, cons
     const bool bounded = maxWidth >= 0;
     const double width = bounded ? maxWidth : 1e7;
 
-    QString source = text;
+    QString source = source0;
     if (!o.wrap) source.replace(QChar(u'\n'), QChar(u' '));
     QTextLayout tl(source, style.font);
     QTextOption opt;
@@ -193,15 +235,23 @@ Laid layLines(const QString& text, const TextStyle& style, double maxWidth, cons
 
     const int allowed = o.maxLines > 0 ? o.maxLines : int(ranges.size());
     const int count = std::min<int>(allowed, int(ranges.size()));
+    const QString ellipsis(QChar(0x2026));
     double widest = 0;
     for (int i = 0; i < count; ++i) {
         Line l;
-        const bool lastShown = i == count - 1 && count < int(ranges.size());
-        QString s = lastShown ? source.mid(ranges[i].first) : source.mid(ranges[i].first, ranges[i].second);
+        const bool last = i == count - 1;
+        const bool lastShown = last && count < int(ranges.size());
+        QString s = lastShown || (last && cut) ? source.mid(ranges[i].first) : source.mid(ranges[i].first, ranges[i].second);
         while (s.endsWith(QChar(u'\n')) || s.endsWith(QChar(u' '))) s.chop(1);
         s.replace(QChar(u'\n'), QChar(u' '));
-        if (bounded && (lastShown || advance(s, fm, style.tabularFigures) > width))
+        if (last && cut) {
+            // The text goes on past what was laid out: its last line always ends in "…".
+            if (bounded && advance(s + ellipsis, fm, style.tabularFigures) > width)
+                s.truncate(prefixFittingEllipsis(s, fm, width));
+            s += ellipsis;
+        } else if (bounded && (lastShown || advance(s, fm, style.tabularFigures) > width)) {
             s = fm.elidedText(s, Qt::ElideRight, width);
+        }
         l.text = s;
         l.width = advance(s, fm, style.tabularFigures);
         l.top = i * out.lineBox;
@@ -214,19 +264,23 @@ Laid layLines(const QString& text, const TextStyle& style, double maxWidth, cons
 
 // Laying text out means shaping it, and a colour emoji's glyph is decoded each time it is shaped:
 // layouts ask the same texts at the same widths many times over (a height for each width they
-// try), so the laid lines are kept. A font's key holds everything that changes its metrics.
+// try), so the laid lines are kept. A font's key holds everything that changes its metrics. Only
+// what the box can show is laid out (and kept).
 Laid layout(const QString& text, const TextStyle& style, double maxWidth, const TextOptions& o) {
     thread_local QCache<QString, Laid> cache(4000);
+    const bool oneLine = !o.wrap || maxWidth < 0;
+    const qsizetype shown = showableLength(text, maxWidth, o.maxLines > 0 ? o.maxLines : (oneLine ? 1 : 0));
+    const bool cut = shown < text.size();
     QString key;
-    key.reserve(text.size() + 96);
+    key.reserve(shown + 96);
     key += style.font.key();
     key += QChar(0x1F);
     key += QString::number(style.lineHeight.value_or(-1)) + QChar(0x1F) + QString::number(maxWidth) + QChar(0x1F) +
            QString::number(int(o.align)) + QChar(0x1F) + QString::number(o.maxLines) + QChar(0x1F) +
-           QChar(u'0' + int(o.wrap)) + QChar(u'0' + int(style.tabularFigures)) + QChar(0x1F);
-    key += text;
+           QChar(u'0' + int(o.wrap)) + QChar(u'0' + int(style.tabularFigures)) + QChar(u'0' + int(cut)) + QChar(0x1F);
+    key += QStringView(text).left(shown);
     if (const Laid* known = cache.object(key)) return *known;
-    Laid out = layLines(text, style, maxWidth, o);
+    Laid out = layLines(cut ? text.left(shown) : text, style, maxWidth, o, cut);
     cache.insert(key, new Laid(out));
     return out;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace verdanel {
@@ -56,6 +57,18 @@ struct TextOptions {
     int maxLines = 0;  // 0: as many as fit the text
     bool wrap = true;
 };
+
+// How much of `text` `lines` lines of `width` pixels can ever show: its whole length, or a shorter
+// start past which nothing can fit. No character is drawn narrower than a pixel, so a line holds
+// at most as many units as it has pixels (and a few more); a width below 0 stands for one line
+// wider than any screen, and `lines` 0 for no limit (the whole text). Laying out or measuring only
+// that start keeps a title of a megabyte (a pasted page, one endless word) as quick to show as a
+// short one; a text cut there is shown with "…" after what fits. The cut never splits a character
+// from its marks.
+qsizetype showableLength(const QString& text, double width, int lines);
+// The longest start of `text` (in units, never half a character) that fits `width` in `fm` with
+// "…" after it; found by bisection, so a long text costs a few measurements of what can show.
+qsizetype prefixFittingEllipsis(const QString& text, const QFontMetricsF& fm, double width);
 
 QSizeF measureText(const QString& text, const TextStyle& style, double maxWidth = -1,
                    const TextOptions& options = {});

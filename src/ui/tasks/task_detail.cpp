@@ -66,6 +66,10 @@ using namespace detail_glyph;
 
 namespace {
 
+// The longest title and notes the page edits; longer ones show their start, cut, read-only.
+constexpr qsizetype kLongestTitleShown = 2000;
+constexpr qsizetype kLongestNotesShown = 6000;
+
 // One line of text cut with "…" when it does not fit.
 class ElidedText : public QWidget {
 public:
@@ -115,6 +119,15 @@ void styleLabel(QLabel* label, const QString& text, const TextStyle& style) {
         pal.setColor(QPalette::WindowText, style.color);
         label->setPalette(pal);
     }
+}
+
+// A title shown beside the page's own field (a step's): one longer than the field edits is cut
+// with "…" there too, rather than laid out whole.
+QString shownTitle(const QString& title) {
+    if (title.size() <= kLongestTitleShown) return title;
+    qsizetype at = kLongestTitleShown;
+    while (at > 0 && (title.at(at).isLowSurrogate() || title.at(at).isMark())) --at;
+    return title.left(at) + QChar(0x2026);
 }
 
 QWidget* gap(int height) {
@@ -495,7 +508,7 @@ void TaskDetailPage::build() {
     connect(check, &QAbstractButton::clicked, this, [this] { toggleCompleted(); });
     m_checkButton = check;
     titleRow->addWidget(check, 0, Qt::AlignTop);
-    m_title = new DetailTextEdit(1);
+    m_title = new DetailTextEdit(1, kLongestTitleShown);
     m_title->setObjectName(keys::detailTitle());
     new HashtagHighlighter(m_title->document());
     connect(m_title, &DetailTextEdit::focusLost, this, [this] {
@@ -530,7 +543,7 @@ void TaskDetailPage::build() {
     notesRow->setSpacing(12);
     auto* notesIcon = new PropertyIcon(kNotes, th.tokens.inkFaint);
     notesRow->addWidget(notesIcon, 0, Qt::AlignTop);
-    m_notes = new DetailTextEdit(3);
+    m_notes = new DetailTextEdit(3, kLongestNotesShown);
     m_notes->setObjectName(keys::detailNotes());
     notesRow->addWidget(m_notes, 1);
     col->addWidget(new TolvaCard(notesContent, QMargins(0, 0, 0, 0), 16));
@@ -675,7 +688,7 @@ void TaskDetailPage::refreshTitleCard() {
     m_title->setStyle(title, 1.25);
     m_title->setEnabled(m_model.canEdit);
     if (auto* h = m_title->document()->findChild<HashtagHighlighter*>()) h->setBrightness(th.brightness);
-    if (!m_title->hasFocus() && m_title->toPlainText() != m_model.title) m_title->setText(m_model.title);
+    if (!m_title->hasFocus() && m_title->text() != m_model.title) m_title->setText(m_model.title);
 
     // The steps and the new-step field.
     QList<KeyedColumn::Entry> entries;
@@ -706,7 +719,7 @@ void TaskDetailPage::refreshTitleCard() {
                                 TextStyle ts = t.text.bodyLarge.withSize(16).withWeight(400).withColor(
                                     done ? t.tokens.inkFaint : t.tokens.ink);
                                 ts.font.setStrikeOut(done);
-                                styleLabel(row->m_title, s.step.title, ts);
+                                styleLabel(row->m_title, shownTitle(s.step.title), ts);
                                 styleLabel(row->m_meta, s.meta, t.text.bodySmall.withSize(12).withColor(t.tokens.inkFaint));
                                 row->m_meta->setVisible(!s.meta.isEmpty());
                                 row->m_chevron->setColor(t.tokens.inkFaint);
@@ -866,7 +879,7 @@ void TaskDetailPage::refreshNotes() {
     m_notes->setPlaceholderColor(th.tokens.inkFaint);
     if (m_notes->placeholderText() != m_model.notesHint) m_notes->setPlaceholderText(m_model.notesHint);
     m_notes->setEnabled(m_model.canEdit);
-    if (!m_notes->hasFocus() && m_task && m_notes->toPlainText() != m_task->notes) {
+    if (!m_notes->hasFocus() && m_task && m_notes->text() != m_task->notes) {
         m_notes->setText(m_task->notes);
         m_notesTimer->stop();
     }
@@ -948,8 +961,12 @@ void TaskDetailPage::saveTitle() {
     if (!m_app || !m_title) return;
     const std::optional<Task> task = liveTask(m_taskId);
     if (!task) return;
+    // Only an edit writes: a stored title the field shows as it came (blanks at its ends, or
+    // characters the field reads back otherwise) stays as it is.
+    const QString typed = m_title->toPlainText();
+    if (!m_title->document()->isModified() || typed == task->title) return;
     // Only the ends are trimmed: a line break inside the title is the user's.
-    const QString text = m_title->toPlainText().trimmed();
+    const QString text = typed.trimmed();
     if (text.isEmpty() || text == task->title) return;
     m_app->updateTask(m_taskId, QJsonObject{{QStringLiteral("title"), text}});
 }
@@ -959,6 +976,8 @@ void TaskDetailPage::saveNotes() {
     if (!m_app || !m_notes) return;
     const std::optional<Task> task = liveTask(m_taskId);
     if (!task) return;
+    // Only an edit writes: notes shown as they came (cut, or read back otherwise) stay as they are.
+    if (m_notes->isCut() || !m_notes->document()->isModified()) return;
     const QString text = m_notes->toPlainText();
     if (text == task->notes) return;
     m_app->updateTask(m_taskId, QJsonObject{{QStringLiteral("notes"), text}});

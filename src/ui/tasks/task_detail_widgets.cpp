@@ -101,7 +101,8 @@ void HashtagHighlighter::highlightBlock(const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // DetailTextEdit
 
-DetailTextEdit::DetailTextEdit(int minLines, QWidget* parent) : QTextEdit(parent), m_minLines(minLines) {
+DetailTextEdit::DetailTextEdit(int minLines, qsizetype longest, QWidget* parent)
+    : QTextEdit(parent), m_minLines(minLines), m_longest(longest) {
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -133,7 +134,28 @@ void DetailTextEdit::setStyle(const TextStyle& style, double lineHeight) {
 }
 
 void DetailTextEdit::setText(const QString& text) {
-    setPlainText(text);
+    // A word the line cannot hold is broken anywhere, which costs far more than words do: one
+    // that long (a link of a whole page, a row of symbols) ends the part shown too.
+    constexpr qsizetype kLongestWord = 1000;
+    qsizetype cut = text.size() > m_longest ? m_longest : -1;
+    const qsizetype scanned = cut < 0 ? text.size() : cut;
+    for (qsizetype i = 0, word = 0; i < scanned; ++i) {
+        word = text.at(i).isSpace() ? 0 : word + 1;
+        if (word > kLongestWord) {
+            cut = i;
+            break;
+        }
+    }
+    m_cut = cut >= 0;
+    m_given = m_cut ? text : QString();
+    setReadOnly(m_cut);
+    if (m_cut) {
+        qsizetype at = cut;
+        while (at > 0 && (text.at(at).isLowSurrogate() || text.at(at).isMark())) --at;
+        setPlainText(text.left(at) + QChar(0x2026));
+    } else {
+        setPlainText(text);
+    }
     applyLineHeight();
 }
 

@@ -61,15 +61,24 @@ private:
 
 // A borderless, unfilled plain-text field that grows with its text (at least `minLines` lines)
 // and tells when it loses focus. Enter breaks the line.
+//
+// Laying a text out in the field costs about its length (a megabyte: seconds to a minute, every
+// time the page shows), so a text longer than `longest` units or holding a word of more than a
+// thousand (a pasted page from a shared list or an import, far past anything typed here) shows
+// only its start, cut with "…", and is not edited here: the field is read-only and `text()` still
+// answers the whole text it was given.
 class DetailTextEdit : public QTextEdit {
     Q_OBJECT
 public:
-    DetailTextEdit(int minLines, QWidget* parent = nullptr);
+    DetailTextEdit(int minLines, qsizetype longest, QWidget* parent = nullptr);
     // The font, colour and line height (a multiple of the size); changes only what differs.
     void setStyle(const TextStyle& style, double lineHeight);
     void setPlaceholderColor(const QColor& color);
     // Replaces the text (and the undo history) without the user having typed it.
     void setText(const QString& text);
+    // What the field holds: the text it was given while it shows that cut, else what it shows.
+    QString text() const { return m_cut ? m_given : toPlainText(); }
+    bool isCut() const { return m_cut; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -84,6 +93,9 @@ private:
     void fitHeight();
     void applyLineHeight();
     int m_minLines;
+    qsizetype m_longest;
+    QString m_given;     // the text given while it shows cut
+    bool m_cut = false;
     double m_lineHeight = 20;
     double m_lineFactor = 1.0;
 };

@@ -1,5 +1,7 @@
 #include "ui/tasks/task_tile_layout.h"
 
+#include "core/hashtags.h"
+
 #include "ui/kit/avatars.h"
 #include "ui/kit/controls.h"
 #include "ui/kit/keys.h"
@@ -48,10 +50,14 @@ const TextOptions kOneLine{Qt::AlignLeft | Qt::AlignVCenter, 1, false};
 // `width`, at most `maxLines` lines with an ellipsis on the last one.
 LaidText layoutRich(const QString& title, const QFont& font, double lineHeight, double width, int maxLines,
                     Brightness brightness, bool muted) {
+    // Only what the lines can show is laid out; a title cut there ends in "…" like an elided one.
+    const qsizetype showable = showableLength(title, width, maxLines);
+    const bool capped = showable < title.size();
+    const QString head0 = capped ? title.left(showable) : title;
     // Words are never broken across lines: one wider than the title's box is cut with "…".
     const RunText source = elideLongWords(
-        title,
-        title.contains(QLatin1Char('#')) ? hashtagSpansOf(title, brightness, muted, false) : QList<TextRun>{TextRun{title, 0}},
+        head0,
+        head0.contains(QLatin1Char('#')) ? hashtagSpansOf(head0, brightness, muted, false) : QList<TextRun>{TextRun{head0, 0}},
         font, width);
     const QString& text = source.text;
     const QList<TextRun>& runs = source.runs;
@@ -87,10 +93,10 @@ LaidText layoutRich(const QString& title, const QFont& font, double lineHeight, 
         return LaidText{layout, {}, QSizeF(w, y)};
     };
     LaidText laid = build(text);
-    if (maxLines <= 0 || laid.layout->lineCount() <= maxLines) return laid;
+    if (maxLines <= 0 || (!capped && laid.layout->lineCount() <= maxLines)) return laid;
     // Elide what follows the start of the last allowed line, then trim while it still overflows
     // (the bold tags are a little wider than the metrics of the plain font).
-    const QTextLine last = laid.layout->lineAt(maxLines - 1);
+    const QTextLine last = laid.layout->lineAt(std::min(maxLines, laid.layout->lineCount()) - 1);
     const QString head = text.left(last.textStart());
     QString tail = QFontMetricsF(font).elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight, width);
     if (!tail.endsWith(QChar(0x2026))) tail += QChar(0x2026);
@@ -172,7 +178,9 @@ double layWrap(QList<WrapItem>& items, double left, double top, double width) {
 void addTagRegions(QList<TileRegion>& regions, const LaidText& text, const QString& source, Brightness brightness) {
     if (!source.contains(QLatin1Char('#'))) return;
     const QString shown = text.layout->text();
-    for (const TextRun& r : hashtagSpansOf(source, brightness)) {
+    // Only the tags that start where the title shows answer: what lies past it is not searched.
+    const qsizetype searched = std::min(source.size(), shown.size() + kMaxHashtagLength + 2);
+    for (const TextRun& r : hashtagSpansOf(searched < source.size() ? source.left(searched) : source, brightness)) {
         if (!r.tag || r.start >= shown.size()) continue;
         const int end = std::min<int>(r.start + int(r.text.size()), int(shown.size()));
         for (int i = 0; i < text.layout->lineCount(); ++i) {

@@ -8,6 +8,19 @@ namespace verdanel {
 
 namespace {
 
+// The tags of a title. A row is modelled again at every refresh and resize, and a long title (a
+// pasted page) holds thousands of tags: the tags of the last long title are kept.
+QStringList tagsOfTitle(const QString& title) {
+    if (title.size() < 1000) return titleHashtags(title);
+    thread_local QString lastTitle;
+    thread_local QStringList lastTags;
+    if (title != lastTitle) {
+        lastTags = titleHashtags(title);
+        lastTitle = title;
+    }
+    return lastTags;
+}
+
 std::optional<QString> isoOf(const std::optional<QDate>& d) {
     if (!d || !d->isValid()) return std::nullopt;
     return isoDate(*d);
@@ -147,7 +160,7 @@ TaskTileModel buildTaskTileModel(const TaskTileInputs& in, const TileNow& now) {
         a.icon = glyph::kPaperclip;
         m.meta.append(a);
     }
-    const QStringList inTitle = titleHashtags(t.title);
+    const QStringList inTitle = tagsOfTitle(t.title);
     for (const QString& label : t.labels) {
         if (inTitle.contains(label)) continue;
         MetaItem p;

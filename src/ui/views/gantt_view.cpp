@@ -203,7 +203,9 @@ double GanttView::textWidth(const QString& text, double size) const {
     auto it = cache.constFind(text);
     if (it != cache.cend()) return *it;
     const QFont f = makeFont({kFigtreeFamily}, size, 600);
-    const double w = QFontMetricsF(f).horizontalAdvance(text);
+    // A title wider than any line is measured only as far as a line could show it.
+    const qsizetype showable = showableLength(text, -1, 1);
+    const double w = QFontMetricsF(f).horizontalAdvance(showable < text.size() ? text.left(showable) : text);
     cache.insert(text, w);
     return w;
 }

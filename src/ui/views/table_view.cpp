@@ -114,9 +114,12 @@ QList<TitleRun> layTitle(const TableRow& r, double x, double right, double midY,
     QFont base = makeFont({kFigtreeFamily}, r.isSubtask ? 13 : 14, 400);
     base.setStrikeOut(done);
     const QColor ink = done ? t.inkFaint : t.ink;
-    const QList<TextRun> runs = r.task.title.contains(u'#')
-                                    ? hashtagSpansOf(r.task.title, brightness(), done, false)
-                                    : QList<TextRun>{TextRun{r.task.title, 0}};
+    // Only what the cell can show is measured; a title cut there ends in "…".
+    const qsizetype showable = showableLength(r.task.title, right - x, 1);
+    const bool capped = showable < r.task.title.size();
+    const QString title = capped ? r.task.title.left(showable) : r.task.title;
+    const QList<TextRun> runs = title.contains(u'#') ? hashtagSpansOf(title, brightness(), done, false)
+                                                     : QList<TextRun>{TextRun{title, 0}};
     QList<TitleRun> out;
     for (const TextRun& run : runs) {
         if (x >= right) break;
@@ -126,7 +129,12 @@ QList<TitleRun> layTitle(const TableRow& r, double x, double right, double midY,
         QString text = run.text;
         double w = fm.horizontalAdvance(text);
         bool cut = false;
-        if (x + w > right) {
+        if (capped && &run == &runs.back() && x + w <= right) {
+            text.truncate(prefixFittingEllipsis(text, fm, right - x));
+            text += QChar(0x2026);
+            w = fm.horizontalAdvance(text);
+            cut = true;
+        } else if (x + w > right) {
             text = fm.elidedText(text, Qt::ElideRight, right - x);
             if (text.isEmpty()) text = QString(QChar(0x2026));
             w = fm.horizontalAdvance(text);

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -178,6 +180,62 @@ TEST(HashtagText, CutsAWordLongerThanItsLineAndItsTagStillAnswers) {
     const int lineH = widget.heightForWidth(2000);
     click(&widget, Qt::LeftButton, QPoint(20, lineH + lineH / 2));  // the second line holds the tag alone
     EXPECT_EQ(tapped, QStringList{QStringLiteral("automatizaciones-del-huerto")});
+}
+
+// A pasted link or a row of symbols as a title: one word of any length is cut to its line in a
+// few measurements of what can show (cut one unit at a time, 20,000 units took 84 s and a
+// megabyte never ended), and the cut is the longest start that fits with "…".
+TEST(HashtagText, CutsAWordOfAnyLengthToTheLongestStartThatFits) {
+    const TextStyle style = TolvaType::titleStyle(Qt::black, 16);
+    const QFontMetricsF fm(style.font);
+    const double width = 320;
+    const QString ellipsis(QChar(0x2026));
+    for (const qsizetype units : {qsizetype(1000), qsizetype(20000), qsizetype(1) << 20}) {
+        SCOPED_TRACE(units);
+        QString word = QStringLiteral("https://ejemplo.es/?q=ñandú&<b>");
+        while (word.size() < units) word += QStringLiteral("🌱%C3%B1-_|x");
+        word.truncate(units);
+        if (word.back().isHighSurrogate()) word.chop(1);
+        const QString text = QStringLiteral("Leer ") + word + QStringLiteral(" #casa");
+        QElapsedTimer timer;
+        timer.start();
+        const RunText cut = elideLongWords(text, hashtagSpansOf(text, Brightness::light), style.font, width);
+        EXPECT_LT(timer.elapsed(), 20000) << "one word is measured a few times, not once per unit";
+        ASSERT_TRUE(cut.text.startsWith(QStringLiteral("Leer https://ejemplo.es/")));
+        ASSERT_TRUE(cut.text.endsWith(ellipsis + QStringLiteral(" #casa")));
+        const QString shown = cut.text.mid(5, cut.text.size() - 5 - 6);
+        EXPECT_LE(fm.horizontalAdvance(shown), width);
+        const QString kept = shown.chopped(1);
+        ASSERT_TRUE(word.startsWith(kept));
+        const qsizetype next = kept.size() + (word.at(kept.size()).isHighSurrogate() ? 2 : 1);
+        EXPECT_GT(fm.horizontalAdvance(word.left(next) + ellipsis), width) << "one more character would fit";
+        EXPECT_FALSE(kept.back().isHighSurrogate());
+        EXPECT_EQ(cut.runs.back().tag, QStringLiteral("casa"));
+        EXPECT_EQ(cut.runs.back().start, cut.text.size() - 5);
+    }
+}
+
+// What can never show is not laid out: a megabyte of words on one line measures and draws as the
+// start of it that fills the line does.
+TEST(HashtagText, AMegabyteShowsAsTheStartThatFillsItsLines) {
+    const TextStyle style = TolvaType::titleStyle(Qt::black, 16);
+    QString words;
+    while (words.size() < (1 << 20)) words += QStringLiteral("Podar los rosales ñandú #huerto 🌱 & <b>negrita</b> ");
+    for (const int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        const TextOptions options{Qt::AlignLeft, lines, true};
+        const QSizeF whole = measureText(words, style, 300, options);
+        EXPECT_EQ(whole, measureText(words.left(4000), style, 300, options));
+        EXPECT_LE(whole.width(), 300);
+        HashtagText text(words);
+        text.setTextStyle(style);
+        text.setMaxLines(lines);
+        HashtagText start(words.left(4000));
+        start.setTextStyle(style);
+        start.setMaxLines(lines);
+        EXPECT_EQ(text.heightForWidth(300), start.heightForWidth(300));
+        EXPECT_EQ(text.sizeHint().height(), start.sizeHint().height());
+    }
 }
 
 TEST(PasswordField, ShowsAndHidesWithTheEyeButton) {

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -458,4 +459,83 @@ TEST_F(TaskDetailTest, TheCrumbMovesAStepToAnotherListAsATopLevelTask) {
     EXPECT_EQ(taskUpserts("S")[0].value("list_id"), "M");
     EXPECT_TRUE(taskUpserts("S")[0].value("parent_id").isNull());
     EXPECT_FALSE(shown(keys::detailParent())) << "the page follows the task";
+}
+
+// Showing a task writes nothing: a title that came with blanks at its ends (another device, an
+// import, a shared list where Ana only reads) stays as stored when the field is entered and left
+// and the pane moves to another task; an edit still saves the title trimmed.
+TEST_F(TaskDetailTest, ATitleWithBlanksAtItsEndsIsSavedOnlyWhenEdited) {
+    seedList("L");
+    seedList("ro");
+    store->database().exec("UPDATE members SET role = 'viewer' WHERE list_id = 'ro'");
+    const struct {
+        const char* id;
+        const char* list;
+        QString title;
+    } rows[] = {
+        {"T1", "L", QStringLiteral("Regar ")},
+        {"T2", "L", QStringLiteral("  Podar #huerto")},
+        {"T3", "L", QStringLiteral("\tAbonar & <b>rosales</b> 🌱\n")},
+        {"T4", "L", QStringLiteral("Segar\u00A0")},
+        {"T5", "ro", QStringLiteral(" Regar el ñandú ")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        seedTask(row.id, row.list, {{"title", row.title}});
+        show(row.id);
+        auto* title = key<QTextEdit>(keys::detailTitle());
+        title->setFocus();
+        key(keys::detailNotes())->setFocus();
+        flushEvents();
+        delete page;  // the pane shows another task
+        flushEvents();
+        EXPECT_TRUE(taskUpserts(row.id).isEmpty());
+        EXPECT_EQ(ctl->task(row.id)->title, row.title);
+    }
+
+    show("T2");
+    auto* title = key<QTextEdit>(keys::detailTitle());
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClicks(title, " hoy ");
+    key(keys::detailNotes())->setFocus();
+    flushEvents();
+    ASSERT_EQ(taskUpserts("T2").size(), 1);
+    EXPECT_EQ(taskUpserts("T2")[0].value("title"), "Podar #huerto hoy");
+}
+
+// A step whose title holds a megabyte (one word) shows its start, cut, in its parent's page, and
+// its own page shows the title cut in a field that cannot be edited and writes nothing.
+TEST_F(TaskDetailTest, AMegabyteTitleShowsItsStartAndIsNeverRewritten) {
+    QString huge = QStringLiteral("https://ejemplo.es/?q=ñandú&<b>");
+    while (huge.size() < (1 << 20)) huge += QStringLiteral("🌱%C3%B1-_|x#casa");
+    seedList("L");
+    seedTask("P", "L", {{"title", "Huerto"}});
+    seedTask("S", "L", {{"parent_id", "P"}, {"title", huge}});
+    show("P");
+    auto* step = key(keys::detailStep(u"S"));
+    ASSERT_TRUE(step);
+    bool found = false;
+    for (QLabel* l : step->findChildren<QLabel*>())
+        if (l->text().startsWith(QStringLiteral("https://ejemplo.es/"))) {
+            found = true;
+            EXPECT_LT(l->text().size(), 2100);
+            EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+        }
+    EXPECT_TRUE(found);
+    delete page;
+    flushEvents();
+
+    show("S");
+    auto* title = key<QTextEdit>(keys::detailTitle());
+    EXPECT_TRUE(title->isReadOnly());
+    EXPECT_LT(title->toPlainText().size(), 2100);
+    EXPECT_TRUE(title->toPlainText().endsWith(QChar(0x2026)));
+    title->setFocus();
+    key(keys::detailNotes())->setFocus();
+    flushEvents();
+    delete page;
+    flushEvents();
+    EXPECT_TRUE(taskUpserts("S").isEmpty());
+    EXPECT_EQ(ctl->task("S")->title, huge);
 }
