@@ -604,12 +604,12 @@ private:
     // The list an imported list is filed into, created when there is none.
     QString _importTarget(const ImportedList& imported);
     // Where an import has got to: the imported list being written, its next top-level task, and
-    // (from its first task on) the list its tasks go into and their keys.
+    // (from its first task on) the list its tasks go into and the key of the task before.
     struct ImportCursor {
         qsizetype list = 0;
         qsizetype task = 0;
         QString target;
-        QStringList keys;
+        QString key;
         int created = 0;  // tasks and subtasks written so far
     };
     // Writes the next step of the import in one transaction and moves `at` past it; false (with the

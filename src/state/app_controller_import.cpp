@@ -74,15 +74,15 @@ bool AppController::_importStep(const QList<ImportedList>& lists, int total, Imp
                     ++next.list;
                     next.task = 0;
                     next.target.clear();
-                    next.keys.clear();
+                    next.key.clear();
                     continue;
                 }
-                if (next.task == 0) {
-                    next.target = _importTarget(imported);
-                    next.keys = spreadKeys(int(imported.tasks.size()));
-                }
+                if (next.task == 0) next.target = _importTarget(imported);
+                // The keys of spreadKeys(number of tasks), one at a time: each one the midpoint
+                // after the one before (the list's first after the empty text).
+                next.key = _midpoint(next.key, std::nullopt);
                 const ImportedTask& task = imported.tasks.at(next.task);
-                const QString id = _createImported(task, next.target, next.keys.at(next.task));
+                const QString id = _createImported(task, next.target, next.key);
                 QString key;  // V, l, t, ...
                 for (const ImportedTask& sub : task.subtasks) {
                     key = _midpoint(key, std::nullopt);
