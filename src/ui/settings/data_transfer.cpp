@@ -156,6 +156,7 @@ Route* showImportConfirmation(QWidget* context, const QString& title, const QStr
     });
     OverlayOptions o;
     o.barrier = TolvaTokens::of(context).scrim;
+    o.followContent = true;  // it grows by the progress once the import starts
     Route* route = OverlayHost::of(context)->push(dialog, o, [give](RouteResult) { give(false); });
     out->route = route;
     return route;

@@ -359,6 +359,7 @@ TEST_F(DataTransferTest, ALargeImportShowsItsProgressInTheConfirmationUntilItEnd
         int tasks;
         double bar;
         bool enabled;
+        bool fits;  // the dialog as tall as what it shows
     };
 
     const auto importAndWatch = [&](const std::function<bool()>& ended, QList<Seen>& seen) {
@@ -378,7 +379,8 @@ TEST_F(DataTransferTest, ALargeImportShowsItsProgressInTheConfirmationUntilItEnd
                     for (auto* b : confirmation->findChildren<QAbstractButton*>())
                         if (b->text() == u"Importar"_s) ok = b;
                     seen.append({text && text->isVisible() ? text->text() : QString(), stored(),
-                                 bar && bar->isVisible() ? bar->value().value_or(-1) : -1, ok && ok->isEnabled()});
+                                 bar && bar->isVisible() ? bar->value().value_or(-1) : -1, ok && ok->isEnabled(),
+                                 confirmation->height() >= confirmation->sizeHint().height()});
                     // Esc while it works closes nothing.
                     if (!escaped && seen.back().tasks > 0) {
                         escaped = true;
@@ -403,6 +405,7 @@ TEST_F(DataTransferTest, ALargeImportShowsItsProgressInTheConfirmationUntilItEnd
         ++between;
         EXPECT_EQ(s.text, u"Importando… %1 de 3000 tareas"_s.arg(s.tasks));
         EXPECT_DOUBLE_EQ(s.bar, s.tasks / 3000.0);
+        EXPECT_TRUE(s.fits);
     }
     EXPECT_GE(between, 2) << "seen " << seen.size() << " times";
 
