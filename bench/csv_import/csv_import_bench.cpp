@@ -95,16 +95,13 @@ BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 // ---- the large sizes ----
 
-// `parents` top-level rows in 4 lists, then one row per parent naming it, the last parents first.
+// `parents` top-level rows in one list, then one row per parent naming it, the last parents first
+// (the most a row had to look through before).
 QByteArray csvWithParents(int parents) {
     QStringList lines{QStringLiteral("Título,Lista,Fecha,Etiquetas,Tarea principal")};
     for (int i = 0; i < parents; ++i)
-        lines << QStringLiteral("Regar #casa %1 🌱,Jardín %2,2026-03-%3,huerta,")
-                     .arg(i)
-                     .arg(i % 4)
-                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-    for (int i = parents - 1; i >= 0; --i)
-        lines << QStringLiteral("Paso <b>&</b> %1,Jardín %2,,,Regar #casa %1 🌱").arg(i).arg(i % 4);
+        lines << QStringLiteral("Regar #casa %1 🌱,Jardín,2026-03-%2,huerta,").arg(i).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+    for (int i = parents - 1; i >= 0; --i) lines << QStringLiteral("Paso <b>&</b> %1,Jardín,,,Regar #casa %1 🌱").arg(i);
     return lines.join(QStringLiteral("\r\n")).toUtf8();
 }
 
