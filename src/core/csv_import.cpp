@@ -129,7 +129,7 @@ std::optional<QString> normalizeDate(const QString& input) {
     return std::nullopt;
 }
 
-QList<ImportedList> importCsv(const QString& text, const Clock& clock) {
+QList<ImportedList> importCsv(const QString& text, const Clock& clock, CsvReadWork* work) {
     const QList<QStringList> rows = parseCsv(text);
     if (rows.size() < 2)
         return {};
@@ -155,10 +155,20 @@ QList<ImportedList> importCsv(const QString& text, const Clock& clock) {
     static const QRegularExpression labelSeparators(QStringLiteral("[\\s,;|]+"),
                                                     QRegularExpression::UseUnicodePropertiesOption);
 
-    // Lists in order of first appearance.
+    // Lists in order of first appearance, each with the index of the first top-level task of each
+    // title: the parent a waiting row is placed under, found without going through the list.
+    struct ListTasks {
+        QList<ImportedTask> tasks;
+        QHash<QString, qsizetype> firstOfTitle;
+        void append(const ImportedTask& task) {
+            if (!firstOfTitle.contains(task.title))
+                firstOfTitle.insert(task.title, tasks.size());
+            tasks.append(task);
+        }
+    };
     QStringList order;
-    QHash<QString, QList<ImportedTask>> tasksByList;
-    const auto listTasks = [&](const QString& name) -> QList<ImportedTask>& {
+    QHash<QString, ListTasks> tasksByList;
+    const auto listTasks = [&](const QString& name) -> ListTasks& {
         if (!tasksByList.contains(name))
             order.append(name);
         return tasksByList[name];
@@ -217,20 +227,24 @@ QList<ImportedList> importCsv(const QString& text, const Clock& clock) {
             listTasks(listName).append(task);
     }
 
+    // Each waiting row goes under the first top-level task of its list with the parent's title, in
+    // row order; without one it becomes a top-level task itself (and a parent for the rows after).
     for (const Waiting& child : waiting) {
-        QList<ImportedTask>& tasks = listTasks(child.list);
-        auto parent = std::find_if(tasks.begin(), tasks.end(),
-                                   [&](const ImportedTask& t) { return t.title == child.parent; });
-        if (parent != tasks.end())
-            parent->subtasks.append(child.task);
-        else
-            tasks.append(child.task);
+        ListTasks& list = listTasks(child.list);
+        const auto parent = list.firstOfTitle.constFind(child.parent);
+        if (parent != list.firstOfTitle.cend()) {
+            if (work)
+                ++work->parentCandidates;
+            list.tasks[*parent].subtasks.append(child.task);
+        } else {
+            list.append(child.task);
+        }
     }
 
     QList<ImportedList> out;
     for (const QString& name : order) {
         const QString key = name.trimmed().toLower();
-        out.append({name, tasksByList.value(name),
+        out.append({name, tasksByList.value(name).tasks,
                     key == QLatin1String("tareas") || key == QLatin1String("tasks")});
     }
     return out;

@@ -26,9 +26,15 @@ const QList<CsvColumnAliases>& csvColumnAliases();
 // commas, else ","; quotes may hold delimiters and line ends; blank rows are dropped.
 QList<QStringList> parseCsv(const QString& text);
 
+// The work a read did, for the tests and benchmarks that count it: how many tasks were looked at
+// as a possible parent while the rows naming a parent were placed.
+struct CsvReadWork {
+    qint64 parentCandidates = 0;
+};
+
 // Lists of tasks found in a CSV text (header row first); empty when there is nothing to import.
 // Completed cells that only say "yes" are stamped with the clock's current time.
-QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::real());
+QList<ImportedList> importCsv(const QString& text, const Clock& clock = Clock::real(), CsvReadWork* work = nullptr);
 
 // "YYYY-MM-DD" from "2024-3-5", "5/3/2024" or "05.03.24" (day first; two-digit years are 20yy);
 // nullopt otherwise or when the day does not exist.

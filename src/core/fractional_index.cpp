@@ -37,19 +37,34 @@ QString _midpoint(const QString& a, const std::optional<QString>& b) {
     if (endsInZero(a) || (b && endsInZero(*b))) {
         throw std::invalid_argument(utf8(QStringLiteral("Clave no válida (termina en 0)")));
     }
-    if (b) {
-        // Common prefix, reading a beyond its end as "0". b cannot run out first: a < b and b
-        // does not end in "0".
-        qsizetype n = 0;
-        while (n < b->size() && (n < a.size() ? a.at(n) : QLatin1Char('0')) == b->at(n)) ++n;
-        if (n > 0) return b->left(n) + _midpoint(a.mid(n), b->mid(n));
+    // Written as a loop over views of what is left of a and b, so that a long key costs its length
+    // once (and not once per character, as copying the rest at every character would).
+    QString out;
+    QStringView restA(a);
+    std::optional<QStringView> restB;
+    if (b) restB = QStringView(*b);
+    for (;;) {
+        if (restB) {
+            // Common prefix, reading a beyond its end as "0". b cannot run out first: a < b and b
+            // does not end in "0".
+            qsizetype n = 0;
+            while (n < restB->size() && (n < restA.size() ? restA.at(n) : QLatin1Char('0')) == restB->at(n)) ++n;
+            if (n > 0) {
+                out += restB->left(n);
+                restA = n < restA.size() ? restA.mid(n) : QStringView();
+                restB = restB->mid(n);
+                continue;
+            }
+        }
+        // Characters outside the digits (never passed by callers) read as "0" so nothing overruns.
+        const int da = restA.isEmpty() ? 0 : std::max(0, digitValue(restA.at(0)));
+        const int db = !restB ? kBase : restB->isEmpty() ? 0 : std::max(0, digitValue(restB->at(0)));
+        if (db - da > 1) return out + digitChar((da + db + 1) / 2);
+        if (restB && restB->size() > 1) return out + restB->at(0);
+        out += digitChar(da);
+        restA = restA.isEmpty() ? QStringView() : restA.mid(1);
+        restB.reset();
     }
-    // Characters outside the digits (never passed by callers) read as "0" so nothing overruns.
-    const int da = a.isEmpty() ? 0 : std::max(0, digitValue(a.at(0)));
-    const int db = !b ? kBase : b->isEmpty() ? 0 : std::max(0, digitValue(b->at(0)));
-    if (db - da > 1) return QString(digitChar((da + db + 1) / 2));
-    if (b && b->size() > 1) return b->left(1);
-    return QString(digitChar(da)) + _midpoint(a.mid(1), std::nullopt);
 }
 
 bool isValidKey(const QString& s) {

@@ -581,14 +581,28 @@ bool AppController::_mutate(const QString& entity, const QString& id, const QStr
     }
 }
 
-bool AppController::_batch(const std::function<void()>& body) {
+bool AppController::_mutateNewTask(const QString& id, const QJsonObject& fields) {
+    if (!_signedIn() || _writeFailed) return false;
+    _previewCandidates.reset();
+    try {
+        _store->mutate(mutation::kTask, id, mutation::kUpsert, _withHashtagLabels(fields, std::nullopt), _user->id);
+        return true;
+    } catch (const sql::SqlError& e) {
+        if (_inBatch) throw;
+        _storeFailed(e);
+        return false;
+    }
+}
+
+bool AppController::_batch(const std::function<void()>& body, const QString& failure) {
     if (!_signedIn() || _writeFailed) return false;
     _inBatch = true;
     try {
         _store->batch(body);
     } catch (const sql::SqlError& e) {
         _inBatch = false;
-        _storeFailed(e);
+        if (failure.isEmpty()) _storeFailed(e);
+        else _sayStoreFault(failure, e);
         return false;
     } catch (...) {
         _inBatch = false;

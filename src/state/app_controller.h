@@ -328,9 +328,17 @@ public:
     // Narrows the view's filter to one label.
     void filterByLabel(const ViewRef& view, const QString& label);
 
-    // Files imported lists into the user's lists (matching names) or new ones, all or nothing;
-    // returns the number of tasks and subtasks created.
+    // Files imported lists into the user's lists (matching names) or new ones; returns the number of
+    // tasks and subtasks created. Written in steps of about `kImportStep` tasks, each one transaction
+    // with its outbox rows; a task and its subtasks always share a step. A step the store refuses
+    // leaves nothing of itself behind and ends the import with one message (which says how many
+    // were imported before it, when any were).
     int applyImport(const QList<ImportedList>& lists);
+    // The same import, giving the event loop a turn between steps: `progress` hears the tasks
+    // written so far and the total after every step. Ends early, with what was written, when the
+    // store refuses a step or the account goes away meanwhile.
+    QCoro::Task<int> applyImportInSteps(QList<ImportedList> lists, std::function<void(int done, int total)> progress);
+    static constexpr int kImportStep = 500;
     // ---- reactions, links and server operations ----
     // The sentence an activity entry shows ("Tú ha añadido «Pan»"): the actor is "Tú" for the
     // signed-in user, else their profile's name, else "Alguien".
@@ -540,7 +548,8 @@ private:
     bool _mutate(const QString& entity, const QString& id, const QString& op, const QJsonObject& fields = {});
     // Runs `body` as one store batch: its mutations are written together or not at all. False (with
     // the one message) when the store failed.
-    bool _batch(const std::function<void()>& body);
+    // `failure` is what the message says did not happen (by default that the change was not saved).
+    bool _batch(const std::function<void()>& body, const QString& failure = {});
     // A store failure met by an operation: one message saying that nothing was saved and why, and
     // every further write of this turn of the event loop refused.
     void _storeFailed(const std::exception& error);
@@ -594,6 +603,19 @@ private:
                             const std::optional<QString>& parentId = std::nullopt);
     // The list an imported list is filed into, created when there is none.
     QString _importTarget(const ImportedList& imported);
+    // Where an import has got to: the imported list being written, its next top-level task, and
+    // (from its first task on) the list its tasks go into and the key of the task before.
+    struct ImportCursor {
+        qsizetype list = 0;
+        qsizetype task = 0;
+        QString target;
+        QString key;
+        int created = 0;  // tasks and subtasks written so far
+    };
+    // Writes the next step of the import in one transaction and moves `at` past it; false (with the
+    // one message, and `at` unchanged) when the store refused it.
+    bool _importStep(const QList<ImportedList>& lists, int total, ImportCursor& at);
+    static bool _importDone(const QList<ImportedList>& lists, const ImportCursor& at);
     // ---- reactions, links and server operations ----
     void _notifyActivity();
     bool _sessionPulled() const;
@@ -612,6 +634,10 @@ private:
     // ---- tasks, ordering and reminders ----
     // The fields with `labels` brought in line with the title's hashtags (a task upsert with a title).
     QJsonObject _withHashtagLabels(const QString& id, const QJsonObject& fields);
+    // The same for a task that is not stored yet (a new id): nothing to read.
+    static QJsonObject _withHashtagLabels(const QJsonObject& fields, const std::optional<Task>& stored);
+    // _mutate of a task upsert under a new id, which is known to find no stored task.
+    bool _mutateNewTask(const QString& id, const QJsonObject& fields);
     // The relative reminder of the automatic offset, when the task has none and it is still ahead.
     void _autoRemind(const QString& taskId);
     // The tasks without those whose delete waits for its undo.

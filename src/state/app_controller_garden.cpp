@@ -1,9 +1,7 @@
-// AppController: island works and expeditions, saved smart lists and filtering, task sorting and
-// the import of lists from a CSV file or To Do.
+// AppController: island works and expeditions, saved smart lists and filtering, task sorting.
 #include "state/app_controller.h"
 
 #include "core/fractional_index.h"
-#include "core/leading_emoji.h"
 #include "core/task_filter.h"
 #include "data/local_store.h"
 #include "garden/model/obras.h"
@@ -28,8 +26,6 @@ namespace {
 const QString kExpedition = u"expedicion"_s;
 constexpr int kExpeditionCost = 50;
 constexpr qint64 kExpeditionSecs = 5 * 24 * 3600;
-constexpr int kMaxTitle = 500;
-constexpr int kMaxLabels = 20;
 
 }  // namespace
 
@@ -219,66 +215,6 @@ QList<Task> AppController::sortTasks(const QList<Task>& tasks, const QString& mo
 
 void AppController::filterByLabel(const ViewRef& view, const QString& label) {
     setViewFilter(view, viewFilter(view).withValue(u"labels"_s, QJsonArray{label.toLower()}));
-}
-
-// ---- import ----
-
-int AppController::applyImport(const QList<ImportedList>& lists) {
-    if (!_signedIn()) return 0;
-    int count = 0;
-    // All or nothing: a failure halfway leaves no half-imported list behind.
-    const bool written = _batch([&] {
-        for (const ImportedList& imported : lists) {
-            if (imported.tasks.isEmpty()) continue;
-            const QString target = _importTarget(imported);
-            const QStringList keys = spreadKeys(int(imported.tasks.size()));
-            for (qsizetype i = 0; i < imported.tasks.size(); ++i) {
-                const ImportedTask& task = imported.tasks.at(i);
-                const QString id = _createImported(task, target, keys.at(i));
-                ++count;
-                QString key;  // V, l, t, ...
-                for (const ImportedTask& sub : task.subtasks) {
-                    key = _midpoint(key, std::nullopt);
-                    _createImported(sub, target, key, id);
-                    ++count;
-                }
-            }
-        }
-    });
-    return written ? count : 0;
-}
-
-QString AppController::_importTarget(const ImportedList& imported) {
-    const auto [emoji, name] = splitLeadingEmoji(imported.name);
-    if (imported.isDefault) {
-        if (const std::optional<TaskList> in = inbox()) return in->id;
-    } else {
-        for (const TaskList& list : this->lists())
-            if (_takesNewTasks(list) && list.name.compare(name, Qt::CaseInsensitive) == 0) return list.id;
-    }
-    return createList(name, emoji);
-}
-
-QString AppController::_createImported(const ImportedTask& task, const QString& listId, const QString& key,
-                                       const std::optional<QString>& parentId) {
-    const QString id = uuid7();
-    QJsonObject fields{{u"list_id"_s, listId}, {u"title"_s, cutUtf16(task.title, kMaxTitle)}, {u"position"_s, key}};
-    if (parentId) fields.insert(u"parent_id"_s, *parentId);
-    if (!task.notes.isEmpty()) fields.insert(u"notes"_s, task.notes);
-    if (task.dueDate) {
-        fields.insert(u"due_date"_s, *task.dueDate);
-        if (task.dueTime) fields.insert(u"due_time"_s, *task.dueTime);
-    }
-    if (task.important) fields.insert(u"is_important"_s, true);
-    if (!task.labels.isEmpty()) fields.insert(u"labels"_s, QJsonArray::fromStringList(task.labels.mid(0, kMaxLabels)));
-    // A finished or undated series does not repeat.
-    if (task.recurrence && !task.recurrence->isEmpty() && task.dueDate && !task.completedAt)
-        fields.insert(u"recurrence"_s, *task.recurrence);
-    if (task.completedAt) fields.insert(u"completed_at"_s, *task.completedAt);
-    _mutate(kTask, id, kUpsert, fields);
-
-    if (task.reminderAt && task.reminderAt->isValid()) addReminder(id, *task.reminderAt);
-    return id;
 }
 
 }  // namespace verdanel

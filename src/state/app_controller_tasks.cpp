@@ -100,7 +100,10 @@ SeriesStats AppController::seriesStats(const Task& task) {
 // hashtag labels
 
 QJsonObject AppController::_withHashtagLabels(const QString& id, const QJsonObject& fields) {
-    const std::optional<Task> stored = _store->task(id, _todayIso());
+    return _withHashtagLabels(fields, _store->task(id, _todayIso()));
+}
+
+QJsonObject AppController::_withHashtagLabels(const QJsonObject& fields, const std::optional<Task>& stored) {
     const bool hasLabels = fields.contains(kLabels);
     QStringList base;
     if (hasLabels) {

@@ -108,6 +108,21 @@ TEST(FractionalIndex, SpreadKeys) {
     }
 }
 
+TEST(FractionalIndex, LongKeysKeepTheirShape) {
+    // The keys of a large import: k-1 div 5 times "z", then V, l, t, x or z.
+    const QStringList keys = spreadKeys(3000);
+    ASSERT_EQ(keys.size(), 3000);
+    for (int k = 1; k <= keys.size(); ++k) {
+        const QString want = QString((k - 1) / 5, QLatin1Char('z')) + QLatin1Char("Vltxz"[(k - 1) % 5]);
+        ASSERT_EQ(keys[k - 1], want) << k;
+    }
+    // Between and after long keys, as a move among them asks.
+    const QString a = keys[2998], b = keys[2999];
+    EXPECT_EQ(keyBetween(a, b), QString(599, QLatin1Char('z')) + "y");
+    EXPECT_EQ(keyBetween(QString(600, QLatin1Char('z')) + "V", std::nullopt), QString(600, QLatin1Char('z')) + "l");
+    EXPECT_EQ(keyBetween(std::nullopt, QString(600, QLatin1Char('0')) + "1"), QString(600, QLatin1Char('0')) + "0V");
+}
+
 TEST(FractionalIndex, IsValidKey) {
     struct Case { QString text; bool valid; };
     const Case cases[] = {

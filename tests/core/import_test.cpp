@@ -165,6 +165,40 @@ TEST(Csv, ImportOfRowsNamingEachOtherAsParentsEndsWithEveryTaskOnce) {
     }
 }
 
+TEST(Csv, PlacingSubtasksLooksAtOneCandidatePerRow) {
+    // Half the rows are parents, half name one of them, the last parents first; some name a parent
+    // that is missing (a top-level task then) and one title is written twice (the first one wins).
+    // Each waiting row looks at no more than one task, however many the list holds.
+    for (const int parents : {100, 2000}) {
+        QString csv = QStringLiteral("Título,Lista,Tarea principal\n");
+        for (int i = 0; i < parents; ++i) csv += QStringLiteral("Regar #casa %1 🌱,Jardín,\n").arg(i);
+        csv += QStringLiteral("Regar #casa 0 🌱,Jardín,\n");  // the same title again: never a parent
+        int missing = 0;
+        for (int i = parents - 1; i >= 0; --i) {
+            if (i % 10 == 3) {
+                csv += QStringLiteral("Paso <b>&</b> %1,Jardín,Nadie %1\n").arg(i);
+                ++missing;
+            } else {
+                csv += QStringLiteral("Paso <b>&</b> %1,Jardín,Regar #casa %1 🌱\n").arg(i);
+            }
+        }
+        CsvReadWork work;
+        const QList<ImportedList> lists = importCsv(csv, Clock::real(), &work);
+        const int waiting = parents;
+        EXPECT_LE(work.parentCandidates, waiting) << parents << " parents";
+
+        ASSERT_EQ(lists.size(), 1);
+        const QList<ImportedTask>& tasks = lists[0].tasks;
+        ASSERT_EQ(tasks.size(), parents + 1 + missing);
+        EXPECT_EQ(tasks[0].subtasks.size(), 1);
+        EXPECT_EQ(tasks[0].subtasks[0].title, u8("Paso <b>&</b> 0"));
+        EXPECT_TRUE(tasks[parents].subtasks.isEmpty()) << "the second of two equal titles";
+        EXPECT_TRUE(tasks[3].subtasks.isEmpty());
+        EXPECT_EQ(tasks[parents + 1].title, QStringLiteral("Paso <b>&</b> %1").arg(parents - 7));
+        EXPECT_EQ(lists[0].count(), 2 * parents + 1);
+    }
+}
+
 TEST(Csv, ImportFindsColumnsAndSkipsEmptyInput) {
     // Aliases are tried in priority order: "title" wins over an earlier "name" column. Without any
     // title alias the first column holds the titles.

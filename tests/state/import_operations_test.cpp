@@ -1,7 +1,14 @@
-// Imported lists filed into the user's lists: targets, keys, field limits and all-or-nothing.
+// Imported lists filed into the user's lists: targets, keys, field limits, the steps a large import
+// is written in and what a refused step leaves.
 #include "operations_fixture.h"
 
 #include "core/fractional_index.h"
+
+#include <QJsonDocument>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTimer>
+#include <sqlite3.h>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -163,4 +170,157 @@ TEST_F(ImportOperationsTest, AFailureHalfwayLeavesNothingBehind) {
     EXPECT_EQ(store->pendingCount(), 0);
     EXPECT_EQ(taskCount(), 0);
     EXPECT_EQ(c.lists().size(), listsBefore);
+}
+
+namespace {
+
+// `n` top-level tasks with realistic titles, every fourth with two subtasks and every seventh with
+// a reminder; `count` of the list is then n + 2 * ceil(n / 4).
+QList<ImportedTask> manyTasks(const QString& prefix, int n) {
+    QList<ImportedTask> out;
+    for (int i = 0; i < n; ++i) {
+        ImportedTask t = imported(QStringLiteral("%1 %2 #casa <b>&</b> 🌱").arg(prefix).arg(i));
+        if (i % 4 == 0) t.subtasks = {imported(QStringLiteral("Paso %1.a").arg(i)), imported(QStringLiteral("Paso %1.b #huerta").arg(i))};
+        if (i % 7 == 0) t.reminderAt = QDateTime(QDate(2025, 4, 1), QTime(9, 0), Qt::UTC);
+        if (i % 3 == 0) t.labels = {QStringLiteral("compra")};
+        out.append(t);
+    }
+    return out;
+}
+
+// The mutations with every id replaced by its rank of first appearance, so that two imports of the
+// same lists compare equal whatever ids they drew.
+QStringList shapes(const QList<PendingOp>& ops) {
+    QHash<QString, QString> rank;
+    const auto named = [&](const QString& id) {
+        if (!isUuid7(id)) return id;
+        if (!rank.contains(id)) rank.insert(id, QStringLiteral("#%1").arg(rank.size()));
+        return rank.value(id);
+    };
+    QStringList out;
+    for (const PendingOp& op : ops) {
+        QJsonObject fields = op.fields;
+        for (const char* key : {"list_id", "parent_id", "task_id"})
+            if (fields.value(key).isString()) fields.insert(key, named(fields.value(key).toString()));
+        out << op.entity + ' ' + op.op + ' ' + named(op.id) + ' ' +
+                   QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact));
+    }
+    return out;
+}
+
+// Counts the statements the connection runs while `body` does, and the transactions among them.
+struct StatementCount {
+    int statements = 0;
+    int commits = 0;
+};
+StatementCount countStatements(sql::Database& db, const std::function<void()>& body) {
+    StatementCount count;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void*, void* x) {
+            auto* c = static_cast<StatementCount*>(ctx);
+            const QString sql = QString::fromUtf8(static_cast<const char*>(x)).trimmed();
+            if (sql.startsWith("--")) return 0;  // a trigger's own statements
+            ++c->statements;
+            if (sql.startsWith("COMMIT", Qt::CaseInsensitive) || sql.startsWith("RELEASE", Qt::CaseInsensitive)) ++c->commits;
+            return 0;
+        },
+        &count);
+    body();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ImportOperationsTest, ALargeImportIsWrittenInStepsOfWholeTasksWithFewStatementsEach) {
+    AppController& c = ready();
+    putList("lect", "Lectura");
+    const QList<ImportedList> lists{importedList("📚 Lectura", manyTasks("Libro", 900)),
+                                    importedList("Tareas", manyTasks("Recado", 300), true)};
+    const int total = lists[0].count() + lists[1].count();
+    ASSERT_EQ(total, 1800);
+    const int reminders = 129 + 43;
+
+    int created = 0;
+    const StatementCount count = countStatements(store->database(), [&] { created = c.applyImport(lists); });
+    EXPECT_EQ(created, total);
+    // About one transaction per step, and per task its row, its outbox row and a look for a stored row
+    // (plus the parent's list for a subtask): no reading back of the whole task.
+    EXPECT_GE(count.commits, total / AppController::kImportStep);
+    EXPECT_LE(count.commits, total / AppController::kImportStep + 2);
+    EXPECT_LE(count.statements, 3 * total + 600 /* a subtask's parent list */ + 3 * reminders + 40);
+
+    const QList<PendingOp> ops = takeOps();
+    EXPECT_EQ(ops.size(), total + reminders);
+    EXPECT_EQ(taskCount(), total);
+    // Every subtask follows its parent, in the same step.
+    QSet<QString> seen;
+    for (const PendingOp& op : ops) {
+        if (op.entity != "task") continue;
+        if (op.fields.contains("parent_id")) EXPECT_TRUE(seen.contains(op.fields.value("parent_id").toString()));
+        seen.insert(op.id);
+    }
+}
+
+TEST_F(ImportOperationsTest, AnImportInStepsLetsTheEventLoopRunAndQueuesWhatTheWholeImportQueues) {
+    AppController& c = ready();
+    putList("lect", "Lectura");
+    const QList<ImportedList> lists{importedList("📚 Lectura", manyTasks("Libro", 700)),
+                                    importedList("Vacía", {}),
+                                    importedList("Tareas", manyTasks("Recado", 200), true)};
+    const int total = lists[0].count() + lists[2].count();
+
+    ASSERT_EQ(c.applyImport(lists), total);
+    const QStringList whole = shapes(takeOps());
+
+    // The same lists again, in steps: a timer of the event loop fires between the steps, and the
+    // progress grows to the total, one step at a time.
+    QList<std::pair<int, int>> heard;
+    int turns = 0, turnsAtFirst = -1;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { ++turns; });
+    ticks.start(0);
+    const auto done = awaitTask(c.applyImportInSteps(lists, [&](int n, int all) {
+        if (heard.isEmpty()) turnsAtFirst = turns;
+        heard.append({n, all});
+    }));
+    ticks.stop();
+    ASSERT_TRUE(done.done);
+    EXPECT_EQ(*done.value, total);
+    ASSERT_GE(heard.size(), 3);
+    EXPECT_EQ(heard.last(), std::make_pair(total, total));
+    for (qsizetype i = 1; i < heard.size(); ++i) EXPECT_GT(heard[i].first, heard[i - 1].first);
+    EXPECT_GE(turns - turnsAtFirst, int(heard.size()) - 1);
+
+    EXPECT_EQ(shapes(takeOps()), whole);
+}
+
+TEST_F(ImportOperationsTest, AStepTheStoreRefusesEndsTheImportWithTheStepsBeforeItWhole) {
+    AppController& c = ready();
+    putList("lect", "Lectura");
+    QList<ImportedTask> tasks = manyTasks("Libro", 600);  // 900 tasks with subtasks: two steps
+    tasks[450].title = "Roto";
+    store->database().execScript("CREATE TEMP TRIGGER roto BEFORE INSERT ON tasks "
+                                 "WHEN NEW.title = 'Roto' BEGIN SELECT RAISE(ABORT, 'roto'); END;");
+    QSignalSpy said(&c, &AppController::messages);
+    int heard = 0;
+    const auto done = awaitTask(c.applyImportInSteps({importedList("Lectura", tasks)}, [&](int, int) { ++heard; }));
+    ASSERT_TRUE(done.done);
+    flushEvents();
+
+    // The first step stays, whole: each task with its outbox row, each subtask with its parent.
+    const int first = *done.value;
+    EXPECT_GE(first, AppController::kImportStep);
+    EXPECT_LT(first, 900);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(taskCount(), first);
+    const QList<PendingOp> ops = takeOps();
+    int queued = 0;
+    for (const PendingOp& op : ops) queued += op.entity == "task";
+    EXPECT_EQ(queued, first);
+    EXPECT_EQ(store->subtasks(ops.first().id, "2025-03-10").size(), 2);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said.at(0).at(0).toString(),
+              QStringLiteral("Se importaron %1 de 900 tareas; el resto no se guardó.").arg(first));
 }

@@ -942,6 +942,10 @@ inline QString todoCopy() { return QStringLiteral("todo-copiar"); }
 inline QString todoOpen() { return QStringLiteral("todo-abrir"); }
 inline QString todoProgress() { return QStringLiteral("todo-progreso"); }
 inline QString todoProgressText() { return QStringLiteral("todo-progreso-texto"); }
+// The import's confirmation, and the bar and text it shows while the import runs.
+inline QString importConfirm() { return QStringLiteral("importar-confirmar"); }
+inline QString importProgress() { return QStringLiteral("importar-progreso"); }
+inline QString importProgressText() { return QStringLiteral("importar-progreso-texto"); }
 
 // The settings page of a space and its sharing dialogs.
 inline QString listSettingsPage() { return QStringLiteral("ajustes-lista"); }

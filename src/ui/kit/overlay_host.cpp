@@ -165,6 +165,11 @@ OverlayOptions OverlayHost::optionsOf(const Route* route) const {
     return e ? e->options : OverlayOptions{};
 }
 
+void OverlayHost::setDismissible(const Route* route, bool dismissible) {
+    for (Entry& e : m_entries)
+        if (e.route == route) e.options.dismissible = dismissible;
+}
+
 void OverlayHost::remove(Route* route) {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].route != route) continue;

@@ -130,6 +130,9 @@ public:
     // The barrier and options of an open route (null / defaults when it is not open here).
     QWidget* barrierOf(const Route* route) const;
     OverlayOptions optionsOf(const Route* route) const;
+    // Whether Esc and a click on the barrier close an open route from now on (a dialog at work
+    // refuses both until it is done).
+    void setDismissible(const Route* route, bool dismissible);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -82,21 +82,116 @@ Route* showImportChoices(QWidget* context, bool todo, RouteDone done) {
         std::move(done), ChoicesOptions{u"Importar"_s});
 }
 
+// The confirmation of an import. "Importar" leaves it open: its buttons go off and it shows how far
+// the import has got, and neither Esc nor a click outside closes it; it closes when the flow lets
+// it go (or once the import has ended).
+struct ImportDialog {
+    QPointer<Route> route;
+    QPointer<QLabel> status;
+    QPointer<KitLinearProgress> bar;
+    QList<QPointer<QWidget>> buttons;
+
+    ImportDialog() = default;
+    ImportDialog(const ImportDialog&) = delete;
+    ImportDialog& operator=(const ImportDialog&) = delete;
+    ~ImportDialog() { close(); }
+
+    void working(int done, int total) const {
+        if (!route) return;
+        for (const QPointer<QWidget>& b : buttons)
+            if (b) b->setEnabled(false);
+        if (bar) {
+            bar->setValue(total > 0 ? double(done) / double(total) : 0.0);
+            bar->show();
+        }
+        if (status) {
+            status->setText(u"Importando… %1 de %2 tareas"_s.arg(done).arg(total));
+            status->show();
+        }
+    }
+    void close() {
+        if (route && !route->isClosed()) route->close();
+        route = nullptr;
+    }
+};
+
+Route* showImportConfirmation(QWidget* context, const QString& title, const QString& message, int total,
+                              const std::shared_ptr<ImportDialog>& out, std::function<void(bool)> done) {
+    const Theme& th = activeTheme();
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    v->addWidget(plainLabel(message, th.text.bodyMedium.withColor(th.tokens.inkMuted)));
+    auto* bar = new KitLinearProgress(0.0);
+    bar->setObjectName(keys::importProgress());
+    bar->hide();
+    v->addWidget(bar);
+    QLabel* status = plainLabel(QString(), th.text.bodyMedium.withColor(th.tokens.ink));
+    status->setObjectName(keys::importProgressText());
+    status->hide();
+    v->addWidget(status);
+
+    auto* cancel = dialogButton(ButtonVariant::text, u"Cancelar"_s);
+    auto* ok = dialogButton(ButtonVariant::filled, u"Importar"_s);
+    DialogSurface* dialog = alertDialog(title, content, {cancel, ok});
+    dialog->setObjectName(keys::importConfirm());
+    out->status = status;
+    out->bar = bar;
+    out->buttons = {cancel, ok};
+    QObject::connect(cancel, &QAbstractButton::clicked, dialog, [dialog] { closeRoute(dialog, false); });
+    // A shared answer: the first of "Importar" and the route's end answers, once.
+    auto answer = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto give = [answer](bool yes) {
+        if (const auto f = std::exchange(*answer, {})) f(yes);
+    };
+    QPointer<QWidget> host(context);
+    const std::weak_ptr<ImportDialog> shown = out;
+    QObject::connect(ok, &QAbstractButton::clicked, dialog, [host, give, total, shown] {
+        const auto dialog = shown.lock();
+        if (!dialog || !dialog->route || !host) return;
+        OverlayHost::of(host)->setDismissible(dialog->route, false);
+        dialog->working(0, total);
+        give(true);
+    });
+    OverlayOptions o;
+    o.barrier = TolvaTokens::of(context).scrim;
+    o.followContent = true;  // it grows by the progress once the import starts
+    Route* route = OverlayHost::of(context)->push(dialog, o, [give](RouteResult) { give(false); });
+    out->route = route;
+    return route;
+}
+
 // "Se crearán …": asks before anything is created; says so and answers false when there is nothing.
-QCoro::Task<bool> confirmImport(QPointer<QWidget> context, QList<ImportedList> lists, QString source) {
+// Confirmed, the dialog stays open in `dialog` for the import's progress.
+QCoro::Task<bool> confirmImport(QPointer<QWidget> context, QList<ImportedList> lists, QString source,
+                                std::shared_ptr<ImportDialog> dialog) {
     if (!context) co_return false;
-    if (importTotal(lists) == 0) {
+    const int total = importTotal(lists);
+    if (total == 0) {
         say(context, u"No hay tareas que importar."_s);
         co_return false;
     }
-    ConfirmOptions options;
-    options.message = importMessage(lists);
     const QString title = u"Importar de "_s + source;
+    const QString message = importMessage(lists);
     Answer<bool> answer([&](std::function<void(bool)> done) {
-        confirm(context, u"Importar"_s, title, std::move(done), options);
+        showImportConfirmation(context, title, message, total, dialog, std::move(done));
     });
     const bool yes = co_await answer;
     co_return yes && context;
+}
+
+// Runs a confirmed import with its progress in the confirmation, which closes at the end. Nothing
+// when the import did not end: the controller has said why (a refused write), or the account went.
+QCoro::Task<std::optional<int>> runImport(QPointer<AppController> app, QList<ImportedList> lists,
+                                          std::shared_ptr<ImportDialog> dialog) {
+    if (!app) co_return std::nullopt;
+    const int total = importTotal(lists);
+    const std::function<void(int, int)> progress = [dialog](int done, int all) { dialog->working(done, all); };
+    const int created = co_await app->applyImportInSteps(lists, progress);
+    dialog->close();
+    if (created < total) co_return std::nullopt;
+    co_return created;
 }
 
 QStringList csvExtensions() { return {u"csv"_s, u"txt"_s}; }
@@ -276,11 +371,12 @@ QCoro::Task<> importCsvFlow(QWidget* page) {
         if (!app) co_return;
         const QList<ImportedList> lists = importCsv(decodeImportText(picked->bytes), app->clock());
         const QString source = u"«"_s + picked->name + u"»"_s;
-        const bool yes = co_await confirmImport(context, lists, source);
+        const auto dialog = std::make_shared<ImportDialog>();
+        const bool yes = co_await confirmImport(context, lists, source, dialog);
         if (!yes || !context || !app) co_return;
-        const int created = app->applyImport(lists);
-        if (app->storeWriteFailed()) co_return;  // nothing imported; the controller said why
-        say(context, u"%1 tareas importadas"_s.arg(created));
+        const std::optional<int> created = co_await runImport(app, lists, dialog);
+        if (!created || !context) co_return;
+        say(context, u"%1 tareas importadas"_s.arg(*created));
     } catch (const ApiException& e) {
         say(context, e.message());
     } catch (const FileError& e) {
@@ -348,11 +444,12 @@ QCoro::Task<> importTodoFlow(QWidget* page) {
         if (progress) progress->close();
         if (!context) co_return;
         const QString source = u"Microsoft To Do"_s;
-        const bool yes = co_await confirmImport(context, lists, source);
+        const auto dialog = std::make_shared<ImportDialog>();
+        const bool yes = co_await confirmImport(context, lists, source, dialog);
         if (!yes || !context || !app) co_return;
-        const int created = app->applyImport(lists);
-        if (app->storeWriteFailed()) co_return;  // nothing imported; the controller said why
-        say(context, u"%1 tareas importadas de Microsoft To Do"_s.arg(created));
+        const std::optional<int> created = co_await runImport(app, lists, dialog);
+        if (!created || !context) co_return;
+        say(context, u"%1 tareas importadas de Microsoft To Do"_s.arg(*created));
     } catch (const ApiException& e) {
         if (progress) progress->close();
         say(context, u"No se pudo importar: "_s + e.message());

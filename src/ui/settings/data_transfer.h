@@ -12,7 +12,8 @@
 class QWidget;
 
 // The user's data in and out: the export saved where the user chooses, and the imports from a CSV
-// file or from Microsoft To Do, shown before anything is created and then created all at once.
+// file or from Microsoft To Do, shown before anything is created and then created in steps, the
+// confirmation showing how far it has got until the end.
 // Every flow takes the settings page as its context and touches nothing of it once it is gone.
 namespace verdanel {
 

@@ -348,6 +348,81 @@ TEST_F(DataTransferTest, CsvImportStopsWithoutTasksOnRefusalOrOnAFailedWrite) {
     EXPECT_EQ(controller->lists().size(), listsBefore);
 }
 
+TEST_F(DataTransferTest, ALargeImportShowsItsProgressInTheConfirmationUntilItEnds) {
+    // 1,500 tasks, each named as the parent of a step further down: 3,000 tasks in several steps.
+    QByteArray csv = "Título,Lista,Tarea principal\n";
+    for (int i = 0; i < 1500; ++i) csv += u"Regar #casa %1 🌱,Jardín,\n"_s.arg(i).toUtf8();
+    for (int i = 0; i < 1500; ++i) csv += u"Paso <b>&</b> %1,Jardín,Regar #casa %1 🌱\n"_s.arg(i).toUtf8();
+    const auto stored = [&] { return int(store->database().scalar(u"SELECT COUNT(*) FROM tasks"_s)->toInteger()); };
+    struct Seen {
+        QString text;
+        int tasks;
+        double bar;
+        bool enabled;
+        bool fits;  // the dialog as tall as what it shows
+    };
+
+    const auto importAndWatch = [&](const std::function<bool()>& ended, QList<Seen>& seen) {
+        dialogs.answer = std::optional<QString>(writeFile(u"grande.csv"_s, csv));
+        importCsvFlow(root);
+        ASSERT_TRUE(awaitDialog(u"Se crearán 3000 tareas en 1 lista:"_s));
+        const QPointer<QWidget> confirmation = top();
+        EXPECT_EQ(confirmation->objectName(), keys::importConfirm());
+        click(button(u"Importar"_s));
+        bool escaped = false;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (confirmation && top() == confirmation) {
+                    const auto* text = confirmation->findChild<QLabel*>(keys::importProgressText());
+                    const auto* bar = confirmation->findChild<KitLinearProgress*>(keys::importProgress());
+                    QAbstractButton* ok = nullptr;
+                    for (auto* b : confirmation->findChildren<QAbstractButton*>())
+                        if (b->text() == u"Importar"_s) ok = b;
+                    seen.append({text && text->isVisible() ? text->text() : QString(), stored(),
+                                 bar && bar->isVisible() ? bar->value().value_or(-1) : -1, ok && ok->isEnabled(),
+                                 confirmation->height() >= confirmation->sizeHint().height()});
+                    // Esc while it works closes nothing.
+                    if (!escaped && seen.back().tasks > 0) {
+                        escaped = true;
+                        QTest::keyClick(confirmation, Qt::Key_Escape);
+                    }
+                }
+                return ended();
+            },
+            60000))
+            << said().toStdString();
+        EXPECT_TRUE(awaitNoDialog());
+    };
+
+    QList<Seen> seen;
+    importAndWatch([&] { return said() == u"3000 tareas importadas"_s; }, seen);
+    ASSERT_EQ(stored(), 3000);
+    // While it worked, the confirmation showed how far it had got, with its buttons off.
+    int between = 0;
+    for (const Seen& s : seen) {
+        EXPECT_FALSE(s.enabled);
+        if (s.tasks <= 0 || s.tasks >= 3000) continue;
+        ++between;
+        EXPECT_EQ(s.text, u"Importando… %1 de 3000 tareas"_s.arg(s.tasks));
+        EXPECT_DOUBLE_EQ(s.bar, s.tasks / 3000.0);
+        EXPECT_TRUE(s.fits);
+    }
+    EXPECT_GE(between, 2) << "seen " << seen.size() << " times";
+
+    // The same file again over a store that refuses a row of a later step: the steps before it
+    // stay, the confirmation closes and the one message says how many made it.
+    store->database().execScript("CREATE TEMP TRIGGER roto BEFORE INSERT ON tasks "
+                                 "WHEN NEW.title = 'Paso <b>&</b> 1400' BEGIN SELECT RAISE(ABORT, 'roto'); END;");
+    QSignalSpy messages(controller.get(), &AppController::messages);
+    QList<Seen> again;
+    const int before = stored();
+    importAndWatch([&] { return messages.size() > 0; }, again);
+    flushEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(), u"Se importaron 2500 de 3000 tareas; el resto no se guardó."_s);
+    EXPECT_EQ(stored(), before + 2500);
+}
+
 TEST_F(DataTransferTest, ToDoSignInClosesTheCodeDialogAndReadsEveryList) {
     allowTodo();
     addTodoLists();
