@@ -120,7 +120,12 @@ void HoverSync::reenter() {
         QWidget* under = w->window()->childAt(w->window()->mapFromGlobal(*m_pointer));
         if (under == w || w->isAncestorOf(under)) entering.append(w);
     }
-    std::sort(entering.begin(), entering.end(), [](QWidget* a, QWidget* b) { return a->isAncestorOf(b); });
+    const auto depth = [](const QWidget* w) {
+        int d = 0;
+        for (; w; w = w->parentWidget()) ++d;
+        return d;
+    };
+    std::stable_sort(entering.begin(), entering.end(), [&](QWidget* a, QWidget* b) { return depth(a) < depth(b); });
     for (QWidget* w : entering) {
         std::erase_if(m_released, [w](const QPointer<QWidget>& r) { return r == w; });
         const QPointF local = w->mapFromGlobal(QPointF(*m_pointer));

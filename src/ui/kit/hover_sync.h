@@ -17,8 +17,10 @@ namespace verdanel {
 // pointer moves again, so a row could keep its hover look with the pointer elsewhere. After such
 // a change, once per turn of the event loop, every widget that holds the hover although the
 // pointer is not over it is told that the pointer left (its hover event too when it asks for
-// them). The widget that came under the still pointer hears of it when the pointer moves, as
-// before: a list scrolled under a resting pointer does not change what it picked. Nothing is done
+// them), and told it came in again once the pointer moves over it (Qt, which still counts it as
+// the widget last entered, would not). The widget that came under the still pointer hears of it
+// when the pointer moves, as before: a list scrolled under a resting pointer does not change what
+// it picked. The pointer is where the window system last said it was. Nothing is done
 // while a button is held (Qt sends those when it is released) or a popup has the pointer.
 // KitStyle installs it on the application.
 class HoverSync : public QObject {
