@@ -104,7 +104,10 @@ QString formatDate(const QDateTime& t, QStringView pattern) { return formatField
 
 QString formatDate(const QDate& d, QStringView pattern) { return formatFields(d, QTime(0, 0), pattern); }
 
-QDateTime localDateTime(const QDate& date, int hour, int minute) {
+namespace {
+
+// The day and the time of day that hour:minute counted from the start of `date` fall on.
+std::pair<QDate, QTime> wallClock(const QDate& date, int hour, int minute) {
     const qint64 total = qint64(hour) * 60 + minute;
     qint64 days = total / 1440;
     qint64 rest = total % 1440;
@@ -112,14 +115,29 @@ QDateTime localDateTime(const QDate& date, int hour, int minute) {
         rest += 1440;
         days -= 1;
     }
-    const QDate day = date.addDays(days);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest * 60000));
+    return {date.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest * 60000))};
+}
+
+}  // namespace
+
+QDateTime localDateTime(const QDate& date, int hour, int minute) {
+    const auto [day, time] = wallClock(date, hour, minute);
     QDateTime dt(day, time);
     if (dt.isValid()) return dt;
     // Skipped by a daylight-saving change: read with the offset in force before the change.
     const QDateTime wall(day, time, Qt::UTC);
     const int offsetBefore = wall.addSecs(-12 * 3600).toLocalTime().offsetFromUtc();
     return QDateTime::fromMSecsSinceEpoch(wall.toMSecsSinceEpoch() - qint64(offsetBefore) * 1000);
+}
+
+QDateTime zonedDateTime(const QDate& date, int hour, int minute, const QTimeZone& zone) {
+    const auto [day, time] = wallClock(date, hour, minute);
+    QDateTime dt(day, time, zone);
+    if (dt.isValid()) return dt;
+    // Skipped by a daylight-saving change: read with the offset in force before the change.
+    const QDateTime wall(day, time, Qt::UTC);
+    const int offsetBefore = zone.offsetFromUtc(wall.addSecs(-12 * 3600));
+    return QDateTime::fromMSecsSinceEpoch(wall.toMSecsSinceEpoch() - qint64(offsetBefore) * 1000, zone);
 }
 
 QString todayIso(Now now) { return isoDate(now.local().date()); }

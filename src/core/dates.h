@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -42,6 +43,8 @@ QString formatDate(const QDate& d, QStringView pattern);
 // the offset in force before the change (02:30 on a spring-forward night is 03:30). Hours and
 // minutes outside their range roll over.
 QDateTime localDateTime(const QDate& date, int hour, int minute);
+// The same in `zone` instead of the device's own zone.
+QDateTime zonedDateTime(const QDate& date, int hour, int minute, const QTimeZone& zone);
 
 // isoDate of the local date of now.
 QString todayIso(Now now = {});

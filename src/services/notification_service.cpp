@@ -1,5 +1,7 @@
 #include "services/notification_service.h"
 
+#include "core/dates.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,7 +129,8 @@ void NotificationService::reschedule(const std::vector<ReminderNotice>& reminder
         if (!at) continue;
         for (int offset = 0; offset < 3; ++offset) {
             const QDate day = today.addDays(offset);
-            const QDateTime moment(day, *at, m_zone);
+            // An hour the clocks skip that night moves on by the gap, as a task's reminder does.
+            const QDateTime moment = dates::zonedDateTime(day, at->hour(), at->minute(), m_zone);
             if (moment <= now) continue;
             if (h.period == QLatin1String("daily") && !h.daysOfWeek.contains(day.dayOfWeek())) continue;
             const QString id = habitNotificationId(h.habitId, day);

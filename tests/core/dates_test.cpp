@@ -69,6 +69,32 @@ TEST(Dates, CalendarArithmeticIgnoresDaylightSaving) {
     EXPECT_EQ(addCalendarDays(local(2026, 12, 31, 18, 0), 1), local(2027, 1, 1));
 }
 
+TEST(Dates, AWallClockTimeInTheDeviceZoneOrAnother) {
+    struct Case {
+        const char* zone;
+        QDate day;
+        int hour, minute;
+        QDateTime at;
+    };
+    const Case cases[] = {
+        {"Europe/Madrid", QDate(2026, 3, 28), 2, 30, utc(2026, 3, 28, 1, 30)},
+        // The hour the clocks skip reads in the offset before the change: 02:30 is 03:30.
+        {"Europe/Madrid", QDate(2026, 3, 29), 2, 30, utc(2026, 3, 29, 1, 30)},
+        {"Europe/Madrid", QDate(2026, 3, 29), 3, 0, utc(2026, 3, 29, 1, 0)},
+        {"Europe/Madrid", QDate(2026, 3, 29), 24 + 7, 5, utc(2026, 3, 30, 5, 5)},  // rolls over
+        {"America/Los_Angeles", QDate(2026, 3, 8), 2, 0, utc(2026, 3, 8, 10, 0)},
+        {"America/Los_Angeles", QDate(2026, 3, 8), 2, 59, utc(2026, 3, 8, 10, 59)},
+        {"America/Los_Angeles", QDate(2026, 3, 8), 1, 59, utc(2026, 3, 8, 9, 59)},
+    };
+    for (const Case& c : cases) {
+        const QDateTime got = zonedDateTime(c.day, c.hour, c.minute, QTimeZone(c.zone));
+        EXPECT_TRUE(got.isValid()) << c.zone;
+        EXPECT_EQ(got, c.at) << c.zone << " " << s(c.day.toString(Qt::ISODate)) << " " << c.hour << ":" << c.minute;
+        // The tests run in Madrid: the device's own zone agrees.
+        if (QByteArray(c.zone) == "Europe/Madrid") EXPECT_EQ(localDateTime(c.day, c.hour, c.minute), c.at);
+    }
+}
+
 TEST(Dates, TodayAndDueLabelsWithAFakeClockAcrossTheSpringChange) {
     FakeClock clock;
     clock.setLocal(QDate(2026, 3, 29), QTime(0, 30));  // 23:30 UTC on the 28th

@@ -6,6 +6,7 @@
 #include "ui/tasks/task_tile.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QTimer>
 
 using namespace verdanel;
@@ -93,4 +94,36 @@ TEST_F(GardenJourney, APlantedProjectEarnsShellsThatBuildAWorkWhichFinishesOnTim
     EXPECT_EQ(done.level, 2);
     ASSERT_TRUE(waitUntil([&] { return app.view->shellPop()->toast().obra; }));
     EXPECT_FALSE(app.view->shellPop()->toast().text.isEmpty());
+}
+
+// The sidebar is built anew for the island under a still pointer: its rows keep no hover that the
+// pointer is not over, and the island's card, under it, has it.
+TEST_F(GardenJourney, OpeningTheIslandFromTheSidebarLeavesNoHoverBehind) {
+    seedDemoAccount(server, clock.today());
+    launch(app);
+    signInAsAna();
+    ASSERT_TRUE(settled());
+    hover(waitFor(keys::navMyDay()));
+    click(waitFor(keys::navMyDay()));
+    flushEvents();
+    QWidget* card = waitFor(keys::navGarden());
+    ASSERT_TRUE(card);
+    hover(card);
+    click(waitFor(keys::navGarden()));
+    ASSERT_TRUE(waitFor(keys::gardenPlant()));
+    flushEvents();
+
+    QWidget* profile = waitFor(keys::navProfile());
+    ASSERT_TRUE(profile);
+    EXPECT_FALSE(profile->underMouse());
+    QStringList stale;
+    for (QWidget* w : app.view->findChildren<QWidget*>())
+        if (w->underMouse() && w->isVisible() && !w->rect().contains(w->mapFromGlobal(QCursor::pos())))
+            stale << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    EXPECT_TRUE(stale.isEmpty()) << stale.join(QStringLiteral(", ")).toStdString();
+    // The card under the pointer has it once the pointer moves.
+    card = waitFor(keys::navGarden());
+    hover(card, card->rect().center() + QPoint(2, 1));
+    EXPECT_TRUE(card->underMouse());
+    EXPECT_FALSE(profile->underMouse());
 }

@@ -1,5 +1,7 @@
 #include "services/notification_service.h"
 
+#include "core/dates.h"
+
 #include "support/await_task.h"
 #include "support/wait.h"
 
@@ -7,6 +9,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <time.h>
 
 using namespace verdanel;
 using verdanel::test::taskResult;
@@ -162,6 +165,53 @@ TEST(NotificationService, HabitTimesFollowTheSystemZoneOrMadrid) {
         EXPECT_EQ(f.facility.scheduled.value("habit:h:2025-3-3").at,
                   QDateTime(QDate(2025, 3, 3), QTime(19, 0), Qt::UTC));
     }
+}
+
+// Runs a test in another time zone and gives the process its own zone back afterwards.
+struct ScopedZone {
+    QByteArray before;
+    bool had;
+    explicit ScopedZone(const char* zone) : before(qgetenv("TZ")), had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (had)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+// An hour the clocks skip when they go forward does not exist that night: the reminder moves on by
+// the length of the gap, as a task's reminder set at that hour does, and the other days keep theirs.
+TEST(NotificationService, AHabitReminderInTheHourTheClocksSkipStillComes) {
+    {
+        ScopedZone zone("America/Los_Angeles");
+        FakeClock clock(QDateTime(QDate(2026, 3, 7), QTime(20, 0)));  // Saturday evening, standard time
+        FakeNotificationFacility facility;
+        NotificationService service(facility, clock);  // the system's zone, from TZ
+        taskResult(service.init());
+        ASSERT_EQ(service.timezone(), QStringLiteral("America/Los_Angeles"));
+        service.reschedule({}, {habit("h", "02:30")});
+        EXPECT_EQ(sorted(facility.pendingIds()), (QStringList{"habit:h:2026-3-8", "habit:h:2026-3-9"}));
+        // 02:30 read in standard time (UTC-8) is 03:30 daylight time.
+        EXPECT_EQ(facility.scheduled.value("habit:h:2026-3-8").at, QDateTime(QDate(2026, 3, 8), QTime(10, 30), Qt::UTC));
+        EXPECT_EQ(facility.scheduled.value("habit:h:2026-3-9").at, QDateTime(QDate(2026, 3, 9), QTime(9, 30), Qt::UTC));
+        EXPECT_EQ(dates::localDateTime(QDate(2026, 3, 8), 2, 30).toUTC(),
+                  facility.scheduled.value("habit:h:2026-3-8").at);
+    }
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Madrid"));
+
+    // Madrid's night: the last Sunday of March, 02:30 read in winter time (UTC+1) is 03:30 summer time.
+    Fixture madrid(QDateTime(QDate(2026, 3, 28), QTime(12, 0)));
+    madrid.service.reschedule({}, {habit("h", "2:30")});
+    EXPECT_EQ(sorted(madrid.facility.pendingIds()), (QStringList{"habit:h:2026-3-29", "habit:h:2026-3-30"}));
+    EXPECT_EQ(madrid.facility.scheduled.value("habit:h:2026-3-29").at,
+              QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC));
+    EXPECT_EQ(madrid.facility.scheduled.value("habit:h:2026-3-30").at,
+              QDateTime(QDate(2026, 3, 30), QTime(0, 30), Qt::UTC));
 }
 
 TEST(NotificationService, FailuresAndAMissingFacility) {

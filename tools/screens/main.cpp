@@ -1123,17 +1123,32 @@ QImage taskTiles(Rig& rig) {
     open->state().expanded = true;
     open->rebuild();
     narrow.row(input(done));
+    // Board cards under the pointer: the trash on the line of the star and the title.
+    // On a wide window (the board's), each card as wide as a column.
+    TileSheet cards(&c, 900, 260);
+    cards.caption(QStringLiteral("Tarjetas de tablero · encima"));
+    for (const QString& id : {plainId, longTitle}) {
+        TaskTileInputs card = input(id);
+        card.compact = true;
+        TaskTile* tile = cards.row(card, true);
+        tile->setFixedWidth(272);
+        tile->setFixedHeight(tile->heightForWidth(272));
+        cards.column->setAlignment(tile, Qt::AlignLeft);
+    }
+    const QImage cardsShot = cards.shot().copy(0, 0, int(304 * cards.window->devicePixelRatioF()), int(260 * cards.window->devicePixelRatioF()));
     narrow.caption(QStringLiteral("Deslizando"));
     TaskTile* right = narrow.row(input(plainId));
     TaskTile* leftSwipe = narrow.row(input(dueToday));
     const QImage narrowShot = narrow.shot();
 
-    QImage out(left.width() + narrowShot.width() + 8, std::max(left.height(), narrowShot.height()), left.format());
+    QImage out(left.width() + narrowShot.width() + 8 + cardsShot.width() + 8, std::max(left.height(), narrowShot.height()),
+               left.format());
     out.setDevicePixelRatio(left.devicePixelRatio());
     out.fill(TolvaTokens::of(wide.window.get()).border);
     QPainter p(&out);
     p.drawImage(QPointF(0, 0), left);
     p.drawImage(QPointF(left.width() / left.devicePixelRatio() + 8, 0), narrowShot);
+    p.drawImage(QPointF((left.width() + narrowShot.width()) / left.devicePixelRatio() + 16, 0), cardsShot);
     // The swiped rows, painted again over their places with the swipe's offset.
     const QPointF origin(left.width() / left.devicePixelRatio() + 8, 0);
     const TolvaTokens t = TolvaTokens::of(narrow.window.get());

@@ -37,6 +37,9 @@ constexpr IconGlyph kStepDone{0xE184, IconFont::fill};
 constexpr IconGlyph kStepOpen{0xE18B};
 constexpr IconGlyph kStepClosed{0xE2FB};
 constexpr int kSide = 20;  // the panel's inner margin at the sides
+// In the dialog the scrolling part ends this far above the dialog's bottom edge, the height of its
+// rounded corners, so neither the content nor the scroll bar runs over them.
+constexpr int kDialogFoot = 16;
 
 QColor alpha(QColor c, double a) {
     c.setAlphaF(c.alphaF() * a);
@@ -212,7 +215,7 @@ IslandPanel::IslandPanel(IslandTab tab, std::optional<QString> focus, bool inShe
       m_state(MarketState::opening(m_focus)) {
     setObjectName(keys::islandPanel());
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 0, 0, inSheet ? 0 : kDialogFoot);
     column->setSpacing(0);
     m_fixedBox = new QWidget(this);
     m_fixed = new QVBoxLayout(m_fixedBox);
@@ -254,7 +257,7 @@ void IslandPanel::rebuild() {
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kSide, m_inSheet ? 0 : 0, kSide, 20);
+    column->setContentsMargins(kSide, 0, kSide, m_inSheet ? 20 : 20 - kDialogFoot);
     column->setSpacing(0);
 
     // In the sheet everything scrolls; in the dialog the title, the wallet and the switch stay.
@@ -286,6 +289,7 @@ void IslandPanel::rebuild() {
     column->addStretch(1);
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on: the dialog's rounded face shows through
     m_scroll->verticalScrollBar()->setValue(scrolled);
     updateGeometry();
     if (!m_scrolledOnce && m_focus) {
@@ -298,7 +302,7 @@ void IslandPanel::rebuild() {
 }
 
 int IslandPanel::naturalHeight(int width) const {
-    int h = m_inSheet ? 0 : m_fixedBox->sizeHint().height();
+    int h = m_inSheet ? 0 : m_fixedBox->sizeHint().height() + kDialogFoot;
     if (QWidget* content = m_scroll->widget())
         h += content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     return h;
@@ -696,7 +700,7 @@ Route* showIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> f
     if (frame.dialog) {
         auto* surface = new DialogSurface(DialogSurface::Shape::dialog, host);
         auto* panel = new IslandPanel(tab, std::move(focus), false, surface);
-        surface->column()->setContentsMargins(0, 0, 0, 0);
+        surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
         surface->column()->addWidget(panel);
         OverlayOptions o;
         o.barrier = TolvaTokens::of(context).scrim;

@@ -191,8 +191,15 @@ void KitButton::paintEvent(QPaintEvent*) {
     if (icon) contentW += iconSize;
     if (!text().isEmpty()) contentW += ts.width() + (icon ? 8 : 0);
     double x = std::max(inner.left(), face.center().x() - contentW / 2);
+    QRectF box(x, face.center().y() - iconSize / 2, iconSize, iconSize);
+    if (icon && text().isEmpty()) {
+        // An icon alone is centred on the face, however narrow the face is beside its padding,
+        // with its middle on a pixel's middle: a one-pixel stroke through it (the plus's) fills
+        // one pixel instead of two halves at half strength.
+        const QPointF middle(std::floor(face.center().x()) + 0.5, std::floor(face.center().y()) + 0.5);
+        box.moveCenter(middle);
+    }
     if (icon) {
-        const QRectF box(x, face.center().y() - iconSize / 2, iconSize, iconSize);
         if (m_glyph) {
             TolvaIcons::paint(p, box, *m_glyph, iconSize, l.foreground);
         } else {

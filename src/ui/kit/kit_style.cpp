@@ -1,4 +1,5 @@
 #include "ui/kit/kit_style.h"
+#include "ui/kit/hover_sync.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/menus.h"
 
@@ -70,6 +71,7 @@ void paintFieldPanel(QPainter& p, const QRect& rect, const TolvaTokens& t, QStyl
 
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
     setObjectName(QStringLiteral("kit"));
+    HoverSync::install();
 }
 
 void KitStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const {

@@ -368,9 +368,11 @@ TileLayout layoutTaskTile(const TaskTileModel& m, double width, Brightness brigh
     L.card = QRectF(0, top, width, rowH + blockH);
     L.height = outer + L.card.height() + outer;
     if (m.floatingTrash) {
-        // Over the card's bottom right corner; on a low card that corner holds the star (or the
-        // avatar): the trash moves left of it instead of covering it.
-        L.trash = QRectF(width - 2 - kTrashSlot, L.card.bottom() - kTrashSlot, kTrashSlot, kTrashSlot);
+        // Over the card's right side, 2 from its edge, on the line of the star and the title as a
+        // list row's trash is; where the star (or the avatar) stands there, the trash moves left
+        // of it instead of covering it.
+        L.trash = QRectF(width - 2 - kTrashSlot, 0, kTrashSlot, kTrashSlot);
+        centre(L.trash);
         for (const QRectF* other : {&L.star, &L.avatar, &L.myDay})
             if (!other->isEmpty() && L.trash.intersects(*other)) L.trash.moveRight(other->left() - 2);
     }

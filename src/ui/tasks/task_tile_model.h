@@ -169,7 +169,7 @@ struct TaskTileModel {
     QString starTooltip;
     bool trashSlot = false;      // the 32 px slot beside the star
     bool trashShown = false;     // the trash button in it (or floating over a card)
-    bool floatingTrash = false;  // a board card's trash over its bottom right corner
+    bool floatingTrash = false;  // a board card's trash over its right side, on the star's line
     // Inline steps.
     QList<StepItem> steps;
     bool stepsBlock = false;

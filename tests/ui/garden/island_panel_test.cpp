@@ -128,6 +128,32 @@ TEST_F(IslandPanelTest, DialogFrom760SheetBelowAndShellsOffShowsOnlyTheCollectio
     EXPECT_LE(collection->parentWidget()->height(), 700);
 }
 
+TEST_F(IslandPanelTest, TheMarketDialogsContentStaysInsideItsRoundedShape) {
+    open({1400, 900});
+    IslandPanel* dialog = panel(IslandTab::mercado);
+    ASSERT_TRUE(dialog);
+    auto* surface = qobject_cast<DialogSurface*>(dialog->parentWidget());
+    ASSERT_TRUE(surface);
+    auto* scroll = dialog->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll && scroll->isVisible());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    flushEvents();
+    // The scrolling part (its bar included) ends above the rounded bottom corners.
+    const QRect face = surface->faceRect();
+    const QRect scrolled(scroll->mapTo(surface, QPoint(0, 0)), scroll->size());
+    EXPECT_LE(scrolled.bottom(), face.bottom() - surface->radius()) << scrolled.bottom();
+    EXPECT_TRUE(face.contains(scrolled));
+
+    // Nothing is painted outside the rounded shape: the corners stay clear.
+    QImage picture(surface->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    surface->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const QPoint corner : {QPoint(1, face.bottom() - 1), QPoint(face.right() - 1, face.bottom() - 1)})
+        EXPECT_LT(qAlpha(picture.pixel(corner)), 40) << corner.x() << "," << corner.y();
+    // Inside, the face is the card's colour.
+    EXPECT_EQ(qAlpha(picture.pixel(face.center())), 255);
+}
+
 TEST_F(IslandPanelTest, FocusSelectsTheCardScrollsToItAndGroupsClearIt) {
     open({800, 500});
     IslandPanel* p = panel(IslandTab::mercado, QStringLiteral("caballo"));

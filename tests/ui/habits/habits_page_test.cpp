@@ -11,6 +11,8 @@
 #include "ui/kit/elided_line.h"
 #include "ui/kit/glyphs.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/kit_button.h"
+#include "ui/kit/design_tokens.h"
 #include "ui/kit/navigator.h"
 #include "ui/navigator_window.h"
 #include "ui/tasks/display_controls.h"
@@ -293,6 +295,35 @@ TEST_F(HabitsPageTest, NarrowOptionsSheetMarksChoicesAtOnce) {
     flushEvents();
     EXPECT_FALSE(sheetOpenThen);
     EXPECT_FALSE(shows(keys::habitsOptionsSheet()));
+}
+
+TEST_F(HabitsPageTest, TheNarrowAddButtonsPlusIsCentredAndCrisp) {
+    open({400, 800});
+    auto* add = findByKey<KitButton>(window.get(), keys::habitsAdd());
+    ASSERT_TRUE(add && add->isVisible());
+    ASSERT_TRUE(add->text().isEmpty());
+    const QRectF face = add->faceRect();
+    const QImage picture = add->grab().toImage();
+    const QColor ink = TolvaTokens::of(add).onAccent;
+    // The plus's pixels: those nearer the icon's colour than the button's fill.
+    const int fill = TolvaTokens::of(add).accent.lightness();
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!face.adjusted(6, 6, -6, -6).contains(QPointF(x + 0.5, y + 0.5))) continue;
+            const int l = picture.pixelColor(x, y).lightness();
+            if (l - fill < 40) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right + 1) / 2.0, face.center().x(), 1.0);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, face.center().y(), 1.0);
+    // Its strokes fill whole pixels: the upper arm reaches the icon's own colour, not a blend of
+    // two halves.
+    int arm = 0;
+    for (int y = top; y < (top + bottom) / 2 - 2; ++y)
+        for (int x = left; x <= right; ++x) arm = std::max(arm, picture.pixelColor(x, y).lightness());
+    EXPECT_GE(arm, ink.lightness() - 25) << arm;
 }
 
 TEST_F(HabitsPageTest, GroupMenuStoresTheGroupingOrOpensTheMoments) {

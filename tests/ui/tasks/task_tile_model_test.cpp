@@ -321,6 +321,8 @@ TEST(TaskTileLayout, ABoardCardsTrashNeverCoversItsStar) {
         ASSERT_FALSE(star.isEmpty()) << title;
         EXPECT_FALSE(trash.intersects(star)) << title;
         EXPECT_TRUE(l.card.contains(trash)) << title;
+        // On the star's line, as a list row's trash is.
+        EXPECT_DOUBLE_EQ(trash.center().y(), star.center().y()) << title;
     }
 }
 
