@@ -161,7 +161,7 @@ private:
 class DayCell : public QAbstractButton {
 public:
     DayCell() {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         // A long press opens the day's actions instead of marking it.
         m_hold = new QTimer(this);
         m_hold->setSingleShot(true);

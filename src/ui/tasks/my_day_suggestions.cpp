@@ -1,4 +1,5 @@
 #include "ui/tasks/my_day_suggestions.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -245,6 +246,7 @@ MyDaySuggestionsButton::MyDaySuggestionsButton(std::function<void(const QString&
     setObjectName(keys::suggestionsButton());
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::makeStop(this, [this] { showMyDaySuggestions(this, m_onOpenTask); });
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }
