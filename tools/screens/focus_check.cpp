@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <cstdio>
 
 namespace verdanel::focus_walk {
 
@@ -30,6 +31,11 @@ struct Exception {
 };
 const Exception kExceptions[] = {
     {"overlay-host", "the layer of the open dialogs: what it holds are the stops"},
+    // The palette is driven from its field: the arrows move the marked row, Enter opens it.
+    {"paleta-fila-*", "the palette's rows are chosen with the arrow keys from its field"},
+    // The week's strip is dragged and tapped by day; the buttons beside it (the previous and next
+    // days, the calendar, back to today) choose the day by keyboard.
+    {"habits-timeline", "the strip of days is a pointer gesture; its buttons reach the days by keyboard"},
 };
 
 bool excepted(const QWidget* w) {
@@ -99,21 +105,40 @@ const QWidget* commonAncestor(const QWidget* a, const QWidget* b) {
     return nullptr;
 }
 
-// Whether `b` may follow `a` in reading order: where their ways part, `b`'s branch is not wholly
-// above `a`'s, nor wholly to its left on the same line.
+// Whether `b` may follow `a` in reading order: where their ways part, `b`'s branch is not wholly to
+// the left of `a`'s on one line, nor above it on another.
 bool readsAfter(const QWidget* a, const QWidget* b) {
     const QWidget* common = commonAncestor(a, b);
     if (!common || common == a) return true;  // a stop inside another comes after it
     if (common == b) return false;            // the container after what it holds
     const QRect ra = childTowards(common, a)->geometry(), rb = childTowards(common, b)->geometry();
     if (rb.bottom() < ra.top()) return false;
-    const bool sameLine = rb.top() <= ra.bottom() && ra.top() <= rb.bottom();
-    return !(sameLine && rb.right() < ra.left());
+    // On one line when at least half of the shorter one is beside the other.
+    const int beside = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top()) + 1;
+    const bool sameLine = beside * 2 >= std::min(ra.height(), rb.height());
+    if (sameLine) return rb.right() >= ra.left();
+    return rb.top() >= ra.top();
 }
 
+// Whether `w`, or what holds it, lies wholly under an opaque sibling painted above it.
+bool buried(const QWidget* w) {
+    for (const QWidget* c = w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
+        const QObjectList& siblings = c->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(c)) + 1; i > 0 && i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings[i]);
+            if (s && !s->isWindow() && s->isVisible() && s->testAttribute(Qt::WA_OpaquePaintEvent) &&
+                s->geometry().contains(c->geometry()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A button, or a widget that shows the pointing hand; a button that shows another pointer (a row
+// that does not react now) answers nothing.
 bool answersClick(const QWidget* w) {
-    if (qobject_cast<const QAbstractButton*>(w)) return true;
-    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor;
+    if (w->testAttribute(Qt::WA_SetCursor)) return w->cursor().shape() == Qt::PointingHandCursor;
+    return qobject_cast<const QAbstractButton*>(w) != nullptr;
 }
 
 QWidget* scopeOf(QWidget* window) {
@@ -141,15 +166,29 @@ QStringList checkFocus(QWidget* window, FocusTally& tally) {
     // A screen that asks for typing (the connect screen, a dialog with a field) shows with its
     // field holding the focus.
     {
+        // The connect screen, or an open dialog whose first field comes before any other control
+        // (a prompt, the quick-add popover).
         QWidget* open = scopeOf(window);
-        QWidget* typing = open != window ? open : nullptr;
-        if (!typing)
-            for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("connect")))
-                if (w->isVisible()) typing = w;
+        QWidget* typing = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("connect")))
+            if (w->isVisible()) typing = w;
         bool hasField = false;
-        if (typing)
+        if (typing) {
             for (QLineEdit* e : typing->findChildren<QLineEdit*>())
                 hasField = hasField || (e->isVisible() && e->isEnabled() && !e->isReadOnly());
+        } else if (open != window) {
+            QWidget* firstStop = nullptr;
+            for (QWidget* w : open->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) continue;
+                const QPoint at = w->mapTo(open, QPoint(0, 0));
+                const QPoint best = firstStop ? firstStop->mapTo(open, QPoint(0, 0)) : QPoint();
+                if (!firstStop || at.y() + 8 < best.y() || (std::abs(at.y() - best.y()) <= 8 && at.x() < best.x())) firstStop = w;
+            }
+            if (auto* e = qobject_cast<QLineEdit*>(firstStop); e && !e->isReadOnly()) {
+                typing = open;
+                hasField = true;
+            }
+        }
         QWidget* focus = QApplication::focusWidget();
         const bool inField = focus && typing && typing->isAncestorOf(focus) &&
                              (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
@@ -187,6 +226,9 @@ QStringList checkFocus(QWidget* window, FocusTally& tally) {
             break;
         }
         walk << w;
+        if (qEnvironmentVariableIsSet("VERDANEL_FOCUS_WALK"))
+            std::printf("  %s en %p %s\n", qPrintable(describe(w, window)), static_cast<void*>(w->parentWidget()),
+                        w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
         const QRect box = shownBox(w, window);
         if (!w->isVisible() || box.isEmpty()) {
             fault(QStringLiteral("parada que no se ve: %1").arg(describe(w, window)));
@@ -202,13 +244,14 @@ QStringList checkFocus(QWidget* window, FocusTally& tally) {
             flushEvents();
         }
         press(window, Qt::Key_Tab);
+        // Read as they stand now: focusing a stop may scroll or pan what holds both.
+        QWidget* next = QApplication::focusWidget();
+        if (next && next != first && next->window() == window && !readsAfter(w, next))
+            fault(QStringLiteral("fuera del orden de lectura: %1 tras %2").arg(describe(next, window), describe(w, window)));
     }
     if (!round && faults.isEmpty()) fault(QStringLiteral("Tab no vuelve al primer control tras 400 pasos"));
     tally.stops += int(walk.size());
 
-    for (qsizetype i = 1; i < walk.size(); ++i)
-        if (walk[i - 1] && walk[i] && !readsAfter(walk[i - 1], walk[i]))
-            fault(QStringLiteral("fuera del orden de lectura: %1 tras %2").arg(describe(walk[i], window), describe(walk[i - 1], window)));
 
     // Shift+Tab goes back the same way.
     if (round) {
@@ -238,8 +281,11 @@ QStringList checkFocus(QWidget* window, FocusTally& tally) {
     };
     for (QWidget* w : scope->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || w->isWindow() || !w->isVisible() || !w->isEnabled()) continue;
-        if (!answersClick(w) || shownBox(w, window).isEmpty() || excepted(w) || covered(w)) continue;
-        fault(QStringLiteral("responde a un clic y Tab no llega: %1").arg(describe(w, window)));
+        if (!answersClick(w) || shownBox(w, window).isEmpty() || excepted(w) || covered(w) || buried(w)) continue;
+        fault(QStringLiteral("responde a un clic y Tab no llega: %1 (%2)")
+                  .arg(describe(w, window), QString::fromLatin1(w->metaObject()->className())));
+        if (qEnvironmentVariableIsSet("VERDANEL_FOCUS_WALK"))
+            std::printf("  política %d, proxy %p\n", int(w->focusPolicy()), static_cast<void*>(w->focusProxy()));
     }
 
     // Enter on a button acts as a click: the first button of the walk, then the last, while what
@@ -256,7 +302,8 @@ QStringList checkFocus(QWidget* window, FocusTally& tally) {
         QSignalSpy clicked(b.data(), &QAbstractButton::clicked);
         QTest::keyClick(b.data(), Qt::Key_Return);
         flushEvents();
-        if (clicked.count() != 1) fault(QStringLiteral("Intro no actúa en %1").arg(describe(b, window)));
+        // A button that its own click took away (a choice that rebuilt its row) acted too.
+        if (b && clicked.count() != 1) fault(QStringLiteral("Intro no actúa en %1").arg(describe(b, window)));
     }
     // The next screen starts as a person's first look does: the pointer was the last to act.
     QWidget dummy;

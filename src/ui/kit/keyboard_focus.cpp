@@ -77,30 +77,53 @@ QWidget* overlayContent(QWidget* window) {
     return nullptr;
 }
 
-// The children of `parent` that may hold stops, in reading order: in lines from the top (a child
-// joins the line while it starts above the line's shortest bottom), left to right within a line.
+// Whether `a` and `b` stand on one line: at least half of the shorter one is beside the other.
+bool oneLine(const QRect& a, const QRect& b) {
+    const int beside = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return beside * 2 >= std::min(a.height(), b.height());
+}
+
+// Whether `a` is read before `b`: to its left on one line, else above it.
+bool readBefore(const QRect& a, const QRect& b) {
+    return oneLine(a, b) ? a.left() < b.left() : a.top() < b.top();
+}
+
+// The children of `parent` that may hold stops, in reading order: each next one is one that no
+// other child left is read before (the topmost left, should the places of overlapping children
+// admit none).
 QList<QWidget*> readingOrder(const QWidget* parent) {
-    QList<QWidget*> kids;
+    QList<QWidget*> shown;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && !w->isHidden()) kids << w;
+        if (w && !w->isWindow() && !w->isHidden()) shown << w;
     }
-    std::stable_sort(kids.begin(), kids.end(), [](QWidget* a, QWidget* b) {
-        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-    });
+    // What an opaque sibling above it hides whole (a page under its read failure) is out of reach.
+    QList<QWidget*> left;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        bool hidden = false;
+        for (qsizetype j = i + 1; j < shown.size() && !hidden; ++j)
+            hidden = shown[j]->testAttribute(Qt::WA_OpaquePaintEvent) && shown[j]->geometry().contains(shown[i]->geometry());
+        if (!hidden) left << shown[i];
+    }
     QList<QWidget*> out;
-    qsizetype start = 0;
-    while (start < kids.size()) {
-        int bottom = kids[start]->geometry().bottom();
-        qsizetype end = start + 1;
-        while (end < kids.size() && kids[end]->y() < bottom) {
-            bottom = std::min(bottom, kids[end]->geometry().bottom());
-            ++end;
+    out.reserve(left.size());
+    while (!left.isEmpty()) {
+        qsizetype pick = -1;
+        for (qsizetype i = 0; i < left.size() && pick < 0; ++i) {
+            const QRect r = left[i]->geometry();
+            bool first = true;
+            for (qsizetype j = 0; j < left.size() && first; ++j)
+                first = j == i || !readBefore(left[j]->geometry(), r);
+            if (first) pick = i;
         }
-        QList<QWidget*> line = kids.mid(start, end - start);
-        std::stable_sort(line.begin(), line.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-        out << line;
-        start = end;
+        if (pick < 0) {
+            pick = 0;
+            for (qsizetype i = 1; i < left.size(); ++i) {
+                const QRect r = left[i]->geometry(), best = left[pick]->geometry();
+                if (r.top() < best.top() || (r.top() == best.top() && r.left() < best.left())) pick = i;
+            }
+        }
+        out << left.takeAt(pick);
     }
     return out;
 }
@@ -345,10 +368,28 @@ QWidget* KeyboardFocus::scopeOf(QWidget* w) {
     return window;
 }
 
+namespace {
+
+// Whether `w` lies wholly outside what its parents show (laid out past the window's edge, say);
+// what a scroll area holds can be scrolled into view, so it never counts as such.
+bool outOfSight(const QWidget* w) {
+    QRect box = w->rect();
+    for (const QWidget* c = w; c->parentWidget() && !c->isWindow(); c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()); area && area->viewport() == parent)
+            return false;
+        box = box.translated(c->pos()) & parent->rect();
+        if (box.isEmpty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool KeyboardFocus::isStop(const QWidget* w) {
     if (!w || w->isWindow() || !w->isVisible() || !w->isEnabled() || w->focusProxy()) return false;
     if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus) return false;
-    if (w->width() <= 0 || w->height() <= 0) return false;
+    if (w->width() <= 0 || w->height() <= 0 || outOfSight(w)) return false;
     // A scroll area is a container; what it holds are the stops.
     if (qobject_cast<const QScrollArea*>(w)) return false;
     return true;

@@ -68,6 +68,9 @@ public:
         : m_onOpen(std::move(onOpen)) {
         setObjectName(keys::suggestionRow(row.taskId));
         setCursor(Qt::PointingHandCursor);
+        KeyboardFocus::makeStop(this, [this] {
+            if (m_onOpen) m_onOpen();
+        });
         setAccessibleName(row.title);
         const Theme& th = activeTheme();
         const TolvaTokens& t = th.tokens;

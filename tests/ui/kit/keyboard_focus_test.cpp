@@ -85,7 +85,9 @@ TEST(KeyboardFocus, OverlayKeepsTabInsideAndGivesFocusBack) {
     content->resize(300, 200);
     w.button("dialog-a", {10, 10, 120, 40}, content);
     w.button("dialog-b", {150, 10, 120, 40}, content);
-    Route* route = OverlayHost::of(&w.window)->push(content, {}, {});
+    OverlayOptions options;
+    options.size = [](QSize) { return QSize(300, 200); };
+    Route* route = OverlayHost::of(&w.window)->push(content, options, {});
     flushEvents();
     QStringList seen;
     for (int i = 0; i < 3; ++i) {
