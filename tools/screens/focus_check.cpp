@@ -60,12 +60,12 @@ QString describe(const QWidget* w, const QWidget* window) {
     return QStringLiteral("%1 [%2,%3 %4x%5]").arg(keyOf(w)).arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
 }
 
-// The part of `w` the window shows: its box, less what scroll areas around it have scrolled away.
+// The part of `w` the window shows: its box, less what its parents clip (a scroll area's viewport
+// what it has scrolled away).
 QRect shownBox(const QWidget* w, const QWidget* window) {
     QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
-            box &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        box &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
     return box & window->rect();
 }
 

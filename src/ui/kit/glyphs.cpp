@@ -451,7 +451,7 @@ void DioramaSwitchItem::paintEvent(QPaintEvent*) {
 
 void DioramaSwitchItem::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        m_owner->activate(this);
+        click();  // as a click does
         e->accept();
         return;
     }
