@@ -4,6 +4,7 @@
 // test server holding the small demo account; the clock is fixed on a summer day.
 // screens --check: the same into a temporary folder, failing when a screen misses its state.
 #include "app/view/verdanel_app.h"
+#include "focus_check.h"
 #include "core/day_moments.h"
 #include "core/habit_calendar.h"
 #include "core/recurrence.h"
@@ -99,11 +100,35 @@
 #include <functional>
 #include <memory>
 #include <tuple>
+#include <ctime>
 
 using namespace verdanel;
 using namespace verdanel::test;
 
 namespace {
+
+// The keyboard walk of every screen (focus_check.h), in its light look, and what it cost.
+focus_walk::FocusTally g_focus;
+qint64 g_focusWallMs = 0;
+double g_focusCpuS = 0;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void walkFocus(const QString& screen, QWidget* window) {
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = cpuSeconds();
+    const int before = g_focus.stops;
+    const QStringList faults = focus_walk::checkFocus(window, g_focus);
+    for (const QString& f : faults) std::printf("FALLO foco %s: %s\n", qPrintable(screen), qPrintable(f));
+    std::printf("foco %s: %d paradas\n", qPrintable(screen), g_focus.stops - before);
+    g_focusWallMs += wall.elapsed();
+    g_focusCpuS += cpuSeconds() - cpu;
+}
 
 // A summer morning in Madrid.
 const QDate kToday(2025, 7, 15);
@@ -332,6 +357,14 @@ QList<Screen> screens() {
         {QStringLiteral("connect"), [](Rig&, TestServer&) { return true; }, keys::connectServerStep()},
         {QStringLiteral("connect-login"),
          [](Rig& rig, TestServer& server) { return ok(awaitTask(rig.controller->connect(server.url()))); },
+         keys::connectLoginStep()},
+        // Signed in, then out again: the sign-in step of the same server.
+        {QStringLiteral("connect-signed-out"),
+         [](Rig& rig, TestServer& server) {
+             if (!signIn(rig, server)) return false;
+             awaitTask(rig.controller->logout());
+             return true;
+         },
          keys::connectLoginStep()},
         // An invitation link opened while signed out, on a server with two browser providers.
         {QStringLiteral("connect-invite"),
@@ -2831,6 +2864,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     flushEvents();
     shots.switched = shoot(screen, rig, true);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
+    if (brightness == Brightness::light) walkFocus(screen.name, rig.view.get());
     rig.view->setColorScheme(nullptr);
     return !shots.switched.isNull();
 }
@@ -3051,6 +3085,9 @@ int main(int argc, char** argv) {
     std::printf("Cambio de tema: %d pantallas comparadas en los dos sentidos, %d cambios con diferencias\n", compared,
                 switchFaults);
     failures += switchFaults;
+    std::printf("Foco: %d pantallas recorridas con el teclado, %d paradas, %d fallos (%.1f s, CPU %.1f s)\n", g_focus.screens,
+                g_focus.stops, g_focus.faults, double(g_focusWallMs) / 1000, g_focusCpuS);
+    failures += g_focus.faults;
     if (!check) {
         if (!writeContactSheet(out)) {
             std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(out.filePath(QStringLiteral("index.html"))));

@@ -1,4 +1,5 @@
 #include "ui/garden/garden_header.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -332,6 +333,13 @@ void ScoreItem::setScale(double scale) {
 void ScoreItem::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A counter that answers a tap is a stop of Tab too, and Enter and Space tap it.
+    if (m_onTap)
+        KeyboardFocus::makeStop(this, [this] {
+            if (m_onTap) m_onTap();
+        });
+    else
+        setFocusPolicy(Qt::NoFocus);
 }
 
 bool ScoreItem::pulsing() const { return m_pulseTime.running(); }

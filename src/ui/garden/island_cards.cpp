@@ -1,4 +1,5 @@
 #include "ui/garden/island_cards.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "garden/scene/portraits.h"
 
@@ -349,6 +350,9 @@ ObraCard::ObraCard(const ObraOffer& offer, bool selected, qint64 spendable, Seas
       m_season(season), m_onTap(std::move(onTap)) {
     setObjectName(keys::obraCard(m_text.id));
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::makeStop(this, [this] {
+        if (m_onTap) m_onTap();
+    });
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

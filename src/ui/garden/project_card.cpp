@@ -1,4 +1,5 @@
 #include "ui/garden/project_card.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -33,6 +34,10 @@ ProjectCard::ProjectCard(const TaskList& project, const std::optional<TaskList>&
     : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
+    // Enter and Space open the project, as a tap does.
+    KeyboardFocus::makeStop(this, [this] {
+        if (m_callbacks.onOpen) m_callbacks.onOpen();
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);

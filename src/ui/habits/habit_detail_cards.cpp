@@ -1,4 +1,5 @@
 #include "ui/habits/habit_detail_cards.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -161,7 +162,10 @@ private:
 class DayCell : public QAbstractButton {
 public:
     DayCell() {
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the day, a click leaves the focus where it was; a done day's fill is the focus
+        // colour itself, so its focus shows as a halo around it.
+        setFocusPolicy(Qt::TabFocus);
+        KeyboardFocus::setFocusHalo(this);
         // A long press opens the day's actions instead of marking it.
         m_hold = new QTimer(this);
         m_hold->setSingleShot(true);

@@ -24,6 +24,8 @@ public:
     explicit ReadFailure(QWidget* parent) : QWidget(parent) {
         setObjectName(keys::readFailure());
         setAttribute(Qt::WA_NoMousePropagation);
+        // It paints all of itself: the page under it is hidden, from the keyboard too.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         parent->installEventFilter(this);
         setGeometry(parent->rect());
         setToolTip(text());

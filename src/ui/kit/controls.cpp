@@ -1,4 +1,5 @@
 #include "ui/kit/controls.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QScrollArea>
 
@@ -590,7 +591,7 @@ void GroupHeaderButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), 10, 10);
         p.fillPath(shape, t.panelHigh);
     }
-    if (hasFocus()) RoundedRectBorder{10, {2, t.focus}}.paint(p, rect());
+    if (KeyboardFocus::shows(this)) RoundedRectBorder{10, {2, t.focus}}.paint(p, rect());
     double x = 8;
     const QRectF chevron(x, (height() - 20) / 2.0, 20, 20);
     p.save();
@@ -686,7 +687,7 @@ protected:
             outline.setAlphaF(outline.alphaF() * selectedness);
             RoundedRectBorder{4, {1, outline}}.paint(p, rect());
         }
-        if (hasFocus()) RoundedRectBorder{4, {2, t.focus}}.paint(p, rect());
+        if (KeyboardFocus::shows(this)) RoundedRectBorder{4, {2, t.focus}}.paint(p, rect());
         TolvaIcons::paint(p, rect(), m_segment.glyph, 16, m_selected ? t.accent : t.inkFaint);
     }
 

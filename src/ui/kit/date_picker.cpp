@@ -177,7 +177,7 @@ private:
         b->setProperty(kIconSizeProperty, 18.0);
         b->setToolTip(plainToolTip(tip));
         b->setAccessibleName(tip);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     }
 

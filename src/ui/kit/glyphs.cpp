@@ -1,4 +1,5 @@
 #include "ui/kit/glyphs.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -442,7 +443,7 @@ void DioramaSwitchItem::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(color);
     p.drawText(QPointF(x, (fm.ascent() - fm.descent()) / 2), m_item.label);
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.resetTransform();
         roundedFill(p, QRectF(rect()).adjusted(1, 1, -1, -1), 6, QColor(), 2, t.focus);
     }
@@ -450,7 +451,7 @@ void DioramaSwitchItem::paintEvent(QPaintEvent*) {
 
 void DioramaSwitchItem::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        m_owner->activate(this);
+        click();  // as a click does
         e->accept();
         return;
     }
@@ -509,7 +510,7 @@ void DioramaChip::paintEvent(QPaintEvent*) {
         roundedFill(p, face, 6, ink);
     }
     roundedFill(p, face, 6, QColor(), m_selected ? 1.4 : 1.0, m_selected ? a : t.border);
-    if (hasFocus()) roundedFill(p, face.adjusted(-1, -1, 1, 1), 7, QColor(), 2, t.focus);
+    if (KeyboardFocus::shows(this)) roundedFill(p, face.adjusted(-1, -1, 1, 1), 7, QColor(), 2, t.focus);
 
     const QColor fg = m_selected ? a : t.inkMuted;
     const QFont font = labelFont(m_selected);

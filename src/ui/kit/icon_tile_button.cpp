@@ -1,4 +1,5 @@
 #include "ui/kit/icon_tile_button.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QPainter>
 
@@ -31,7 +32,7 @@ void IconTileButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() ? t.focus : m_controlOutline ? t.control : t.border, 1));
+    p.setPen(QPen(KeyboardFocus::shows(this) ? t.focus : m_controlOutline ? t.control : t.border, 1));
     p.setBrush(underMouse() ? t.panelHigh : t.panel);
     p.drawRoundedRect(face, 10, 10);
     if (!m_emoji.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/density.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -97,10 +98,19 @@ KitButton::KitButton(ButtonVariant variant, const QString& text, QWidget* parent
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    markFocus();
+}
+
+void KitButton::markFocus() {
+    // A filled face is in the focus colour itself: a halo outside it shows the focus instead.
+    const bool filled = m_variant == ButtonVariant::filled || m_variant == ButtonVariant::destructive;
+    KeyboardFocus::setDrawsOwnFocus(this, !filled);
+    KeyboardFocus::setFocusHalo(this, filled);
 }
 
 void KitButton::setVariant(ButtonVariant v) {
     m_variant = v;
+    markFocus();
     updateGeometry();
     update();
 }
@@ -112,7 +122,7 @@ void KitButton::setGlyph(std::optional<IconGlyph> glyph) {
 }
 
 ControlState KitButton::controlState() const {
-    return {isEnabled(), isDown(), m_hovered && isEnabled(), hasFocus()};
+    return {isEnabled(), isDown(), m_hovered && isEnabled(), KeyboardFocus::shows(this)};
 }
 
 ButtonLook KitButton::look() const {

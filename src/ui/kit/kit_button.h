@@ -70,6 +70,7 @@ protected:
 private:
     ButtonVariant m_variant;
     double iconSize() const;
+    void markFocus();
 
     std::optional<IconGlyph> m_glyph;
     LeadingPainter m_leading;

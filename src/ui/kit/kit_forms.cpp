@@ -1,4 +1,5 @@
 #include "ui/kit/kit_forms.h"
+#include "ui/kit/keyboard_focus.h"
 #include "ui/kit/density.h"
 
 #include <QEnterEvent>
@@ -126,7 +127,7 @@ void KitListTile::paintEvent(QPaintEvent*) {
     const Theme& th = activeTheme();
     const TolvaTokens t = TolvaTokens::of(this);
     if (isEnabled() && (m_hovered || isDown())) fillRounded(p, rect(), 10, t.panelHigh);
-    if (hasFocus()) strokeInside(p, rect(), 10, 2, t.focus);
+    if (KeyboardFocus::shows(this)) strokeInside(p, rect(), 10, 2, t.focus);
     if (m_leading) TolvaIcons::paint(p, QRectF(16, 0, 28, height()), *m_leading, 24, t.inkMuted);
     const QRectF tr = textRect();
     TextStyle title = tileTitleStyle(th).withColor(isEnabled() ? t.ink : t.inkFaint);
@@ -185,7 +186,7 @@ void KitSwitch::paintEvent(QPaintEvent*) {
     const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
     p.setBrush(t.card);
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(t.focus, 2));
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
@@ -230,7 +231,7 @@ protected:
         p.setFont(font);
         p.setPen(fg);
         p.drawText(QPointF(x, height() / 2.0 + (fm.ascent() - fm.descent()) / 2), text());
-        if (hasFocus()) strokeInside(p, rect(), 8, 2, t.focus);
+        if (KeyboardFocus::shows(this)) strokeInside(p, rect(), 8, 2, t.focus);
     }
 
 private:
@@ -306,7 +307,7 @@ void KitChip::paintEvent(QPaintEvent*) {
             return c;
         }());
     strokeInside(p, r, 6, 1, t.border);
-    if (hasFocus()) strokeInside(p, r, 6, 2, t.focus);
+    if (KeyboardFocus::shows(this)) strokeInside(p, r, 6, 2, t.focus);
     double x = 12;
     if (m_icon) {
         TolvaIcons::paint(p, QRectF(x, (height() - 16) / 2.0, 16, 16), *m_icon, 16, t.ink);
@@ -431,7 +432,7 @@ protected:
         const bool selected = m_owner->selected() == m_index;
         const QRectF indicator(width() / 2.0 - 32, 8, 64, 32);
         if (selected) fillRounded(p, indicator, 16, t.accentSoft);
-        if (hasFocus()) strokeInside(p, indicator.adjusted(-2, -2, 2, 2), 18, 2, t.focus);
+        if (KeyboardFocus::shows(this)) strokeInside(p, indicator.adjusted(-2, -2, 2, 2), 18, 2, t.focus);
         const QColor fg = selected ? t.accent : t.inkMuted;
         TolvaIcons::paint(p, indicator, m_d.icon, m_d.iconSize, fg);
         TextStyle label = TolvaType::label(fg, selected);
@@ -498,7 +499,7 @@ void KitFab::paintEvent(QPaintEvent*) {
     canto.paint(p, face);
     fillRounded(p, face, 16, t.accent);
     if (isDown()) fillRounded(p, face, 16, QColor(0, 0, 0, 24));
-    if (hasFocus()) strokeInside(p, face, 16, 2, t.focus);
+    if (KeyboardFocus::shows(this)) strokeInside(p, face, 16, 2, t.focus);
     if (text().isEmpty()) {
         TolvaIcons::paint(p, face, m_icon, 24, t.onAccent);
         return;

@@ -123,6 +123,7 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
         },
         this);
     Entry e;
+    e.opener = QApplication::focusWidget();
     e.options = options;
     e.route = route;
     e.barrier = barrier;
@@ -149,6 +150,8 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
 
 Route* OverlayHost::top() const { return m_entries.isEmpty() ? nullptr : m_entries.last().route.data(); }
 
+QWidget* OverlayHost::topContent() const { return m_entries.isEmpty() ? nullptr : m_entries.last().content.data(); }
+
 const OverlayHost::Entry* OverlayHost::entryOf(const Route* route) const {
     for (const Entry& e : m_entries)
         if (e.route == route) return &e;
@@ -171,9 +174,12 @@ void OverlayHost::setDismissible(const Route* route, bool dismissible) {
 }
 
 void OverlayHost::remove(Route* route) {
+    QPointer<QWidget> opener;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].route != route) continue;
+        const bool wasTop = i == m_entries.size() - 1;
         Entry e = m_entries.takeAt(i);
+        if (wasTop) opener = e.opener;
         if (e.content) {
             e.content->hide();
             e.content->deleteLater();
@@ -184,13 +190,23 @@ void OverlayHost::remove(Route* route) {
         }
         break;
     }
+    // The closed entry's opener has the focus back when it is still there to take it (inside the
+    // entry now on top, if any).
+    const auto giveBack = [&](const QWidget* within) {
+        if (!opener || !opener->isVisible() || !opener->isEnabled() || opener->window() != m_window) return false;
+        if (within && !isInside(opener, within)) return false;
+        if (!within && isInside(opener, this)) return false;
+        opener->setFocus(Qt::OtherFocusReason);
+        return true;
+    };
     if (m_entries.isEmpty()) {
         qApp->removeEventFilter(this);
         hide();
+        giveBack(nullptr);
         return;
     }
     const Entry& topEntry = m_entries.last();
-    if (topEntry.content) {
+    if (topEntry.content && !giveBack(topEntry.content)) {
         QWidget* focus = QApplication::focusWidget();
         if (!focus || !isInside(focus, topEntry.content)) topEntry.content->setFocus(Qt::PopupFocusReason);
     }

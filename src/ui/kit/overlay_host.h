@@ -113,7 +113,8 @@ struct OverlayOptions {
 // The in-window modal stack: every dialog, sheet and anchored panel of a window is an entry
 // here, above the page. Each entry has a barrier (scrim colour or transparent) that blocks
 // the page; a click on the top barrier or Esc dismisses the top entry when it allows it.
-// Keyboard focus stays inside the top entry.
+// Keyboard focus stays inside the top entry, and goes back to what held it before once the entry
+// closes.
 class OverlayHost : public QWidget {
     Q_OBJECT
 public:
@@ -127,6 +128,8 @@ public:
 
     int depth() const { return int(m_entries.size()); }
     Route* top() const;
+    // The content of the top entry (null when none is open).
+    QWidget* topContent() const;
     // The barrier and options of an open route (null / defaults when it is not open here).
     QWidget* barrierOf(const Route* route) const;
     OverlayOptions optionsOf(const Route* route) const;
@@ -144,6 +147,8 @@ private:
         QPointer<QWidget> barrier;
         QPointer<QWidget> content;
         OverlayOptions options;
+        // What held the focus when the entry opened; it has it back when the entry closes.
+        QPointer<QWidget> opener;
     };
     void remove(Route* route);
     void relayout();

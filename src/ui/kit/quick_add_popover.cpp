@@ -91,7 +91,7 @@ public:
         close->setPalette(cp);
         close->setToolTip(plainToolTip(QStringLiteral("Cerrar (Esc)")));
         close->setAccessibleName(QStringLiteral("Cerrar"));
-        close->setFocusPolicy(Qt::NoFocus);
+        close->setFocusPolicy(Qt::TabFocus);
         connect(close, &QAbstractButton::clicked, this, [this] { closeRoute(this); });
         header->addWidget(close);
         col->addLayout(header);

@@ -1,4 +1,5 @@
 #include "ui/kit/range_slider.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -93,7 +94,7 @@ void RangeSlider::paintEvent(QPaintEvent*) {
         p.fillPath(tagPath, t.accent);
         drawText(p, tag, text, tagStyle, {Qt::AlignCenter, 1, false});
     }
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.setPen(QPen(t.focus, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);

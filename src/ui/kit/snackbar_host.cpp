@@ -1,4 +1,5 @@
 #include "ui/kit/snackbar_host.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -52,7 +53,7 @@ void SnackbarButton::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), 8, 8);
         p.fillPath(shape, over);
     }
-    if (hasFocus()) RoundedRectBorder{8, {2, t.focus}}.paint(p, rect());
+    if (KeyboardFocus::shows(this)) RoundedRectBorder{8, {2, t.focus}}.paint(p, rect());
     if (m_glyph) {
         QColor c = t.onInverse;
         c.setAlphaF(0.7);

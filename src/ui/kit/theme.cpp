@@ -1,4 +1,5 @@
 #include "ui/kit/theme.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -287,6 +288,7 @@ void ThemeManager::install() {
     g_installed = this;
     m_installed = true;
     apply();
+    KeyboardFocus::install();
 }
 
 void ThemeManager::setBrightness(Brightness b) { set(b, m_theme.season); }

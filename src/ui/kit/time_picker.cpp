@@ -118,7 +118,7 @@ private:
         b->setProperty(kIconSizeProperty, 18.0);
         b->setToolTip(plainToolTip(tip));
         b->setAccessibleName(tip);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setAutoRepeat(true);
         QObject::connect(b, &QAbstractButton::clicked, this, std::move(step));
         return b;

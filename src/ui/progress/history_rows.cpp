@@ -1,4 +1,5 @@
 #include "ui/progress/history_rows.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "core/achievements.h"
 #include "ui/garden/project_tree_tile.h"
@@ -99,7 +100,7 @@ void HistoryGroupHeaderButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(t.panel);
     p.drawRoundedRect(band, 10, 10);
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.setPen(QPen(t.focus, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(band.adjusted(1, 1, -1, -1), 9, 9);
@@ -234,7 +235,7 @@ void HistoryHitoRow::paintEvent(QPaintEvent*) {
     fill.setAlphaF(fill.alphaF() * 0.7);
     QColor edge = t.warn;
     edge.setAlphaF(0.45);
-    p.setPen(QPen(hasFocus() ? t.focus : edge, hasFocus() ? 2 : 1));
+    p.setPen(QPen(KeyboardFocus::shows(this) ? t.focus : edge, KeyboardFocus::shows(this) ? 2 : 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const double x = 12 + 40 + 12;
@@ -294,8 +295,8 @@ void HistoryTaskRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TolvaTokens t = TolvaTokens::of(this);
-    if (hasFocus() || underMouse()) {
-        p.setPen(hasFocus() ? QPen(t.focus, 2) : Qt::NoPen);
+    if (KeyboardFocus::shows(this) || underMouse()) {
+        p.setPen(KeyboardFocus::shows(this) ? QPen(t.focus, 2) : Qt::NoPen);
         p.setBrush(underMouse() ? t.panel : Qt::transparent);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
     }

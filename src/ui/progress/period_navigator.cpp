@@ -1,4 +1,5 @@
 #include "ui/progress/period_navigator.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "core/habit_calendar.h"
 #include "data/local_store.h"
@@ -59,7 +60,7 @@ void PeriodStripColumn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 0, -2, 0);
-    if (hasFocus()) {
+    if (KeyboardFocus::shows(this)) {
         p.setPen(QPen(t.focus, 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);

@@ -1,4 +1,5 @@
 #include "ui/progress/progress_achievements_tab.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "data/local_store.h"
 #include "state/app_controller.h"
@@ -188,7 +189,7 @@ void AchievementCard::paintEvent(QPaintEvent*) {
     const TolvaTokens t = TolvaTokens::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool focused = hasFocus();
+    const bool focused = KeyboardFocus::shows(this);
     const double pen = focused ? 2 : 1;
     const QRectF r = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     p.setPen(QPen(focused ? t.focus : t.border, pen));

@@ -1,4 +1,5 @@
 #include "ui/shell/connect_screen.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "data/wire/api_exception.h"
 #include "state/app_controller.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/tolva_type.h"
 #include "ui/shell/shell_widgets.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -193,6 +195,18 @@ void ConnectScreen::refresh() {
     step->show();
     m_current = step;
     queueFit();
+    // The step asks for typing: its first field takes the keyboard once it shows (after signing
+    // out too, when what had the focus went with the home screen).
+    QTimer::singleShot(0, step, [step] {
+        if (!step->isVisible()) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && step->isAncestorOf(focus) && qobject_cast<QLineEdit*>(focus)) return;
+        for (QWidget* stop : KeyboardFocus::stops(step))
+            if (qobject_cast<QLineEdit*>(stop)) {
+                stop->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    });
 
     const int duration = TolvaMotion::ofMs(kFadeMs);
     if (!m_leaving || duration <= 0) {
@@ -418,6 +432,9 @@ void LoginStep::refresh() {
     }
     if (m.showSeparator)
         entries.append({keys::loginSeparator(), [] { return new OrSeparator; }, {}, gap(kGap)});
+    // The fields stay the same widgets through a change of theme (their palette follows it), so
+    // what was typed and the keyboard's focus stay in them.
+    const auto keepField = [](QWidget*) {};
     if (m.showNameField) {
         entries.append({keys::loginName(),
                         [] {
@@ -426,7 +443,7 @@ void LoginStep::refresh() {
                             f->setProperty("autofill", QStringLiteral("name"));
                             return f;
                         },
-                        {}, gap(kGap)});
+                        keepField, gap(kGap)});
     }
     entries.append({keys::loginEmail(),
                     [] {
@@ -436,7 +453,7 @@ void LoginStep::refresh() {
                         f->setProperty("autofill", QStringLiteral("email"));
                         return f;
                     },
-                    {}, gap(kGap)});
+                    keepField, gap(kGap)});
     // The password field has a sign-in and a new-password form: switching the mode swaps the
     // field but carries the typed password over.
     const QString passwordEntry = m.registerMode ? QStringLiteral("contrasena-nueva") : QStringLiteral("contrasena");
@@ -451,7 +468,7 @@ void LoginStep::refresh() {
                         f->setOnSubmitted([this](const QString&) { submit(); });
                         return f;
                     },
-                    {}, space(kGap)});
+                    keepField, space(kGap)});
     if (m.showInvitationField) {
         entries.append({keys::loginInviteLink(),
                         [] {
@@ -460,7 +477,7 @@ void LoginStep::refresh() {
                             f->setNote(QStringLiteral("Este servidor solo admite cuentas nuevas con invitación."));
                             return f;
                         },
-                        {}, space(kGap)});
+                        keepField, space(kGap)});
     }
     if (m.error) {
         entries.append({keys::loginError(), [] { return new ErrorLine; },

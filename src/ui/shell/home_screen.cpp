@@ -160,7 +160,8 @@ private:
 
 HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(parent) {
     setObjectName(keys::rootHome());
-    setFocusPolicy(Qt::StrongFocus);
+    // The shell holds the keyboard for its shortcuts, but is no stop of Tab itself.
+    setFocusPolicy(Qt::ClickFocus);
     m_controller = AppScope::of<AppController>(this, [this] { refresh(); });
 
     HomeEnv env;

@@ -1,4 +1,5 @@
 #include "ui/shell/nav_panel.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -447,6 +448,9 @@ public:
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(44);
+        KeyboardFocus::makeStop(this, [this] {
+            if (onTap) onTap();
+        });
     }
 
 protected:

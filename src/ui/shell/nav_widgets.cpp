@@ -1,4 +1,5 @@
 #include "ui/shell/nav_widgets.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QEnterEvent>
 #include <cmath>
@@ -40,6 +41,11 @@ AreaSectionHeader::AreaSectionHeader(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Enter and Space fold the group, as a tap does.
+    KeyboardFocus::makeStop(this, [this] {
+        if (m_onToggle) m_onToggle();
+    });
+    KeyboardFocus::setFocusRadius(this, 8);
     follow();
 }
 
@@ -330,6 +336,11 @@ NavItem::NavItem(QWidget* icon, QWidget* parent)
     setFixedHeight(34);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Enter and Space open the row, as a tap does.
+    KeyboardFocus::makeStop(this, [this] {
+        m_modifiers = Qt::NoModifier;
+        if (onTap) onTap();
+    });
     setIconWidget(icon);
 }
 

@@ -1,6 +1,7 @@
 // The settings page of one space: the rows its model asks for, reused by key on every refresh,
 // and the member menu and agents of its "Personas" section.
 #include "ui/spaces/list_settings.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,7 +129,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!m_active || !isEnabled() || (!underMouse() && !isDown() && !hasFocus())) return;
+        if (!m_active || !isEnabled() || (!underMouse() && !isDown() && !KeyboardFocus::shows(this))) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

@@ -1,4 +1,5 @@
 #include "ui/tasks/display_controls.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -50,7 +51,7 @@ public:
         setObjectName(keys::viewMenu());
         setFixedHeight(26);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setToolTip(plainToolTip(QStringLiteral("Cambiar de vista")));
         setAccessibleName(QStringLiteral("Cambiar de vista"));
     }
@@ -143,7 +144,7 @@ ToolCell::ToolCell(const QString& key, const IconGlyph& icon, QWidget* parent) :
     setObjectName(key);
     setFixedSize(32, 26);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void ToolCell::set(bool active, int badge, const QString& tip) {
@@ -375,6 +376,7 @@ DisplayMenuButton::DisplayMenuButton(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setToolTip(plainToolTip(QStringLiteral("Vista, filtro, grupos y orden")));
     setAccessibleName(QStringLiteral("Vista, filtro, grupos y orden"));
+    KeyboardFocus::makeStop(this, [this] { open(); });
 }
 
 void DisplayMenuButton::setInputs(const DisplayInputs& inputs) {

@@ -1,4 +1,5 @@
 #include "ui/tasks/glyph_button.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +37,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TolvaTokens t = TolvaTokens::of(this);
-    if (isEnabled() && (underMouse() || hasFocus())) {
+    if (isEnabled() && (underMouse() || KeyboardFocus::shows(this))) {
         QPainterPath path;
         if (m_radius < 0) {
             const double d = std::min({double(width()), double(height()), m_iconSize + 16});
@@ -44,7 +45,7 @@ void GlyphButton::paintEvent(QPaintEvent*) {
         } else {
             path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         }
-        p.fillPath(path, hasFocus() ? t.accentSoft : t.panelHigh);
+        p.fillPath(path, KeyboardFocus::shows(this) ? t.accentSoft : t.panelHigh);
     }
     const QColor ink = m_color ? *m_color : m_ink ? m_ink(t) : t.inkMuted;
     TolvaIcons::paint(p, QRectF(rect()), m_icon, m_iconSize, isEnabled() ? ink : t.inkFaint);

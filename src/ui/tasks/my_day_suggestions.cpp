@@ -1,4 +1,5 @@
 #include "ui/tasks/my_day_suggestions.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -67,6 +68,9 @@ public:
         : m_onOpen(std::move(onOpen)) {
         setObjectName(keys::suggestionRow(row.taskId));
         setCursor(Qt::PointingHandCursor);
+        KeyboardFocus::makeStop(this, [this] {
+            if (m_onOpen) m_onOpen();
+        });
         setAccessibleName(row.title);
         const Theme& th = activeTheme();
         const TolvaTokens& t = th.tokens;
@@ -245,6 +249,7 @@ MyDaySuggestionsButton::MyDaySuggestionsButton(std::function<void(const QString&
     setObjectName(keys::suggestionsButton());
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
+    KeyboardFocus::makeStop(this, [this] { showMyDaySuggestions(this, m_onOpenTask); });
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }

@@ -1,4 +1,5 @@
 #include "ui/tasks/project_banner.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -218,7 +219,11 @@ namespace {
 class Tappable : public QWidget {
 public:
     explicit Tappable(std::function<void()> onTap, double radius = 6) : m_onTap(std::move(onTap)), m_radius(radius) {
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
+        if (m_onTap) {
+            setCursor(Qt::PointingHandCursor);
+            KeyboardFocus::makeStop(this, [this] { m_onTap(); });
+            KeyboardFocus::setFocusRadius(this, m_radius);
+        }
     }
 
 protected:

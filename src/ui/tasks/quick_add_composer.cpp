@@ -167,7 +167,7 @@ ComposerChip::ComposerChip(const ComposerChipView& chip, std::function<void()> o
             auto* remove = new GlyphButton(kRemove, 12, [](const TolvaTokens& t) { return t.inkMuted; }, QSize(20, 20));
             remove->setObjectName(removeKey.isEmpty() ? keys::composerChipRemove(quickKindName(chip.kind)) : removeKey);
             remove->setTip(kRemoveTip);
-            remove->setFocusPolicy(Qt::NoFocus);
+            remove->setFocusPolicy(Qt::TabFocus);
             QObject::connect(remove, &QAbstractButton::clicked, this, [onRemove] { if (onRemove) onRemove(); });
             row->addWidget(remove);
         }
@@ -199,7 +199,7 @@ QuickAddComposer::QuickAddComposer(const ViewRef& ref, const ComposerRowStyle& s
     m_addButton->setObjectName(keys::composerAdd());
     m_addButton->setToolTip(plainToolTip(QStringLiteral("Añadir (Ctrl N)")));
     m_addButton->setAccessibleName(QStringLiteral("Añadir"));
-    m_addButton->setFocusPolicy(Qt::NoFocus);
+    m_addButton->setFocusPolicy(Qt::TabFocus);
     line->addWidget(m_addButton);
 
     m_field = new HashtagLineEdit;

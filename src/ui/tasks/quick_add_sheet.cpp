@@ -44,7 +44,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -82,7 +82,7 @@ public:
         setObjectName(keys::mobileComposerAdd());
         setToolTip(plainToolTip(QStringLiteral("Añadir")));
         setAccessibleName(QStringLiteral("Añadir"));
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(40, 40);
     }

@@ -1,4 +1,5 @@
 #include "ui/tasks/task_comments.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -118,6 +119,8 @@ public:
     SendButton() {
         setFixedSize(32, 32);
         setCursor(Qt::PointingHandCursor);
+        // Its face is in the focus colour: the focus shows as a halo around it.
+        KeyboardFocus::setFocusHalo(this);
     }
     void setActive(bool active) {
         if (active == m_active) return;

@@ -1,4 +1,5 @@
 #include "ui/tasks/task_detail_widgets.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ QSize DetailRow::minimumSizeHint() const {
 void DetailRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const Theme& th = activeTheme();
-    if (m_reacts && isEnabled() && (m_hovered || hasFocus())) p.fillRect(rect(), th.hoverColor);
+    if (m_reacts && isEnabled() && (m_hovered || KeyboardFocus::shows(this))) p.fillRect(rect(), th.hoverColor);
     if (m_divided) p.fillRect(QRect(0, 0, width(), 1), th.tokens.border);
 }
 

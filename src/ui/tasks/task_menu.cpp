@@ -1,4 +1,5 @@
 #include "ui/tasks/task_menu.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!underMouse() && !hasFocus()) return;
+        if (!underMouse() && !KeyboardFocus::shows(this)) return;
         QPainter p(this);
         p.fillRect(rect(), activeTheme().hoverColor);
     }

@@ -1,4 +1,5 @@
 #include "ui/tasks/task_tile.h"
+#include "ui/kit/keyboard_focus.h"
 
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
@@ -57,6 +58,11 @@ TaskTile::TaskTile(QWidget* parent) : QWidget(parent), m_state(std::make_shared<
         if (m_model.avatar) update();
     });
     DragController::makeDraggable(this, [this] { return beginDrag(); });
+    // Enter and Space open the task, as a tap on the row does.
+    KeyboardFocus::makeStop(this, [this] {
+        if (m_callbacks.onTap) m_callbacks.onTap();
+    });
+    KeyboardFocus::setFocusRadius(this, 12);
     // Whoever starts a drag, the drag takes the rest of the press: its release never reaches the
     // tile, so a press held here ends now (a held row would otherwise keep its task and its place).
     connect(&DragController::instance(), &DragController::started, this, [this] {

@@ -494,7 +494,7 @@ BoardComposer::BoardComposer(const QString& key, std::function<void(const QStrin
     row->addWidget(hint, 1);
     m_add = new KitButton(ButtonVariant::filled, u"Añadir"_s, m_box);
     m_add->setObjectName(keys::boardAddButton(key));
-    m_add->setFocusPolicy(Qt::NoFocus);
+    m_add->setFocusPolicy(Qt::TabFocus);
     connect(m_add, &QAbstractButton::clicked, this, [this] { submit(); });
     row->addWidget(m_add);
     box->addLayout(row);

@@ -289,7 +289,7 @@ public:
     SegmentButton(const QString& text, QWidget* parent = nullptr) : QAbstractButton(parent) {
         setText(text);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         const QSizeF s = measureText(text, textStyle(Qt::black, 13, 600), -1, kOneLine);
         setFixedSize(int(std::ceil(s.width())) + 24, 28);
     }
@@ -338,7 +338,7 @@ public:
     explicit AgendaToggle(QWidget* parent = nullptr) : QAbstractButton(parent) {
         setText(u"Agenda"_s);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         const QSizeF s = measureText(text(), textStyle(Qt::black, 13, 600), -1, kOneLine);
         setFixedSize(int(std::ceil(s.width())) + 16 + 6 + 24, 32);
     }
@@ -392,13 +392,13 @@ CalendarToolbar::CalendarToolbar(CalendarView* view, bool compact, QWidget* pare
     m_title->setObjectName(keys::calTitle());
     m_today = new KitButton(ButtonVariant::outlined, u"Hoy"_s);
     m_today->setObjectName(keys::calToday());
-    m_today->setFocusPolicy(Qt::NoFocus);
+    m_today->setFocusPolicy(Qt::TabFocus);
     m_previous = new GlyphButton(kPrevious, 18, 32);
     m_previous->setObjectName(keys::calPrevious());
-    m_previous->setFocusPolicy(Qt::NoFocus);
+    m_previous->setFocusPolicy(Qt::TabFocus);
     m_next = new GlyphButton(kNext, 18, 32);
     m_next->setObjectName(keys::calNext());
-    m_next->setFocusPolicy(Qt::NoFocus);
+    m_next->setFocusPolicy(Qt::TabFocus);
     connect(m_today, &QAbstractButton::clicked, this, [this] { m_view->goToday(); });
     connect(m_previous, &QAbstractButton::clicked, this, [this] { m_view->step(-1); });
     connect(m_next, &QAbstractButton::clicked, this, [this] { m_view->step(1); });
@@ -1095,7 +1095,7 @@ class AgendaHeader : public QWidget {
 public:
     AgendaHeader(CalendarView* view, bool wide) : m_view(view), m_wide(wide) {
         m_add = new GlyphButton(kPlus, 16, 28, this);
-        m_add->setFocusPolicy(Qt::NoFocus);
+        m_add->setFocusPolicy(Qt::TabFocus);
         setFixedHeight(30);
         connect(m_add, &QAbstractButton::clicked, this, [this] {
             if (!m_day.isValid()) return;

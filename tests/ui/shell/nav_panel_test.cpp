@@ -581,3 +581,33 @@ TEST(AreaSectionHeaderMotion, ReducedMotionChangesAtOnce) {
     EXPECT_EQ(header->chevronOpacity(), 1.0);
     EXPECT_EQ(header->highlightShown(), 1.0);
 }
+
+// Tab reaches the rows in the order they show, and Enter or Space on a row opens its view as a
+// click does; Enter on a group header folds it.
+TEST_F(NavPanelTest, TheKeyboardReachesAndOpensTheRows) {
+    QWidget* planned = row("menu-planeado");
+    QWidget* important = row("menu-importante");
+    ASSERT_TRUE(planned && important);
+    planned->setFocus(Qt::TabFocusReason);
+    QStringList after;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != important; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        flushEvents();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), important);
+    EXPECT_GT(important->mapTo(host.get(), QPoint()).y(), planned->mapTo(host.get(), QPoint()).y());
+    QTest::keyClick(important, Qt::Key_Return);
+    flushEvents();
+    planned->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(planned, Qt::Key_Space);
+    flushEvents();
+    EXPECT_EQ(opened, (QStringList{"smart:important", "smart:planned"}));
+
+    const QString list = listRow("Compra")->objectName();
+    auto* header = findByKey<AreaSectionHeader>(panel, "cabecera-lists");
+    ASSERT_TRUE(header);
+    header->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(header, Qt::Key_Return);
+    flushEvents();
+    EXPECT_FALSE(row(list) && row(list)->isVisible()) << "the group folded";
+}
