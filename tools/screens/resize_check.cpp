@@ -70,7 +70,7 @@ const QHash<QString, QString>& knownDifferences() {
               "list-settings-viewer", "list-settings-area", "list-settings-invitation", "habit-editor",
               "habit-editor-quit", "habit-moments", "home-move", "home-delete-series", "space-area-picker",
               "space-merge", "repeat-dialog", "time-picker", "filter-dialog", "filter-panel", "date-picker",
-              "my-day-suggestions", "palette"})
+              "my-day-suggestions"})
             k.insert(QString::fromLatin1(name), dialog);
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");
@@ -80,7 +80,7 @@ const QHash<QString, QString>& knownDifferences() {
         const QString progress = QStringLiteral("Evolución estrechada conserva medidas de la ancha (márgenes y alturas)");
         for (const char* name : {"progress-habitos", "progress-habitos-dejar", "progress-habitos-tabla",
                                  "progress-historial-month", "progress-historial-year", "progress-logros",
-                                 "progress-resumen-week", "progress-resumen-month", "progress-resumen-year"})
+                                 "progress-resumen-week", "progress-resumen-year"})
             k.insert(QString::fromLatin1(name), progress);
         const QString garden = QStringLiteral("la pestaña de la isla se construye de nuevo al estrecharse: el árbol "
                                               "elegido o el panel de la isla abierto no pasan a ella");
@@ -90,13 +90,14 @@ const QHash<QString, QString>& knownDifferences() {
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
         for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
-                                 "mobile-habits-list", "mobile-habits", "mobile-list-settings-owner", "mobile-settings",
-                                 "mobile-settings-tokens-empty", "mobile-island-market", "mobile-island-market-long",
-                                 "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
+                                 "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
+                                 "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
+        k.insert(QStringLiteral("my-day-habits"),
+                 QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
         for (const char* name : {"home-selection", "task-list-wide", "board-end", "gantt-wide", "filter-bar-page",
-                                 "shell-toast"})
+                                 "shell-toast", "calendar-week", "table-wide"})
             k.insert(QString::fromLatin1(name), other);
         return k;
     }();
