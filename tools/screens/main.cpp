@@ -3062,6 +3062,8 @@ int main(int argc, char** argv) {
             resizeCheck.skip(screen.name, QStringLiteral("su imagen no es la de la ventana"));
         } else if (resized.shown.isNull()) {
             resizeCheck.skip(screen.name, QStringLiteral("un menú abierto se cierra al cambiar la ventana de tamaño"));
+        } else if (check && resize_check::knownToDiffer(screen.name)) {
+            resizeCheck.skip(screen.name, QStringLiteral("diferencia conocida, comparada por screens <carpeta>"));
         } else {
             resizeCheck.startBuild();
             const std::unique_ptr<TestServer> server = serve();

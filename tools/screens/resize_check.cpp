@@ -93,6 +93,12 @@ const QHash<QString, QString>& knownDifferences() {
                                  "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
                                  "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
+        const QString unreached = QStringLiteral("sus pasos no la alcanzan a la otra anchura");
+        for (const char* name : {"mobile-tabs", "mobile-list", "mobile-sheet", "palette", "mobile-progress-habitos",
+                                 "mobile-progress-resumen-week", "mobile-progress-resumen-month", "mobile-progress-logros",
+                                 "mobile-habits", "mobile-garden", "mobile-garden-night", "mobile-island-market",
+                                 "mobile-island-market-long"})
+            k.insert(QString::fromLatin1(name), unreached);
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
@@ -103,6 +109,12 @@ const QHash<QString, QString>& knownDifferences() {
     }();
     return known;
 }
+
+}  // namespace
+
+bool knownToDiffer(const QString& screen) { return knownDifferences().contains(screen); }
+
+namespace {
 
 QString rectText(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 

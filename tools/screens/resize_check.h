@@ -47,6 +47,10 @@ SizedShots shotsAsBuilt(QWidget* window, const std::function<QImage()>& shoot);
 // that view the same way, when the narrowed window has it pushed (`pushed`) and this one has not.
 void keepNavigation(QWidget* window, bool pushed);
 
+// Whether the screen is on the list of known differences (resize_check.cpp). The test run leaves
+// those out, as it leaves out the time of their builds; `screens <folder>` compares them all.
+bool knownToDiffer(const QString& screen);
+
 // Counts and reports what the check finds, screen by screen.
 class ResizeCheck {
 public:
