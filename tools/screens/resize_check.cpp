@@ -138,10 +138,19 @@ void keepNavigation(QWidget* window, bool pushed) {
     letItLayOut();
 }
 
+namespace {
+// The time resizing the screens' own builds took (wall and processor, ms).
+qint64 g_liveWallMs = 0, g_liveCpuMs = 0;
+}  // namespace
+
 SizedShots resizeLive(QWidget* window, QSize size, const std::function<QImage()>& shoot) {
+    const qint64 wall = wallMs(), cpu = cpuMs();
     window->resize(size);
     letItLayOut();
-    return shotsAsBuilt(window, shoot);
+    SizedShots shots = shotsAsBuilt(window, shoot);
+    g_liveWallMs += wallMs() - wall;
+    g_liveCpuMs += cpuMs() - cpu;
+    return shots;
 }
 
 SizedShots shotsAsBuilt(QWidget* window, const std::function<QImage()>& shoot) {
@@ -214,8 +223,9 @@ void ResizeCheck::endBuild() {
 void ResizeCheck::summary() const {
     std::printf("Cambio de tamaño: %d pantallas estrechadas y %d ensanchadas en vivo (%d con vuelta atrás), %d sin "
                 "comparar, %d con diferencias conocidas y %d con diferencias nuevas; sus construcciones propias "
-                "tomaron %.1f s (%.1f s de procesador)\n",
-                m_narrowed, m_widened, m_backs, m_skipped, m_known, m_faults, m_wallMs / 1000.0, m_cpuMs / 1000.0);
+                "tomaron %.1f s (%.1f s de procesador) y los cambios de tamaño en vivo %.1f s (%.1f s)\n",
+                m_narrowed, m_widened, m_backs, m_skipped, m_known, m_faults, m_wallMs / 1000.0, m_cpuMs / 1000.0,
+                g_liveWallMs / 1000.0, g_liveCpuMs / 1000.0);
 }
 
 }  // namespace verdanel::resize_check
