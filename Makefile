@@ -64,10 +64,13 @@ gallery: configure
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/kit_gallery/kit_gallery $(BUILD_DIR)/gallery
 
 # Every built screen at 1200 x 780 (narrow ones at 400 x 800) in light and dark, as PNG files in $(BUILD_DIR)/screens.
+# SCALE=1.5 shows them as a display at 150 % does (QT_SCALE_FACTOR), in $(BUILD_DIR)/screens-1.5.
+SCALE ?=
 screens: configure
 	@cmake -S . -B $(BUILD_DIR) >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screens
-	QT_QPA_PLATFORM=offscreen TZ=Europe/Madrid $(BUILD_DIR)/tools/screens/screens $(BUILD_DIR)/screens
+	QT_QPA_PLATFORM=offscreen TZ=Europe/Madrid $(if $(SCALE),QT_SCALE_FACTOR=$(SCALE)) \
+	  $(BUILD_DIR)/tools/screens/screens $(BUILD_DIR)/screens$(if $(SCALE),-$(SCALE))
 
 # The application against the test server with the demo account (see the README).
 demo: configure

@@ -45,6 +45,7 @@
 #include "core/daylight.h"
 #include "platform/color_scheme.h"
 #include "platform/desktop.h"
+#include "resize_check.h"
 #include "services/files.h"
 #include "support/todo_fake_server.h"
 #include "ui/settings/data_transfer.h"
@@ -2813,12 +2814,13 @@ void settle(Rig& rig, bool localEdits) {
     flushEvents();
 }
 
-// The theme follows the desktop ("Sistema"), as it does on a device nobody has set it on: the
-// picture's brightness is the desktop's, and a switch of the desktop's scheme re-themes the open
-// screen with no notice from the controller.
-bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out,
-            Shots& shots) {
-    Rig rig;
+// Builds the screen in `rig` at `size`: the controller reaches it through the screen's own steps
+// and the account settles. The theme follows the desktop ("Sistema"), as it does on a device nobody
+// has set it on: the picture's brightness is the desktop's, and a switch of the desktop's scheme
+// re-themes the open screen with no notice from the controller. `anyShell`: the screen is built at
+// the other size of the resize check, where the key it waits for may belong to the other shell.
+bool build(Rig& rig, const Screen& screen, QSize size, Brightness brightness, FakeColorScheme& scheme,
+           TestServer& server, ThemeManager& theme, bool anyShell = false) {
     rig.clock.setLocal(kToday, kNow);
     rig.store = LocalStore::open(rig.dir.filePath(QStringLiteral("verdanel.db")), rig.clock);
     ControllerServices services;
@@ -2827,11 +2829,10 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     services.hostName = [] { return QStringLiteral("pantallas"); };
     if (screen.localEdits) services.syncTimings.changeDelayMs = 3600 * 1000;
     rig.controller = std::make_unique<AppController>(services);
-    FakeColorScheme scheme;
     scheme.setDark(brightness == Brightness::dark);
     rig.view = std::make_unique<VerdanelApp>(rig.controller.get(), &theme);
     rig.view->setColorScheme(&scheme);
-    rig.view->resize(screen.size);
+    rig.view->resize(size);
     rig.view->show();
     if (!ok(awaitTask(rig.controller->start()))) return false;
     rig.controller->setThemeMode(ThemeMode::system);
@@ -2840,7 +2841,9 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     rig.controller->setThemeMode(ThemeMode::system);
     const bool ready = waitUntil([&] {
         QWidget* w = rig.view->findChild<QWidget*>(screen.readyKey);
-        return w && w->isVisible();
+        if (w && w->isVisible()) return true;
+        auto* home = anyShell ? rig.view->findChild<HomeScreen*>() : nullptr;
+        return home && home->isVisible();
     });
     if (!ready) return false;
     if (screen.then && !screen.then(rig)) return false;
@@ -2851,6 +2854,19 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
         waitUntil([&] { return !pop->toast().visible; }, 6000);
         flushEvents();
     }
+    return true;
+}
+
+// A screen of the window (not a picture drawn apart) takes part in the resize check.
+bool resizes(const Screen& screen) { return !screen.picture; }
+
+// `resized`, when given, gets the screen resized live to the check's other size once it has
+// switched theme (see resize_check.h).
+bool render(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme, const QDir& out,
+            Shots& shots, resize_check::SizedShots* resized = nullptr) {
+    Rig rig;
+    FakeColorScheme scheme;
+    if (!build(rig, screen, screen.size, brightness, scheme, server, theme)) return false;
     const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(screen.name, lookName(brightness)));
     shots.fresh = shoot(screen, rig);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(brightness)));
@@ -2865,8 +2881,24 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     shots.switched = shoot(screen, rig, true);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
     if (brightness == Brightness::light) walkFocus(screen.name, rig.view.get());
+    if (resized && resizes(screen) && resize_check::resizableNow())
+        *resized = resize_check::resizeLive(rig.view.get(), resize_check::resizeTarget(screen.size),
+                                       [&] { return shoot(screen, rig, true); });
     rig.view->setColorScheme(nullptr);
     return !shots.switched.isNull();
+}
+
+// The screen built fresh at the resize check's other size, in `brightness`, with the view kept
+// pushed as the resized one has it (`pushed`); false when its steps do not reach it there.
+bool renderResized(const Screen& screen, Brightness brightness, TestServer& server, ThemeManager& theme,
+                   bool pushed, resize_check::SizedShots& shots) {
+    Rig rig;
+    FakeColorScheme scheme;
+    const bool built = build(rig, screen, resize_check::resizeTarget(screen.size), brightness, scheme, server, theme, true);
+    if (built) resize_check::keepNavigation(rig.view.get(), pushed);
+    if (built) shots = resize_check::shotsAsBuilt(rig.view.get(), [&] { return shoot(screen, rig); });
+    if (rig.view) rig.view->setColorScheme(nullptr);
+    return built && !shots.shown.isNull();
 }
 
 // Where two pictures of one screen differ beyond antialiasing: the bounds of each group of
@@ -3038,31 +3070,64 @@ int main(int argc, char** argv) {
     // The pictures of a switch that differ go into a folder of their own, for looking at.
     const QDir diffs(out.filePath(QStringLiteral("cambio-de-tema")));
     if (!check) QDir(diffs).removeRecursively();
+    // Each picture starts from the demo account as seeded: what an earlier one pushed (habits or
+    // projects deleted, projects made) never reaches it, however far its pushes got. Every build of
+    // a screen gets the same ids (the avatar's colour and the trees follow them): one stream for the
+    // server's accounts and the demo account, another for the device.
+    const auto serve = [&]() -> std::unique_ptr<TestServer> {
+        setIdSeed(1);
+        auto server = std::make_unique<TestServer>();
+        server->setClock(serverClock);
+        if (!server->listen(port) && !server->listen()) return nullptr;
+        port = server->port();
+        seedDemoAccount(*server, kToday);
+        setIdSeed(2);
+        return server;
+    };
+    // The pictures of a resize that differ go into a folder of their own too.
+    resize_check::ResizeCheck resizeCheck(differences, diffSheet,
+                                     check ? QString() : out.filePath(QStringLiteral("cambio-de-tamano")));
+    if (!check) QDir(out.filePath(QStringLiteral("cambio-de-tamano"))).removeRecursively();
     for (const Screen& screen : screens()) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
         Shots shots[2];
         bool rendered[2] = {false, false};
+        // The light build, once switched to dark, is resized live; a dark build at the other size
+        // is what it must look like.
+        resize_check::SizedShots resized;
         for (Brightness b : {Brightness::light, Brightness::dark}) {
-            // Each picture starts from the demo account as seeded: what an earlier one pushed
-            // (habits or projects deleted, projects made) never reaches it, however far its pushes got.
-            // Both looks of a screen get the same ids (the avatar's colour and the trees follow them):
-            // one stream for the server's accounts and the demo account, another for the device.
-            setIdSeed(1);
-            TestServer server;
-            server.setClock(serverClock);
-            if (!server.listen(port) && !server.listen()) {
+            const std::unique_ptr<TestServer> server = serve();
+            if (!server) {
                 std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
                 return 1;
             }
-            port = server.port();
-            seedDemoAccount(server, kToday);
-            setIdSeed(2);
             const int i = b == Brightness::dark ? 1 : 0;
-            rendered[i] = render(screen, b, server, theme, out, shots[i]);
+            rendered[i] = render(screen, b, *server, theme, out, shots[i], i == 0 ? &resized : nullptr);
             std::printf("%s %s-%s\n", rendered[i] ? "ok  " : "FALLO", qPrintable(screen.name), qPrintable(lookName(b)));
             if (!rendered[i]) ++failures;
         }
         if (!rendered[0] || !rendered[1]) continue;
+        if (!resizes(screen)) {
+            resizeCheck.skip(screen.name, QStringLiteral("su imagen no es la de la ventana"));
+        } else if (resized.shown.isNull()) {
+            resizeCheck.skip(screen.name, QStringLiteral("un menú abierto se cierra al cambiar la ventana de tamaño"));
+        } else if (check && resize_check::knownToDiffer(screen.name)) {
+            resizeCheck.skip(screen.name, QStringLiteral("diferencia conocida, comparada por screens <carpeta>"));
+        } else {
+            resizeCheck.startBuild();
+            const std::unique_ptr<TestServer> server = serve();
+            if (!server) {
+                std::fprintf(stderr, "El servidor de pruebas no pudo escuchar.\n");
+                return 1;
+            }
+            resize_check::SizedShots fresh;
+            const bool built = renderResized(screen, Brightness::dark, *server, theme, !resized.back.isNull(), fresh);
+            resizeCheck.endBuild();
+            if (built)
+                resizeCheck.compare(screen.name, screen.size, resize_check::resizeTarget(screen.size), resized, fresh);
+            else
+                resizeCheck.skip(screen.name, QStringLiteral("sus pasos no la alcanzan a ese tamaño"));
+        }
         // Each look reached by a switch against the same look built fresh.
         ++compared;
         for (Brightness b : {Brightness::light, Brightness::dark}) {
@@ -3084,10 +3149,11 @@ int main(int argc, char** argv) {
     }
     std::printf("Cambio de tema: %d pantallas comparadas en los dos sentidos, %d cambios con diferencias\n", compared,
                 switchFaults);
-    failures += switchFaults;
     std::printf("Foco: %d pantallas recorridas con el teclado, %d paradas, %d fallos (%.1f s, CPU %.1f s)\n", g_focus.screens,
                 g_focus.stops, g_focus.faults, double(g_focusWallMs) / 1000, g_focusCpuS);
     failures += g_focus.faults;
+    resizeCheck.summary();
+    failures += switchFaults + resizeCheck.faults();
     if (!check) {
         if (!writeContactSheet(out)) {
             std::fprintf(stderr, "No se pudo escribir %s\n", qPrintable(out.filePath(QStringLiteral("index.html"))));

@@ -257,6 +257,14 @@ void enlargeField(const QImage& under, const QImage* over, uint32_t p, const QRe
     }
 }
 
+// The device pixels of a rectangle at `dpr`: those whose centres lie inside it. Every part of the
+// sea drawn pixel by pixel (the field, its plain hole and the view's fill around them) takes its
+// pixels by this one rule, so at any scale they meet without a gap.
+QRect devicePixels(const QRectF& r, double dpr) {
+    const auto edge = [dpr](double v) { return int(std::ceil(v * dpr - 0.5)); };
+    return QRect(QPoint(edge(r.left()), edge(r.top())), QPoint(edge(r.right()) - 1, edge(r.bottom()) - 1));
+}
+
 }  // namespace
 
 void PainterSink::seaField(const QRectF& target, const QImage& under, const QImage* over, double opacity,
@@ -269,22 +277,27 @@ void PainterSink::seaField(const QRectF& target, const QImage& under, const QIma
     const QRect hole = plain.toAlignedRect().adjusted(1, 1, -1, -1);
     const bool clip = hole.width() > 0 && hole.height() > 0;
     const bool opaque = opaqueImage(under) && (!over || opaqueImage(*over));
+    std::optional<uint32_t> plainColour;
     if (m_fill && m_p.worldTransform().type() == QTransform::TxNone && opaque) {
-        // The field covers every whole pixel of its rectangle but the plain part: the view's fill
-        // is only needed around it and inside the plain part.
-        const QRect whole(QPoint(int(std::ceil(target.left())), int(std::ceil(target.top()))),
-                          QPoint(int(std::floor(target.right())) - 1, int(std::floor(target.bottom())) - 1));
-        QRegion covered(whole);
-        if (clip) covered -= QRegion(hole);
+        // The field covers every device pixel of its rectangle but the plain part: the view's fill
+        // is only needed around it and inside the plain part, counted in device pixels too (at a
+        // scale of 125 % a logical pixel's edge falls inside a device pixel).
+        const double dpr = m_p.device() ? m_p.device()->devicePixelRatio() : 1;
+        QRegion covered(devicePixels(target, dpr));
+        if (clip) covered -= QRegion(devicePixels(QRectF(hole), dpr));
         const auto [rect, argb] = *m_fill;
         m_fill.reset();
-        const QRegion fill = QRegion(rect.toAlignedRect()) - covered;
+        if (qAlpha(argb) == 255) plainColour = argb;
+        const QRegion fill = QRegion(devicePixels(rect, dpr)) - covered;
         const QColor colour = QColor::fromRgba(argb);
+        m_p.save();
+        m_p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
         for (const QRect& r : fill) m_p.fillRect(r, colour);
+        m_p.restore();
     }
     fillPending();
     flush();
-    if (opaque && enlargeOnto(target, under, over, p, clip ? hole : QRect())) return;
+    if (opaque && enlargeOnto(target, under, over, p, clip ? hole : QRect(), plainColour)) return;
     const QImage* shown = &under;
     if (over) {
         if (m_blend.size() != under.size() || m_blend.format() != under.format()) m_blend = QImage(under.size(), under.format());
@@ -309,17 +322,15 @@ void PainterSink::seaField(const QRectF& target, const QImage& under, const QIma
 }
 
 bool PainterSink::enlargeOnto(const QRectF& target, const QImage& under, const QImage* over, uint32_t p,
-                              const QRect& hole) {
+                              const QRect& hole, std::optional<uint32_t> plain) {
     if (m_p.worldTransform().type() != QTransform::TxNone || m_p.opacity() != 1 ||
         m_p.compositionMode() != QPainter::CompositionMode_SourceOver || under.isNull() || !m_p.device())
         return false;
     QPaintDevice* device = m_p.device();
     const double dpr = device->devicePixelRatio();
     const QRectF onDevice(target.topLeft() * dpr, target.size() * dpr);
-    const QRect holeOnDevice = hole.isEmpty() ? QRect() : QRect(hole.topLeft() * dpr, hole.size() * dpr);
-    // The pixels whose centres lie in the target.
-    QRect area(QPoint(int(std::ceil(onDevice.left() - 0.5)), int(std::ceil(onDevice.top() - 0.5))),
-               QPoint(int(std::ceil(onDevice.right() - 0.5)) - 1, int(std::ceil(onDevice.bottom() - 0.5)) - 1));
+    const QRect holeOnDevice = hole.isEmpty() ? QRect() : devicePixels(QRectF(hole), dpr);
+    QRect area = devicePixels(target, dpr);
     // A canvas image nobody else shares takes the pixels as they are made.
     auto* canvas = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
     if (canvas && !m_p.hasClipping() && canvas->isDetached() &&
@@ -334,8 +345,18 @@ bool PainterSink::enlargeOnto(const QRectF& target, const QImage& under, const Q
         m_enlarged = QImage(area.size(), QImage::Format_RGB32);
     enlargeField(under, over, p, onDevice, m_enlarged, area.topLeft(), area, holeOnDevice);
     m_enlarged.setDevicePixelRatio(dpr);
-    // Copied untransformed, in bands around the plain part.
-    const QRegion bands = holeOnDevice.isEmpty() ? QRegion(area) : QRegion(area) - QRegion(holeOnDevice);
+    // Copied untransformed, in one piece with the plain part's colour in it when it has one: a
+    // canvas placed between device pixels (a widget at an odd position at 150 %) rounds the edges
+    // of separate pieces apart, which would leave a line of pixels between them unpainted.
+    const QRect plainPart = holeOnDevice & area;
+    if (plain && !plainPart.isEmpty()) {
+        const uint32_t colour = *plain;
+        for (int y = plainPart.top(); y <= plainPart.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(m_enlarged.scanLine(y - area.top())) + (plainPart.left() - area.left());
+            std::fill(row, row + plainPart.width(), colour);
+        }
+    }
+    const QRegion bands = holeOnDevice.isEmpty() || plain ? QRegion(area) : QRegion(area) - QRegion(holeOnDevice);
     for (const QRect& band : bands)
         m_p.drawImage(QRectF(QPointF(band.topLeft()) / dpr, QSizeF(band.size()) / dpr), m_enlarged,
                       QRectF(band.translated(-area.topLeft())));

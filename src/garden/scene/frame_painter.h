@@ -84,8 +84,10 @@ private:
 
     // Draws the opaque field (`over` mixed in at p / 256) straight into the canvas's pixels, or
     // through one reused image when the canvas is not an image of its own; false when the
-    // painter's state asks for the general way.
-    bool enlargeOnto(const QRectF& target, const QImage& under, const QImage* over, uint32_t p, const QRect& hole);
+    // painter's state asks for the general way. The plain part (`hole`) is left as it is, or given
+    // the opaque colour `plain`.
+    bool enlargeOnto(const QRectF& target, const QImage& under, const QImage* over, uint32_t p, const QRect& hole,
+                     std::optional<uint32_t> plain);
 
     QImage m_blend;
     QImage m_enlarged;

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QMetaObject>
 #include <QPainter>
 #include <algorithm>
@@ -106,7 +107,18 @@ AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier
     // controller said anything (a theme chosen in the settings) or not (the desktop's scheme).
     if (ThemeManager* theme = ThemeManager::instance())
         connect(theme, &ThemeManager::changed, this, &AppScope::onChanged);
+    // So is a change of the window's width: what a screen lays out by the width it has (one shell or
+    // the other, a panel beside or under, a dialog or a sheet, a density) is decided again from the
+    // present one, however the screen was built.
+    if (root) root->installEventFilter(this);
     g_scope = this;
+}
+
+bool AppScope::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_root && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+        onChanged();
+    return QObject::eventFilter(watched, event);
 }
 
 AppScope::~AppScope() {

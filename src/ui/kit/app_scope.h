@@ -11,7 +11,8 @@ namespace verdanel {
 // The one channel from screens to the application controller. Built once over the root
 // widget with the controller as notifier (an object with a `changed()` signal). Screens
 // that read state call `of` and are refreshed after every notice, at most once per turn of
-// the event loop; handlers call `read`, which registers nothing.
+// the event loop; handlers call `read`, which registers nothing. A change of theme and a
+// change of the root's width are notices too.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +63,9 @@ public:
 signals:
     // After each round of refreshes.
     void refreshed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void onChanged();

@@ -909,7 +909,9 @@ void HomeScreen::layoutParts() {
     }
     m_body->setGeometry(0, top, width(), height() - top);
     const int h = m_body->height();
-    if (m_mobile && m_mobile->isVisible()) m_mobile->setGeometry(m_body->rect());
+    // Shown or not: the narrow shell is built hidden under the page pushed over it when the window
+    // narrows with a view open, and shows at this size when that page goes.
+    if (m_mobile && !m_mobile->isHidden()) m_mobile->setGeometry(m_body->rect());
     const int sw = int(m_sidebarW.value() + 0.5);
     const int pw = int(m_paneW.value() + 0.5);
     m_sidebar->setGeometry(0, 0, sw, h);

@@ -177,3 +177,25 @@ TEST(AppScope, AChangeOfThemeRefreshesEveryDependantOnce) {
     test::flushEvents();
     EXPECT_EQ(refreshes, 2);
 }
+
+// What a screen lays out by its width is decided again when the window's width changes: every
+// screen refreshes once then, and not for a change of the height alone.
+TEST(AppScope, AChangeOfTheRootsWidthRefreshesEveryDependantOnce) {
+    FakeController controller;
+    QWidget root;
+    root.resize(1200, 780);
+    AppScope scope(&controller, &root);
+    auto* page = new QWidget(&root);
+    int refreshes = 0;
+    AppScope::of(page, [&] { ++refreshes; });
+    root.show();
+    test::flushEvents();
+    refreshes = 0;
+    root.resize(400, 800);
+    root.resize(420, 800);
+    test::flushEvents();
+    EXPECT_EQ(refreshes, 1);
+    root.resize(420, 860);
+    test::flushEvents();
+    EXPECT_EQ(refreshes, 1);
+}

@@ -134,6 +134,27 @@ TEST(Navigator, PagesReturnTheirResultsInOrder) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("B:hecho"), QStringLiteral("A:nada")}));
 }
 
+// A page hidden under another while the navigator changed size shows again at the whole new size,
+// laid out for it before it paints.
+TEST(Navigator, APageShownAgainTakesTheNavigatorsWholeSize) {
+    auto* root = new QLabel(QStringLiteral("Inicio"));
+    Navigator nav(root);
+    nav.resize(1400, 900);
+    nav.show();
+    test::flushEvents();
+    auto* a = new QLabel(QStringLiteral("A"));
+    auto* b = new QLabel(QStringLiteral("B"));
+    nav.push(a);
+    nav.resize(420, 860);
+    nav.push(b);
+    nav.resize(600, 700);
+    EXPECT_EQ(b->geometry(), nav.rect());
+    nav.pop();
+    EXPECT_EQ(a->geometry(), nav.rect());
+    nav.pop();
+    EXPECT_EQ(root->geometry(), nav.rect());
+}
+
 TEST(FlowLayout, WrapsRowsAndAlignsThemToTheEnd) {
     QWidget box;
     auto* flow = new FlowLayout(&box, 4, 6, Qt::AlignRight);

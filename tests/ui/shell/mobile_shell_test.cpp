@@ -165,6 +165,30 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
     EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
 }
 
+// Narrowed with a view open, the narrow shell is built hidden under that view's page: back from
+// it, the hub and the tab bar fill the window at its present size (they were left in a small box
+// at the top left, taps outside it lost).
+TEST_F(MobileShellTest, BackFromAViewKeptWhileNarrowingShowsTheShellAtTheWholeSize) {
+    host->resize(1400, 900);
+    flushEvents();
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    ASSERT_EQ(shell(), nullptr);
+    host->resize(420, 860);
+    flushEvents();
+    ASSERT_NE(shell(), nullptr);
+    ASSERT_EQ(nav->depth(), 1);
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    ASSERT_NE(visible(keys::listsHub()), nullptr);
+    EXPECT_EQ(screen->geometry(), nav->rect());
+    EXPECT_EQ(QRect(shell()->mapTo(host.get(), QPoint(0, 0)), shell()->size()), host->rect());
+    QWidget* tabs = visible(keys::mobileTabs());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->width(), 420);
+    EXPECT_EQ(tabs->mapTo(host.get(), QPoint(0, tabs->height())).y(), 860);
+}
+
 TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     fillHabitsListSlots(habitsPageSlots());
     fillHabitsGridSlots(habitsPageSlots());
