@@ -108,7 +108,8 @@ using namespace verdanel::test;
 
 namespace {
 
-// The keyboard walk of every screen (focus_check.h), in its light look, and what it cost.
+// The keyboard walk of every screen (focus_check.h), on the build made dark (the light one goes on to
+// be resized, and the walk presses buttons), and what it cost.
 focus_walk::FocusTally g_focus;
 qint64 g_focusWallMs = 0;
 double g_focusCpuS = 0;
@@ -2880,7 +2881,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     flushEvents();
     shots.switched = shoot(screen, rig, true);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
-    if (brightness == Brightness::light) walkFocus(screen.name, rig.view.get());
+    if (brightness == Brightness::dark) walkFocus(screen.name, rig.view.get());
     if (resized && resizes(screen) && resize_check::resizableNow())
         *resized = resize_check::resizeLive(rig.view.get(), resize_check::resizeTarget(screen.size),
                                        [&] { return shoot(screen, rig, true); });
