@@ -2,6 +2,7 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/overlay_host.h"
 #include "ui/kit/theme.h"
 
 #include <QDebug>
@@ -15,6 +16,23 @@ namespace verdanel {
 namespace {
 
 const char* const kScopeProperty = "verdanelAppScope";
+const char* const kCoversProperty = "verdanelCoversScreen";  // set by AppScope::markCovering
+
+// The in-window overlay host of `widget`'s window when a page opened as a dialog (the settings,
+// say, over the home screen) stands on top of everything outside it; null otherwise. Smaller
+// dialogs and sheets leave what is under them refreshing: they show it, and some lend their
+// contents to the screen below. Never creates the host.
+OverlayHost* coveringHost(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    if (!window->isVisible()) return nullptr;
+    OverlayHost* host = nullptr;
+    for (QObject* child : window->children())
+        if ((host = qobject_cast<OverlayHost*>(child))) break;
+    if (!host || host->depth() == 0 || host->isAncestorOf(widget) || host == widget) return nullptr;
+    const Route* top = host->top();
+    const QWidget* content = top ? top->content() : nullptr;
+    return content && content->property(kCoversProperty).toBool() ? host : nullptr;
+}
 const char* const kFailuresProperty = "verdanelReadFailures";  // how often the widget was told it failed
 QPointer<AppScope> g_scope;
 
@@ -70,6 +88,10 @@ void AppScope::runRefresh(QWidget* widget, const std::function<void()>& refresh)
     }
     if (widget && widget->property(kFailuresProperty).toInt() != failuresBefore) return;
     delete failure;
+}
+
+void AppScope::markCovering(QWidget* dialog) {
+    if (dialog) dialog->setProperty(kCoversProperty, true);
 }
 
 void AppScope::showReadFailure(QWidget* widget) {
@@ -145,6 +167,11 @@ bool AppScope::hiddenAbove(const QWidget* widget) {
 }
 
 bool AppScope::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildRemoved && !m_shownPending && !m_stale.isEmpty() &&
+        qobject_cast<OverlayHost*>(watched)) {
+        m_shownPending = true;
+        QMetaObject::invokeMethod(this, &AppScope::flushShown, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::Show && !m_shownPending) {
         auto* widget = static_cast<QWidget*>(watched);
         if (m_stale.contains(widget)) {
@@ -161,7 +188,7 @@ void AppScope::flushShown() {
     m_shownPending = false;
     const QList<QWidget*> order = m_order;
     for (QWidget* w : order) {
-        if (!m_stale.contains(w) || !w->isVisible()) continue;
+        if (!m_stale.contains(w) || !w->isVisible() || coveringHost(w)) continue;
         m_stale.remove(w);
         w->removeEventFilter(this);
         const auto it = m_dependants.constFind(w);
@@ -189,6 +216,15 @@ void AppScope::flush() {
                 m_stale.insert(w);
                 w->installEventFilter(this);
             }
+            continue;
+        }
+        // Under a dialog: refreshed once the dialog goes (the host loses a child then).
+        if (OverlayHost* host = coveringHost(w)) {
+            if (!m_stale.contains(w)) {
+                m_stale.insert(w);
+                w->installEventFilter(this);
+            }
+            host->installEventFilter(this);
             continue;
         }
         if (m_stale.remove(w)) w->removeEventFilter(this);
