@@ -17,6 +17,7 @@ namespace {
 
 const char* const kScopeProperty = "verdanelAppScope";
 const char* const kCoversProperty = "verdanelCoversScreen";  // set by AppScope::markCovering
+const char* const kThemeRoundProperty = "verdanelThemeRound";  // the pending round follows a theme change
 
 // The in-window overlay host of `widget`'s window when a page opened as a dialog (the settings,
 // say, over the home screen) stands on top of everything outside it; null otherwise. Smaller
@@ -124,8 +125,12 @@ AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier
         connect(notifier, SIGNAL(changed()), this, SLOT(onChanged()));
     // A change of theme is a notice too: every screen refreshes into the new look, whether the
     // controller said anything (a theme chosen in the settings) or not (the desktop's scheme).
+    // What lies under a page dialog shows through its scrim: a new look reaches it at once.
     if (ThemeManager* theme = ThemeManager::instance())
-        connect(theme, &ThemeManager::changed, this, &AppScope::onChanged);
+        connect(theme, &ThemeManager::changed, this, [this] {
+            setProperty(kThemeRoundProperty, true);
+            onChanged();
+        });
     g_scope = this;
 }
 
@@ -206,6 +211,8 @@ void AppScope::onChanged() {
 
 void AppScope::flush() {
     m_pending = false;
+    const bool themeRound = property(kThemeRoundProperty).toBool();
+    setProperty(kThemeRoundProperty, QVariant());
     // A refresh may register or drop widgets: walk a snapshot and skip the ones gone since.
     const QList<QWidget*> order = m_order;
     for (QWidget* w : order) {
@@ -219,7 +226,7 @@ void AppScope::flush() {
             continue;
         }
         // Under a dialog: refreshed once the dialog goes (the host loses a child then).
-        if (OverlayHost* host = coveringHost(w)) {
+        if (OverlayHost* host = themeRound ? nullptr : coveringHost(w)) {
             if (!m_stale.contains(w)) {
                 m_stale.insert(w);
                 w->installEventFilter(this);

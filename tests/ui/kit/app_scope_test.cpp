@@ -289,4 +289,21 @@ TEST(AppScope, AWidgetUnderADialogRefreshesWhenTheDialogCloses) {
     test::flushEvents();
     EXPECT_EQ(pageRefreshes, 2);
     EXPECT_EQ(scope.staleCount(), 0);
+
+    // A change of theme reaches what shows through the scrim at once.
+    auto* again = new QWidget;
+    AppScope::markCovering(again);
+    Route* second = OverlayHost::of(page)->push(again, scrim, {});
+    test::flushEvents();
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(scope.staleCount(), 1);
+    test::testTheme().setBrightness(Brightness::dark);
+    test::flushEvents();
+    EXPECT_EQ(pageRefreshes, 3);
+    EXPECT_EQ(scope.staleCount(), 0);
+    second->close();
+    test::flushEvents();
+    EXPECT_EQ(pageRefreshes, 3);
+    test::testTheme();
 }
