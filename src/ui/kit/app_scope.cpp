@@ -2,7 +2,6 @@
 
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/keys.h"
-#include "ui/kit/overlay_host.h"
 #include "ui/kit/theme.h"
 
 #include <QDebug>
@@ -16,24 +15,6 @@ namespace verdanel {
 namespace {
 
 const char* const kScopeProperty = "verdanelAppScope";
-const char* const kCoversProperty = "verdanelCoversScreen";  // set by AppScope::markCovering
-const char* const kThemeRoundProperty = "verdanelThemeRound";  // the pending round follows a theme change
-
-// The in-window overlay host of `widget`'s window when a page opened as a dialog (the settings,
-// say, over the home screen) stands on top of everything outside it; null otherwise. Smaller
-// dialogs and sheets leave what is under them refreshing: they show it, and some lend their
-// contents to the screen below. Never creates the host.
-OverlayHost* coveringHost(const QWidget* widget) {
-    const QWidget* window = widget->window();
-    if (!window->isVisible()) return nullptr;
-    OverlayHost* host = nullptr;
-    for (QObject* child : window->children())
-        if ((host = qobject_cast<OverlayHost*>(child))) break;
-    if (!host || host->depth() == 0 || host->isAncestorOf(widget) || host == widget) return nullptr;
-    const Route* top = host->top();
-    const QWidget* content = top ? top->content() : nullptr;
-    return content && content->property(kCoversProperty).toBool() ? host : nullptr;
-}
 const char* const kFailuresProperty = "verdanelReadFailures";  // how often the widget was told it failed
 QPointer<AppScope> g_scope;
 
@@ -91,10 +72,6 @@ void AppScope::runRefresh(QWidget* widget, const std::function<void()>& refresh)
     delete failure;
 }
 
-void AppScope::markCovering(QWidget* dialog) {
-    if (dialog) dialog->setProperty(kCoversProperty, true);
-}
-
 void AppScope::showReadFailure(QWidget* widget) {
     if (widget) widget->setProperty(kFailuresProperty, widget->property(kFailuresProperty).toInt() + 1);
     if (widget && !widget->findChild<QWidget*>(keys::readFailure(), Qt::FindDirectChildrenOnly))
@@ -125,12 +102,8 @@ AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier
         connect(notifier, SIGNAL(changed()), this, SLOT(onChanged()));
     // A change of theme is a notice too: every screen refreshes into the new look, whether the
     // controller said anything (a theme chosen in the settings) or not (the desktop's scheme).
-    // What lies under a page dialog shows through its scrim: a new look reaches it at once.
     if (ThemeManager* theme = ThemeManager::instance())
-        connect(theme, &ThemeManager::changed, this, [this] {
-            setProperty(kThemeRoundProperty, true);
-            onChanged();
-        });
+        connect(theme, &ThemeManager::changed, this, &AppScope::onChanged);
     g_scope = this;
 }
 
@@ -172,11 +145,6 @@ bool AppScope::hiddenAbove(const QWidget* widget) {
 }
 
 bool AppScope::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ChildRemoved && !m_shownPending && !m_stale.isEmpty() &&
-        qobject_cast<OverlayHost*>(watched)) {
-        m_shownPending = true;
-        QMetaObject::invokeMethod(this, &AppScope::flushShown, Qt::QueuedConnection);
-    }
     if (event->type() == QEvent::Show && !m_shownPending) {
         auto* widget = static_cast<QWidget*>(watched);
         if (m_stale.contains(widget)) {
@@ -193,7 +161,7 @@ void AppScope::flushShown() {
     m_shownPending = false;
     const QList<QWidget*> order = m_order;
     for (QWidget* w : order) {
-        if (!m_stale.contains(w) || !w->isVisible() || coveringHost(w)) continue;
+        if (!m_stale.contains(w) || !w->isVisible()) continue;
         m_stale.remove(w);
         w->removeEventFilter(this);
         const auto it = m_dependants.constFind(w);
@@ -211,8 +179,6 @@ void AppScope::onChanged() {
 
 void AppScope::flush() {
     m_pending = false;
-    const bool themeRound = property(kThemeRoundProperty).toBool();
-    setProperty(kThemeRoundProperty, QVariant());
     // A refresh may register or drop widgets: walk a snapshot and skip the ones gone since.
     const QList<QWidget*> order = m_order;
     for (QWidget* w : order) {
@@ -223,15 +189,6 @@ void AppScope::flush() {
                 m_stale.insert(w);
                 w->installEventFilter(this);
             }
-            continue;
-        }
-        // Under a dialog: refreshed once the dialog goes (the host loses a child then).
-        if (OverlayHost* host = themeRound ? nullptr : coveringHost(w)) {
-            if (!m_stale.contains(w)) {
-                m_stale.insert(w);
-                w->installEventFilter(this);
-            }
-            host->installEventFilter(this);
             continue;
         }
         if (m_stale.remove(w)) w->removeEventFilter(this);

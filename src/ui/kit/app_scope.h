@@ -14,11 +14,10 @@ namespace verdanel {
 // that read state call `of` and are refreshed after every notice, at most once per turn of
 // the event loop; handlers call `read`, which registers nothing.
 //
-// A widget that cannot be seen at that moment in a window on screen, because something above it
-// is hidden (a page under another one, a tab not chosen) or because it lies under a page opened
-// as a dialog (the settings over the home screen, see markCovering), is not refreshed: it is marked stale and refreshed
-// once, in the turn it shows again or its dialog goes. In a window not shown yet (one being
-// built) every widget refreshes as usual.
+// A widget that cannot be seen at that moment because something above it is hidden (a page
+// under another one, a tab not chosen, a screen under the settings) in a window on screen is
+// not refreshed: it is marked stale and refreshed once, in the turn it shows again. In a window
+// not shown yet (one being built) every widget refreshes as usual.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +56,6 @@ public:
     // file) never reaches the event loop: the widget keeps what it showed, covered by its error
     // state (keys::readFailure) until a refresh succeeds again.
     static void runRefresh(QWidget* widget, const std::function<void()>& refresh);
-    // Marks the content of an overlay entry as a whole page standing over the screen: while it is
-    // the top entry, the widgets outside it wait to refresh until it goes.
-    static void markCovering(QWidget* dialog);
     // Covers the widget with that error state (once).
     static void showReadFailure(QWidget* widget);
     // A page's first build, whose reads fail the way a refresh's can: a page that cannot be built is

@@ -297,7 +297,6 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
     const bool wide = window->width() >= kWideWindow;
     if (wide || depth > 0) {
         auto* dialog = new PageDialog(depth + 1);
-        AppScope::markCovering(dialog);
         OverlayHost* host = OverlayHost::of(context);
         dialog->setParent(host);  // built in place, so the page sees its holder
         dialog->holder()->setPage(AppScope::buildPage(dialog->holder(), build));

@@ -7,7 +7,6 @@
 #include "support/wait.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/keys.h"
-#include "ui/kit/overlay_host.h"
 #include "ui/kit/theme.h"
 
 #include <stdexcept>
@@ -243,67 +242,4 @@ TEST(AppScope, AWidgetHiddenAboveRefreshesOnceWhenItShows) {
     test::flushEvents();
     EXPECT_EQ(order.last(), "inner");
     EXPECT_EQ(scope.staleCount(), 0);
-}
-
-// Under a page opened as a dialog a widget waits too, and refreshes once the dialog closes; a
-// smaller dialog or a panel hides nothing, and what the dialog holds refreshes as usual.
-TEST(AppScope, AWidgetUnderADialogRefreshesWhenTheDialogCloses) {
-    FakeController controller;
-    QWidget root;
-    root.resize(600, 400);
-    root.show();
-    AppScope scope(&controller, &root);
-    auto* page = new QWidget(&root);
-    page->show();
-    int pageRefreshes = 0, dialogRefreshes = 0;
-    AppScope::of(page, [&] { ++pageRefreshes; });
-
-    auto* panel = new QWidget;
-    OverlayOptions clear;
-    clear.barrier = QColor(Qt::transparent);
-    Route* anchored = OverlayHost::of(page)->push(panel, clear, {});
-    test::flushEvents();
-    emit controller.changed();
-    test::flushEvents();
-    EXPECT_EQ(pageRefreshes, 1);
-    anchored->close();
-    test::flushEvents();
-
-    auto* dialog = new QWidget;
-    dialog->resize(200, 100);
-    AppScope::markCovering(dialog);
-    AppScope::of(dialog, [&] { ++dialogRefreshes; });
-    OverlayOptions scrim;
-    scrim.barrier = QColor(0, 0, 0, 90);
-    Route* route = OverlayHost::of(page)->push(dialog, scrim, {});
-    test::flushEvents();
-    emit controller.changed();
-    test::flushEvents();
-    emit controller.changed();
-    test::flushEvents();
-    EXPECT_EQ(pageRefreshes, 1);
-    EXPECT_EQ(dialogRefreshes, 2);
-    EXPECT_EQ(scope.staleCount(), 1);
-
-    route->close();
-    test::flushEvents();
-    EXPECT_EQ(pageRefreshes, 2);
-    EXPECT_EQ(scope.staleCount(), 0);
-
-    // A change of theme reaches what shows through the scrim at once.
-    auto* again = new QWidget;
-    AppScope::markCovering(again);
-    Route* second = OverlayHost::of(page)->push(again, scrim, {});
-    test::flushEvents();
-    emit controller.changed();
-    test::flushEvents();
-    EXPECT_EQ(scope.staleCount(), 1);
-    test::testTheme().setBrightness(Brightness::dark);
-    test::flushEvents();
-    EXPECT_EQ(pageRefreshes, 3);
-    EXPECT_EQ(scope.staleCount(), 0);
-    second->close();
-    test::flushEvents();
-    EXPECT_EQ(pageRefreshes, 3);
-    test::testTheme();
 }
