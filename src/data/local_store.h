@@ -166,6 +166,9 @@ public:
     // uses `search` (all words must match; "#x" matches labels starting with x).
     QList<Task> tasksFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                          const QString& search = {});
+    // The open top-level tasks (never archived ones) that are due some day or important, in the
+    // order of the "all" view: the only ones My Day's suggestions can name.
+    QList<Task> myDayCandidates(const QString& todayIso);
     // The ids of the tasks `tasksFor` gives for the view, in the same order, without building
     // their rows: a large view reads these first and then only the rows of the range it shows
     // with `tasksByIds`.
@@ -387,6 +390,14 @@ private:
     bool _inBatch = false;  // mutate() joins the batch's transaction
     bool _labelsStepRan = false;  // this open gave the file its labels column
     std::optional<QHash<QString, QList<HabitLog>>> _habitLogs;  // see habitLogsByHabit
+    // The last answer of lists(), kept while nothing is written: every screen that refreshes on
+    // a notice reads it, and its counts go over every task.
+    struct ListsRead {
+        QString userId;
+        qint64 changes = -1;  // the connection's totalChanges when it was read
+        QList<TaskList> lists;
+    };
+    std::optional<ListsRead> _listsRead;
 };
 
 }  // namespace verdanel

@@ -47,7 +47,13 @@ ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
 // ---- lists and people ----
 
 QList<TaskList> LocalStore::lists(const QString& userId) {
-    return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
+    const qint64 changes = _db->totalChanges();
+    if (_listsRead && _listsRead->userId == userId && _listsRead->changes == changes) return _listsRead->lists;
+    QList<TaskList> out = queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (_db->inTransaction()) _listsRead.reset();
+    else _listsRead = ListsRead{userId, changes, out};
+    return out;
 }
 
 QList<TaskList> LocalStore::harvestedProjects(const QString& userId) {
@@ -57,6 +63,12 @@ QList<TaskList> LocalStore::harvestedProjects(const QString& userId) {
 }
 
 std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
+    // Nothing written since the lists were read: the list is one of them, or none of the user's.
+    if (_listsRead && _listsRead->userId == userId && _listsRead->changes == _db->totalChanges()) {
+        for (const TaskList& l : std::as_const(_listsRead->lists))
+            if (l.id == listId) return l;
+        return std::nullopt;
+    }
     return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s), userId, listId);
 }
 

@@ -526,6 +526,13 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 
 // ---- windows of large views ----
 
+QList<Task> LocalStore::myDayCandidates(const QString& todayIso) {
+    const QString where = u"+t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL"
+                          u" AND (t.due_date IS NOT NULL OR t.is_important = 1)"_s;
+    auto s = _db->prepare(taskQuery(where, kOrderAll, Form::gathered));
+    return readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
+}
+
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                                    const QString& search) {
     auto idsOf = [](sql::Statement& s) {

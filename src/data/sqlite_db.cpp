@@ -320,6 +320,8 @@ bool Database::inTransaction() const { return m_db && sqlite3_get_autocommit(m_d
 
 int Database::changes() const { return sqlite3_changes(m_db); }
 
+qint64 Database::totalChanges() const { return sqlite3_total_changes64(m_db); }
+
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 
 void Database::fail(int code) const {

@@ -156,6 +156,9 @@ public:
 
     bool inTransaction() const;
     int changes() const;
+    // Rows inserted, updated or deleted through this connection since it opened (triggers' too):
+    // what a cache of query results compares to know nothing was written since it was filled.
+    qint64 totalChanges() const;
     qint64 lastInsertRowId() const;
     sqlite3* handle() const { return m_db; }
 

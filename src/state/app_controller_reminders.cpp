@@ -41,7 +41,11 @@ QList<Activity> AppController::activity(int limit, const std::optional<QString>&
 
 QList<MyDaySuggestionGroup> AppController::myDaySuggestionGroups() {
     if (!_user) return {};
-    return myDaySuggestions(tasksFor(SmartViewRef{SmartView::all}), _userId(), dates::Now(_clock));
+    if (!_store) return {};
+    // Only open tasks with a date or the important mark can be suggested: read those, not the
+    // whole "all" view with every done task.
+    return myDaySuggestions(_withoutPendingDeletes(_store->myDayCandidates(_todayIso())), _userId(),
+                            dates::Now(_clock));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -504,6 +504,39 @@ TEST_F(QueryTest, ListsCarryMembershipAndCountsInSidebarOrder) {
     EXPECT_EQ(store->inbox(user)->id, "inbox");
 }
 
+// Every screen reads the lists with their counts after a change: the answer is kept until
+// something is written, whichever way (a mutation, a raw statement, a trigger, a transaction
+// rolled back), and a read inside a transaction is never kept.
+TEST_F(QueryTest, KeptListsFollowEveryWriteAndRollback) {
+    list("L");
+    task("a", "L");
+    const auto openOf = [&] {
+        const QList<TaskList> lists = store->lists(user);
+        return lists.isEmpty() ? -1 : lists.first().openCount;
+    };
+    EXPECT_EQ(openOf(), 1);
+    EXPECT_EQ(openOf(), 1);
+    task("b", "L");
+    EXPECT_EQ(openOf(), 2);
+    store->database().exec(QStringLiteral("UPDATE tasks SET completed_at = '2025-03-01T10:00:00.000Z' WHERE id = 'a'"));
+    EXPECT_EQ(openOf(), 1);
+    upsert("task", "c", {{"list_id", "L"}, {"title", "Comprar pan #casa"}});
+    EXPECT_EQ(openOf(), 2);
+
+    exec("BEGIN");
+    task("d", "L");
+    EXPECT_EQ(openOf(), 3);
+    exec("ROLLBACK");
+    EXPECT_EQ(openOf(), 2);
+    exec("BEGIN");
+    EXPECT_EQ(openOf(), 2);
+    task("e", "L");
+    exec("ROLLBACK");
+    EXPECT_EQ(openOf(), 2);
+    EXPECT_THAT(store->lists("nobody"), IsEmpty());
+    EXPECT_EQ(openOf(), 2);
+}
+
 TEST_F(QueryTest, AnAreasCountsTakeInItsChildListsTopLevelTasks) {
     list("A", {{"kind", "group"}});
     list("C", {{"group_id", "A"}}, /*member=*/false);  // counted for the area all the same

@@ -506,6 +506,14 @@ QString TestServer::injectChange(const QString& userId, const QString& entity, c
     return {};
 }
 
+void TestServer::seedRows(const QString& userId, const QString& table,
+                          const QList<std::pair<QString, QJsonObject>>& rows) {
+    auto account = m_accounts.find(userId);
+    if (account == m_accounts.end()) return;
+    QMap<QString, Row>& stored = account->tables[table];
+    for (const auto& [key, data] : rows) stored[key] = Row{data, ++m_rev, false};
+}
+
 QString TestServer::grantReward(const QString& userId, int amount, const QString& reason) {
     auto account = m_accounts.find(userId);
     if (account == m_accounts.end()) return {};

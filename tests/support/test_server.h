@@ -152,6 +152,10 @@ public:
     // Returns the rejection code, empty when applied.
     QString injectChange(const QString& userId, const QString& entity, const QString& id, const QString& op,
                          const QJsonObject& fields = {});
+    // Rows laid into the account as they are, each at a new revision, without the checks a push
+    // meets and without telling the streams: a large account for benchmarks in one step. `rows`
+    // pairs each row's key (as `row` takes it) with its columns.
+    void seedRows(const QString& userId, const QString& table, const QList<std::pair<QString, QJsonObject>>& rows);
     // Shells the server grants (reason "hacer") for each task a push completes (once per task);
     // none until set.
     void setShellsPerCompletion(int amount) { m_shellsPerCompletion = amount; }

@@ -145,6 +145,44 @@ void AppScope::addDependant(QWidget* widget, std::function<void()> refresh) {
 
 void AppScope::removeDependant(QWidget* widget) {
     if (m_dependants.remove(widget)) m_order.removeOne(widget);
+    m_stale.remove(widget);
+}
+
+bool AppScope::hiddenAbove(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    if (window == widget || !window->isVisible()) return false;
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (w->isHidden()) return true;
+        if (w == window) break;
+    }
+    return false;
+}
+
+bool AppScope::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && !m_shownPending) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (m_stale.contains(widget)) {
+            // Shown as part of its ancestors' show: the refresh runs once they are all done,
+            // parents first, before the next paint of what showed.
+            m_shownPending = true;
+            QMetaObject::invokeMethod(this, &AppScope::flushShown, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppScope::flushShown() {
+    m_shownPending = false;
+    const QList<QWidget*> order = m_order;
+    for (QWidget* w : order) {
+        if (!m_stale.contains(w) || !w->isVisible()) continue;
+        m_stale.remove(w);
+        w->removeEventFilter(this);
+        const auto it = m_dependants.constFind(w);
+        if (it == m_dependants.cend()) continue;
+        const std::function<void()> refresh = it.value();
+        if (refresh) runRefresh(w, refresh);
+    }
 }
 
 void AppScope::onChanged() {
@@ -160,6 +198,14 @@ void AppScope::flush() {
     for (QWidget* w : order) {
         const auto it = m_dependants.constFind(w);
         if (it == m_dependants.cend()) continue;
+        if (hiddenAbove(w)) {
+            if (!m_stale.contains(w)) {
+                m_stale.insert(w);
+                w->installEventFilter(this);
+            }
+            continue;
+        }
+        if (m_stale.remove(w)) w->removeEventFilter(this);
         const std::function<void()> refresh = it.value();
         if (refresh) runRefresh(w, refresh);
     }

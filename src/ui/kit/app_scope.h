@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +14,11 @@ namespace verdanel {
 // that read state call `of` and are refreshed after every notice, at most once per turn of
 // the event loop; handlers call `read`, which registers nothing. A change of theme and a
 // change of the root's width are notices too.
+//
+// A widget that cannot be seen at that moment because something above it is hidden (a page
+// under another one, a tab not chosen, a screen under the settings) in a window on screen is
+// not refreshed: it is marked stale and refreshed once, in the turn it shows again. In a window
+// not shown yet (one being built) every widget refreshes as usual.
 class AppScope : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +65,8 @@ public:
     static QWidget* buildPage(QWidget* parent, const std::function<QWidget*(QWidget*)>& build);
     void removeDependant(QWidget* widget);
     int dependantCount() const { return int(m_dependants.size()); }
+    // Dependants left stale by a notice while hidden, waiting to show.
+    int staleCount() const { return int(m_stale.size()); }
 
 signals:
     // After each round of refreshes.
@@ -72,12 +80,18 @@ private slots:
 
 private:
     void flush();
+    // Refreshes the stale dependants that show now, parents first.
+    void flushShown();
+    // Whether an ancestor of `widget` is hidden in a window on screen.
+    static bool hiddenAbove(const QWidget* widget);
 
     QPointer<QObject> m_notifier;
     QPointer<QWidget> m_root;
     QHash<QWidget*, std::function<void()>> m_dependants;
     QList<QWidget*> m_order;  // registration order, so refreshes run parents first
+    QSet<QWidget*> m_stale;   // skipped while hidden; watched for their Show event
     bool m_pending = false;
+    bool m_shownPending = false;
 };
 
 }  // namespace verdanel

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,51 @@ void boxBlurAlpha(QImage& img, int radius) {
     }
 }
 
+// A blurred shadow tinted with its colour, for a rounded box of that size: the same picture for the
+// same box, so panels that paint again (every refresh of what lies on them) reuse it.
+QImage blurredShadow(const QSizeF& size, double radius, double blur, const QColor& color) {
+    struct Key {
+        double w, h, radius, blur;
+        QRgb rgba;
+        bool operator==(const Key&) const = default;
+    };
+    struct Kept {
+        Key key;
+        QImage image;
+    };
+    static std::vector<Kept> kept;  // the newest last; painting happens on the GUI thread only
+    const Key key{size.width(), size.height(), radius, blur, color.rgba()};
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!(it->key == key)) continue;
+        if (std::next(it) != kept.end()) std::rotate(it, std::next(it), kept.end());
+        return kept.back().image;
+    }
+    const int pad = int(std::ceil(blur));
+    QImage img(QSize(int(std::ceil(size.width())) + 2 * pad, int(std::ceil(size.height())) + 2 * pad),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        QPainterPath local;
+        local.addRoundedRect(QRectF(pad, pad, size.width(), size.height()), radius, radius);
+        ip.fillPath(local, Qt::black);
+    }
+    boxBlurAlpha(img, std::max(1, int(std::lround(blur / 2))));
+    // Colour the blurred alpha.
+    QImage tinted(img.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(color);
+    {
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(0, 0, img);
+    }
+    constexpr size_t kKeep = 48;
+    if (kept.size() >= kKeep) kept.erase(kept.begin());
+    kept.push_back({key, tinted});
+    return tinted;
+}
+
 }  // namespace
 
 QMarginsF shadowExtent(const QList<TolvaShadow>& shadows) {
@@ -65,25 +111,7 @@ void paintShadows(QPainter& p, const QRectF& rect, double radius, const QList<To
                 continue;
             }
             const int pad = int(std::ceil(s.blur));
-            QImage img(QSize(int(std::ceil(r.width())) + 2 * pad, int(std::ceil(r.height())) + 2 * pad),
-                       QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            {
-                QPainter ip(&img);
-                ip.setRenderHint(QPainter::Antialiasing);
-                QPainterPath local;
-                local.addRoundedRect(QRectF(pad, pad, r.width(), r.height()), radius, radius);
-                ip.fillPath(local, Qt::black);
-            }
-            boxBlurAlpha(img, std::max(1, int(std::lround(s.blur / 2))));
-            // Colour the blurred alpha.
-            QImage tinted(img.size(), QImage::Format_ARGB32_Premultiplied);
-            tinted.fill(s.color);
-            {
-                QPainter tp(&tinted);
-                tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                tp.drawImage(0, 0, img);
-            }
+            const QImage tinted = blurredShadow(r.size(), radius, s.blur, s.color);
             p.drawImage(QPointF(r.left() - pad, r.top() - pad), tinted);
         }
     }

@@ -25,6 +25,7 @@
 #include "ui/kit/shortcut_bindings.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/shell/home_slots.h"
+#include "ui/shell/nav_panel.h"
 
 namespace verdanel {
 
@@ -709,6 +710,12 @@ void HomeScreen::rebuildSidebar() {
         return;
     }
     if (m_sidebarPanel && m_sidebarPanelFor == m_model->view()) return;
+    // Another view: the panel marks it in place (what it shows stays, scroll and hover included).
+    if (auto* panel = qobject_cast<NavPanel*>(m_sidebarPanel.data())) {
+        panel->setCurrent(m_model->view());
+        m_sidebarPanelFor = m_model->view();
+        return;
+    }
     dropLater(m_sidebarPanel);
     auto& slot = homeSlots().navigationPanel;
     if (!slot) {

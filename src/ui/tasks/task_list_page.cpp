@@ -1265,8 +1265,12 @@ bool TaskListPage::event(QEvent* event) {
         return true;
     }
     // A page is built before it is pushed: once shown it knows whether it stands on a page stack
-    // (the narrow app bar's back control), and its floating button finds its place.
-    if (event->type() == QEvent::Show) requestRefresh();
+    // (the narrow app bar's back control), and its floating button finds its place. A wide page
+    // built wide has neither: its overlays only take their places.
+    if (event->type() == QEvent::Show) {
+        if (isWide() && m_model.wide && m_refreshCount > 0) updateOverlays();
+        else requestRefresh();
+    }
     return QWidget::event(event);
 }
 

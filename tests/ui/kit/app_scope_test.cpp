@@ -199,3 +199,69 @@ TEST(AppScope, AChangeOfTheRootsWidthRefreshesEveryDependantOnce) {
     test::flushEvents();
     EXPECT_EQ(refreshes, 1);
 }
+
+// In a window on screen, a widget under a hidden ancestor (a page under another, a tab not chosen)
+// is not refreshed by notices: it is refreshed once when it shows again, parents first. A widget
+// hidden itself is refreshed (its refresh may be what shows it), and in a window not shown yet
+// every widget refreshes.
+TEST(AppScope, AWidgetHiddenAboveRefreshesOnceWhenItShows) {
+    FakeController controller;
+    QWidget root;
+    root.resize(400, 300);
+    AppScope scope(&controller, &root);
+    auto* page = new QWidget(&root);
+    auto* inner = new QWidget(page);
+    auto* deeper = new QWidget(inner);
+    auto* banner = new QWidget(&root);
+    QStringList order;
+    int bannerRefreshes = 0;
+    AppScope::of(inner, [&] { order << "inner"; });
+    AppScope::of(deeper, [&] { order << "deeper"; });
+    AppScope::of(banner, [&] {
+        ++bannerRefreshes;
+        banner->setVisible(bannerRefreshes >= 3);
+    });
+
+    // Not on screen yet: everything refreshes.
+    page->hide();
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(order, QStringList({"inner", "deeper"}));
+    EXPECT_EQ(bannerRefreshes, 1);
+
+    root.show();
+    order.clear();
+    emit controller.changed();
+    test::flushEvents();
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_EQ(scope.staleCount(), 2);
+    EXPECT_EQ(bannerRefreshes, 3);
+    EXPECT_TRUE(banner->isVisible());
+
+    page->show();
+    test::flushEvents();
+    EXPECT_EQ(order, QStringList({"inner", "deeper"}));
+    EXPECT_EQ(scope.staleCount(), 0);
+
+    // Shown again with nothing changed meanwhile: no refresh.
+    page->hide();
+    page->show();
+    test::flushEvents();
+    EXPECT_EQ(order.size(), 2);
+    emit controller.changed();
+    test::flushEvents();
+    EXPECT_EQ(order.size(), 4);
+
+    // A stale widget destroyed before it shows is forgotten.
+    page->hide();
+    emit controller.changed();
+    test::flushEvents();
+    delete deeper;
+    EXPECT_EQ(scope.staleCount(), 1);
+    page->show();
+    test::flushEvents();
+    EXPECT_EQ(order.last(), "inner");
+    EXPECT_EQ(scope.staleCount(), 0);
+}
