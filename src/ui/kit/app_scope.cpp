@@ -114,13 +114,6 @@ AppScope::AppScope(QObject* notifier, QWidget* root) : QObject(root), m_notifier
     g_scope = this;
 }
 
-bool AppScope::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_root && event->type() == QEvent::Resize &&
-        static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
-        onChanged();
-    return QObject::eventFilter(watched, event);
-}
-
 AppScope::~AppScope() {
     if (m_root) m_root->setProperty(kScopeProperty, QVariant());
 }
@@ -159,6 +152,10 @@ bool AppScope::hiddenAbove(const QWidget* widget) {
 }
 
 bool AppScope::eventFilter(QObject* watched, QEvent* event) {
+    // What a screen lays out by its width is decided again when the root's width changes.
+    if (watched == m_root && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() != static_cast<QResizeEvent*>(event)->size().width())
+        onChanged();
     if (event->type() == QEvent::Show && !m_shownPending) {
         auto* widget = static_cast<QWidget*>(watched);
         if (m_stale.contains(widget)) {
@@ -177,7 +174,7 @@ void AppScope::flushShown() {
     for (QWidget* w : order) {
         if (!m_stale.contains(w) || !w->isVisible()) continue;
         m_stale.remove(w);
-        w->removeEventFilter(this);
+        if (w != m_root) w->removeEventFilter(this);
         const auto it = m_dependants.constFind(w);
         if (it == m_dependants.cend()) continue;
         const std::function<void()> refresh = it.value();
@@ -205,7 +202,7 @@ void AppScope::flush() {
             }
             continue;
         }
-        if (m_stale.remove(w)) w->removeEventFilter(this);
+        if (m_stale.remove(w) && w != m_root) w->removeEventFilter(this);
         const std::function<void()> refresh = it.value();
         if (refresh) runRefresh(w, refresh);
     }
