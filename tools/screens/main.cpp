@@ -16,6 +16,7 @@
 #include "support/demo_account.h"
 #include "support/test_server.h"
 #include "support/wait.h"
+#include "ui/kit/keyboard_focus.h"
 #include "ui/kit/date_picker.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
@@ -108,7 +109,7 @@ using namespace verdanel::test;
 
 namespace {
 
-// The keyboard walk of every screen (focus_check.h), on the build made dark (the light one goes on to
+// The keyboard walk of every screen (focus_check.h), on the build made light (the dark one goes on to
 // be resized, and the walk presses buttons), and what it cost.
 focus_walk::FocusTally g_focus;
 qint64 g_focusWallMs = 0;
@@ -126,6 +127,8 @@ void walkFocus(const QString& screen, QWidget* window) {
     const double cpu = cpuSeconds();
     const int before = g_focus.stops;
     const QStringList faults = focus_walk::checkFocus(window, g_focus);
+    // The next builds start as a pointer user's would, with no outline shown.
+    KeyboardFocus::setKeyboardMode(false);
     for (const QString& f : faults) std::printf("FALLO foco %s: %s\n", qPrintable(screen), qPrintable(f));
     std::printf("foco %s: %d paradas\n", qPrintable(screen), g_focus.stops - before);
     g_focusWallMs += wall.elapsed();
@@ -2881,7 +2884,7 @@ bool render(const Screen& screen, Brightness brightness, TestServer& server, The
     flushEvents();
     shots.switched = shoot(screen, rig, true);
     dumpGeometry(rig, out, QStringLiteral("%1-%2-geo").arg(screen.name, lookName(other(brightness)) + QStringLiteral("-cambiada")));
-    if (brightness == Brightness::dark) walkFocus(screen.name, rig.view.get());
+    if (brightness == Brightness::light) walkFocus(screen.name, rig.view.get());
     if (resized && resizes(screen) && resize_check::resizableNow())
         *resized = resize_check::resizeLive(rig.view.get(), resize_check::resizeTarget(screen.size),
                                        [&] { return shoot(screen, rig, true); });
@@ -3093,7 +3096,7 @@ int main(int argc, char** argv) {
         if (!only.isEmpty() && !only.contains(screen.name)) continue;
         Shots shots[2];
         bool rendered[2] = {false, false};
-        // The light build, once switched to dark, is resized live; a dark build at the other size
+        // The dark build, once switched to light, is resized live; a light build at the other size
         // is what it must look like.
         resize_check::SizedShots resized;
         for (Brightness b : {Brightness::light, Brightness::dark}) {
@@ -3103,7 +3106,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             const int i = b == Brightness::dark ? 1 : 0;
-            rendered[i] = render(screen, b, *server, theme, out, shots[i], i == 0 ? &resized : nullptr);
+            rendered[i] = render(screen, b, *server, theme, out, shots[i], i == 1 ? &resized : nullptr);
             std::printf("%s %s-%s\n", rendered[i] ? "ok  " : "FALLO", qPrintable(screen.name), qPrintable(lookName(b)));
             if (!rendered[i]) ++failures;
         }
@@ -3122,7 +3125,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             resize_check::SizedShots fresh;
-            const bool built = renderResized(screen, Brightness::dark, *server, theme, !resized.back.isNull(), fresh);
+            const bool built = renderResized(screen, Brightness::light, *server, theme, !resized.back.isNull(), fresh);
             resizeCheck.endBuild();
             if (built)
                 resizeCheck.compare(screen.name, screen.size, resize_check::resizeTarget(screen.size), resized, fresh);

@@ -11,6 +11,8 @@
 #include "ui/tasks/label_pill.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -473,6 +475,21 @@ void paintTaskTile(QPainter& p, const TaskTileModel& m, const TileLayout& L, con
     if (m.star == StarSlot::star)
         TolvaIcons::paint(p, L.star, m.important ? glyph::kStarFilled : glyph::kStar, 20,
                           m.important ? t.warn : t.inkMuted);
+    if (m.floatingTrash && bg.alpha() > 0) {
+        // A long title runs under the floating trash: the card's own colour fades the words out
+        // just before it, so the glyph never sits on top of text.
+        const QRectF under(L.trash.left() - 12, L.trash.top(), L.trash.width() + 12, L.trash.height());
+        QLinearGradient fade(under.left(), 0, L.trash.left(), 0);
+        QColor clear = bg;
+        clear.setAlpha(0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, bg);
+        p.save();
+        p.setClipPath(shape);
+        p.fillRect(QRectF(under.left(), under.top(), 12, under.height()), fade);
+        p.fillRect(L.trash, bg);
+        p.restore();
+    }
     if (m.trashShown || m.floatingTrash) {
         const bool hot = state.hoveredRegion == keys::taskTrash(m.id);
         TolvaIcons::paint(p, L.trash, glyph::kTrash, 18, hot ? t.danger : t.inkFaint);
