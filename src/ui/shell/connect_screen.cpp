@@ -18,6 +18,7 @@
 #include "ui/shell/shell_widgets.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -102,6 +103,10 @@ void ConnectScreen::applyWidth() {
     if (m_layoutKnown && wide == m_wide) return;
     m_layoutKnown = true;
     m_wide = wide;
+    // Moving the steps between the card and the page hides them for a moment: the field being
+    // typed in keeps the keyboard across the move.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const bool keepFocus = focused && m_switcher->isAncestorOf(focused);
     auto* boxLayout = static_cast<QVBoxLayout*>(m_box->layout());
     while (QLayoutItem* item = boxLayout->takeAt(0)) delete item;
     if (wide) {
@@ -116,6 +121,7 @@ void ConnectScreen::applyWidth() {
         m_switcher->show();
     }
     applyMargins();
+    if (keepFocus && focused && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
 }
 
 // The room around the content; a short window takes some of it back above and below.

@@ -397,3 +397,21 @@ TEST_F(ConnectScreenTest, TheInvitationFormFitsA780HighWindow) {
 }
 
 #include "connect_screen_test.moc"
+
+// The field being typed in keeps the keyboard when the window crosses the card's width either way
+// (the steps move between the card and the page), and what was typed stays.
+TEST_F(ConnectScreenTest, TheFieldBeingTypedInKeepsTheKeyboardWhenTheCardComesOrGoes) {
+    showScreen();
+    host->activateWindow();
+    QLineEdit* address = field(keys::connectAddress());
+    ASSERT_NE(address, nullptr);
+    address->setFocus(Qt::OtherFocusReason);
+    typeText(address, QStringLiteral("huerto.ejemplo.es"));
+    for (int width : {420, 1200, 380}) {
+        SCOPED_TRACE(width);
+        host->resize(width, 800);
+        flushEvents();
+        EXPECT_TRUE(address->hasFocus());
+        EXPECT_EQ(address->text(), QStringLiteral("huerto.ejemplo.es"));
+    }
+}
