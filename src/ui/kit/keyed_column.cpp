@@ -67,20 +67,40 @@ void KeyedColumn::setEntries(const QList<Entry>& entries) {
     }
 
     // Then the layout is laid again in the wanted order; taking items out does not touch the
-    // widgets, so their text, focus and state stay as they are.
-    while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
-    for (int i = 0; i < kept.size(); ++i) {
-        const Entry* e = kept.at(i);
-        QWidget* w = widgets.at(i);
-        if (!w) continue;
-        if (i > 0 && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
-        m_layout->addWidget(w, 0, e->alignment);
+    // widgets, so their text, focus and state stay as they are. A layout that already holds the
+    // wanted order is left as it is: laying it again would lay out the column and everything
+    // around it once more on every refresh, for nothing.
+    if (!holdsInOrder(kept, widgets)) {
+        while (QLayoutItem* item = m_layout->takeAt(0)) delete item;
+        for (int i = 0; i < kept.size(); ++i) {
+            const Entry* e = kept.at(i);
+            QWidget* w = widgets.at(i);
+            if (!w) continue;
+            if (i > 0 && e->spacingBefore > 0) m_layout->addSpacing(e->spacingBefore);
+            m_layout->addWidget(w, 0, e->alignment);
+        }
     }
     m_order = order;
     // Shown once the layout holds every entry: showing a child lays its parent out at once, and a
     // column measured half filled would hand its parents a height they keep.
     for (const QString& key : std::as_const(m_order))
         if (QWidget* w = m_widgets.value(key)) w->show();
+}
+
+bool KeyedColumn::holdsInOrder(const QList<const Entry*>& kept, const QList<QPointer<QWidget>>& widgets) const {
+    int at = 0;
+    for (int i = 0; i < kept.size(); ++i) {
+        QWidget* w = widgets.at(i);
+        if (!w) continue;
+        const Entry* e = kept.at(i);
+        if (i > 0 && e->spacingBefore > 0) {
+            QLayoutItem* gap = m_layout->itemAt(at++);
+            if (!gap || !gap->spacerItem() || gap->sizeHint().height() != e->spacingBefore) return false;
+        }
+        QLayoutItem* item = m_layout->itemAt(at++);
+        if (!item || item->widget() != w || item->alignment() != e->alignment) return false;
+    }
+    return at == m_layout->count();
 }
 
 }  // namespace verdanel

@@ -49,6 +49,9 @@ public:
     int createdCount() const { return m_created; }
 
 private:
+    // Whether the layout holds exactly these widgets, with these gaps, in this order.
+    bool holdsInOrder(const QList<const Entry*>& kept, const QList<QPointer<QWidget>>& widgets) const;
+
     QVBoxLayout* m_layout;
     QHash<QString, QPointer<QWidget>> m_widgets;
     QStringList m_order;

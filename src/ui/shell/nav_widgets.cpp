@@ -357,6 +357,7 @@ void NavItem::setIconWidget(QWidget* icon) {
 }
 
 void NavItem::setState(const State& state) {
+    if (state == m_state) return;  // a refresh that changed nothing here paints nothing here
     const bool moved = state.indent != m_state.indent;
     m_state = state;
     setAccessibleName(state.label);

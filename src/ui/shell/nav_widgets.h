@@ -141,6 +141,7 @@ public:
         QString badge;
         int indent = 12;
         bool dropHover = false;
+        bool operator==(const State&) const = default;
     };
 
     NavItem(QWidget* icon, QWidget* parent = nullptr);
