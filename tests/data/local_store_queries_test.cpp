@@ -1087,6 +1087,12 @@ TEST_F(QueryTest, AViewsOpenTasksReadAloneWithItsCompletedOnesCounted) {
     }
     EXPECT_EQ(store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday)->doneCount, 4);
     EXPECT_THAT(ids(store->openTasksFor(ListViewRef{"M"}, user, kToday)->open), UnorderedElementsAre("c", "odd"));
+    // The "all" view, most of the table, counts its completed tasks from an index alone.
+    const QList<Plan> plans =
+        taskPlans(store->database(), [&] { store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday); });
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(), [](const Plan& p) {
+        return p.sql.contains("COUNT(*)") && p.plan.contains("SEARCH t USING COVERING INDEX tasks_parent_done");
+    }));
     // My Day, saved filters and search are read whole.
     EXPECT_FALSE(store->openTasksFor(SmartViewRef{SmartView::myDay}, user, kToday));
     EXPECT_FALSE(store->openTasksFor(FilterViewRef{"x"}, user, kToday));
