@@ -244,12 +244,11 @@ std::optional<ViewSql> viewSql(const ViewRef& view, const QString& userId) {
 }
 
 // The rows of the view `v` that `where` (its own condition, or one that narrows it) selects.
-QList<Task> readView(sql::Database& db, const ViewSql& v, const QString& where, const QString& todayIso,
-                     bool scopeExtras = false) {
+QList<Task> readView(sql::Database& db, const ViewSql& v, const QString& where, const QString& todayIso) {
     auto s = db.prepare(taskQuery(where, v.order, v.form));
     if (v.param) s.bind(2, *v.param);
     if (v.form == Form::gathered) {
-        if (!v.scoped && !scopeExtras) return readWithExtras(db, s, todayIso);
+        if (!v.scoped) return readWithExtras(db, s, todayIso);
         return readWithExtras(db, s, todayIso, ExtrasScope{where, v.param ? QStringList{*v.param} : QStringList{}});
     }
     s.bind(1, todayIso);
@@ -311,7 +310,7 @@ std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QSt
     // one whose completion does not read is open here as it is in the view.
     OpenTasks out;
     const QString open = v->where + u" AND (t.completed_at IS NULL OR instant_ms(t.completed_at) IS NULL)"_s;
-    out.open = readView(*_db, *v, open, todayIso, true);
+    out.open = readView(*_db, *v, open, todayIso);
     const QSet<QString> left(leaveOut.cbegin(), leaveOut.cend());
     if (!left.isEmpty()) out.open.removeIf([&](const Task& t) { return left.contains(t.id); });
     // The completed ones counted per list, with whether any has an assignee (text or blob, as

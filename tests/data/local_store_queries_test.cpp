@@ -1087,11 +1087,17 @@ TEST_F(QueryTest, AViewsOpenTasksReadAloneWithItsCompletedOnesCounted) {
     }
     EXPECT_EQ(store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday)->doneCount, 4);
     EXPECT_THAT(ids(store->openTasksFor(ListViewRef{"M"}, user, kToday)->open), UnorderedElementsAre("c", "odd"));
-    // The "all" view, most of the table, counts its completed tasks from an index alone.
+    // The "all" view, most of the table, counts its completed tasks from an index alone, and
+    // reads its open ones in the order of an index that tells which are open before a row is
+    // visited.
     const QList<Plan> plans =
         taskPlans(store->database(), [&] { store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday); });
     EXPECT_TRUE(std::any_of(plans.begin(), plans.end(), [](const Plan& p) {
         return p.sql.contains("COUNT(*)") && p.plan.contains("SEARCH t USING COVERING INDEX tasks_parent_done");
+    }));
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(), [](const Plan& p) {
+        return p.sql.contains("ORDER BY") && p.plan.contains("SCAN t USING INDEX tasks_any_order") &&
+               !p.plan.contains("TEMP B-TREE");
     }));
     // My Day, saved filters and search are read whole.
     EXPECT_FALSE(store->openTasksFor(SmartViewRef{SmartView::myDay}, user, kToday));
