@@ -60,8 +60,25 @@ QList<GroupChoice> offeredGroups(const TaskListInputs& in) {
     return out;
 }
 
-// Completion instants compared as the stored texts compare: newest first.
+// Completion instants compared as the stored texts compare: newest first. While every instant
+// is valid and its year has four digits the texts compare as the instants do, which are cheaper
+// to compare than to write out.
 QList<Task> doneNewestFirst(QList<Task> done) {
+    std::vector<std::pair<qint64, qsizetype>> instants;
+    instants.reserve(size_t(done.size()));
+    for (qsizetype i = 0; i < done.size(); ++i) {
+        const QDateTime& at = *done[i].completedAt;
+        const int year = at.isValid() ? at.toUTC().date().year() : -1;
+        if (year < 0 || year > 9999) break;
+        instants.emplace_back(at.toMSecsSinceEpoch(), i);
+    }
+    if (qsizetype(instants.size()) == done.size()) {
+        std::stable_sort(instants.begin(), instants.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+        QList<Task> out;
+        out.reserve(done.size());
+        for (const auto& k : instants) out.append(std::move(done[k.second]));
+        return out;
+    }
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(size_t(done.size()));
     for (qsizetype i = 0; i < done.size(); ++i) keys.emplace_back(isoUtc(*done[i].completedAt), i);
