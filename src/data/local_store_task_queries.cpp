@@ -317,15 +317,17 @@ std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QSt
     // the reader takes it). Those of the "all" view, most of the table, come from
     // tasks_parent_done alone, counted per list before the lists are looked up.
     static const QString columns = u"t.list_id, COUNT(*) AS n, MAX(typeof(t.assignee_id) IN ('text', 'blob')) AS a"_s;
-    static const QString done = u" AND t.completed_at IS NOT NULL AND instant_ms(t.completed_at) IS NOT NULL"
-                                u" AND t.id NOT IN (SELECT value FROM json_each(?1)) GROUP BY t.list_id"_s;
+    // Most of the time no task is left out: then the condition is not asked of every row.
+    const QString done = u" AND t.completed_at IS NOT NULL AND instant_ms(t.completed_at) IS NOT NULL"_s +
+                         (leaveOut.isEmpty() ? QString() : u" AND t.id NOT IN (SELECT value FROM json_each(?1))"_s) +
+                         u" GROUP BY t.list_id"_s;
     auto s = _db->prepare(
         view.smartView() == SmartView::all
             ? u"SELECT g.* FROM (SELECT "_s + columns +
                   u" FROM tasks t INDEXED BY tasks_parent_done WHERE t.parent_id IS NULL AND t.archived_at IS NULL"_s +
                   done + u") g JOIN lists l ON l.id = g.list_id"_s
             : u"SELECT "_s + columns + u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + v->where + done);
-    s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
+    if (!leaveOut.isEmpty()) s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
     if (v->param) s.bind(2, *v->param);
     while (s.step()) {
         out.doneListIds.append(s.text(0));
