@@ -128,7 +128,8 @@ const char* const kSteps[LocalStore::kSchemaVersion] = {
 //   open tasks, keep reaching tasks through tasks_list.
 //   tasks_list_counts: the sidebar's per-list counts and last activity from the index alone.
 //   tasks_parent_done: the subtask counts of the extras gather from the index alone, and so do
-//   the completion times of top-level tasks that the progress page counts by day.
+//   the completion times of top-level tasks that the progress page counts by day, and the
+//   completed tasks the "all" view counts without reading them.
 //   tasks_all_order: the "all" view's order, for reading its ids without sorting rows.
 //   tasks_any_order: the same order over every task, subtasks included, for the saved-filter
 //   views whose conditions only ask about the list (the empty one among them), and with the
@@ -144,7 +145,8 @@ const ReadIndex kReadIndexes[] = {
      " completed_at) WHERE completed_at IS NULL"},
     {"tasks_list_counts",
      "CREATE INDEX tasks_list_counts ON tasks (list_id, parent_id, completed_at, updated_at, created_at)"},
-    {"tasks_parent_done", "CREATE INDEX tasks_parent_done ON tasks (parent_id, completed_at, list_id, id)"},
+    {"tasks_parent_done",
+     "CREATE INDEX tasks_parent_done ON tasks (parent_id, completed_at, list_id, id, archived_at, assignee_id)"},
     {"tasks_all_order",
      "CREATE INDEX tasks_all_order ON tasks (due_date IS NULL, due_date, due_time IS NULL, due_time, created_at DESC,"
      " archived_at, list_id, id, parent_id) WHERE parent_id IS NULL"},

@@ -169,6 +169,11 @@ public:
     // The open top-level tasks (never archived ones) that are due some day or important, in the
     // order of the "all" view: the only ones My Day's suggestions can name.
     QList<Task> myDayCandidates(const QString& todayIso);
+    // The tasks `tasksFor` gives for a list or a smart view other than My Day, the open ones read
+    // and the completed ones only counted, leaving out the tasks whose ids `leaveOut` holds; for
+    // a page that does not show the completed ones. Nullopt for the other views.
+    std::optional<OpenTasks> openTasksFor(const ViewRef& view, const QString& userId, const QString& todayIso,
+                                          const QStringList& leaveOut = {});
     // The ids of the tasks `tasksFor` gives for the view, in the same order, without building
     // their rows: a large view reads these first and then only the rows of the range it shows
     // with `tasksByIds`.

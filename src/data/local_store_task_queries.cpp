@@ -189,6 +189,72 @@ QList<TaskList> listsForFilters(LocalStore& store, sql::Database& db, const std:
                               userId);
 }
 
+// The condition, order and form of a list view (the list itself and its child lists, an area's
+// lists, top-level tasks only) or of a smart view other than My Day. Its one parameter, the list
+// or the user, is ?2; a per-row form also reads the day as ?1.
+struct ViewSql {
+    QString where;
+    QString order;
+    Form form = Form::perRow;
+    std::optional<QString> param;
+    bool scoped = false;  // the extras gathered for the rows `where` selects, not the whole store
+};
+
+std::optional<ViewSql> viewSql(const ViewRef& view, const QString& userId) {
+    const QString live = u"t.archived_at IS NULL"_s;
+    ViewSql v;
+    if (view.kind() == ViewRef::Kind::list) {
+        // The lists come through their two indexes (an OR over l) rather than from a temporary
+        // table of list ids: every temporary table takes fresh memory, and its pages fault in
+        // each time.
+        v.where = u"(l.id = ?2 OR l.group_id = ?2) AND +t.parent_id IS NULL AND "_s + live;
+        v.order = kOrderList;
+        v.form = Form::gathered;
+        v.param = view.listId();
+        v.scoped = true;
+        return v;
+    }
+    if (view.kind() != ViewRef::Kind::smart) return std::nullopt;
+    switch (*view.smartView()) {
+    case SmartView::myDay:
+        return std::nullopt;
+    case SmartView::important:
+        v.where = u"t.is_important = 1"_s;
+        v.order = u"t.created_at DESC"_s;
+        break;
+    case SmartView::planned:
+        // The views over most of the table gather their counts at once.
+        v.where = u"t.due_date IS NOT NULL"_s;
+        v.order = u"t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s;
+        v.form = Form::gathered;
+        break;
+    case SmartView::assigned:
+        v.where = u"t.assignee_id = ?2"_s;
+        v.order = u"t.due_date IS NULL, t.due_date, t.created_at DESC"_s;
+        v.param = userId;
+        break;
+    case SmartView::all:
+        v.where = u"+t.parent_id IS NULL"_s;
+        v.order = kOrderAll;
+        v.form = Form::gathered;
+        break;
+    }
+    v.where += u" AND "_s + live;
+    return v;
+}
+
+// The rows of the view `v` that `where` (its own condition, or one that narrows it) selects.
+QList<Task> readView(sql::Database& db, const ViewSql& v, const QString& where, const QString& todayIso) {
+    auto s = db.prepare(taskQuery(where, v.order, v.form));
+    if (v.param) s.bind(2, *v.param);
+    if (v.form == Form::gathered) {
+        if (!v.scoped) return readWithExtras(db, s, todayIso);
+        return readWithExtras(db, s, todayIso, ExtrasScope{where, v.param ? QStringList{*v.param} : QStringList{}});
+    }
+    s.bind(1, todayIso);
+    return readAll<Task>(s);
+}
+
 }  // namespace
 
 // ---- views ----
@@ -197,51 +263,16 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
                                  const QString& search) {
     const QString live = u"t.archived_at IS NULL"_s;
     switch (view.kind()) {
-    case ViewRef::Kind::list: {
-        // The list itself and its child lists (an area's lists), top-level tasks only. The lists
-        // come through their two indexes (an OR over l) rather than from a temporary table of
-        // list ids: every temporary table takes fresh memory, and its pages fault in each time.
-        const QString where = u"(l.id = ?2 OR l.group_id = ?2) AND +t.parent_id IS NULL AND "_s + live;
-        auto s = _db->prepare(taskQuery(where, kOrderList, Form::gathered));
-        s.bind(2, view.listId());
-        return readWithExtras(*_db, s, todayIso, {where, {view.listId()}});
-    }
+    case ViewRef::Kind::list:
     case ViewRef::Kind::smart: {
-        QString where, order;
-        bool bindsUser = false;
-        Form form = Form::perRow;  // the views over most of the table gather their counts at once
-        switch (*view.smartView()) {
-        case SmartView::myDay: {
+        if (view.smartView() == SmartView::myDay) {
             const QString sql = u"SELECT "_s + perRowColumns() +
                                 u" FROM my_day md JOIN tasks t ON t.id = md.task_id JOIN lists l ON l.id = t.list_id"
                                 u" WHERE md.day = ?1 AND "_s + live + u" ORDER BY md.position, t.created_at DESC"_s;
             return queryAll<Task>(*_db, sql, todayIso);
         }
-        case SmartView::important:
-            where = u"t.is_important = 1"_s;
-            order = u"t.created_at DESC"_s;
-            break;
-        case SmartView::planned:
-            where = u"t.due_date IS NOT NULL"_s;
-            order = u"t.due_date, t.due_time IS NULL, t.due_time, t.created_at"_s;
-            form = Form::gathered;
-            break;
-        case SmartView::assigned:
-            where = u"t.assignee_id = ?2"_s;
-            order = u"t.due_date IS NULL, t.due_date, t.created_at DESC"_s;
-            bindsUser = true;
-            break;
-        case SmartView::all:
-            where = u"+t.parent_id IS NULL"_s;
-            order = kOrderAll;
-            form = Form::gathered;
-            break;
-        }
-        auto s = _db->prepare(taskQuery(where + u" AND "_s + live, order, form));
-        if (form == Form::gathered) return readWithExtras(*_db, s, todayIso);
-        s.bind(1, todayIso);
-        if (bindsUser) s.bind(2, userId);
-        return readAll<Task>(s);
+        const ViewSql v = *viewSql(view, userId);
+        return readView(*_db, v, v.where, todayIso);
     }
     case ViewRef::Kind::filter: {
         const auto saved = filter(view.filterId());
@@ -269,6 +300,41 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
         break;
     }
     return {};
+}
+
+std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QString& userId,
+                                                 const QString& todayIso, const QStringList& leaveOut) {
+    const std::optional<ViewSql> v = viewSql(view, userId);
+    if (!v) return std::nullopt;
+    // A task is completed when its completion reads as an instant, as the task reader decides:
+    // one whose completion does not read is open here as it is in the view.
+    OpenTasks out;
+    const QString open = v->where + u" AND (t.completed_at IS NULL OR instant_ms(t.completed_at) IS NULL)"_s;
+    out.open = readView(*_db, *v, open, todayIso);
+    const QSet<QString> left(leaveOut.cbegin(), leaveOut.cend());
+    if (!left.isEmpty()) out.open.removeIf([&](const Task& t) { return left.contains(t.id); });
+    // The completed ones counted per list, with whether any has an assignee (text or blob, as
+    // the reader takes it). Those of the "all" view, most of the table, come from
+    // tasks_parent_done alone, counted per list before the lists are looked up.
+    static const QString columns = u"t.list_id, COUNT(*) AS n, MAX(typeof(t.assignee_id) IN ('text', 'blob')) AS a"_s;
+    // Most of the time no task is left out: then the condition is not asked of every row.
+    const QString done = u" AND t.completed_at IS NOT NULL AND instant_ms(t.completed_at) IS NOT NULL"_s +
+                         (leaveOut.isEmpty() ? QString() : u" AND t.id NOT IN (SELECT value FROM json_each(?1))"_s) +
+                         u" GROUP BY t.list_id"_s;
+    auto s = _db->prepare(
+        view.smartView() == SmartView::all
+            ? u"SELECT g.* FROM (SELECT "_s + columns +
+                  u" FROM tasks t INDEXED BY tasks_parent_done WHERE t.parent_id IS NULL AND t.archived_at IS NULL"_s +
+                  done + u") g JOIN lists l ON l.id = g.list_id"_s
+            : u"SELECT "_s + columns + u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + v->where + done);
+    if (!leaveOut.isEmpty()) s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
+    if (v->param) s.bind(2, *v->param);
+    while (s.step()) {
+        out.doneListIds.append(s.text(0));
+        out.doneCount += int(s.int64(1));
+        out.doneAssigned = out.doneAssigned || s.int64(2) != 0;
+    }
+    return out;
 }
 
 QMap<SmartView, int> LocalStore::smartCounts(const QString& userId, const QString& todayIso) {

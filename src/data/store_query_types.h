@@ -36,6 +36,14 @@ struct GardenTaskScope {
     QDateTime completedSince;   // a task completed at this instant or later
 };
 
+// A view's open tasks in full and its completed ones only counted (LocalStore::openTasksFor).
+struct OpenTasks {
+    QList<Task> open;              // as tasksFor gives them, completed ones left out
+    int doneCount = 0;             // the completed tasks left out
+    QStringList doneListIds;       // the lists they belong to, each once
+    bool doneAssigned = false;     // one of them has an assignee
+};
+
 // When a top-level task was completed (LocalStore::completionTimes).
 struct TaskCompletion {
     QString id;

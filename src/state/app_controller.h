@@ -419,6 +419,9 @@ public:
 
     // Readers. Tasks whose delete waits for its undo are left out of tasksFor, subtasks and history.
     QList<Task> tasksFor(const ViewRef& view, const QString& search = {});
+    // A list or smart view (My Day aside) with its open tasks read and its completed ones only
+    // counted, for a page that does not show those; nullopt for the other views.
+    std::optional<OpenTasks> openTasksFor(const ViewRef& view);
     QList<Task> subtasks(const QString& taskId);
     // `subtasks` of many parents in one read; parents without subtasks are absent.
     QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds);

@@ -54,6 +54,11 @@ QList<Task> AppController::tasksFor(const ViewRef& view, const QString& search) 
     return _withoutPendingDeletes(_store->tasksFor(view, _userId(), _todayIso(), search));
 }
 
+std::optional<OpenTasks> AppController::openTasksFor(const ViewRef& view) {
+    if (!_store) return std::nullopt;
+    return _store->openTasksFor(view, _userId(), _todayIso(), QStringList(_pendingDeletes.cbegin(), _pendingDeletes.cend()));
+}
+
 QList<Task> AppController::subtasks(const QString& taskId) {
     if (!_store) return {};
     return _withoutPendingDeletes(_store->subtasks(taskId, _todayIso()));

@@ -1034,6 +1034,77 @@ TEST_F(QueryTest, AViewReadByWindowsGivesTheSameRowsInTheSameOrder) {
     EXPECT_TRUE(store->tasksByIds({"orphan", "nada"}, kToday).isEmpty());
 }
 
+// A page that folds its done section reads a view's open tasks and only counts the completed
+// ones: the same open rows in the same order as the whole view, and the completed ones counted
+// with their lists; a completion that does not read as an instant is open in both, and the
+// tasks left out (deletes waiting for their undo) are neither read nor counted.
+TEST_F(QueryTest, AViewsOpenTasksReadAloneWithItsCompletedOnesCounted) {
+    list("A", {{"kind", "area"}});
+    list("L", {{"group_id", "A"}});
+    list("M");
+    const auto done = [](QJsonObject extra = {}) {
+        extra.insert("completed_at", "2025-03-01T08:00:00.000Z");
+        return extra;
+    };
+    task("a", "L", {{"due_date", "2025-03-12"}, {"is_important", 1}});
+    task("b", "L", created(2, {{"title", "Café & <b>pan</b> 🌱 #casa"}}));
+    task("c", "M", created(3, {{"due_date", "2025-03-11"}, {"assignee_id", "u1"}}));
+    task("s", "L", {{"parent_id", "a"}, {"due_date", "2025-03-01"}});
+    task("z", "L", {{"archived_at", "2025-03-01T00:00:00.000Z"}});
+    task("d1", "L", done({{"due_date", "2025-03-02"}, {"is_important", 1}}));
+    task("d2", "M", done({{"assignee_id", "u1"}, {"due_date", "2025-03-03"}}));
+    task("d3", "M", done({{"is_important", 1}}));
+    task("odd", "M", {{"completed_at", "ayer"}, {"due_date", "2025-03-04"}});
+    task("gone", "L", done());
+    const QStringList leaveOut{"gone", "b"};
+    const ViewRef views[] = {ListViewRef{"L"}, ListViewRef{"A"}, ListViewRef{"M"},
+                             SmartViewRef{SmartView::all}, SmartViewRef{SmartView::planned},
+                             SmartViewRef{SmartView::important}, SmartViewRef{SmartView::assigned}};
+    for (const ViewRef& view : views) {
+        SCOPED_TRACE(viewKey(view).toStdString());
+        QList<Task> open, completed;
+        for (const Task& t : store->tasksFor(view, user, kToday))
+            if (!leaveOut.contains(t.id)) (t.isCompleted() ? completed : open).append(t);
+        const std::optional<OpenTasks> split = store->openTasksFor(view, user, kToday, leaveOut);
+        ASSERT_TRUE(split);
+        EXPECT_EQ(ids(split->open), ids(open));
+        for (int i = 0; i < std::min(open.size(), split->open.size()); ++i) {
+            EXPECT_EQ(split->open[i].title, open[i].title);
+            EXPECT_EQ(split->open[i].subtaskCount, open[i].subtaskCount);
+            EXPECT_EQ(split->open[i].listName, open[i].listName);
+            EXPECT_EQ(split->open[i].inMyDay, open[i].inMyDay);
+        }
+        EXPECT_EQ(split->doneCount, completed.size());
+        QSet<QString> lists;
+        bool assigned = false;
+        for (const Task& t : completed) {
+            lists.insert(t.listId);
+            assigned = assigned || t.assigneeId.has_value();
+        }
+        EXPECT_EQ(QSet<QString>(split->doneListIds.cbegin(), split->doneListIds.cend()), lists);
+        EXPECT_EQ(split->doneListIds.size(), lists.size());
+        EXPECT_EQ(split->doneAssigned, assigned);
+    }
+    EXPECT_EQ(store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday)->doneCount, 4);
+    EXPECT_THAT(ids(store->openTasksFor(ListViewRef{"M"}, user, kToday)->open), UnorderedElementsAre("c", "odd"));
+    // The "all" view, most of the table, counts its completed tasks from an index alone, and
+    // reads its open ones in the order of an index that tells which are open before a row is
+    // visited.
+    const QList<Plan> plans =
+        taskPlans(store->database(), [&] { store->openTasksFor(SmartViewRef{SmartView::all}, user, kToday); });
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(), [](const Plan& p) {
+        return p.sql.contains("COUNT(*)") && p.plan.contains("SEARCH t USING COVERING INDEX tasks_parent_done");
+    }));
+    EXPECT_TRUE(std::any_of(plans.begin(), plans.end(), [](const Plan& p) {
+        return p.sql.contains("ORDER BY") && p.plan.contains("SCAN t USING INDEX tasks_any_order") &&
+               !p.plan.contains("TEMP B-TREE");
+    }));
+    // My Day, saved filters and search are read whole.
+    EXPECT_FALSE(store->openTasksFor(SmartViewRef{SmartView::myDay}, user, kToday));
+    EXPECT_FALSE(store->openTasksFor(FilterViewRef{"x"}, user, kToday));
+    EXPECT_FALSE(store->openTasksFor(SearchViewRef{}, user, kToday));
+}
+
 // ---- the row adapter ----
 
 TEST_F(QueryTest, StatementRowsReadColumnsByNameWithTheirStoredTypes) {

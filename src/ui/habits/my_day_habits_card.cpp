@@ -630,7 +630,7 @@ void fillMyDayHabitsSlots(TaskListSlots& table) {
                 if (!guard) return;
                 const TaskListPageModel& m = guard->model();
                 h->setContentsMargins(m.pad, 0, m.pad, 0);
-                header->setCounts(int(m.doneTasks.size()), int(m.viewTasks.size()));
+                header->setCounts(m.doneCount, m.viewCount);
             };
             follow();
             QObject::connect(page, &TaskListPage::refreshed, holder, follow);

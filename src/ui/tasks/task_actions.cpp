@@ -125,7 +125,7 @@ ClearDoneButton::ClearDoneButton(QList<Task> doneTasks, QWidget* parent)
       m_doneTasks(std::move(doneTasks)) {
     setObjectName(keys::clearDone());
     setToolTip(plainToolTip(QStringLiteral("Archivar las hechas (siguen en el Histórico)")));
-    connect(this, &QAbstractButton::clicked, this, [this] { clearDoneConfirmed(this, m_doneTasks); });
+    connect(this, &QAbstractButton::clicked, this, [this] { clearDoneConfirmed(this, this->doneTasks()); });
 }
 
 }  // namespace verdanel

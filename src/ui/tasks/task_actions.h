@@ -38,11 +38,20 @@ class ClearDoneButton : public TaskFlatButton {
     Q_OBJECT
 public:
     explicit ClearDoneButton(QList<Task> doneTasks = {}, QWidget* parent = nullptr);
-    void setDoneTasks(QList<Task> doneTasks) { m_doneTasks = std::move(doneTasks); }
-    const QList<Task>& doneTasks() const { return m_doneTasks; }
+    void setDoneTasks(QList<Task> doneTasks) {
+        m_doneTasks = std::move(doneTasks);
+        m_source = nullptr;
+    }
+    // The tasks read from `source` when asked for (a page that only counts them).
+    void setDoneTasksSource(std::function<QList<Task>()> source) { m_source = std::move(source); }
+    const QList<Task>& doneTasks() const {
+        if (m_source) m_doneTasks = m_source();
+        return m_doneTasks;
+    }
 
 private:
-    QList<Task> m_doneTasks;
+    mutable QList<Task> m_doneTasks;
+    std::function<QList<Task>()> m_source;
 };
 
 }  // namespace verdanel

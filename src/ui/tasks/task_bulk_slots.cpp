@@ -61,11 +61,10 @@ void fillTaskBulkSlots(TaskListSlots& table) {
     if (!table.showBulkActions) table.showBulkActions = showTaskBulkActions;
     if (!table.clearDoneButton)
         table.clearDoneButton = [](TaskListPage* page) -> QWidget* {
-            auto* button = new ClearDoneButton(page->model().doneTasks);
+            // Read when pressed: the page may hold only their count.
+            auto* button = new ClearDoneButton;
             QPointer<TaskListPage> p(page);
-            QObject::connect(page, &TaskListPage::refreshed, button, [button, p] {
-                if (p) button->setDoneTasks(p->model().doneTasks);
-            });
+            button->setDoneTasksSource([p] { return p ? p->doneTasks() : QList<Task>(); });
             return button;
         };
     if (!table.clearDoneConfirmed)

@@ -45,7 +45,8 @@ QList<GroupChoice> offeredGroups(const TaskListInputs& in) {
     if (isSingleExistingList(in)) {
         assignee = in.list->memberCount >= 2;
     } else {
-        assignee = std::any_of(in.viewTasks.begin(), in.viewTasks.end(),
+        assignee = (in.doneUnread && in.doneUnread->assigned) ||
+                   std::any_of(in.viewTasks.begin(), in.viewTasks.end(),
                                [](const Task& t) { return t.assigneeId.has_value(); });
     }
     QList<GroupChoice> out;
@@ -59,8 +60,25 @@ QList<GroupChoice> offeredGroups(const TaskListInputs& in) {
     return out;
 }
 
-// Completion instants compared as the stored texts compare: newest first.
+// Completion instants compared as the stored texts compare: newest first. While every instant
+// is valid and its year has four digits the texts compare as the instants do, which are cheaper
+// to compare than to write out.
 QList<Task> doneNewestFirst(QList<Task> done) {
+    std::vector<std::pair<qint64, qsizetype>> instants;
+    instants.reserve(size_t(done.size()));
+    for (qsizetype i = 0; i < done.size(); ++i) {
+        const QDateTime& at = *done[i].completedAt;
+        const int year = at.isValid() ? at.toUTC().date().year() : -1;
+        if (year < 0 || year > 9999) break;
+        instants.emplace_back(at.toMSecsSinceEpoch(), i);
+    }
+    if (qsizetype(instants.size()) == done.size()) {
+        std::stable_sort(instants.begin(), instants.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+        QList<Task> out;
+        out.reserve(done.size());
+        for (const auto& k : instants) out.append(std::move(done[k.second]));
+        return out;
+    }
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(size_t(done.size()));
     for (qsizetype i = 0; i < done.size(); ++i) keys.emplace_back(isoUtc(*done[i].completedAt), i);
@@ -190,6 +208,13 @@ bool TaskListPageModel::rowCanEdit(const Task& task, const QHash<QString, Shared
     return list && list->canEdit();
 }
 
+QString viewModeInForce(const TaskListInputs& in) {
+    const std::optional<TaskList> list = in.ref.is<ListViewRef>() ? in.list : std::nullopt;
+    const QStringList offered = viewModesFor(in.ref, list);
+    const bool usable = offered.contains(in.storedViewMode) && in.builtModes.contains(in.storedViewMode);
+    return usable ? in.storedViewMode : u"list"_s;
+}
+
 TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     TaskListPageModel m;
     // 1-3: the window, the view's list or filter, and what the filter editor hides.
@@ -220,13 +245,19 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     }
     m.openTasks = AppController::sortTasks(open, m.sortMode);
     m.doneTasks = doneNewestFirst(std::move(done));
+    m.doneRead = !in.doneUnread;
+    m.doneCount = in.doneUnread ? in.doneUnread->count : int(m.doneTasks.size());
+    m.viewCount = int(m.openTasks.size()) + m.doneCount;
 
     // 6-11: rights and what rows show.
     m.canEdit = m.isList && m.list ? m.list->canEdit() : true;
-    m.canClearDone = std::any_of(m.doneTasks.begin(), m.doneTasks.end(), [&](const Task& t) {
-        const SharedList l = in.lists.value(t.listId);
+    const auto editable = [&](const QString& listId) {
+        const SharedList l = in.lists.value(listId);
         return l && l->canEdit();
-    });
+    };
+    m.canClearDone = in.doneUnread ? std::any_of(in.doneUnread->listIds.begin(), in.doneUnread->listIds.end(), editable)
+                                   : std::any_of(m.doneTasks.begin(), m.doneTasks.end(),
+                                                 [&](const Task& t) { return editable(t.listId); });
     m.showList = !m.isList;
     if (m.list && m.list->memberCount >= 2)
         for (const Member& member : in.members)
@@ -269,9 +300,7 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     // 15: view modes; a mode is offered only once its body exists.
     for (const QString& key : viewModesFor(in.ref, m.list))
         if (in.builtModes.contains(key)) m.viewModes.append(viewModeChoice(key));
-    m.viewMode = u"list"_s;
-    for (const ViewModeChoice& c : m.viewModes)
-        if (c.key == in.storedViewMode) m.viewMode = c.key;
+    m.viewMode = viewModeInForce(in);
 
     // 16-21.
     const bool listOrTable = m.viewMode == u"list" || m.viewMode == u"table";
@@ -290,7 +319,7 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
 
     // "Mi día" heads its tasks with "Tareas" only beside today's habits.
     m.showTareasHeader =
-        in.ref.smartView() == SmartView::myDay && in.hasMyDayHabits && !m.viewTasks.isEmpty();
+        in.ref.smartView() == SmartView::myDay && in.hasMyDayHabits && m.viewCount > 0;
 
     // Header.
     if (m.isList) {
@@ -323,7 +352,7 @@ TaskListPageModel TaskListPageModel::compute(const TaskListInputs& in) {
     m.showListSettings = m.list && !m.isInbox;
     m.showFilterOptions = m.filter.has_value();
     m.titleMenu = in.wide && (m.list || m.filter);
-    if (m.viewMode == u"list" && m.viewTasks.isEmpty())
+    if (m.viewMode == u"list" && m.viewCount == 0)
         m.empty = emptyStateFor(in.ref, m.list, in.viewFilter.isEmpty(), in.search);
     m.habitsAboveEmpty = m.empty && in.ref.smartView() == SmartView::myDay && in.hasMyDayHabits;
     return m;

@@ -89,6 +89,14 @@ struct TaskListInputs {
     FilterDef viewFilter;
     QString search;                      // the search field's text
     QList<Task> viewTasks;               // the view's tasks after the view filter, in the controller's order
+    // When the page does not show the completed tasks it may read only the open ones: then
+    // `viewTasks` holds those, and this what the completed ones add up to.
+    struct DoneUnread {
+        int count = 0;
+        QStringList listIds;   // their lists, each once
+        bool assigned = false; // one of them has an assignee
+    };
+    std::optional<DoneUnread> doneUnread;
     QString storedSortMode = QStringLiteral("manual");
     QString storedGroupMode;             // empty: the view's default
     QString storedViewMode = QStringLiteral("list");
@@ -105,6 +113,10 @@ struct TaskListInputs {
     bool showDone = false;
     bool selectionEmpty = true;
 };
+
+// The view mode the page shows: the stored one when the view offers it and its body exists,
+// else "list".
+QString viewModeInForce(const TaskListInputs& in);
 
 struct TaskListGroup {
     TaskGroup group;
@@ -124,7 +136,10 @@ struct TaskListPageModel {
 
     QList<Task> viewTasks;
     QList<Task> openTasks;
-    QList<Task> doneTasks;
+    QList<Task> doneTasks;       // empty when they were not read (see doneRead)
+    bool doneRead = true;        // doneTasks holds every completed task of the view
+    int doneCount = 0;           // the view's completed tasks, read or not
+    int viewCount = 0;           // the view's tasks, open and completed
     bool canEdit = true;
     bool canClearDone = false;
     bool showList = false;

@@ -813,10 +813,23 @@ TaskListInputs TaskListPage::readInputs() const {
         if (in.filter && table.describeFilter) in.filterDescription = table.describeFilter(in.filter->definition);
     }
     in.viewFilter = c->viewFilter(in.ref);
-    in.viewTasks = c->applyFilter(in.viewFilter, c->tasksFor(in.ref, in.search));
     in.storedSortMode = c->sortMode(in.ref);
     in.storedGroupMode = c->groupMode(in.ref);
     in.storedViewMode = c->viewMode(in.ref);
+    for (auto it = table.modeBodies.cbegin(); it != table.modeBodies.cend(); ++it)
+        if (it.value()) in.builtModes.insert(it.key());
+    // A list whose done section is folded shows the completed tasks as a count: those are only
+    // counted (in most views they are most of the rows). The other modes show them all.
+    std::optional<OpenTasks> split;
+    if (!in.showDone && in.viewFilter.isEmpty() && viewModeInForce(in) == u"list") split = c->openTasksFor(in.ref);
+    if (split) {
+        in.viewTasks = std::move(split->open);
+        in.doneUnread = TaskListInputs::DoneUnread{split->doneCount, split->doneListIds, split->doneAssigned};
+        for (const QString& id : std::as_const(in.doneUnread->listIds))
+            if (!in.lists.contains(id)) in.lists.insert(id, SharedList(c->listById(id)));
+    } else {
+        in.viewTasks = c->applyFilter(in.viewFilter, c->tasksFor(in.ref, in.search));
+    }
     // Each list and each assignee once per refresh, however many rows share them.
     for (const Task& t : std::as_const(in.viewTasks)) {
         if (!in.lists.contains(t.listId)) in.lists.insert(t.listId, SharedList(c->listById(t.listId)));
@@ -824,8 +837,6 @@ TaskListInputs TaskListPage::readInputs() const {
             if (std::optional<Profile> p = c->profile(*t.assigneeId)) in.profiles.insert(*t.assigneeId, *p);
     }
     if (in.list && in.list->memberCount >= 2) in.members = c->members(in.list->id);
-    for (auto it = table.modeBodies.cbegin(); it != table.modeBodies.cend(); ++it)
-        if (it.value()) in.builtModes.insert(it.key());
     if (in.ref.smartView() == SmartView::myDay && table.hasMyDayHabits) in.hasMyDayHabits = table.hasMyDayHabits(c);
     return in;
 }
@@ -1130,12 +1141,12 @@ void TaskListPage::updateListEntries() {
         entries << card(u"open"_s, m.openTasks, m.composerFirstRow);
     }
 
-    if (!m.doneTasks.isEmpty()) {
+    if (m.doneCount > 0) {
         std::function<QWidget*()> trailing;
         if (m.canClearDone && table.clearDoneButton)
             trailing = [self]() -> QWidget* { return self ? taskListSlots().clearDoneButton(self) : nullptr; };
         entries << header(
-            keys::taskListDoneHeader(), u"Hecho"_s, int(m.doneTasks.size()), !m_showDone, m.groupMode != u"bucket",
+            keys::taskListDoneHeader(), u"Hecho"_s, m.doneCount, !m_showDone, m.groupMode != u"bucket",
             m.openTasks.isEmpty() ? 0 : 16, [self] { if (self) self->toggleDone(); },
             [self](QPoint at) { if (self) self->showDoneMenu(at); }, trailing);
         if (m_showDone) entries << card(u"hecho"_s, m.doneTasks, false);
@@ -1190,12 +1201,24 @@ void TaskListPage::showGroupMenu(const QString& key, bool collapsed, QPoint at) 
     showGroupHeaderMenu(this, at, collapsed, [self, key] { if (self) self->toggleGroup(key); }, more);
 }
 
+QList<Task> TaskListPage::doneTasks() const {
+    if (m_model.doneRead) return m_model.doneTasks;
+    // Counted only: read now, as the page would show them, newest completion first.
+    AppController* c = controller();
+    if (!c) return {};
+    TaskListInputs in;
+    in.ref = m_model.ref;
+    in.storedGroupMode = u"none"_s;
+    in.viewTasks = c->applyFilter(c->viewFilter(m_model.ref), c->tasksFor(m_model.ref, searchText()));
+    return TaskListPageModel::compute(in).doneTasks;
+}
+
 void TaskListPage::showDoneMenu(QPoint at) {
     QPointer<TaskListPage> self(this);
     GroupHeaderMenuCallbacks more;
     if (m_model.canClearDone && taskListSlots().clearDoneConfirmed)
         more.onClearDone = [self] {
-            if (self) taskListSlots().clearDoneConfirmed(self, self->m_model.doneTasks);
+            if (self) taskListSlots().clearDoneConfirmed(self, self->doneTasks());
         };
     showGroupHeaderMenu(this, at, !m_showDone, [self] { if (self) self->toggleDone(); }, more);
 }
@@ -1203,7 +1226,7 @@ void TaskListPage::showDoneMenu(QPoint at) {
 void TaskListPage::updateOverlays() {
     const TaskListSlots& table = taskListSlots();
     // The selection bar, over a list with tasks while something is selected.
-    const bool wantBar = m_model.viewMode == u"list" && !m_model.viewTasks.isEmpty() && !m_selection->isEmpty() &&
+    const bool wantBar = m_model.viewMode == u"list" && m_model.viewCount > 0 && !m_selection->isEmpty() &&
                          table.selectionBar;
     const bool stacked = !m_model.wide;
     if (m_selectionBar && (!wantBar || stacked != m_selectionBarStacked)) {

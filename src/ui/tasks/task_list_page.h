@@ -63,6 +63,8 @@ public:
     void toggleGroup(const QString& key);
     void toggleDone();
     bool showDone() const { return m_showDone; }
+    // The view's completed tasks, newest completion first; read when the model only counted them.
+    QList<Task> doneTasks() const;
     const QSet<QString>& collapsed() const { return m_collapsed; }
 
     // Recomputes the model and updates the page in place.

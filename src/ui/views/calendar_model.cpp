@@ -111,6 +111,8 @@ QList<int> CalendarModel::dots(const QDate& d) const {
 CalendarModel CalendarModel::compute(const CalendarInputs& in) {
     CalendarModel m;
     m.tasks = in.tasks;
+    // Read through a const view: a write access would copy the list the model shares with its inputs.
+    const QList<Task>& tasks = m.tasks;
     m.today = in.now.date();
     m.nowTime = dates::hhmm(in.now.time().hour(), in.now.time().minute());
     m.month = QDate(in.month.year(), in.month.month(), 1);
@@ -130,7 +132,7 @@ CalendarModel CalendarModel::compute(const CalendarInputs& in) {
     m.tones.resize(n);
     m.editable.resize(n);
     for (int i = 0; i < n; ++i) {
-        const Task& t = m.tasks[i];
+        const Task& t = tasks[i];
         CalendarTone& tone = m.tones[i];
         if (t.isCompleted()) tone = {&TolvaTokens::inkFaint, &TolvaTokens::panel};
         else if (t.dueDate && (*t.dueDate < m.today ||
@@ -141,11 +143,11 @@ CalendarModel CalendarModel::compute(const CalendarInputs& in) {
         if (t.dueDate && t.dueDate->isValid()) m.dayMap[*t.dueDate].append(i);
     }
     for (QList<int>& day : m.dayMap)
-        std::stable_sort(day.begin(), day.end(), [&](int a, int b) { return calendarByTime(m.tasks[a], m.tasks[b]); });
+        std::stable_sort(day.begin(), day.end(), [&](int a, int b) { return calendarByTime(tasks[a], tasks[b]); });
 
     // Repeat previews: the rule's dates after the due date itself, up to the end day.
     for (int i = 0; i < n; ++i) {
-        const Task& t = m.tasks[i];
+        const Task& t = tasks[i];
         if (t.isCompleted() || t.recurFrom == u"completion" || !t.dueDate || !t.dueDate->isValid() || !t.recurrence)
             continue;
         const std::optional<Recurrence> rule = Recurrence::parse(*t.recurrence);
@@ -162,7 +164,7 @@ CalendarModel CalendarModel::compute(const CalendarInputs& in) {
     const QDate countTo = m.week ? m.weekStart.addDays(6) : next.addDays(-1);
     for (auto it = m.dayMap.lowerBound(countFrom); it != m.dayMap.cend() && it.key() <= countTo; ++it)
         for (int i : it.value())
-            if (!m.tasks[i].isCompleted()) ++m.openCount;
+            if (!tasks[i].isCompleted()) ++m.openCount;
     const QString period = m.week ? QStringLiteral("esta semana") : QStringLiteral("este mes");
     m.countText = m.openCount == 0
                       ? u"Nada pendiente "_s + period
@@ -171,7 +173,7 @@ CalendarModel CalendarModel::compute(const CalendarInputs& in) {
 
     // The agenda.
     for (int i = 0; i < n; ++i) {
-        const Task& t = m.tasks[i];
+        const Task& t = tasks[i];
         if (t.isCompleted()) continue;
         if (!t.dueDate) {
             if (!t.parentId) m.noDate << i;
@@ -180,7 +182,7 @@ CalendarModel CalendarModel::compute(const CalendarInputs& in) {
         }
     }
     std::stable_sort(m.overdue.begin(), m.overdue.end(),
-                     [&](int a, int b) { return *m.tasks[a].dueDate < *m.tasks[b].dueDate; });
+                     [&](int a, int b) { return *tasks[a].dueDate < *tasks[b].dueDate; });
     m.agendaDays << m.day;
     for (auto it = m.dayMap.upperBound(m.day); it != m.dayMap.cend(); ++it) m.agendaDays << it.key();
     return m;

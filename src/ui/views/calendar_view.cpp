@@ -55,8 +55,11 @@ void fillCalendarViewSlot(TaskListSlots& table) {
         view->onOpenTask = [guard](const QString& id) {
             if (guard && guard->args().onOpenTask) guard->args().onOpenTask(id);
         };
-        const auto update = [guard, view] {
-            if (!guard) return;
+        // Made during a refresh of the page, whose `refreshed` follows: once per refresh.
+        auto seen = std::make_shared<int>(-1);
+        const auto update = [guard, view, seen] {
+            if (!guard || guard->refreshCount() == *seen) return;
+            *seen = guard->refreshCount();
             // Adding on a day is offered only where the user may change the view.
             if (guard->model().canEdit)
                 view->onAddOnDay = [guard](const QDate& day, std::optional<QPoint> anchor) {

@@ -1177,35 +1177,52 @@ void CalendarAgenda::refresh() {
     const CalendarViewInputs& in = m_view->inputs();
     AppController* c = m_view->controller();
     const bool canAdd = bool(m_view->onAddOnDay);
-    QHash<QString, std::optional<Profile>> profiles;
-    const auto profileOf = [&](const QString& id) -> std::optional<Profile> {
-        auto it = profiles.constFind(id);
-        if (it != profiles.cend()) return it.value();
-        std::optional<Profile> p = c ? c->profile(id) : std::nullopt;
-        profiles.insert(id, p);
-        return p;
+    // A row's inputs are made only when its tile is placed (the agenda runs over every later day
+    // with tasks): what they need is shared by every group, the assignees read once each.
+    struct Shared {
+        QList<bool> editable;
+        QHash<QString, SharedList> lists;
+        QHash<QString, std::optional<Profile>> profiles;
+        QPointer<AppController> controller;
+        std::optional<QString> selectedTaskId;
+        bool showList = false;
+        bool wide = false;
     };
+    auto shared = std::make_shared<Shared>();
+    shared->editable = m.editable;
+    shared->lists = in.lists;
+    shared->controller = c;
+    shared->selectedTaskId = in.selectedTaskId;
+    shared->showList = in.showList;
+    shared->wide = m_wide;
     const QPointer<CalendarView> view(m_view);
     const auto group = [&](const QString& key, const QList<int>& idx) {
-        QList<TaskTileInputs> rows;
-        rows.reserve(idx.size());
-        for (int k = 0; k < idx.size(); ++k) {
-            const Task& t = m.tasks[idx[k]];
+        QList<Task> tasks;
+        tasks.reserve(idx.size());
+        for (int i : idx) tasks << m.tasks[i];
+        const qsizetype count = idx.size();
+        TaskRows::InputsFor inputsFor = [shared, idx, count](const Task& t, qsizetype k) {
             TaskTileInputs r;
             r.task = t;
-            r.list = in.lists.value(t.listId);
-            if (t.assigneeId) r.assignee = profileOf(*t.assigneeId);
-            r.canEdit = m.editable[idx[k]];
-            r.showList = in.showList;
-            r.isOpen = in.selectedTaskId == t.id;
+            r.list = shared->lists.value(t.listId);
+            if (t.assigneeId) {
+                auto it = shared->profiles.constFind(*t.assigneeId);
+                if (it == shared->profiles.cend())
+                    it = shared->profiles.insert(*t.assigneeId, shared->controller ? shared->controller->profile(*t.assigneeId)
+                                                                                   : std::nullopt);
+                r.assignee = it.value();
+            }
+            r.canEdit = shared->editable[idx[k]];
+            r.showList = shared->showList;
+            r.isOpen = shared->selectedTaskId == t.id;
             r.selectionEmpty = true;
             r.grouped = true;
             r.isFirst = k == 0;
-            r.isLast = k == idx.size() - 1;
-            r.wide = m_wide;
+            r.isLast = k == count - 1;
+            r.wide = shared->wide;
             r.canReorder = false;
-            rows << std::move(r);
-        }
+            return r;
+        };
         return KeyedColumn::Entry{
             keys::agendaGroup(key),
             [view] {
@@ -1217,7 +1234,9 @@ void CalendarAgenda::refresh() {
                 rowsWidget->setCallbacks(cb);
                 return new TolvaCard(rowsWidget, QMargins(2, 2, 2, 2), 16);
             },
-            [rows](QWidget* w) { static_cast<TaskRows*>(static_cast<TolvaCard*>(w)->content())->setRows(rows); },
+            [tasks, inputsFor](QWidget* w) {
+                static_cast<TaskRows*>(static_cast<TolvaCard*>(w)->content())->setRows(tasks, inputsFor);
+            },
             6};
     };
     const auto header = [&](const QString& key, const QString& title, ColorRole color, const QString& hint,

@@ -247,6 +247,30 @@ TEST(TaskListModel, OrderGroupsAndVisibleOrder) {
     EXPECT_TRUE(TaskListPageModel::compute(in).groups[0].collapsed);
 }
 
+// Done tasks go newest completion first, equal instants in the view's order, and the instants
+// compare as their stored texts do: a year of five digits among them sorts as its text does.
+TEST(TaskListModel, DoneTasksNewestFirstAsTheirTextsCompare) {
+    auto done = [](const QString& id, const QDateTime& at) {
+        Task t = taskOf(id);
+        t.completedAt = at;
+        return t;
+    };
+    const QDateTime noon(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    const QList<Task> tasks{done("a", noon.addSecs(-60)), done("b", noon), done("c", noon.addMSecs(1)),
+                            done("d", noon), done("e", QDateTime(QDate(999, 5, 1), QTime(8, 0), Qt::UTC))};
+    const auto order = [](const TaskListPageModel& m) {
+        QStringList out;
+        for (const Task& t : m.doneTasks) out << t.id;
+        return out;
+    };
+    EXPECT_EQ(order(TaskListPageModel::compute(listInputs(listOf("l1"), tasks))),
+              QStringList({"c", "b", "d", "a", "e"}));
+    QList<Task> far = tasks;
+    far << done("f", QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(order(TaskListPageModel::compute(listInputs(listOf("l1"), far))),
+              QStringList({"c", "b", "d", "a", "f", "e"}));
+}
+
 TEST(TaskListModel, ComposerFabAndSpace) {
     TaskListInputs in = listInputs(listOf("l1"), {taskOf("a")});
     TaskListPageModel m = TaskListPageModel::compute(in);

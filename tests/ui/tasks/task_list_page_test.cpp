@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace verdanel;
 using namespace verdanel::test;
@@ -578,6 +579,53 @@ TEST_F(TaskListPageTest, GroupsFoldAndTheDoneSectionBuildsNoRowsFolded) {
     EXPECT_EQ(page->rowsOf(first), nullptr);
     EXPECT_NE(page->rowsOf(page->model().groups[1].group.key), nullptr);
     (void)a, (void)b;
+}
+
+namespace {
+// Completed tasks the page steps out of SQLite while `reads` runs (rows that carry a completion).
+int completedRowsRead(sql::Database& db, const std::function<void()>& reads) {
+    int count = 0;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_ROW,
+        [](unsigned, void* ctx, void* p, void*) {
+            auto* s = static_cast<sqlite3_stmt*>(p);
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                if (qstrcmp(sqlite3_column_name(s, i), "completed_at") == 0 && sqlite3_column_type(s, i) != SQLITE_NULL)
+                    ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &count);
+    reads();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return count;
+}
+}  // namespace
+
+// With the done section folded a refresh counts the completed tasks without reading them, in
+// every view the page can count them for; unfolded (or in another mode) it reads them to show.
+TEST_F(TaskListPageTest, AFoldedDoneSectionIsCountedWithoutReadingItsRows) {
+    const QString other = controller->createList(QStringLiteral("Casa & jardín 🌱"), std::nullopt);
+    add(QStringLiteral("Regar <b>ya</b> #casa"), other);
+    for (const QString& title : {QStringLiteral("Llamar a Íñigo"), QStringLiteral("Pan & café"), QStringLiteral("Leña")}) {
+        controller->setCompleted(add(title, other), true);
+        controller->setCompleted(add(title), true);
+    }
+    add(QStringLiteral("Abierta"));
+    // The no-shells hint reads the list's recent completions on its own: not the view's reads.
+    controller->dismissNoShellsSuggestion(other);
+    for (const ViewRef& ref : {ViewRef(SmartViewRef{SmartView::all}), ViewRef(ListViewRef{other})}) {
+        SCOPED_TRACE(viewKey(ref).toStdString());
+        open(ref);
+        EXPECT_EQ(completedRowsRead(store->database(), [&] { page->refresh(); }), 0);
+        const int done = ref.is<ListViewRef>() ? 3 : 6;
+        EXPECT_EQ(page->model().doneCount, done);
+        EXPECT_EQ(page->doneTasks().size(), done);
+        EXPECT_NE(findByKey(page, keys::taskListDoneHeader()), nullptr);
+        page->toggleDone();
+        EXPECT_EQ(completedRowsRead(store->database(), [&] { page->refresh(); }), done);
+        ASSERT_NE(page->rowsOf(QStringLiteral("hecho")), nullptr);
+        EXPECT_EQ(page->rowsOf(QStringLiteral("hecho"))->rowCount(), done);
+    }
 }
 
 TEST_F(TaskListPageTest, TitleRenamesInPlace) {
