@@ -21,6 +21,7 @@
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/fonts.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/quick_add_requests.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
@@ -183,9 +184,13 @@ struct Screen {
 // The narrow shell at 400 x 800: signed in, once the lists have arrived.
 bool signInNarrow(Rig& rig, TestServer& server);
 
+// Whether the window lays out the narrow shell: the steps of a narrow screen take the wide
+// shell's way to the same place when the resize check builds it at the wide size.
+bool narrowWindow(Rig& rig) { return rig.view->width() < home_layout::kDesktopWidth; }
+
 bool signIn(Rig& rig, TestServer& server);
 bool signInWithPicture(Rig& rig, TestServer& server);
-bool showHabits(Rig& rig, bool empty, bool narrow);
+bool showHabits(Rig& rig, bool empty, bool narrow, bool options = true);
 bool showHabitsList(Rig& rig, bool narrow = false);
 bool showHabitDetail(Rig& rig, bool quit);
 bool showMomentsEditor(Rig& rig);
@@ -408,34 +413,60 @@ QList<Screen> screens() {
          keys::navSection(u"noarea")},
         // The narrow shell: the lists hub of the tasks tab.
         {QStringLiteral("mobile-hub"), signInNarrow, keys::listsHub(), {}, {}, {400, 800}},
-        // The island tab chosen in the tab bar.
+        // The island tab chosen in the tab bar (on a wide window, the island chosen in the sidebar).
         {QStringLiteral("mobile-tabs"), signInNarrow, keys::listsHub(),
          [](Rig& rig) {
-             auto* tab = rig.view->findChild<QAbstractButton*>(keys::mobileTabGarden());
-             if (!tab) return false;
-             tab->click();
+             const bool narrow = narrowWindow(rig);
+             if (!narrow) {
+                 auto* home = rig.view->findChild<HomeScreen*>();
+                 if (!home) return false;
+                 home->select(GardenViewRef{});
+             } else {
+                 auto* tab = rig.view->findChild<QAbstractButton*>(keys::mobileTabGarden());
+                 if (!tab) return false;
+                 tab->click();
+             }
              return waitUntil([&] {
-                 QWidget* w = rig.view->findChild<QWidget*>(keys::mobileGarden());
+                 QWidget* w = rig.view->findChild<QWidget*>(narrow ? keys::mobileGarden() : keys::gardenView());
                  return w && w->isVisible();
              });
          },
          {}, {400, 800}},
-        // A list opened from the hub at 400 wide, with its floating add button.
+        // A list opened from the hub at 400 wide, with its floating add button (on a wide window,
+        // the list chosen in the sidebar).
         {QStringLiteral("mobile-list"), signInNarrow, keys::listsHub(),
          [](Rig& rig) {
              const std::optional<QString> id = seedTaskList(rig);
              auto* home = rig.view->findChild<HomeScreen*>();
              if (!id || !home) return false;
-             home->openMobileView(ListViewRef{*id});
+             const bool narrow = narrowWindow(rig);
+             if (narrow) home->openMobileView(ListViewRef{*id});
+             else home->select(ListViewRef{*id});
              return waitUntil([&] {
-                 QWidget* w = rig.view->findChild<QWidget*>(keys::addFab());
+                 QWidget* w = rig.view->findChild<QWidget*>(narrow ? keys::addFab() : keys::taskListPage());
                  return w && w->isVisible();
              });
          },
          {}, {400, 800}},
-        // The hub's quick capture: the inbox with its quick-add sheet, a line being typed and "Hoy" on.
+        // The hub's quick capture: the inbox with its quick-add sheet, a line being typed and "Hoy" on
+        // (on a wide window, the inbox chosen in the sidebar with the same line in its composer).
         {QStringLiteral("mobile-sheet"), signInNarrow, keys::hubQuickCapture(),
          [](Rig& rig) {
+             if (!narrowWindow(rig)) {
+                 auto* home = rig.view->findChild<HomeScreen*>();
+                 if (!home || !rig.controller->inbox()) return false;
+                 home->select(ListViewRef{rig.controller->inbox()->id});
+                 QLineEdit* field = nullptr;
+                 if (!waitUntil([&] {
+                         field = rig.view->findChild<QLineEdit*>(keys::composerField());
+                         return field && field->isVisible();
+                     }))
+                     return false;
+                 QuickAddRequests::instance().request();
+                 flushEvents();
+                 field->setText(QStringLiteral("Llamar a Ana mañana a las 10 #casa"));
+                 return true;
+             }
              auto* capture = rig.view->findChild<QAbstractButton*>(keys::hubQuickCapture());
              if (!capture) return false;
              capture->click();
@@ -452,11 +483,13 @@ QList<Screen> screens() {
              return true;
          },
          {}, {400, 800}},
-        // The command palette over the home screen, searching "co": places, tasks and actions.
+        // The command palette over the home screen, searching "co": places, tasks and actions. It
+        // belongs to the wide shell: on a narrow window the same place is the home screen's view alone.
         {QStringLiteral("palette"), signIn, keys::homePage(),
          [](Rig& rig) {
              auto* home = rig.view->findChild<HomeScreen*>();
              if (!home || !waitUntil([&] { return rig.controller->lists().size() >= 5; })) return false;
+             if (narrowWindow(rig)) return true;
              home->openCommandPalette();
              auto* field = rig.view->findChild<QLineEdit*>(keys::paletteSearch());
              if (!field) return false;
@@ -680,11 +713,11 @@ QList<Screen> screens() {
         {QStringLiteral("progress-habitos-dejar"), signIn, keys::homePage(),
          [](Rig& rig) { return showProgressHabits(rig, true, false); }},
         {QStringLiteral("mobile-progress-habitos"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showProgressHabits(rig, false, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showProgressHabits(rig, false, narrowWindow(rig)); }, {}, {400, 800}},
         {QStringLiteral("mobile-progress-resumen-week"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showProgress(rig, PeriodKind::week, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showProgress(rig, PeriodKind::week, narrowWindow(rig)); }, {}, {400, 800}},
         {QStringLiteral("mobile-progress-resumen-month"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showProgress(rig, PeriodKind::month, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showProgress(rig, PeriodKind::month, narrowWindow(rig)); }, {}, {400, 800}},
         // The progress page's history: this month's weeks and this year's months (only the newest
         // open), over the same year of activity with a harvest and an unlocked achievement.
         {QStringLiteral("progress-historial-month"), signIn, keys::homePage(),
@@ -695,7 +728,7 @@ QList<Screen> screens() {
         // rest pending; the same on the narrow shell; and every badge, locked and in its three tiers.
         {QStringLiteral("progress-logros"), signIn, keys::homePage(), [](Rig& rig) { return showAchievements(rig, false); }},
         {QStringLiteral("mobile-progress-logros"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showAchievements(rig, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showAchievements(rig, narrowWindow(rig)); }, {}, {400, 800}},
         {QStringLiteral("achievement-badges"), signIn, keys::homePage(), {}, badgeSheet},
         // The habits page without habits: its empty state with the ready-made chips.
         {QStringLiteral("habits-empty"), signIn, keys::homePage(), [](Rig& rig) { return showHabits(rig, true, false); }},
@@ -745,8 +778,10 @@ QList<Screen> screens() {
          [](Rig& rig) { return showHabitsGrid(rig, true); }, {}, {400, 800}},
         // The week timeline with an earlier day selected: its bars, "Hoy" and that day's summary.
         {QStringLiteral("habits-timeline"), signIn, keys::homePage(), [](Rig& rig) { return showHabitsTimeline(rig); }},
+        // The same habits, filtered, with the options sheet open; on a wide window the page with its
+        // filters alone (the wide page has no such sheet: its filter, group and sort are menus).
         {QStringLiteral("mobile-habits"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showHabits(rig, false, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showHabits(rig, false, narrowWindow(rig), narrowWindow(rig)); }, {}, {400, 800}},
         // The day moments' editor over the habits page: a moment overlapping the morning, one just
         // deleted with its undo box, and the restore button; then as the narrow shell's sheet.
         {QStringLiteral("habit-moments"), signIn, keys::homePage(), showMomentsEditor},
@@ -831,7 +866,7 @@ QList<Screen> screens() {
         // and grouped by area; narrow, the sheet at rest under the island; and the empty garden.
         {QStringLiteral("garden"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); }},
         {QStringLiteral("mobile-garden"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showGarden(rig, false, true); }, {}, {400, 800}},
+         [](Rig& rig) { return showGarden(rig, false, narrowWindow(rig)); }, {}, {400, 800}},
         {QStringLiteral("garden-empty"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, true, false); }},
         // The garden's island in its six light moods (dawn, morning, day, afternoon, dusk, night).
         {QStringLiteral("isla-luces"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
@@ -841,7 +876,7 @@ QList<Screen> screens() {
         {QStringLiteral("island-market"), signIn, keys::homePage(),
          [](Rig& rig) { return showIsland(rig, IslandTab::mercado, false, QStringLiteral("molino")); }},
         {QStringLiteral("mobile-island-market"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, true, QStringLiteral("gallinas")); }, {}, {400, 800}},
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, narrowWindow(rig), QStringLiteral("gallinas")); }, {}, {400, 800}},
         {QStringLiteral("island-collection"), signIn, keys::homePage(),
          [](Rig& rig) { return showIsland(rig, IslandTab::coleccion, false); }},
         {QStringLiteral("island-rules"), signIn, keys::homePage(),
@@ -857,13 +892,13 @@ QList<Screen> screens() {
         {QStringLiteral("mobile-garden-night"), signInNarrow, keys::listsHub(),
          [](Rig& rig) {
              rig.clock.setLocal(kToday, QTime(23, 30));
-             return showGarden(rig, false, true);
+             return showGarden(rig, false, narrowWindow(rig));
          },
          {}, {400, 800}},
         {QStringLiteral("island-market-long"), signIn, keys::homePage(),
          [](Rig& rig) { return showIsland(rig, IslandTab::mercado, false, QStringLiteral("terraza")); }},
         {QStringLiteral("mobile-island-market-long"), signInNarrow, keys::listsHub(),
-         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, true, QStringLiteral("molino")); }, {}, {400, 800}},
+         [](Rig& rig) { return showIsland(rig, IslandTab::mercado, narrowWindow(rig), QStringLiteral("molino")); }, {}, {400, 800}},
         // The island with every live layer at a fixed clock (a whale surfacing, a flock crossing),
         // by day and by night; and a sheet of tree and work portraits.
         {QStringLiteral("isla-capas"), signIn, keys::homePage(), [](Rig& rig) { return showGarden(rig, false, false); },
@@ -2062,9 +2097,9 @@ HabitsPage* openHabitsPage(Rig& rig, HomeScreen& home, bool narrow) {
 }
 
 // The habits page of the home screen (pushed on the narrow shell). Without `empty`: the demo's
-// habit and a few more, a kind and an area filter, and the filter menu (wide) or the options sheet
-// (narrow) open.
-bool showHabits(Rig& rig, bool empty, bool narrow) {
+// habit and a few more, a kind and an area filter, and with `options` the filter menu (wide) or the
+// options sheet (narrow) open.
+bool showHabits(Rig& rig, bool empty, bool narrow, bool options) {
     AppController& c = *rig.controller;
     auto* home = rig.view->findChild<HomeScreen*>();
     if (!home || !waitUntil([&] { return c.lists().size() >= 5 && !c.allHabits().isEmpty(); })) return false;
@@ -2096,6 +2131,7 @@ bool showHabits(Rig& rig, bool empty, bool narrow) {
     page->onFilter(QStringLiteral("kind:positive"));
     if (area) page->onFilter(QStringLiteral("area:") + *area);
     processFor(50);
+    if (!options) return true;
     if (!clickKey(rig, narrow ? keys::habitsMobileOptions() : keys::filterTool())) return false;
     return waitUntil([&] {
         QWidget* w = narrow ? rig.view->findChild<QWidget*>(keys::habitsOptionsSheet()) : nullptr;

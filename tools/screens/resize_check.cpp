@@ -93,12 +93,15 @@ const QHash<QString, QString>& knownDifferences() {
                                  "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
                                  "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
-        const QString unreached = QStringLiteral("sus pasos no la alcanzan a la otra anchura");
-        for (const char* name : {"mobile-tabs", "mobile-list", "mobile-sheet", "palette", "mobile-progress-habitos",
-                                 "mobile-progress-resumen-week", "mobile-progress-resumen-month", "mobile-progress-logros",
-                                 "mobile-habits", "mobile-garden", "mobile-garden-night", "mobile-island-market",
-                                 "mobile-island-market-long"})
-            k.insert(QString::fromLatin1(name), unreached);
+        const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
+                                             "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
+        for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
+            k.insert(QString::fromLatin1(name), sheet);
+        const QString widened = QStringLiteral("Evolución ensanchada difiere en medidas (su cabecera queda 8 px más alta "
+                                               "y todo lo de debajo baja con ella); su pestaña y su periodo sí pasan");
+        for (const char* name : {"mobile-progress-habitos", "mobile-progress-resumen-week",
+                                 "mobile-progress-resumen-month", "mobile-progress-logros"})
+            k.insert(QString::fromLatin1(name), widened);
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");

@@ -189,6 +189,8 @@ GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(p
         },
         this);
     m_card->hide();
+    // The tree chosen on the same page in the other shell.
+    if (const QString carried = args.carried.toString(); !carried.isEmpty()) m_selectedId = carried;
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }

@@ -36,6 +36,8 @@ private:
 // Without projects an invitation to plant the first one takes the panel's place.
 class GardenView : public QWidget {
     Q_OBJECT
+    // The chosen tree, which the page built for the other shell starts with.
+    Q_PROPERTY(QVariant carriedState READ carriedState)
 public:
     explicit GardenView(const SectionPageArgs& args, QWidget* parent = nullptr);
 
@@ -47,6 +49,7 @@ public:
 
     const GardenScreenModel& model() const { return m_model; }
     std::optional<QString> selectedId() const { return m_selectedId; }
+    QVariant carriedState() const { return m_selectedId ? QVariant(*m_selectedId) : QVariant(); }
     // The island's taps: the first on a tree selects it, the second opens it; a bottle opens its
     // task; a work or an animal opens the market while shells are on.
     void tapPlant(const QString& id);

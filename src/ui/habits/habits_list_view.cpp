@@ -1037,8 +1037,11 @@ void HabitsListView::refresh() {
                         }});
     }
     if (m.summary) {
-        // The summary has no state of its own: made anew on each refresh.
-        entries.append({u"summary-"_s + m.hint + u"-"_s + QString::number(m.summaryDone) + u"-"_s +
+        // The summary has no state of its own: made anew on each refresh, and in the look of the
+        // width the page has now (its key tells the wide card from the narrow one even when both
+        // say the same).
+        entries.append({u"summary-"_s + (wide ? u"wide-"_s : u"narrow-"_s) + m.hint + u"-"_s +
+                            QString::number(m.summaryDone) + u"-"_s +
                             QString::number(m.summaryDue) + (m.bestStreak ? m.bestStreak->value : QString()) +
                             (m.longestClean ? m.longestClean->value : QString()),
                         [&m, wide] {

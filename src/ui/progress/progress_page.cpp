@@ -40,12 +40,25 @@ dates::Now nowOf(const QWidget* w) {
 }  // namespace
 
 ProgressPage::ProgressPage(const SectionPageArgs& args, QWidget* parent)
-    : ProgressPage(args.onOpenTask, args.onOpenView, args.leading, parent) {}
+    : ProgressPage(args.onOpenTask, args.onOpenView, args.leading, parent, args.carried) {}
+
+QVariant ProgressPage::carriedState() const {
+    return QVariantMap{{u"tab"_s, int(m_tab)}, {u"kind"_s, int(m_period.kind())}, {u"start"_s, m_period.start()}};
+}
 
 ProgressPage::ProgressPage(std::function<void(const QString&)> onOpenTask, std::function<void(const ViewRef&)> onOpenView,
-                           QWidget* leading, QWidget* parent)
+                           QWidget* leading, QWidget* parent, const QVariant& carried)
     : QWidget(parent), m_onOpenTask(std::move(onOpenTask)), m_onOpenView(std::move(onOpenView)), m_leading(leading),
       m_period(ProgressPeriod::current(PeriodKind::week, nowOf(parent))) {
+    // The tab and period the same page showed in the other shell.
+    if (const QVariantMap from = carried.toMap(); !from.isEmpty()) {
+        const QDate start = from.value(u"start"_s).toDate();
+        const int kind = from.value(u"kind"_s).toInt();
+        if (start.isValid() && kind >= int(PeriodKind::week) && kind <= int(PeriodKind::year))
+            m_period = ProgressPeriod::containing(PeriodKind(kind), start);
+        const int tab = from.value(u"tab"_s).toInt();
+        if (tab >= int(ProgressTab::resumen) && tab <= int(ProgressTab::logros)) m_tab = ProgressTab(tab);
+    }
     setObjectName(keys::progressPage());
     m_header = new QWidget(this);
     m_header->setMaximumWidth(kMaxWidth);

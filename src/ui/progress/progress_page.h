@@ -25,9 +25,11 @@ enum class ProgressTab { resumen = 0, habitos = 1, timeline = 2, logros = 3 };
 // in place. The page owns the one period navigator and lends it to the period tabs.
 class ProgressPage : public QWidget {
     Q_OBJECT
+    // Its tab and period, which the page built for the other shell starts from.
+    Q_PROPERTY(QVariant carriedState READ carriedState)
 public:
     ProgressPage(std::function<void(const QString& taskId)> onOpenTask, std::function<void(const ViewRef&)> onOpenView,
-                 QWidget* leading = nullptr, QWidget* parent = nullptr);
+                 QWidget* leading = nullptr, QWidget* parent = nullptr, const QVariant& carried = {});
     explicit ProgressPage(const SectionPageArgs& args, QWidget* parent = nullptr);
 
     ProgressPeriod period() const { return m_period; }
@@ -37,6 +39,7 @@ public:
     QWidget* tabWidget() const { return m_tabWidget; }
     PeriodNavigator* navigator() const { return m_navigator; }
     bool isWide() const { return m_wide; }
+    QVariant carriedState() const;
 
 protected:
     void showEvent(QShowEvent*) override;

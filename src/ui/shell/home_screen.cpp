@@ -129,6 +129,13 @@ void dropLater(QWidget* w) {
     w->deleteLater();
 }
 
+// The state of the page inside `shell` that keeps its place across the shells (kCarriedState).
+QVariant carriedState(const QWidget* shell) {
+    for (const QWidget* w : shell->findChildren<QWidget*>())
+        if (QVariant state = w->property(kCarriedState); state.isValid()) return state;
+    return {};
+}
+
 bool inside(const QWidget* outer, const QObject* obj) {
     auto* w = qobject_cast<const QWidget*>(obj);
     return outer && w && (w == outer || outer->isAncestorOf(w));
@@ -381,6 +388,7 @@ void HomeScreen::keepViewNarrowed() {
 void HomeScreen::keepViewWidened() {
     leaveNarrowPages();  // done already when the window told of its new width first
     if (m_returnView) {
+        m_carried = QVariant();
         const ViewRef view = *std::exchange(m_returnView, std::nullopt);
         QPointer<QWidget> page = std::exchange(m_returnPage, nullptr);
         select(view);
@@ -590,6 +598,7 @@ void HomeScreen::refreshOnce() {
         // The narrow shell goes with its tab's state (the hub's folded areas); the tab stays, and
         // the view it showed becomes the wide shell's.
         const bool widening = m_mobile != nullptr;
+        if (widening) m_carried = carriedState(m_mobile);
         dropLater(m_mobile);
         m_mobile = nullptr;
         if (widening) keepViewWidened();
@@ -788,7 +797,9 @@ void HomeScreen::rebuildPage() {
     const ViewRef& view = m_model->view();
     const bool pinned = m_model->pinned();
     const QString key = pageKey();
-    if (m_page && key == m_pageKey) {
+    // A page carried over from the narrow shell is made anew with what that one showed.
+    const QVariant carried = std::exchange(m_carried, QVariant());
+    if (m_page && key == m_pageKey && !carried.isValid()) {
         // The page stays across tasks opened beside it; it follows the open task by this property.
         m_page->setProperty("openTaskId", m_model->openTaskId().value_or(QString()));
         return;
@@ -843,11 +854,13 @@ void HomeScreen::rebuildPage() {
             what = QStringLiteral("Hábitos");
         } else if (view.is<GardenViewRef>()) {
             args.onOpenView = openView(ViewRef(GardenViewRef{}));
+            args.carried = carried;
             slot = s.gardenView;
             what = QStringLiteral("Isla");
         } else {
             args.onOpenTask = openTaskFn;
             args.onOpenView = openView(ViewRef(HistoryViewRef{}));
+            args.carried = carried;
             slot = s.progressPage;
             what = QStringLiteral("Evolución");
         }

@@ -115,6 +115,9 @@ private:
     };
     QList<PushedView> m_pushedViews;
     std::optional<ViewRef> m_returnView;
+    // The narrow shell's tab page's own state (progress's tab and period, the garden's tree), for
+    // the wide shell's page of the same view to start from (SectionPageArgs::carried).
+    QVariant m_carried;
     QPointer<QWidget> m_returnPage;  // the page of `m_returnView`, out of its route
     bool m_shownWide = false;        // the last build was the wide shell's
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -36,7 +37,13 @@ struct SectionPageArgs {
     std::function<void(const QString& taskId)> onOpenTask;  // progress page
     std::function<void(const ViewRef&)> onOpenView;  // garden, progress page
     std::function<void()> onSearch;                   // garden: its search control (narrow shell)
+    // What the same page showed in the other shell, for it to start from there (the progress
+    // page's tab and period, the garden's chosen tree); null for a page opened afresh. A page that
+    // keeps its place across the shells answers it as its `kCarriedState` property.
+    QVariant carried;
 };
+
+inline constexpr char kCarriedState[] = "carriedState";
 
 // What the narrow shell receives. The home screen keeps the shell's tab (so it survives resizes)
 // and tells the shell of every change through the shell widget's "mobileTab" property.

@@ -267,7 +267,15 @@ PaletteDialog::PaletteDialog(QWidget* parent) : QWidget(parent) {
         m_model.setText(text);
         rebuild();
     });
-    m_controller = AppScope::of<AppController>(this, [this] { rebuild(); });
+    m_controller = AppScope::of<AppController>(this, [this] {
+        // The palette belongs to the desktop shell: a window narrowed to the mobile one closes it,
+        // choosing nothing.
+        if (QWidget* w = window(); w && w != this && w->width() < home_layout::kDesktopWidth) {
+            closeRoute(this);
+            return;
+        }
+        rebuild();
+    });
     rebuild();
 }
 

@@ -111,6 +111,20 @@ TEST_F(GardenViewTest, TreeTapsSelectThenOpenAndTheCardCloses) {
     EXPECT_FALSE(shows(keys::plantCard()));
 }
 
+TEST_F(GardenViewTest, APageBuiltForTheOtherShellStartsWithTheTreeChosenOnThisOne) {
+    const QString a = project(QStringLiteral("Huerto <b>urbano</b> 🌱"));
+    open({400, 800});
+    EXPECT_FALSE(view->property(kCarriedState).isValid());
+    view->tapPlant(a);
+    const QVariant carried = view->property(kCarriedState);
+    EXPECT_EQ(carried, QVariant(a));
+    SectionPageArgs args;
+    args.carried = carried;
+    GardenView wide(args, window.get());
+    EXPECT_EQ(wide.selectedId(), a);
+    EXPECT_EQ(wide.model().selected ? wide.model().selected->id : QString(), a);
+}
+
 TEST_F(GardenViewTest, CardsOpenHarvestAndAskForTheMenu) {
     const QString id = project(QStringLiteral("Terminado"));
     seedTask(QStringLiteral("t1"), id, {{"completed_at", "2025-07-01T10:00:00.000Z"}});

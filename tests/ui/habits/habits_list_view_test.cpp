@@ -4,6 +4,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/habits/habit_day_summary.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
 #include "ui/habits/habits_page_slots.h"
@@ -550,4 +551,34 @@ TEST_F(HabitsListViewTest, AHiddenRowIsNoTargetOnceThePointerLeavesTheListOrTheL
     alt(Qt::Key_S);
     EXPECT_EQ(statusOf(water), "skipped") << "the selected habit";
     EXPECT_EQ(statusOf(bike), "done");
+}
+
+TEST_F(HabitsListViewTest, TheDaySummaryTakesTheLookOfTheWidthTheWindowCrossesTo) {
+    // A day whose summary says the same at both widths (no streak, no habit to quit): only the
+    // width tells the wide card from the narrow one. The window crosses 840 as a window manager
+    // resizes it, a few pixels at a time, both ways.
+    const Habit water = add(u"Beber agua 💧 & té"_s);
+    const Habit read = add(u"Leer <b>un capítulo</b>"_s);
+    logOn(water, u"2025-07-15"_s, u"done"_s);
+    open({1000, 780});
+    const auto summary = [&] { return qobject_cast<_DaySummary*>(key(keys::habitsProgress())); };
+    ASSERT_TRUE(summary());
+    ASSERT_TRUE(summary()->wide());
+    const struct {
+        QList<int> widths;
+        bool wide;
+    } steps[] = {{{900, 860, 845, 838, 820, 700}, false}, {{760, 830, 839, 841, 880, 1000}, true}};
+    for (const auto& step : steps) {
+        for (int width : step.widths) {
+            window->resize(width, 780);
+            flushEvents();
+        }
+        _DaySummary* card = summary();
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->wide(), step.wide) << window->width();
+        EXPECT_EQ(card->ring().stroke, step.wide ? 5 : 4);
+        ASSERT_TRUE(card->content());
+        EXPECT_EQ(card->content()->pos(), step.wide ? QPoint(16, 16) : QPoint(12, 12));
+        EXPECT_EQ(notLaidOut(), "");
+    }
 }

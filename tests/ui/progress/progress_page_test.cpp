@@ -155,6 +155,28 @@ TEST_F(ProgressPageTest, LeavingTheSummaryResetsItsFilterAndKeepsThePeriod) {
     EXPECT_TRUE(page->navigator()->isVisible());
 }
 
+TEST_F(ProgressPageTest, APageBuiltForTheOtherShellStartsFromTheTabAndPeriodItCarries) {
+    open({400, 800});
+    click(key(keys::periodMonth()));
+    click(key(keys::periodPrevious()));
+    page->setTab(ProgressTab::habitos);
+    flushEvents();
+    const QVariant carried = page->property(kCarriedState);
+    // What the page built for the wide shell gets from the narrow one; anything else there (a map
+    // of nonsense, nothing) starts at this week's summary as a page opened afresh does.
+    const QList<std::tuple<QVariant, ProgressTab, ProgressPeriod>> cases{
+        {carried, ProgressTab::habitos, ProgressPeriod::containing(PeriodKind::month, QDate(2026, 2, 1))},
+        {QVariantMap{{u"tab"_s, 9}, {u"kind"_s, -1}, {u"start"_s, u"ayer"_s}}, ProgressTab::resumen, thisWeek()},
+        {QVariant(), ProgressTab::resumen, thisWeek()}};
+    for (const auto& [from, tab, period] : cases) {
+        SectionPageArgs args;
+        args.carried = from;
+        ProgressPage built(args, window.get());
+        EXPECT_EQ(built.tab(), tab);
+        EXPECT_EQ(built.period(), period);
+    }
+}
+
 TEST_F(ProgressPageTest, HeaderByWindowWidthAndLeadingInset) {
     open({1200, 780});
     auto* tabs = findByKey<DioramaSwitch>(window.get(), keys::progressTabs());

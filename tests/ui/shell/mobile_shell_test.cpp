@@ -317,6 +317,49 @@ TEST_F(MobileShellTest, AHabitsPageOpenedNarrowComesAlongWhenTheWindowWidens) {
     EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
 }
 
+TEST_F(MobileShellTest, TheIslandAndProgressTabsGiveTheWideShellsPageWhatTheyShowed) {
+    // The fake pages tell their own state as the real ones do (the chosen tree; the tab and
+    // period), and keep what they were built with.
+    QList<std::pair<QString, QVariant>> built;
+    const auto fake = [&built](const QString& name) {
+        return [&built, name](const SectionPageArgs& a, QWidget* parent) -> QWidget* {
+            auto* page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("fake-") + name);
+            page->setProperty(kCarriedState, QStringLiteral("%1-%2").arg(name).arg(built.size()));
+            built.append({name, a.carried});
+            return page;
+        };
+    };
+    homeSlots().gardenView = fake(QStringLiteral("garden"));
+    homeSlots().progressPage = fake(QStringLiteral("history"));
+    const struct {
+        int tab;
+        QString name;
+    } cases[] = {{1, QStringLiteral("garden")}, {2, QStringLiteral("history")}};
+    for (const auto& c : cases) {
+        resize(400);
+        screen->selectMobileTab(c.tab);
+        flushEvents();
+        ASSERT_FALSE(built.isEmpty());
+        ASSERT_EQ(built.last().first, c.name);
+        const QString narrow = c.name + QStringLiteral("-") + QString::number(built.size() - 1);
+        resize(1200);
+        ASSERT_EQ(built.last().first, c.name);
+        EXPECT_EQ(built.last().second, QVariant(narrow)) << qPrintable(c.name);
+        ASSERT_NE(screen->page(), nullptr);
+        EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-") + c.name);
+    }
+    // Widened from the tasks tab, the wide shell shows its last view again, carrying nothing.
+    resize(400);
+    screen->selectMobileTab(0);
+    flushEvents();
+    const qsizetype before = built.size();
+    resize(1200);
+    ASSERT_NE(screen->page(), nullptr);
+    EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
+    for (qsizetype i = before; i < built.size(); ++i) EXPECT_FALSE(built[i].second.isValid());
+}
+
 TEST_F(MobileShellTest, WideningReturnsAPushedListToTheWideShellWhereTheSidebarMovesOn) {
     screen->select(ListViewRef{QStringLiteral("huerto")});
     flushEvents();

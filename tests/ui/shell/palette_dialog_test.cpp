@@ -255,6 +255,25 @@ TEST_F(PaletteDialogTest, BelowTheDesktopWidthThereIsNoPalette) {
     EXPECT_FALSE(findVisibleByKey<QWidget>(keys::palette()));
 }
 
+TEST_F(PaletteDialogTest, APaletteOpenAsTheWindowNarrowsPastTheDesktopWidthCloses) {
+    // The palette belongs to the desktop shell: narrowed to the mobile shell it goes, choosing
+    // nothing, and the view it stood over stays; a width that keeps the desktop shell keeps it.
+    open(QStringLiteral("co"));
+    const ViewRef view = screen->model().view();
+    host->resize(900, 780);
+    flushEvents();
+    EXPECT_TRUE(findVisibleByKey<QWidget>(keys::palette()));
+    EXPECT_EQ(QApplication::focusWidget(), field());
+    host->resize(839, 780);
+    flushEvents();
+    EXPECT_FALSE(findVisibleByKey<QWidget>(keys::palette()));
+    EXPECT_FALSE(findVisibleByKey<QWidget>(keys::paletteSearch()));
+    EXPECT_EQ(screen->model().view(), view);
+    host->resize(1200, 780);
+    flushEvents();
+    EXPECT_FALSE(findVisibleByKey<QWidget>(keys::palette()));
+}
+
 TEST_F(PaletteDialogTest, AListMadeWhileOpenShowsAtTheNextRefresh) {
     open(QStringLiteral("ideas"));
     EXPECT_TRUE(findVisibleByKey<QLabel>(keys::paletteNoResults()));
