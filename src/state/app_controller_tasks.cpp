@@ -51,6 +51,8 @@ QList<Task> AppController::_withoutPendingDeletes(QList<Task> tasks) const {
 
 QList<Task> AppController::tasksFor(const ViewRef& view, const QString& search) {
     if (!_store) return {};
+    // The search view answers every key typed: from memory, not by reading the table again.
+    if (view.kind() == ViewRef::Kind::search) return _withoutPendingDeletes(_store->searchTasks(search, _todayIso()));
     return _withoutPendingDeletes(_store->tasksFor(view, _userId(), _todayIso(), search));
 }
 
