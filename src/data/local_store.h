@@ -179,8 +179,10 @@ public:
     QList<Task> tasksByIds(const QStringList& ids, const QString& todayIso);
     // The search view's tasks for `search`, as `tasksFor` gives them, chosen in memory and built
     // from the rows read for the searches since the last write: typing a search reads no rows
-    // once the first word has been read, until something is written.
-    QList<Task> searchTasks(const QString& search, const QString& todayIso);
+    // once the first word has been read, until something is written. Without the tasks of
+    // `leaveOut`, and only the first `limit` of the rest when it is not negative.
+    QList<Task> searchTasks(const QString& search, const QString& todayIso, const QSet<QString>& leaveOut = {},
+                            qsizetype limit = -1);
     // Open tasks per smart view (archived ones counted), in the order of kSmartViews.
     QMap<SmartView, int> smartCounts(const QString& userId, const QString& todayIso);
     // A task's subtasks, archived and completed ones included, in ordering-key order.

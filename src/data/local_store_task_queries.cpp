@@ -663,8 +663,15 @@ QList<Task> LocalStore::tasksByIds(const QStringList& ids, const QString& todayI
     return out;
 }
 
-QList<Task> LocalStore::searchTasks(const QString& search, const QString& todayIso) {
-    const QStringList ids = taskIdsFor(SearchViewRef{}, QString(), todayIso, search);
+QList<Task> LocalStore::searchTasks(const QString& search, const QString& todayIso, const QSet<QString>& leaveOut,
+                                    qsizetype limit) {
+    const QStringList words = searchWords(search);
+    if (words.isEmpty()) return {};
+    if (!_searchIndex) _searchIndex = std::make_unique<TaskSearchIndex>(*_db);
+    // Enough ids for `limit` once those left out are dropped.
+    QStringList ids = _searchIndex->matching(words, limit < 0 ? -1 : limit + leaveOut.size());
+    if (!leaveOut.isEmpty()) ids.removeIf([&](const QString& id) { return leaveOut.contains(id); });
+    if (limit >= 0 && ids.size() > limit) ids.resize(limit);
     if (ids.isEmpty()) return {};
     // The index above has just looked at the same counters: a write since the rows were read
     // shows in one of them.

@@ -271,7 +271,7 @@ void TaskSearchIndex::walkOrder() {
     }
 }
 
-QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
+QStringList TaskSearchIndex::matching(const QStringList& searchWords, qsizetype limit) {
     std::vector<Word> words;
     for (const QString& w : searchWords) {
         if (w.size() > 1 && w.startsWith(u'#')) words.push_back({folded(w.mid(1).toLower().toUtf8()), true});
@@ -279,7 +279,7 @@ QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
         // The fields end at a NUL here: a word holding one, which no typed search does, finds nothing.
         if (words.back().bytes.find('\0') != std::string::npos) return {};
     }
-    if (words.empty()) return {};
+    if (words.empty() || limit == 0) return {};
     bringUpToDate();
     auto matches = [&](const Row& text) {
         const std::string_view fields(m_text.data() + text.at, text.fieldsSize);
@@ -295,12 +295,16 @@ QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
         });
     };
     QStringList out;
-    for (const bool open : {true, false})
+    for (const bool open : {true, false}) {
         for (const int slot : m_order) {
             if (bool(m_openOfSlot[size_t(slot)]) != open) continue;
             const Row& row = m_rows[size_t(slot)];
-            if (matches(row)) out.append(row.id);
+            if (!matches(row)) continue;
+            out.append(row.id);
+            if (out.size() == limit) break;
         }
+        if (out.size() == limit) break;
+    }
     if (!m_built) forget();
     return out;
 }

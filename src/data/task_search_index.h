@@ -43,8 +43,9 @@ public:
     TaskSearchIndex& operator=(const TaskSearchIndex&) = delete;
 
     // The ids of the live tasks in existing lists that match every word, open ones first and
-    // each part in the all view's order: what the search view's statement chooses.
-    QStringList matching(const QStringList& words);
+    // each part in the all view's order: what the search view's statement chooses. Only the
+    // first `limit` of them when it is not negative.
+    QStringList matching(const QStringList& words, qsizetype limit = -1);
 
 private:
     // One task as the search reads it. Its text lies in m_text: the folded title, notes and labels' JSON, each ended by '\0', then

@@ -419,6 +419,8 @@ public:
 
     // Readers. Tasks whose delete waits for its undo are left out of tasksFor, subtasks and history.
     QList<Task> tasksFor(const ViewRef& view, const QString& search = {});
+    // The first `limit` tasks the search view shows for `search`, reading no more rows than those.
+    QList<Task> searchTasks(const QString& search, qsizetype limit);
     QList<Task> subtasks(const QString& taskId);
     // `subtasks` of many parents in one read; parents without subtasks are absent.
     QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds);

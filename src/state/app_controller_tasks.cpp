@@ -52,8 +52,13 @@ QList<Task> AppController::_withoutPendingDeletes(QList<Task> tasks) const {
 QList<Task> AppController::tasksFor(const ViewRef& view, const QString& search) {
     if (!_store) return {};
     // The search view answers every key typed: from memory, not by reading the table again.
-    if (view.kind() == ViewRef::Kind::search) return _withoutPendingDeletes(_store->searchTasks(search, _todayIso()));
+    if (view.kind() == ViewRef::Kind::search) return _store->searchTasks(search, _todayIso(), _pendingDeletes);
     return _withoutPendingDeletes(_store->tasksFor(view, _userId(), _todayIso(), search));
+}
+
+QList<Task> AppController::searchTasks(const QString& search, qsizetype limit) {
+    if (!_store) return {};
+    return _store->searchTasks(search, _todayIso(), _pendingDeletes, limit);
 }
 
 QList<Task> AppController::subtasks(const QString& taskId) {

@@ -1151,7 +1151,8 @@ TEST_F(QueryTest, SearchIdsFollowEveryKindOfWrite) {
 
 // The search view's rows, built from the rows kept since the last write, are the view's own
 // after every kind of write: to a task, to what a row joins (its list, a subtask, a comment, My
-// Day), on another connection, in a transaction rolled back, and on another day.
+// Day), on another connection, in a transaction rolled back, and on another day; and so are the
+// first few of them with some left out.
 TEST_F(QueryTest, SearchRowsKeptBetweenKeysFollowEveryKindOfWrite) {
     list("L");
     list("M", {{"name", "Compras & <b>casa</b>"}});
@@ -1172,7 +1173,12 @@ TEST_F(QueryTest, SearchRowsKeptBetweenKeysFollowEveryKindOfWrite) {
         // As typed: each key narrows the words, then they widen again.
         for (const QString search : {"l", "le", "leche", "leche 3", "#casa leche", "leche", "e", "nada"}) {
             SCOPED_TRACE(search.toStdString());
-            EXPECT_EQ(rows(store->searchTasks(search, day)), rows(store->tasksFor(SearchViewRef{}, user, day, search)));
+            const QList<Task> whole = store->tasksFor(SearchViewRef{}, user, day, search);
+            EXPECT_EQ(rows(store->searchTasks(search, day)), rows(whole));
+            // The palette's few: the first ones once those left out (deletes awaiting undo) are dropped.
+            QList<Task> few = whole;
+            few.removeIf([](const Task& t) { return t.id == "t1" || t.id == "t2"; });
+            EXPECT_EQ(rows(store->searchTasks(search, day, {"t1", "t2"}, 3)), rows(few.mid(0, 3)));
         }
     };
     check("first keys");
