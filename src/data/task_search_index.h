@@ -86,6 +86,12 @@ private:
     std::vector<std::string> m_listIds;
     std::unordered_map<std::string, int> m_listIndex;
     std::vector<int> m_order;  // the rows of live tasks in existing lists, in tasks_any_order's order
+    // The last search's words (each marked 'l' for a label, 'w' for text) and every row it
+    // found, in its order, while nothing has been read since: a search whose words each hold the
+    // last one's (as typing adds a character or a word) looks only at those rows.
+    std::vector<std::string> m_lastWords;
+    std::vector<int> m_lastFound;
+    bool m_lastKept = false;
     // What has been written on this connection since the search before.
     std::unordered_set<std::int64_t> m_writtenTasks;
     std::int64_t m_writes = 0;  // every row written, in any table

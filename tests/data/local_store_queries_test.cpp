@@ -1215,6 +1215,42 @@ TEST_F(QueryTest, SearchRowsKeptBetweenKeysFollowEveryKindOfWrite) {
     check("rolled back");
 }
 
+// Typing narrows a search from the rows the last key found; a write between two keys, a key
+// that widens the search, a cut short search and a word of another kind start it over.
+TEST_F(QueryTest, SearchNarrowedKeyByKeyIsTheViewsAfterWritesBetweenKeys) {
+    list("L");
+    for (int i = 0; i < 30; ++i)
+        task(QStringLiteral("t%1").arg(i), "L",
+             created(i % 28 + 1, {{"title", i % 3 ? QStringLiteral("Leche %1 & pan").arg(i) : QStringLiteral("Café %1").arg(i)},
+                                  {"labels", i % 2 ? R"(["casa"])" : R"(["compras"])"},
+                                  {"completed_at", i % 4 ? QJsonValue() : QJsonValue("2025-03-01T00:00:00.000Z")}}));
+    struct Step {
+        const char* search;  // typed, or nullptr for `write`
+        std::function<void()> write = {};
+        qsizetype limit = -1;
+    };
+    const Step steps[] = {
+        {"l"}, {"le"}, {"lec"},
+        {nullptr, [&] { exec("UPDATE tasks SET title = 'Leche de avena' WHERE id = 't3'"); }},
+        {"lech"}, {"leche"}, {"leche "}, {"leche p"}, {"leche pa"},
+        {nullptr, [&] { exec("UPDATE tasks SET title = 'Pan' WHERE id = 't4'"); }},
+        {"leche pan"}, {"leche pa"}, {"#c"}, {"#ca"}, {"#cas casa"}, {"#cas casa", {}, 2}, {"#casa casa"},
+        {"c"}, {"ca", {}, 3}, {"caf"}, {"café"},
+        {nullptr, [&] { task("n1", "L", created(2, {{"title", "Café con leche"}})); }},
+        {"café "}, {"café c"},
+    };
+    for (const Step& step : steps) {
+        if (!step.search) {
+            step.write();
+            continue;
+        }
+        SCOPED_TRACE(step.search);
+        QStringList expected = view(SearchViewRef{}, step.search);
+        if (step.limit >= 0) expected = expected.mid(0, step.limit);
+        EXPECT_EQ(ids(store->searchTasks(step.search, kToday, {}, step.limit)), expected);
+    }
+}
+
 TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
     list("L");
     task("p1", "L");
