@@ -411,6 +411,9 @@ private:
         qint64 changes = -1;
         qint64 dataVersion = -1;
         QHash<QString, Task> byId;
+        // The last answer and its ids: a key that finds the same tasks gives it again as it is.
+        QStringList lastIds;
+        QList<Task> lastAnswer;
     };
     std::optional<SearchRows> _searchRows;
 };

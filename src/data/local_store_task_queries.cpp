@@ -679,7 +679,8 @@ QList<Task> LocalStore::searchTasks(const QString& search, const QString& todayI
     const qint64 dataVersion = _db->scalar(u"PRAGMA data_version"_s)->toInteger();
     if (!_searchRows || _searchRows->todayIso != todayIso || _searchRows->changes != changes ||
         _searchRows->dataVersion != dataVersion)
-        _searchRows = SearchRows{todayIso, changes, dataVersion, {}};
+        _searchRows = SearchRows{todayIso, changes, dataVersion, {}, {}, {}};
+    if (ids == _searchRows->lastIds) return _searchRows->lastAnswer;
     QHash<QString, Task>& byId = _searchRows->byId;
     QStringList missing;
     for (const QString& id : ids)
@@ -701,12 +702,16 @@ QList<Task> LocalStore::searchTasks(const QString& search, const QString& todayI
     // whole while the words narrow it to a few.
     if (_db->inTransaction()) {
         _searchRows.reset();
-    } else if (byId.size() > 2 * ids.size() + 1000) {
+        return out;
+    }
+    if (byId.size() > 2 * ids.size() + 1000) {
         QHash<QString, Task> kept;
         kept.reserve(out.size());
         for (const Task& t : std::as_const(out)) kept.insert(t.id, t);
         byId = std::move(kept);
     }
+    _searchRows->lastIds = ids;
+    _searchRows->lastAnswer = out;
     return out;
 }
 
