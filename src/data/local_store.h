@@ -182,6 +182,12 @@ public:
     // The tasks with these ids (those that exist and whose list exists), in the order given, with
     // the same values `tasksFor` gives them.
     QList<Task> tasksByIds(const QStringList& ids, const QString& todayIso);
+    // The search view's tasks for `search`, as `tasksFor` gives them, chosen in memory and built
+    // from the rows read for the searches since the last write: typing a search reads no rows
+    // once the first word has been read, until something is written. Without the tasks of
+    // `leaveOut`, and only the first `limit` of the rest when it is not negative.
+    QList<Task> searchTasks(const QString& search, const QString& todayIso, const QSet<QString>& leaveOut = {},
+                            qsizetype limit = -1);
     // Open tasks per smart view (archived ones counted), in the order of kSmartViews.
     QMap<SmartView, int> smartCounts(const QString& userId, const QString& todayIso);
     // A task's subtasks, archived and completed ones included, in ordering-key order.
@@ -403,6 +409,18 @@ private:
         QList<TaskList> lists;
     };
     std::optional<ListsRead> _listsRead;
+    // The rows read by searchTasks, kept while nothing is written (on this connection or another)
+    // and the day stays.
+    struct SearchRows {
+        QString todayIso;
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        QHash<QString, Task> byId;
+        // The last answer and its ids: a key that finds the same tasks gives it again as it is.
+        QStringList lastIds;
+        QList<Task> lastAnswer;
+    };
+    std::optional<SearchRows> _searchRows;
 };
 
 }  // namespace verdanel

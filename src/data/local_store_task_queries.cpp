@@ -729,6 +729,58 @@ QList<Task> LocalStore::tasksByIds(const QStringList& ids, const QString& todayI
     return out;
 }
 
+QList<Task> LocalStore::searchTasks(const QString& search, const QString& todayIso, const QSet<QString>& leaveOut,
+                                    qsizetype limit) {
+    const QStringList words = searchWords(search);
+    if (words.isEmpty()) return {};
+    if (!_searchIndex) _searchIndex = std::make_unique<TaskSearchIndex>(*_db);
+    // Enough ids for `limit` once those left out are dropped.
+    QStringList ids = _searchIndex->matching(words, limit < 0 ? -1 : limit + leaveOut.size());
+    if (!leaveOut.isEmpty()) ids.removeIf([&](const QString& id) { return leaveOut.contains(id); });
+    if (limit >= 0 && ids.size() > limit) ids.resize(limit);
+    if (ids.isEmpty()) return {};
+    // The index above has just looked at the same counters: a write since the rows were read
+    // shows in one of them.
+    const qint64 changes = _db->totalChanges();
+    const qint64 dataVersion = _db->scalar(u"PRAGMA data_version"_s)->toInteger();
+    if (!_searchRows || _searchRows->todayIso != todayIso || _searchRows->changes != changes ||
+        _searchRows->dataVersion != dataVersion)
+        _searchRows = SearchRows{todayIso, changes, dataVersion, {}, {}, {}};
+    if (ids == _searchRows->lastIds) return _searchRows->lastAnswer;
+    QHash<QString, Task>& byId = _searchRows->byId;
+    QStringList missing;
+    for (const QString& id : ids)
+        if (!byId.contains(id)) missing.append(id);
+    if (!missing.isEmpty()) {
+        byId.reserve(byId.size() + missing.size());
+        for (Task& t : tasksByIds(missing, todayIso)) {
+            const QString id = t.id;
+            byId.insert(id, std::move(t));
+        }
+    }
+    QList<Task> out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        auto it = byId.constFind(id);
+        if (it != byId.cend()) out.append(*it);
+    }
+    // Rows a transaction reads may yet roll back; and a wide search read earlier is not kept
+    // whole while the words narrow it to a few.
+    if (_db->inTransaction()) {
+        _searchRows.reset();
+        return out;
+    }
+    if (byId.size() > 2 * ids.size() + 1000) {
+        QHash<QString, Task> kept;
+        kept.reserve(out.size());
+        for (const Task& t : std::as_const(out)) kept.insert(t.id, t);
+        byId = std::move(kept);
+    }
+    _searchRows->lastIds = ids;
+    _searchRows->lastAnswer = out;
+    return out;
+}
+
 // ---- ordering keys ----
 
 std::optional<QString> LocalStore::firstPosition(const QString& listId) {

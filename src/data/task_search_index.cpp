@@ -131,9 +131,11 @@ void TaskSearchIndex::bringUpToDate() {
     // Rows written again leave their old text behind; past as much again as is live, start over.
     const bool wasteful = m_text.size() > 2 * m_liveText + (size_t(1) << 20);
     if (!m_built || inTransaction || m_tooManyWritten || wasteful || dataVersion != m_dataVersion) {
+        m_lastKept = false;
         readAll();
         walkOrder();
     } else if (changes != m_changes || m_writes > 0) {
+        m_lastKept = false;
         // A change the hook did not see (a table emptied at once) may have removed tasks.
         bool walk = m_listsWritten || changes - m_changes != m_writes;
         for (const std::int64_t rowid : m_writtenTasks)
@@ -167,6 +169,9 @@ void TaskSearchIndex::setSlot(std::int64_t rowid, int slot) {
 }
 
 void TaskSearchIndex::forget() {
+    m_lastKept = false;
+    m_lastWords.clear();
+    m_lastFound.clear();
     m_text.clear();
     m_liveText = 0;
     m_rows.clear();
@@ -271,7 +276,7 @@ void TaskSearchIndex::walkOrder() {
     }
 }
 
-QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
+QStringList TaskSearchIndex::matching(const QStringList& searchWords, qsizetype limit) {
     std::vector<Word> words;
     for (const QString& w : searchWords) {
         if (w.size() > 1 && w.startsWith(u'#')) words.push_back({folded(w.mid(1).toLower().toUtf8()), true});
@@ -279,7 +284,7 @@ QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
         // The fields end at a NUL here: a word holding one, which no typed search does, finds nothing.
         if (words.back().bytes.find('\0') != std::string::npos) return {};
     }
-    if (words.empty()) return {};
+    if (words.empty() || limit == 0) return {};
     bringUpToDate();
     auto matches = [&](const Row& text) {
         const std::string_view fields(m_text.data() + text.at, text.fieldsSize);
@@ -294,13 +299,42 @@ QStringList TaskSearchIndex::matching(const QStringList& searchWords) {
             return false;
         });
     };
+    std::vector<std::string> marked;
+    for (const Word& w : words) marked.push_back((w.label ? 'l' : 'w') + w.bytes);
+    // Every word of the last search is held by this one's word in its place (a label's as its
+    // start): the rows this one finds are among those, in the same order.
+    const bool narrower =
+        m_lastKept && marked.size() >= m_lastWords.size() &&
+        std::equal(m_lastWords.begin(), m_lastWords.end(), marked.begin(), [](const std::string& last, const std::string& now) {
+            if (last[0] != now[0]) return false;
+            const std::string_view was = std::string_view(last).substr(1), is = std::string_view(now).substr(1);
+            return last[0] == 'l' ? is.starts_with(was) : is.find(was) != std::string_view::npos;
+        });
+    std::vector<int> found;
+    auto consider = [&](int slot) {
+        if (!matches(m_rows[size_t(slot)])) return true;
+        found.push_back(slot);
+        return qsizetype(found.size()) != limit;
+    };
+    if (narrower) {
+        for (const int slot : m_lastFound)
+            if (!consider(slot)) break;
+    } else {
+        [&] {
+            for (const bool open : {true, false})
+                for (const int slot : m_order)
+                    if (bool(m_openOfSlot[size_t(slot)]) == open && !consider(slot)) return;
+        }();
+    }
     QStringList out;
-    for (const bool open : {true, false})
-        for (const int slot : m_order) {
-            if (bool(m_openOfSlot[size_t(slot)]) != open) continue;
-            const Row& row = m_rows[size_t(slot)];
-            if (matches(row)) out.append(row.id);
-        }
+    out.reserve(qsizetype(found.size()));
+    for (const int slot : found) out.append(m_rows[size_t(slot)].id);
+    // A search cut short by its limit has not found every row: the next one cannot start from it.
+    m_lastKept = m_built && qsizetype(found.size()) != limit;
+    if (m_lastKept) {
+        m_lastWords = std::move(marked);
+        m_lastFound = std::move(found);
+    }
     if (!m_built) forget();
     return out;
 }

@@ -43,8 +43,9 @@ public:
     TaskSearchIndex& operator=(const TaskSearchIndex&) = delete;
 
     // The ids of the live tasks in existing lists that match every word, open ones first and
-    // each part in the all view's order: what the search view's statement chooses.
-    QStringList matching(const QStringList& words);
+    // each part in the all view's order: what the search view's statement chooses. Only the
+    // first `limit` of them when it is not negative.
+    QStringList matching(const QStringList& words, qsizetype limit = -1);
 
 private:
     // One task as the search reads it. Its text lies in m_text: the folded title, notes and labels' JSON, each ended by '\0', then
@@ -85,6 +86,12 @@ private:
     std::vector<std::string> m_listIds;
     std::unordered_map<std::string, int> m_listIndex;
     std::vector<int> m_order;  // the rows of live tasks in existing lists, in tasks_any_order's order
+    // The last search's words (each marked 'l' for a label, 'w' for text) and every row it
+    // found, in its order, while nothing has been read since: a search whose words each hold the
+    // last one's (as typing adds a character or a word) looks only at those rows.
+    std::vector<std::string> m_lastWords;
+    std::vector<int> m_lastFound;
+    bool m_lastKept = false;
     // What has been written on this connection since the search before.
     std::unordered_set<std::int64_t> m_writtenTasks;
     std::int64_t m_writes = 0;  // every row written, in any table

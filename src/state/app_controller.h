@@ -422,6 +422,8 @@ public:
     // A list or smart view (My Day aside) with its open tasks read and its completed ones only
     // counted, for a page that does not show those; nullopt for the other views.
     std::optional<OpenTasks> openTasksFor(const ViewRef& view);
+    // The first `limit` tasks the search view shows for `search`, reading no more rows than those.
+    QList<Task> searchTasks(const QString& search, qsizetype limit);
     QList<Task> subtasks(const QString& taskId);
     // `subtasks` of many parents in one read; parents without subtasks are absent.
     QHash<QString, QList<Task>> subtasksOf(const QStringList& parentIds);

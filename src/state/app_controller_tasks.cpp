@@ -51,12 +51,19 @@ QList<Task> AppController::_withoutPendingDeletes(QList<Task> tasks) const {
 
 QList<Task> AppController::tasksFor(const ViewRef& view, const QString& search) {
     if (!_store) return {};
+    // The search view answers every key typed: from memory, not by reading the table again.
+    if (view.kind() == ViewRef::Kind::search) return _store->searchTasks(search, _todayIso(), _pendingDeletes);
     return _withoutPendingDeletes(_store->tasksFor(view, _userId(), _todayIso(), search));
 }
 
 std::optional<OpenTasks> AppController::openTasksFor(const ViewRef& view) {
     if (!_store) return std::nullopt;
     return _store->openTasksFor(view, _userId(), _todayIso(), QStringList(_pendingDeletes.cbegin(), _pendingDeletes.cend()));
+}
+
+QList<Task> AppController::searchTasks(const QString& search, qsizetype limit) {
+    if (!_store) return {};
+    return _store->searchTasks(search, _todayIso(), _pendingDeletes, limit);
 }
 
 QList<Task> AppController::subtasks(const QString& taskId) {

@@ -1220,6 +1220,108 @@ TEST_F(QueryTest, SearchIdsFollowEveryKindOfWrite) {
     check("rolled back");
 }
 
+// The search view's rows, built from the rows kept since the last write, are the view's own
+// after every kind of write: to a task, to what a row joins (its list, a subtask, a comment, My
+// Day), on another connection, in a transaction rolled back, and on another day; and so are the
+// first few of them with some left out.
+TEST_F(QueryTest, SearchRowsKeptBetweenKeysFollowEveryKindOfWrite) {
+    list("L");
+    list("M", {{"name", "Compras & <b>casa</b>"}});
+    for (int i = 0; i < 8; ++i)
+        task(QStringLiteral("t%1").arg(i), i % 2 ? "L" : "M",
+             created(i + 1, {{"title", QStringLiteral("Leche %1 #casa 🥛").arg(i)}, {"labels", R"(["casa"])"}}));
+    auto rows = [](const QList<Task>& tasks) {
+        QStringList out;
+        for (const Task& t : tasks)
+            out << QStringList{t.id, t.title, t.notes, t.listName.value_or("-"), QString::number(t.subtaskCount),
+                               QString::number(t.commentCount), t.inMyDay ? "hoy" : "-",
+                               t.completedAt ? isoUtc(*t.completedAt) : "-"}
+                       .join('|');
+        return out;
+    };
+    auto check = [&](const char* step, const QString& day = kToday) {
+        SCOPED_TRACE(step);
+        // As typed: each key narrows the words, then they widen again.
+        for (const QString search : {"l", "le", "leche", "leche 3", "#casa leche", "leche", "e", "nada"}) {
+            SCOPED_TRACE(search.toStdString());
+            const QList<Task> whole = store->tasksFor(SearchViewRef{}, user, day, search);
+            EXPECT_EQ(rows(store->searchTasks(search, day)), rows(whole));
+            // The palette's few: the first ones once those left out (deletes awaiting undo) are dropped.
+            QList<Task> few = whole;
+            few.removeIf([](const Task& t) { return t.id == "t1" || t.id == "t2"; });
+            EXPECT_EQ(rows(store->searchTasks(search, day, {"t1", "t2"}, 3)), rows(few.mid(0, 3)));
+        }
+    };
+    check("first keys");
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Step steps[] = {
+        {"title", [&] { exec("UPDATE tasks SET title = 'Leche de avena' WHERE id = 't3'"); }},
+        {"list renamed", [&] { exec("UPDATE lists SET name = 'Súper' WHERE id = 'M'"); }},
+        {"subtask added", [&] { task("s1", "L", {{"parent_id", "t1"}, {"title", "Otra"}}); }},
+        {"comment", [&] {
+             put("comments", {{"id", "k"}, {"task_id", "t5"}, {"list_id", "L"}, {"user_id", "u1"}, {"body", "x"},
+                              {"created_at", "2025-01-01T00:00:00.000Z"}});
+         }},
+        {"my day", [&] { put("my_day", {{"task_id", "t2"}, {"day", kToday}, {"position", "a"}}); }},
+        {"completed", [&] { exec("UPDATE tasks SET completed_at = '2025-03-02T00:00:00.000Z' WHERE id = 't0'"); }},
+        {"deleted", [&] { exec("DELETE FROM tasks WHERE id = 't4'"); }},
+        {"another connection", [&] {
+             auto other = sql::Database::open(dbPath());
+             other->exec(QStringLiteral("UPDATE tasks SET title = 'Leche fresca' WHERE id = 't6'"));
+             other->close();
+         }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        check(step.name);
+    }
+    check("another day", kYesterday);
+    exec("BEGIN");
+    exec("UPDATE tasks SET title = 'Leche sin lactosa' WHERE id = 't7'");
+    check("in a transaction");
+    exec("ROLLBACK");
+    check("rolled back");
+}
+
+// Typing narrows a search from the rows the last key found; a write between two keys, a key
+// that widens the search, a cut short search and a word of another kind start it over.
+TEST_F(QueryTest, SearchNarrowedKeyByKeyIsTheViewsAfterWritesBetweenKeys) {
+    list("L");
+    for (int i = 0; i < 30; ++i)
+        task(QStringLiteral("t%1").arg(i), "L",
+             created(i % 28 + 1, {{"title", i % 3 ? QStringLiteral("Leche %1 & pan").arg(i) : QStringLiteral("Café %1").arg(i)},
+                                  {"labels", i % 2 ? R"(["casa"])" : R"(["compras"])"},
+                                  {"completed_at", i % 4 ? QJsonValue() : QJsonValue("2025-03-01T00:00:00.000Z")}}));
+    struct Step {
+        const char* search;  // typed, or nullptr for `write`
+        std::function<void()> write = {};
+        qsizetype limit = -1;
+    };
+    const Step steps[] = {
+        {"l"}, {"le"}, {"lec"},
+        {nullptr, [&] { exec("UPDATE tasks SET title = 'Leche de avena' WHERE id = 't3'"); }},
+        {"lech"}, {"leche"}, {"leche "}, {"leche p"}, {"leche pa"},
+        {nullptr, [&] { exec("UPDATE tasks SET title = 'Pan' WHERE id = 't4'"); }},
+        {"leche pan"}, {"leche pa"}, {"#c"}, {"#ca"}, {"#cas casa"}, {"#cas casa", {}, 2}, {"#casa casa"},
+        {"c"}, {"ca", {}, 3}, {"caf"}, {"café"},
+        {nullptr, [&] { task("n1", "L", created(2, {{"title", "Café con leche"}})); }},
+        {"café "}, {"café c"},
+    };
+    for (const Step& step : steps) {
+        if (!step.search) {
+            step.write();
+            continue;
+        }
+        SCOPED_TRACE(step.search);
+        QStringList expected = view(SearchViewRef{}, step.search);
+        if (step.limit >= 0) expected = expected.mid(0, step.limit);
+        EXPECT_EQ(ids(store->searchTasks(step.search, kToday, {}, step.limit)), expected);
+    }
+}
+
 TEST_F(QueryTest, SubtasksOfManyParentsComeInOneReadInEachParentsOwnOrder) {
     list("L");
     task("p1", "L");

@@ -144,6 +144,9 @@ void TolvaIcon::setIcon(std::optional<IconGlyph> icon) {
 }
 
 void TolvaIcon::setColor(std::optional<QColor> color) {
+    // The same colour again changes nothing: a parent that sets it as it paints would otherwise
+    // paint again (under the icon) in every turn of the event loop.
+    if (color == m_color) return;
     m_color = color;
     update();
 }

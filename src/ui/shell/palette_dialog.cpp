@@ -265,7 +265,7 @@ PaletteDialog::PaletteDialog(QWidget* parent) : QWidget(parent) {
 
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model.setText(text);
-        rebuild();
+        rebuild(false);
     });
     m_controller = AppScope::of<AppController>(this, [this] {
         // The palette belongs to the desktop shell: a window narrowed to the mobile one closes it,
@@ -274,9 +274,9 @@ PaletteDialog::PaletteDialog(QWidget* parent) : QWidget(parent) {
             closeRoute(this);
             return;
         }
-        rebuild();
+        rebuild(true);
     });
-    rebuild();
+    rebuild(true);
 }
 
 QSize PaletteDialog::sizeHint() const {
@@ -318,24 +318,29 @@ void PaletteDialog::applyColours() {
     m_empty->setPalette(emptyPal);
 }
 
-void PaletteDialog::rebuild() {
+void PaletteDialog::rebuild(bool readStore) {
     applyColours();
-    PaletteSource source;
+    PaletteSource& source = m_source;
     source.dark = activeTheme().brightness == Brightness::dark;
     if (!m_controller) {
         m_model.build(source);
         refreshRows();
         return;
     }
-    // Built as it opens and as the text changes: a failed read is told once and the palette
-    // shows what it had.
+    // Built as it opens, as the store changes and as the text changes: a failed read is told
+    // once and the palette shows what it had. A key typed reads only the search's first tasks;
+    // the lists, filters and island name are those read at the last change.
     QPointer<AppController> controller = m_controller;
     controller->guardReads([&] {
-        source.islandName = controller->islandName();
-        source.lists = controller->lists();
-        source.filters = controller->filters();
+        if (readStore || !m_sourceRead) {
+            m_sourceRead = false;
+            source.islandName = controller->islandName();
+            source.lists = controller->lists();
+            source.filters = controller->filters();
+            m_sourceRead = true;
+        }
         source.searchTasks = [controller](const QString& q) {
-            return controller ? controller->tasksFor(SearchViewRef{QString()}, q) : QList<Task>();
+            return controller ? controller->searchTasks(q, kPaletteTaskLimit) : QList<Task>();
         };
         m_model.build(source);
         refreshRows();

@@ -48,7 +48,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
+    // Reads the store's lists, filters and island name again when `readStore`.
+    void rebuild(bool readStore);
     void applyColours();
     void refreshRows();
     void choose(int index);
@@ -58,6 +59,8 @@ private:
 
     QPointer<AppController> m_controller;
     PaletteModel m_model;
+    PaletteSource m_source;
+    bool m_sourceRead = false;  // whether m_source holds the store's answers
     std::optional<CommandResult> m_chosen;
     QWidget* m_card = nullptr;
     QWidget* m_searchRow = nullptr;

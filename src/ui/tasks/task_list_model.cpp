@@ -1,5 +1,7 @@
 #include "ui/tasks/task_list_model.h"
 
+#include <numeric>
+
 #include <algorithm>
 
 #include "core/dates.h"
@@ -60,32 +62,35 @@ QList<GroupChoice> offeredGroups(const TaskListInputs& in) {
     return out;
 }
 
-// Completion instants compared as the stored texts compare: newest first. While every instant
-// is valid and its year has four digits the texts compare as the instants do, which are cheaper
-// to compare than to write out.
+// Done tasks newest first, ordered as their completion times written as UTC text would be. Within the years that text
+// writes with four digits that is the order of the instants (to the millisecond), which needs
+// no text per task; an instant outside them (or none) orders the whole list by its text.
 QList<Task> doneNewestFirst(QList<Task> done) {
-    std::vector<std::pair<qint64, qsizetype>> instants;
+    std::vector<qsizetype> order(size_t(done.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<qint64> instants;
     instants.reserve(size_t(done.size()));
-    for (qsizetype i = 0; i < done.size(); ++i) {
-        const QDateTime& at = *done[i].completedAt;
-        const int year = at.isValid() ? at.toUTC().date().year() : -1;
-        if (year < 0 || year > 9999) break;
-        instants.emplace_back(at.toMSecsSinceEpoch(), i);
+    for (const Task& t : std::as_const(done)) {
+        const QDateTime& at = *t.completedAt;
+        const int year = at.isValid() ? at.toUTC().date().year() : 0;
+        if (year < 1000 || year > 9999) break;
+        instants.push_back(at.toMSecsSinceEpoch());
     }
-    if (qsizetype(instants.size()) == done.size()) {
-        std::stable_sort(instants.begin(), instants.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
-        QList<Task> out;
-        out.reserve(done.size());
-        for (const auto& k : instants) out.append(std::move(done[k.second]));
-        return out;
+    if (instants.size() == size_t(done.size())) {
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return instants[size_t(b)] < instants[size_t(a)];
+        });
+    } else {
+        std::vector<QString> texts;
+        texts.reserve(size_t(done.size()));
+        for (const Task& t : std::as_const(done)) texts.push_back(isoUtc(*t.completedAt));
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            return texts[size_t(b)] < texts[size_t(a)];
+        });
     }
-    std::vector<std::pair<QString, qsizetype>> keys;
-    keys.reserve(size_t(done.size()));
-    for (qsizetype i = 0; i < done.size(); ++i) keys.emplace_back(isoUtc(*done[i].completedAt), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
     QList<Task> out;
     out.reserve(done.size());
-    for (const auto& k : keys) out.append(std::move(done[k.second]));
+    for (const qsizetype i : order) out.append(std::move(done[i]));
     return out;
 }
 

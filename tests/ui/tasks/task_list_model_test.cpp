@@ -1,6 +1,9 @@
 // The task list page's model, without widgets: which tasks show in which order, the groupings,
 // sort orders and view modes offered and in force, rights, the header and the empty states.
 #include "ui/tasks/task_list_model.h"
+#include "records/clock.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +215,33 @@ TEST(TaskListModel, RightsAndClearingDone) {
     EXPECT_FALSE(m.composerAllowed);
     EXPECT_FALSE(m.rowCanEdit(v.viewTasks[0], v.lists));
     EXPECT_FALSE(m.showList);
+}
+
+// Done tasks come newest first as their UTC completion texts order them: ties keep the view's
+// order, offsets count as the instant they name, and a missing or unwritable time goes last.
+TEST(TaskListModel, DoneTasksNewestFirstAsTheirUtcTimesOrderThem) {
+    const auto done = [](const QString& id, const QDateTime& at) {
+        Task t = taskOf(id);
+        t.completedAt = at;
+        return t;
+    };
+    const QDateTime nine(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    const QList<QList<Task>> cases = {
+        {done("tie1", nine), done("old", nine.addDays(-400)), done("tie2", nine), done("new", nine.addMSecs(1))},
+        {done("z", nine), done("madrid", QDateTime(QDate(2026, 3, 1), QTime(10, 30), Qt::OffsetFromUTC, 7200)),
+         done("none", QDateTime()), done("y", nine.addSecs(-1))},
+        {done("far", QDateTime(QDate(12000, 1, 1), QTime(0, 0), Qt::UTC)), done("a", nine),
+         done("early", QDateTime(QDate(800, 1, 1), QTime(0, 0), Qt::UTC)), done("none", QDateTime()), done("b", nine)},
+    };
+    for (const QList<Task>& tasks : cases) {
+        QList<Task> expected = tasks;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Task& a, const Task& b) { return isoUtc(*b.completedAt) < isoUtc(*a.completedAt); });
+        QStringList want, got;
+        for (const Task& t : expected) want << t.id;
+        for (const Task& t : TaskListPageModel::compute(smartInputs(SmartView::all, tasks)).doneTasks) got << t.id;
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(TaskListModel, OrderGroupsAndVisibleOrder) {

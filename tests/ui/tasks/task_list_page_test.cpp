@@ -13,6 +13,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/shortcut_bindings.h"
+#include "ui/kit/tolva_icons.h"
 #include "ui/signed_in_page_test.h"
 #include "ui/tasks/editable_list_title.h"
 #include "ui/tasks/label_pill.h"
@@ -504,6 +505,32 @@ TEST_F(TaskListPageTest, EmptyStates) {
 
     search->setText(QStringLiteral("zzz"));
     EXPECT_TRUE(waitUntil([&] { return page->model().empty && page->model().empty->title == "Nada por aquí"; }));
+}
+
+// A search view left alone stops painting: its field's magnifier, coloured as the field
+// paints, does not ask for another paint each time (which painted the field again under it, in
+// every turn of the event loop).
+TEST_F(TaskListPageTest, AnIdleSearchViewStopsPainting) {
+    add(QStringLiteral("Leche & pan #casa"));
+    open(SearchViewRef{});
+    QLineEdit* search = findByKey<QLineEdit>(page, keys::taskListSearch());
+    ASSERT_NE(search, nullptr);
+    auto* magnifier = search->parentWidget()->findChild<TolvaIcon*>();
+    ASSERT_NE(magnifier, nullptr);
+    typeText(search, "leche");
+    EXPECT_TRUE(waitUntil([&] { return page->model().viewTasks.size() == 1; }));
+    window->repaint();
+    struct PaintCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    magnifier->installEventFilter(&paints);
+    processFor(150);
+    magnifier->removeEventFilter(&paints);
+    EXPECT_EQ(paints.count, 0);
 }
 
 TEST_F(TaskListPageTest, HeadersOfViewerInboxAndProjectLists) {
