@@ -315,6 +315,14 @@ private:
     LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock);
 
     void _migrate();
+    // The lists' task counts kept by triggers in temp.list_task_counts: the triggers made and set
+    // aside, the table filled from the tasks (now, or at the next turn of the event loop), and
+    // whether it holds the counts of the file as it is now (when not, it is filled later).
+    void _watchListCounts();
+    void _setListCountsAside();
+    void _fillListCounts();
+    void _fillListCountsLater();
+    bool _listCountsKept();
     // Runs `body` inside one transaction (rolled back and rethrown on failure). Never nested.
     void _tx(const std::function<void()>& body);
     void _changed();
@@ -391,13 +399,15 @@ private:
     bool _labelsStepRan = false;  // this open gave the file its labels column
     std::optional<QHash<QString, QList<HabitLog>>> _habitLogs;  // see habitLogsByHabit
     // The last answer of lists(), kept while nothing is written: every screen that refreshes on
-    // a notice reads it, and its counts go over every task.
+    // a notice reads it.
     struct ListsRead {
         QString userId;
         qint64 changes = -1;  // the connection's totalChanges when it was read
         QList<TaskList> lists;
     };
     std::optional<ListsRead> _listsRead;
+    qint64 _listCountsVersion = -1;  // PRAGMA data_version when the counts were filled
+    bool _listCountsFillQueued = false;
 };
 
 }  // namespace verdanel
