@@ -467,7 +467,10 @@ void LocalStore::_setListCountsAside() {
 }
 
 void LocalStore::_fillListCounts() {
+    const qint64 before = _db->totalChanges();
     _db->execScript(QString::fromLatin1(kListCountsFill));
+    // Rows of the temporary table alone: the file holds what it held.
+    _fillChanges += _db->totalChanges() - before;
     // Filled inside a transaction, the table goes back with it to what it held before, so the
     // version that was current for that stays.
     if (!_db->inTransaction()) _listCountsVersion = _db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger();
@@ -479,6 +482,10 @@ bool LocalStore::_listCountsKept() {
     if (_db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger() == _listCountsVersion) return true;
     _fillListCountsLater();
     return false;
+}
+
+LocalStore::ContentStamp LocalStore::_contentStamp() {
+    return {_db->totalChanges() - _fillChanges, _db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger()};
 }
 
 void LocalStore::_fillListCountsLater() {

@@ -323,6 +323,14 @@ private:
     void _fillListCounts();
     void _fillListCountsLater();
     bool _listCountsKept();
+    // What tells whether the file holds what it held at an earlier read: this connection's changes
+    // and the version another connection's commits move on.
+    struct ContentStamp {
+        qint64 changes = -1;
+        qint64 version = -1;
+        friend bool operator==(const ContentStamp&, const ContentStamp&) = default;
+    };
+    ContentStamp _contentStamp();
     // Runs `body` inside one transaction (rolled back and rethrown on failure). Never nested.
     void _tx(const std::function<void()>& body);
     void _changed();
@@ -408,6 +416,15 @@ private:
     std::optional<ListsRead> _listsRead;
     qint64 _listCountsVersion = -1;  // PRAGMA data_version when the counts were filled
     bool _listCountsFillQueued = false;
+    qint64 _fillChanges = 0;  // the rows the fills of the counts wrote, left out of _contentStamp
+    // The last answer of myDayCandidates, kept while the file holds the same: the suggestions
+    // button of My Day reads it at every notice.
+    struct CandidatesRead {
+        QString today;
+        ContentStamp stamp;
+        QList<Task> tasks;
+    };
+    std::optional<CandidatesRead> _candidatesRead;
 };
 
 }  // namespace verdanel

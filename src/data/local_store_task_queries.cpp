@@ -527,10 +527,17 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 // ---- windows of large views ----
 
 QList<Task> LocalStore::myDayCandidates(const QString& todayIso) {
+    const ContentStamp stamp = _contentStamp();
+    if (_candidatesRead && _candidatesRead->today == todayIso && _candidatesRead->stamp == stamp)
+        return _candidatesRead->tasks;
     const QString where = u"+t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL"
                           u" AND (t.due_date IS NOT NULL OR t.is_important = 1)"_s;
     auto s = _db->prepare(taskQuery(where, kOrderAll, Form::gathered));
-    return readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
+    QList<Task> out = readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (_db->inTransaction()) _candidatesRead.reset();
+    else _candidatesRead = CandidatesRead{todayIso, stamp, out};
+    return out;
 }
 
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,

@@ -209,3 +209,40 @@ TEST_F(ListCountsTest, ReadingTheListsAfterAChangeDoesNotGoOverTheCompletedTasks
     EXPECT_LT(many.steps, few.steps + 100) << few.steps;
     EXPECT_EQ(store->lists(user).first().doneCount + store->lists(user).last().doneCount, 3001);
 }
+
+// My Day's candidates are kept while the file holds the same: read again after any write of this
+// connection (a rolled-back one too) or another's, never served stale.
+TEST_F(ListCountsTest, MyDayCandidatesAreKeptOnlyWhileTheFileHoldsTheSame) {
+    list("casa");
+    store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at, due_date) VALUES"
+                           " ('a', 'casa', 'Regar el huerto 🌱', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-10')");
+    const auto ids = [&] {
+        QStringList out;
+        for (const Task& t : store->myDayCandidates("2025-03-10")) out << t.id + (t.inMyDay ? "*" : "");
+        return out;
+    };
+    EXPECT_EQ(ids(), QStringList({"a"}));
+    flushEvents();
+    const Steps again = stepsOf(store->database(), [&] { EXPECT_EQ(ids(), QStringList({"a"})); });
+    EXPECT_LE(again.statements, 1);  // the version of the file, nothing over the tasks
+
+    upsert("my_day", "a", {{"day", "2025-03-10"}, {"position", "a0"}});
+    EXPECT_EQ(ids(), QStringList({"a*"}));
+    EXPECT_EQ(store->myDayCandidates("2025-03-11").first().inMyDay, false);  // another day
+
+    EXPECT_THROW(store->batch([&] {
+        store->database().exec("UPDATE tasks SET is_important = 1, due_date = NULL WHERE id = 'a'");
+        store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at, is_important) VALUES"
+                               " ('b', 'casa', 'Comprar café & pan', 'u1', '2025-01-01T00:00:00.000Z', 1)");
+        EXPECT_EQ(store->myDayCandidates("2025-03-10").size(), 2);
+        throw std::runtime_error("no");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(ids(), QStringList({"a*"}));
+
+    {
+        auto other = sql::Database::open(dbPath());
+        other->exec("UPDATE tasks SET completed_at = '2025-03-10T08:00:00.000Z' WHERE id = 'a'");
+    }
+    EXPECT_EQ(ids(), QStringList());
+}
