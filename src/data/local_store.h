@@ -200,6 +200,9 @@ public:
     // top-level tasks by completion time.
     QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso,
                                const std::optional<QString>& until = std::nullopt);
+    // The tasks completedTasks() reads without bounds, in its order, with only their id, list,
+    // parent, completion time and completing user.
+    QList<Task> completedTaskMarks();
     // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
     // same order; a completion time that does not parse is left out.
     QList<TaskCompletion> completionTimes(const QString& since, const QString& until);

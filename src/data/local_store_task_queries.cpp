@@ -363,6 +363,12 @@ QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, cons
     return readWithExtras(*_db, s, todayIso, ExtrasScope{where, bounds});
 }
 
+QList<Task> LocalStore::completedTaskMarks() {
+    return queryAll<Task>(*_db, u"SELECT t.id, t.list_id, t.parent_id, t.completed_at, t.completed_by FROM tasks t"
+                                u" JOIN lists l ON l.id = t.list_id WHERE t.completed_at IS NOT NULL"
+                                u" AND +t.parent_id IS NULL ORDER BY t.completed_at DESC"_s);
+}
+
 QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QString& until) {
     auto s = _db->prepare(
         u"SELECT t.id, t.completed_at FROM tasks t JOIN lists l ON l.id = t.list_id"
