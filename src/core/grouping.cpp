@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 #include <array>
 
 namespace verdanel {
@@ -153,13 +154,27 @@ QList<MyDaySuggestionGroup> myDaySuggestions(const QList<Task>& tasks, const QSt
     QList<MyDaySuggestionGroup> result;
     for (MyDaySuggestionGroup& group : groups) {
         if (group.tasks.isEmpty()) continue;
-        // Undated tasks after every date, then by title regardless of case.
-        const auto dueText = [](const Task& t) { return t.dueDate ? isoDate(*t.dueDate) : u"9999"_s; };
-        std::stable_sort(group.tasks.begin(), group.tasks.end(), [&](const Task& a, const Task& b) {
-            const QString da = dueText(a), db = dueText(b);
-            if (da != db) return da < db;
-            return a.title.toLower() < b.title.toLower();
+        // Undated tasks after every date, then by title regardless of case; each task's keys made
+        // once, not at every comparison.
+        struct Keyed {
+            QString due;
+            QString title;
+            qsizetype index;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(size_t(group.tasks.size()));
+        for (qsizetype i = 0; i < group.tasks.size(); ++i) {
+            const Task& t = group.tasks[i];
+            keyed.push_back({t.dueDate ? isoDate(*t.dueDate) : u"9999"_s, t.title.toLower(), i});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            if (a.due != b.due) return a.due < b.due;
+            return a.title < b.title;
         });
+        QList<Task> sorted;
+        sorted.reserve(group.tasks.size());
+        for (const Keyed& k : keyed) sorted.append(std::move(group.tasks[k.index]));
+        group.tasks = std::move(sorted);
         result.append(std::move(group));
     }
     return result;

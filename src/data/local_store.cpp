@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QTimer>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -126,7 +127,8 @@ const char* const kSteps[LocalStore::kSchemaVersion] = {
 //   neighbours in its run), carrying what the smart counts read, so that they come from the
 //   index alone. Partial, so it stays small, and the list views, which are not restricted to
 //   open tasks, keep reaching tasks through tasks_list.
-//   tasks_list_counts: the sidebar's per-list counts and last activity from the index alone.
+//   tasks_list_counts: a list's last task activity in one step, and every list's counts and last
+//   activity from the index alone when they are counted over the tasks.
 //   tasks_parent_done: the subtask counts of the extras gather from the index alone, and so do
 //   the completion times of top-level tasks that the progress page counts by day, and the
 //   completed tasks the "all" view counts without reading them.
@@ -144,7 +146,8 @@ const ReadIndex kReadIndexes[] = {
      "CREATE INDEX tasks_open_position ON tasks (list_id, position, is_important, due_date, assignee_id, parent_id,"
      " completed_at) WHERE completed_at IS NULL"},
     {"tasks_list_counts",
-     "CREATE INDEX tasks_list_counts ON tasks (list_id, parent_id, completed_at, updated_at, created_at)"},
+     "CREATE INDEX tasks_list_counts ON tasks (list_id, COALESCE(updated_at, completed_at, created_at), parent_id,"
+     " completed_at, updated_at, created_at)"},
     {"tasks_parent_done",
      "CREATE INDEX tasks_parent_done ON tasks (parent_id, completed_at, list_id, id, archived_at, assignee_id)"},
     {"tasks_all_order",
@@ -234,6 +237,56 @@ void watchHabitLogs(sql::Database& db) {
                   QStringLiteral(" END; CREATE TEMP TRIGGER IF NOT EXISTS habit_logs_delete AFTER DELETE ON"
                                  " main.habit_logs BEGIN ") +
                   mark("OLD") + QStringLiteral(" END;"));
+}
+
+// The task counts of every list (open and done top-level tasks), kept by triggers as this
+// connection writes tasks, so that reading the lists with their counts does not go over the
+// tasks. Opening reads no task: the table is filled at the first turn of the event loop after it,
+// and again after another connection wrote the file; until then the lists are counted over the
+// tasks (LocalStore::_listCountsKept). A full pull and a wipe set the triggers aside while they
+// empty and fill the tasks, and fill the table in the same transaction.
+const char* const kListCountsTable =
+    "CREATE TEMP TABLE IF NOT EXISTS list_task_counts (list_id TEXT PRIMARY KEY, open_count INTEGER NOT NULL,"
+    " done_count INTEGER NOT NULL) WITHOUT ROWID;";
+const char* const kListCountsFill =
+    "DELETE FROM temp.list_task_counts;"
+    "INSERT INTO temp.list_task_counts (list_id, open_count, done_count)"
+    " SELECT t.list_id, COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NULL),"
+    " COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NOT NULL) FROM main.tasks t GROUP BY t.list_id;";
+
+QString listCountsTriggers() {
+    const auto isOpen = [](const char* row) {
+        return QStringLiteral("(%1.parent_id IS NULL AND %1.completed_at IS NULL)").arg(QLatin1String(row));
+    };
+    const auto isDone = [](const char* row) {
+        return QStringLiteral("(%1.parent_id IS NULL AND %1.completed_at IS NOT NULL)").arg(QLatin1String(row));
+    };
+    // The row of counts is made only where it is absent and the rest are updates, so that no
+    // statement here can meet a conflict whatever the policy of the statement that fires it.
+    const auto add = [&](const char* row) {
+        return QStringLiteral("INSERT INTO list_task_counts (list_id, open_count, done_count)"
+                              " SELECT %1.list_id, 0, 0 WHERE NOT EXISTS"
+                              " (SELECT 1 FROM list_task_counts WHERE list_id = %1.list_id);"
+                              " UPDATE list_task_counts SET open_count = open_count + %2, done_count = done_count + %3"
+                              " WHERE list_id = %1.list_id;")
+            .arg(QLatin1String(row), isOpen(row), isDone(row));
+    };
+    const auto remove = [&](const char* row) {
+        return QStringLiteral("UPDATE list_task_counts SET open_count = open_count - %2, done_count = done_count - %3"
+                              " WHERE list_id = %1.list_id;")
+            .arg(QLatin1String(row), isOpen(row), isDone(row));
+    };
+    return QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS list_counts_insert AFTER INSERT ON main.tasks"
+                          " WHEN NEW.parent_id IS NULL BEGIN ") +
+           add("NEW") +
+           QStringLiteral(" END; CREATE TEMP TRIGGER IF NOT EXISTS list_counts_delete AFTER DELETE ON main.tasks"
+                          " WHEN OLD.parent_id IS NULL BEGIN ") +
+           remove("OLD") +
+           QStringLiteral(" END; CREATE TEMP TRIGGER IF NOT EXISTS list_counts_update AFTER UPDATE OF list_id, parent_id,"
+                          " completed_at ON main.tasks WHEN OLD.list_id IS NOT NEW.list_id"
+                          " OR (OLD.parent_id IS NULL) <> (NEW.parent_id IS NULL)"
+                          " OR (OLD.completed_at IS NULL) <> (NEW.completed_at IS NULL) BEGIN ") +
+           remove("OLD") + add("NEW") + QStringLiteral(" END;");
 }
 
 // Time and date readers for SQL, reading a value exactly as the task reader reads its column
@@ -387,6 +440,8 @@ LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : 
     _migrate();
     watchHashtagRows(*_db);
     watchHabitLogs(*_db);
+    _watchListCounts();
+    _fillListCountsLater();
     registerFunctions(*_db);
     // Every writer derives the labels of the titles it writes, so a file only needs a pass over
     // every title when the step that made the labels column ran; not at every start.
@@ -402,6 +457,52 @@ void LocalStore::_migrate() {
 }
 
 void LocalStore::_tx(const std::function<void()>& body) { transaction(*_db, body); }
+
+// ---- the lists' task counts ----
+
+void LocalStore::_watchListCounts() { _db->execScript(QString::fromLatin1(kListCountsTable) + listCountsTriggers()); }
+
+void LocalStore::_setListCountsAside() {
+    _db->execScript(QStringLiteral("DROP TRIGGER IF EXISTS temp.list_counts_insert;"
+                                   "DROP TRIGGER IF EXISTS temp.list_counts_delete;"
+                                   "DROP TRIGGER IF EXISTS temp.list_counts_update;"));
+}
+
+void LocalStore::_fillListCounts() {
+    const qint64 before = _db->totalChanges();
+    _db->execScript(QString::fromLatin1(kListCountsFill));
+    // Rows of the temporary table alone: the file holds what it held.
+    _fillChanges += _db->totalChanges() - before;
+    // Filled inside a transaction, the table goes back with it to what it held before, so the
+    // version that was current for that stays.
+    if (!_db->inTransaction()) _listCountsVersion = _db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger();
+}
+
+bool LocalStore::_listCountsKept() {
+    // The value changes when another connection committed a write; this connection's own writes
+    // reach the table through the triggers.
+    if (_db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger() == _listCountsVersion) return true;
+    _fillListCountsLater();
+    return false;
+}
+
+LocalStore::ContentStamp LocalStore::_contentStamp() {
+    return {_db->totalChanges() - _fillChanges, _db->scalar(QStringLiteral("PRAGMA data_version"))->toInteger()};
+}
+
+void LocalStore::_fillListCountsLater() {
+    if (_listCountsFillQueued) return;
+    _listCountsFillQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _listCountsFillQueued = false;
+        if (_disposed || _db->inTransaction()) return;
+        try {
+            _fillListCounts();
+        } catch (const sql::SqlError&) {
+            // The lists are counted over the tasks until a later read fills the table.
+        }
+    });
+}
 
 // ---- meta ----
 
@@ -444,7 +545,11 @@ void LocalStore::wipe() {
                                          "garden_items", "habits",   "habit_logs", "habit_moments",
                                          "achievements", "users",    "outbox",    "meta"};
     _tx([&] {
+        // Emptied without the count triggers running for each task; the counts are filled anew.
+        _setListCountsAside();
         for (const char* table : tables) _db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        _db->exec(QStringLiteral("DELETE FROM temp.list_task_counts"));
+        _watchListCounts();
     });
     _changed();
 }

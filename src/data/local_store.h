@@ -211,6 +211,9 @@ public:
     // top-level tasks by completion time.
     QList<Task> completedTasks(const std::optional<QString>& since, const QString& todayIso,
                                const std::optional<QString>& until = std::nullopt);
+    // The tasks completedTasks() reads without bounds, in its order, with only their id, list,
+    // parent, completion time and completing user.
+    QList<Task> completedTaskMarks();
     // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
     // same order; a completion time that does not parse is left out.
     QList<TaskCompletion> completionTimes(const QString& since, const QString& until);
@@ -326,6 +329,22 @@ private:
     LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock);
 
     void _migrate();
+    // The lists' task counts kept by triggers in temp.list_task_counts: the triggers made and set
+    // aside, the table filled from the tasks (now, or at the next turn of the event loop), and
+    // whether it holds the counts of the file as it is now (when not, it is filled later).
+    void _watchListCounts();
+    void _setListCountsAside();
+    void _fillListCounts();
+    void _fillListCountsLater();
+    bool _listCountsKept();
+    // What tells whether the file holds what it held at an earlier read: this connection's changes
+    // and the version another connection's commits move on.
+    struct ContentStamp {
+        qint64 changes = -1;
+        qint64 version = -1;
+        friend bool operator==(const ContentStamp&, const ContentStamp&) = default;
+    };
+    ContentStamp _contentStamp();
     // Runs `body` inside one transaction (rolled back and rethrown on failure). Never nested.
     void _tx(const std::function<void()>& body);
     void _changed();
@@ -402,7 +421,7 @@ private:
     bool _labelsStepRan = false;  // this open gave the file its labels column
     std::optional<QHash<QString, QList<HabitLog>>> _habitLogs;  // see habitLogsByHabit
     // The last answer of lists(), kept while nothing is written: every screen that refreshes on
-    // a notice reads it, and its counts go over every task.
+    // a notice reads it.
     struct ListsRead {
         QString userId;
         qint64 changes = -1;  // the connection's totalChanges when it was read
@@ -421,6 +440,17 @@ private:
         QList<Task> lastAnswer;
     };
     std::optional<SearchRows> _searchRows;
+    qint64 _listCountsVersion = -1;  // PRAGMA data_version when the counts were filled
+    bool _listCountsFillQueued = false;
+    qint64 _fillChanges = 0;  // the rows the fills of the counts wrote, left out of _contentStamp
+    // The last answer of myDayCandidates, kept while the file holds the same: the suggestions
+    // button of My Day reads it at every notice.
+    struct CandidatesRead {
+        QString today;
+        ContentStamp stamp;
+        QList<Task> tasks;
+    };
+    std::optional<CandidatesRead> _candidatesRead;
 };
 
 }  // namespace verdanel

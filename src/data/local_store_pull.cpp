@@ -519,6 +519,8 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             // afterwards marks the same rows as the insert trigger would, without running it for
             // each insert (which cost as much as the inserts themselves).
             _db->execScript(u"DROP TRIGGER IF EXISTS temp.hashtag_rows_insert"_s);
+            // The lists' task counts likewise: counted once over the filled table.
+            _setListCountsAside();
         }
         auto markHashtagRows = [&] {
             if (!full) return;
@@ -758,6 +760,10 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
         }
         markHashtagRows();
         leavePlain();
+        if (full) {
+            _watchListCounts();
+            _fillListCounts();
+        }
 
         for (const char* key : {"removed_lists", "removed_task_ids"}) {
             const bool lists = std::strcmp(key, "removed_lists") == 0;

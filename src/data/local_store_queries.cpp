@@ -13,15 +13,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The user's lists with membership and counts. `mine` restricts the user's `members` rows
-// (?1 is the user). The task counts are gathered in two steps: per list, for every list in
-// scope (the user's lists and their child lists), reached through tasks_list in list order so
-// that grouping needs no sort (`+t.parent_id` keeps the parent index out of it); then summed
-// per list of the user ("root") over itself and its child lists.
-QString listsQuery(const QString& mine) {
-    return uR"(WITH mine AS (SELECT list_id, role, position FROM members WHERE )"_s + mine + uR"(),
- scope(root, list_id) AS (
-   SELECT list_id, list_id FROM mine
-   UNION SELECT mine.list_id, c.id FROM mine JOIN lists c ON c.group_id = mine.list_id),
+// (?1 is the user). The counts are summed per list of the user ("root") over itself and its child
+// lists ("scope"). With `kept` they are the counts the store keeps (temp.list_task_counts) and the
+// last task activity of each list is found in one step of tasks_list_counts; otherwise they are
+// gathered per list in scope through that index, in list order so that grouping needs no sort
+// (`+t.parent_id` keeps the parent index out of it).
+QString listsQuery(const QString& mine, bool kept) {
+    static const QString kept_counts = uR"(
+ counts AS (
+   SELECT scope.root AS root, SUM(k.open_count) AS open_count, SUM(k.done_count) AS done_count,
+     MAX((SELECT MAX(COALESCE(t.updated_at, t.completed_at, t.created_at)) FROM tasks t
+          WHERE t.list_id = scope.list_id)) AS last_task_activity
+   FROM scope LEFT JOIN temp.list_task_counts k ON k.list_id = scope.list_id
+   GROUP BY scope.root))"_s;
+    static const QString counted = uR"(
  per_list AS (
    SELECT t.list_id AS list_id,
      COUNT(*) FILTER (WHERE +t.parent_id IS NULL AND t.completed_at IS NULL) AS open_count,
@@ -33,7 +38,12 @@ QString listsQuery(const QString& mine) {
    SELECT scope.root AS root, SUM(p.open_count) AS open_count, SUM(p.done_count) AS done_count,
      MAX(p.last_task_activity) AS last_task_activity
    FROM scope JOIN per_list p ON p.list_id = scope.list_id
-   GROUP BY scope.root)
+   GROUP BY scope.root))"_s;
+    return uR"(WITH mine AS (SELECT list_id, role, position FROM members WHERE )"_s + mine + uR"(),
+ scope(root, list_id) AS (
+   SELECT list_id, list_id FROM mine
+   UNION SELECT mine.list_id, c.id FROM mine JOIN lists c ON c.group_id = mine.list_id),)"_s +
+           (kept ? kept_counts : counted) + uR"(
 SELECT l.*, mine.role AS role, mine.position AS position,
  (SELECT COUNT(*) FROM members mm WHERE mm.list_id = l.id) AS member_count,
  COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
@@ -47,34 +57,41 @@ ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
 // ---- lists and people ----
 
 QList<TaskList> LocalStore::lists(const QString& userId) {
+    const bool kept = _listCountsKept();
     const qint64 changes = _db->totalChanges();
-    if (_listsRead && _listsRead->userId == userId && _listsRead->changes == changes) return _listsRead->lists;
-    QList<TaskList> out = queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s), userId);
+    if (kept && _listsRead && _listsRead->userId == userId && _listsRead->changes == changes) return _listsRead->lists;
+    QList<TaskList> out = queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s, kept), userId);
     // What a transaction has written may still be rolled back: kept only outside one.
-    if (_db->inTransaction()) _listsRead.reset();
+    if (_db->inTransaction() || !kept) _listsRead.reset();
     else _listsRead = ListsRead{userId, changes, out};
     return out;
 }
 
 QList<TaskList> LocalStore::harvestedProjects(const QString& userId) {
+    const bool kept = _listCountsKept();
     return queryAll<TaskList>(
-        *_db, listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE kind = 'project' AND status = 'harvested')"_s),
+        *_db,
+        listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE kind = 'project' AND status = 'harvested')"_s,
+                   kept),
         userId);
 }
 
 std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
+    const bool kept = _listCountsKept();
     // Nothing written since the lists were read: the list is one of them, or none of the user's.
-    if (_listsRead && _listsRead->userId == userId && _listsRead->changes == _db->totalChanges()) {
+    if (kept && _listsRead && _listsRead->userId == userId && _listsRead->changes == _db->totalChanges()) {
         for (const TaskList& l : std::as_const(_listsRead->lists))
             if (l.id == listId) return l;
         return std::nullopt;
     }
-    return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s), userId, listId);
+    return queryOne<TaskList>(*_db, listsQuery(u"user_id = ?1 AND list_id = ?2"_s, kept), userId, listId);
 }
 
 std::optional<TaskList> LocalStore::inbox(const QString& userId) {
+    const bool kept = _listCountsKept();
     return queryOne<TaskList>(
-        *_db, listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE is_inbox = 1 AND owner_id = ?1)"_s),
+        *_db,
+        listsQuery(u"user_id = ?1 AND list_id IN (SELECT id FROM lists WHERE is_inbox = 1 AND owner_id = ?1)"_s, kept),
         userId);
 }
 

@@ -429,6 +429,12 @@ QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, cons
     return readWithExtras(*_db, s, todayIso, ExtrasScope{where, bounds});
 }
 
+QList<Task> LocalStore::completedTaskMarks() {
+    return queryAll<Task>(*_db, u"SELECT t.id, t.list_id, t.parent_id, t.completed_at, t.completed_by FROM tasks t"
+                                u" JOIN lists l ON l.id = t.list_id WHERE t.completed_at IS NOT NULL"
+                                u" AND +t.parent_id IS NULL ORDER BY t.completed_at DESC"_s);
+}
+
 QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QString& until) {
     auto s = _db->prepare(
         u"SELECT t.id, t.completed_at FROM tasks t JOIN lists l ON l.id = t.list_id"
@@ -593,10 +599,17 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 // ---- windows of large views ----
 
 QList<Task> LocalStore::myDayCandidates(const QString& todayIso) {
+    const ContentStamp stamp = _contentStamp();
+    if (_candidatesRead && _candidatesRead->today == todayIso && _candidatesRead->stamp == stamp)
+        return _candidatesRead->tasks;
     const QString where = u"+t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL"
                           u" AND (t.due_date IS NOT NULL OR t.is_important = 1)"_s;
     auto s = _db->prepare(taskQuery(where, kOrderAll, Form::gathered));
-    return readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
+    QList<Task> out = readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (_db->inTransaction()) _candidatesRead.reset();
+    else _candidatesRead = CandidatesRead{todayIso, stamp, out};
+    return out;
 }
 
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,

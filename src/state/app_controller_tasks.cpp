@@ -90,6 +90,10 @@ QList<Task> AppController::history(const std::optional<QDateTime>& since, const 
     return _withoutPendingDeletes(_store->completedTasks(iso(since), _todayIso(), iso(until)));
 }
 
+QList<Task> AppController::historyForCounts() {
+    return _store ? _withoutPendingDeletes(_store->completedTaskMarks()) : QList<Task>{};
+}
+
 CompletionDays AppController::completionDays(const QDate& from, const QDate& until) {
     CompletionDays out(from, until);
     if (!_store) return out;

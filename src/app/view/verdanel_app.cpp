@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "data/sqlite_db.h"
+#include "garden/scene/scene.h"
 #include "platform/color_scheme.h"
 #include "records/clock.h"
 #include "services/notification_service.h"
@@ -376,7 +377,10 @@ VerdanelApp::VerdanelApp(AppController* controller, ThemeManager* theme, QWidget
     applyTheme();
 }
 
-VerdanelApp::~VerdanelApp() = default;
+VerdanelApp::~VerdanelApp() {
+    // The islands kept painted for this window's pages go with it.
+    diorama::Scene::forgetPainted();
+}
 
 void VerdanelApp::setColorScheme(ColorSchemeSource* scheme) {
     if (m_colorScheme) disconnect(m_colorScheme, nullptr, this, nullptr);

@@ -132,7 +132,36 @@ Scene::Scene(DioramaLayout layout, DioramaArt art) : m_layout(std::move(layout))
             m_silhouetteIndex.insert(m_art.silhouettes[size_t(i)].first, i);
 }
 
+namespace {
+
+// The islands painted last, by scene key: a page that is built again (the garden, each time it
+// opens) finds its island painted while nothing on it changed. Two: the garden's and the card's.
+struct Painted {
+    QString key;
+    DioramaLayout layout;
+    DioramaArt art;
+};
+std::vector<Painted>& painted() {
+    static std::vector<Painted> kept;
+    return kept;
+}
+constexpr size_t kPaintedKept = 2;
+
+}  // namespace
+
+void Scene::forgetPainted() { painted().clear(); }
+
 std::unique_ptr<Scene> Scene::build(const GardenSceneInputs& in) {
+    const QString key = sceneKey(in);
+    std::vector<Painted>& kept = painted();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->key != key) continue;
+        Painted hit = std::move(*it);
+        kept.erase(it);
+        auto scene = std::make_unique<Scene>(hit.layout, hit.art);
+        kept.push_back(std::move(hit));
+        return scene;
+    }
     OrderedMap<QString, int> spots;
     for (const auto& [kind, spot] : in.extras.spots) spots[kind] = spot;
     DioramaWorld world{DioramaLayout(in.plants, in.extras.bottles, spots)};
@@ -145,6 +174,8 @@ std::unique_ptr<Scene> Scene::build(const GardenSceneInputs& in) {
     world.expeditionAway = in.extras.expeditionAway;
     for (const QString& id : in.hidden) world.hidden.insert(id);
     DioramaArt art = paintDiorama(world);
+    kept.push_back({key, world.layout, art});
+    if (kept.size() > kPaintedKept) kept.erase(kept.begin());
     return std::make_unique<Scene>(std::move(world.layout), std::move(art));
 }
 

@@ -61,8 +61,11 @@ struct CloudShape {
 class Scene {
 public:
     Scene(DioramaLayout layout, DioramaArt art);
-    // Lays the island out, describes the world and paints it.
+    // Lays the island out, describes the world and paints it; an island of the same key as one of
+    // the last painted is taken from it instead.
     static std::unique_ptr<Scene> build(const GardenSceneInputs& in);
+    // Forgets the islands painted so far (their window is gone).
+    static void forgetPainted();
 
     const DioramaLayout& layout() const { return m_layout; }
     const DioramaArt& art() const { return m_art; }

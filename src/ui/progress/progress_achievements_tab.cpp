@@ -275,9 +275,11 @@ void ProgressAchievementsTab::refresh() {
     AchievementsInputs in;
     if (c && c->store()) {
         LocalStore* s = c->store();
-        in.completed = c->history();
+        // Completions are only counted, and the logs only taken habit by habit: the light reads
+        // and the logs the store keeps between reads.
+        in.completed = c->historyForCounts();
         in.gardenItems = s->gardenItems();
-        in.logs = s->habitLogs();
+        for (const QList<HabitLog>& logs : s->habitLogsByHabit()) in.logs += logs;
         in.habits = s->habits(true);
         in.userId = c->user() ? c->user()->id : QString();
         in.projects = c->projects();

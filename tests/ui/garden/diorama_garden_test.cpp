@@ -88,6 +88,22 @@ TEST_F(DioramaGardenTest, SceneIsKeptUntilItsKeyChanges) {
     EXPECT_NE(view->scene(), first);
 }
 
+// An island painted before is taken again for its own key only, and is the island painting it
+// anew gives.
+TEST_F(DioramaGardenTest, AnIslandPaintedBeforeIsTakenAgainOnlyForItsOwnKey) {
+    GardenSceneInputs other = garden();
+    other.plants[1].stage = PlantStage::tree;
+    const auto first = diorama::Scene::build(garden());
+    const auto changed = diorama::Scene::build(other);
+    const auto again = diorama::Scene::build(garden());
+    diorama::Scene::forgetPainted();
+    const auto fresh = diorama::Scene::build(garden());
+    EXPECT_EQ(again->image(DioramaLight::dia), fresh->image(DioramaLight::dia));
+    EXPECT_EQ(first->image(DioramaLight::dia), fresh->image(DioramaLight::dia));
+    EXPECT_NE(changed->image(DioramaLight::dia), fresh->image(DioramaLight::dia));
+    EXPECT_EQ(again->layout().plants.size(), fresh->layout().plants.size());
+}
+
 TEST_F(DioramaGardenTest, ALightChangeRebuildsWithOneNewImage) {
     view->setInputs(garden());
     view->grab();
