@@ -64,13 +64,9 @@ const QHash<QString, QString>& knownDifferences() {
         const QString dialog = QStringLiteral("un diálogo abierto en la ventana ancha sigue como diálogo de su tamaño al "
                                               "estrecharse, donde la estrecha abre una hoja o una página");
         for (const char* name :
-             {"settings", "settings-end", "settings-daylight", "settings-sesiones", "settings-tokens",
-              "settings-tokens-empty", "settings-webhooks", "settings-webhook-dialog", "settings-import",
-              "settings-import-confirm", "settings-import-todo", "settings-avatar", "list-settings-owner",
-              "list-settings-viewer", "list-settings-area", "list-settings-invitation", "habit-editor",
-              "habit-editor-quit", "habit-moments", "home-move", "home-delete-series", "space-area-picker",
-              "space-merge", "repeat-dialog", "time-picker", "filter-dialog", "filter-panel", "date-picker",
-              "my-day-suggestions"})
+             {"settings-end", "settings-webhook-dialog", "settings-import", "settings-import-todo", "settings-avatar",
+              "list-settings-invitation", "habit-editor", "habit-editor-quit", "habit-moments", "home-delete-series",
+              "repeat-dialog", "time-picker", "filter-panel", "date-picker"})
             k.insert(QString::fromLatin1(name), dialog);
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");
@@ -90,8 +86,7 @@ const QHash<QString, QString>& knownDifferences() {
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
         for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
-                                 "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
-                                 "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
+                                 "mobile-habits-list", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
         const QString unreached = QStringLiteral("sus pasos no la alcanzan a la otra anchura");
         for (const char* name : {"mobile-tabs", "mobile-list", "mobile-sheet", "palette", "mobile-progress-habitos",

@@ -1,6 +1,7 @@
 #include "ui/habits/habit_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -1146,46 +1148,72 @@ void HabitEditor::pickEndDate() {
         o);
 }
 
+void HabitEditor::setSheet(bool sheet) {
+    if (sheet == m_sheet) return;
+    // The form holds what was entered: the parts are built again for the other form around it,
+    // scrolled as they were, the focus on the same field.
+    const int scrolled = m_parts->scroll ? m_parts->scroll->verticalScrollBar()->value() : 0;
+    QWidget* focus = QApplication::focusWidget();
+    const QString focused = focus && isAncestorOf(focus) ? focus->objectName() : QString();
+    m_sheet = sheet;
+    m_built = false;
+    delete layout();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    delete m_parts;
+    m_parts = new Parts;
+    build();
+    m_built = true;
+    refresh();
+    if (QScrollArea* scroll = m_parts->scroll) {
+        scroll->widget()->adjustSize();
+        scroll->verticalScrollBar()->setValue(scrolled);
+        QPointer<QScrollArea> kept(scroll);
+        QTimer::singleShot(0, scroll, [kept, scrolled] {
+            if (kept) kept->verticalScrollBar()->setValue(scrolled);
+        });
+    }
+    if (!focused.isEmpty())
+        if (auto* again = findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
+}
+
 Route* showHabitEditor(QWidget* context, const HabitEditorArgs& args, std::function<void(std::optional<QString>)> done) {
     QWidget* window = context ? context->window() : nullptr;
     const bool wide = window && window->width() >= kHabitEditorWideFrom;
     RouteDone finish = resultAs<QString>(std::move(done));
-    if (!wide) {
-        QPointer<HabitEditor> made;
-        Route* route = showBottomSheet(
-            context,
-            [args, &made](QWidget* sheet) -> QWidget* {
-                auto* editor = new HabitEditor(args, true, sheet);
-                made = editor;
-                return editor;
-            },
-            std::move(finish));
-        if (made && !args.habit) {
-            QPointer<QLineEdit> name = made->findChild<QLineEdit*>(keys::habitNameField());
-            name->setFocus();
-            QTimer::singleShot(0, name, [name] {
-                if (name) name->setFocus();
-            });
-        }
-        return route;
-    }
     // The editor finds the controller through the scope of the overlay's window.
     OverlayHost* host = OverlayHost::of(context);
-    auto* surface = new DialogSurface(DialogSurface::Shape::dialog, host);
-    surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
-    auto* editor = new HabitEditor(args, false, surface);
-    surface->column()->addWidget(editor);
-    OverlayOptions o;
-    o.barrier = TolvaTokens::of(context).scrim;
-    QPointer<HabitEditor> sized(editor);
-    o.size = [sized](QSize win) {
-        const int w = std::min(500, win.width() - 32);
-        const int h = sized ? sized->naturalHeight(w) + 3 : 600;
-        return QSize(w, std::min({h, 680, win.height() - 64}));
+    auto* editor = new HabitEditor(args, !wide, host);
+    QPointer<HabitEditor> made(editor);
+    const bool fresh = !args.habit;
+    DialogOrSheet forms;
+    forms.reshape = [](QWidget* core, bool sheet) {
+        if (auto* e = qobject_cast<HabitEditor*>(core)) e->setSheet(sheet);
     };
-    o.followContent = true;
-    if (!args.habit) o.initialFocus = editor->findChild<QLineEdit*>(keys::habitNameField());
-    return host->push(surface, o, std::move(finish));
+    forms.dialog = [fresh](DialogSurface*, QWidget* core) {
+        QPointer<HabitEditor> sized(qobject_cast<HabitEditor*>(core));
+        OverlayOptions o;
+        o.size = [sized](QSize win) {
+            const int w = std::min(500, win.width() - 32);
+            const int h = sized ? sized->naturalHeight(w) + 3 : 600;
+            return QSize(w, std::min({h, 680, win.height() - 64}));
+        };
+        o.followContent = true;
+        if (fresh && sized) o.initialFocus = sized->findChild<QLineEdit*>(keys::habitNameField());
+        return o;
+    };
+    Route* route = showDialogOrSheet(context, editor, forms, std::move(finish));
+    if (!wide && made && fresh) {
+        QPointer<QLineEdit> name = made->findChild<QLineEdit*>(keys::habitNameField());
+        name->setFocus();
+        QTimer::singleShot(0, name, [name] {
+            if (name) name->setFocus();
+        });
+    }
+    return route;
 }
 
 void fillHabitEditorSlots() {

@@ -33,6 +33,8 @@ public:
     // The whole content's natural height (the body unscrolled).
     int naturalHeight(int width) const;
     QSize sizeHint() const override;
+    // Takes the parts of the sheet (true) or of the dialog, keeping what was entered.
+    void setSheet(bool sheet);
 
 private:
     struct Parts;

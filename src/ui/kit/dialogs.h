@@ -111,8 +111,12 @@ Route* promptText(QWidget* context, const QString& title, std::function<void(std
 // the page shows as a 600 x clamp(window height - 64, 320, 760) dialog (over a transparent
 // barrier when nested); otherwise it is pushed on the nearest Navigator (a full-window entry
 // when there is none). `build` gets the page's context: pages call dialogCloseButton with it.
+// An open page follows the window's width (see width_forms.h): a dialog narrowed becomes the
+// pushed page and a pushed page widened the dialog, the same page in both, nested ones in order.
+// A shell's own view pages, which the shell moves itself, stay where they are opened.
 using ContentBuilder = std::function<QWidget*(QWidget* context)>;
-Route* openPage(QWidget* context, ContentBuilder build, RouteDone done = {});
+enum class PageFollow { width, stay };
+Route* openPage(QWidget* context, ContentBuilder build, RouteDone done = {}, PageFollow follow = PageFollow::width);
 inline constexpr int kWideWindow = 840;
 QSize pageDialogSize(const QSize& window);
 
@@ -160,5 +164,15 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
 
 // showBottomSheet: `build`'s content along the bottom of the window, over the scrim.
 Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done = {});
+
+// showDialogOrSheet: `core` as a dialog on a wide window and as a bottom sheet on a narrow one,
+// and from one to the other while it is open as the window crosses over (the same core moves).
+// `dialog` places the dialog (its size, focus; the scrim unless it gives a barrier); `reshape`
+// changes the core's own parts for the form it goes into (true: the sheet), before it shows there.
+struct DialogOrSheet {
+    std::function<OverlayOptions(DialogSurface* surface, QWidget* core)> dialog;
+    std::function<void(QWidget* core, bool sheet)> reshape;
+};
+Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, RouteDone done = {});
 
 }  // namespace verdanel

@@ -79,6 +79,13 @@ void Route::abandon() {
     deleteLater();
 }
 
+void Route::rehome(QWidget* content, std::function<void(Route*)> remove) {
+    if (m_closed) return;
+    m_content = content;
+    m_remove = std::move(remove);
+    if (content) content->setProperty(kRouteProperty, QVariant::fromValue<QObject*>(this));
+}
+
 void closeRoute(const QWidget* context, RouteResult result) {
     if (Route* r = Route::of(context)) r->close(std::move(result));
 }
@@ -115,6 +122,58 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
     content->setParent(this);
     Route* route = new Route(
         content, [self](Route* r) { if (self) self->remove(r); }, std::move(done), this);
+    addEntry(route, content, options);
+    return route;
+}
+
+void OverlayHost::adopt(Route* route, QWidget* content, const OverlayOptions& options) {
+    if (!route || route->isClosed()) return;
+    QPointer<OverlayHost> self(this);
+    content->setParent(this);
+    route->setParent(this);
+    route->rehome(content, [self](Route* r) { if (self) self->remove(r); });
+    addEntry(route, content, options);
+}
+
+void OverlayHost::release(Route* route) { remove(route); }
+
+void OverlayHost::reform(Route* route, QWidget* content, const OverlayOptions& options) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].route == route) at = i;
+    if (at < 0 || !route || route->isClosed()) return;
+    Entry& e = m_entries[at];
+    QPointer<QWidget> old = e.content;
+    const bool hadFocus = old && QApplication::focusWidget() && isInside(QApplication::focusWidget(), old);
+    QPointer<OverlayHost> self(this);
+    content->setParent(this);
+    route->rehome(content, [self](Route* r) { if (self) self->remove(r); });
+    e.content = content;
+    const bool dismissible = e.options.dismissible;
+    e.options = options;
+    e.options.dismissible = dismissible;
+    place(e);
+    content->show();
+    // Back in its place in the stack: the entries above it stay above.
+    for (qsizetype i = at; i < m_entries.size(); ++i) {
+        if (i > at && m_entries[i].barrier) m_entries[i].barrier->raise();
+        if (m_entries[i].content) m_entries[i].content->raise();
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (at == m_entries.size() - 1 && (hadFocus || !QApplication::focusWidget())) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isInside(focus, content)) {
+            if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::StrongFocus);
+            content->setFocus(Qt::PopupFocusReason);
+        }
+    }
+}
+
+void OverlayHost::addEntry(Route* route, QWidget* content, const OverlayOptions& options) {
+    QPointer<OverlayHost> self(this);
     // The barrier dismisses only while its entry is on top.
     auto* barrier = new Barrier(
         options.barrier,
@@ -145,7 +204,6 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
         if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::StrongFocus);
         content->setFocus(Qt::PopupFocusReason);
     }
-    return route;
 }
 
 Route* OverlayHost::top() const { return m_entries.isEmpty() ? nullptr : m_entries.last().route.data(); }
