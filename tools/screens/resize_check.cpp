@@ -64,9 +64,7 @@ const QHash<QString, QString>& knownDifferences() {
         const QString dialog = QStringLiteral("un diálogo abierto en la ventana ancha sigue como diálogo de su tamaño al "
                                               "estrecharse, donde la estrecha abre una hoja o una página");
         for (const char* name :
-             {"settings-end", "settings-webhook-dialog", "settings-import", "settings-import-todo", "settings-avatar",
-              "list-settings-invitation", "habit-editor", "habit-editor-quit", "habit-moments", "home-delete-series",
-              "repeat-dialog", "time-picker", "filter-panel", "date-picker"})
+             {"habit-moments", "repeat-dialog", "time-picker", "filter-panel"})
             k.insert(QString::fromLatin1(name), dialog);
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");

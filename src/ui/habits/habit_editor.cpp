@@ -768,7 +768,15 @@ void HabitEditor::build() {
     outer->addWidget(ps.scroll, 1);
     outer->addWidget(new KitDivider);
 
-    // Footer.
+    buildFooter();
+    outer->addWidget(ps.footer);
+}
+
+// The footer: the summary above a wide save button in the sheet, beside "Cancelar" and the save
+// button in the dialog.
+void HabitEditor::buildFooter() {
+    Parts& ps = *m_parts;
+    const int side = m_sheet ? 16 : 24;
     ps.footer = new QWidget;
     ps.summary = new SummaryLine;
     ps.save = dialogButton(ButtonVariant::filled, {});
@@ -795,7 +803,6 @@ void HabitEditor::build() {
         foot->addSpacing(8);
         foot->addWidget(ps.save);
     }
-    outer->addWidget(ps.footer);
 }
 
 void HabitEditor::refresh() {
@@ -1150,34 +1157,34 @@ void HabitEditor::pickEndDate() {
 
 void HabitEditor::setSheet(bool sheet) {
     if (sheet == m_sheet) return;
-    // The form holds what was entered: the parts are built again for the other form around it,
-    // scrolled as they were, the focus on the same field.
-    const int scrolled = m_parts->scroll ? m_parts->scroll->verticalScrollBar()->value() : 0;
-    QWidget* focus = QApplication::focusWidget();
-    const QString focused = focus && isAncestorOf(focus) ? focus->objectName() : QString();
+    // The fields stay as they are, with what was entered; the margins and the footer change.
     m_sheet = sheet;
-    m_built = false;
-    delete layout();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        child->hide();
-        child->setParent(nullptr);
-        child->deleteLater();
-    }
-    delete m_parts;
-    m_parts = new Parts;
-    build();
-    m_built = true;
+    Parts& ps = *m_parts;
+    const int side = m_sheet ? 16 : 24;
+    if (QLayout* head = ps.header->layout()) head->setContentsMargins(side, m_sheet ? 4 : 20, side - 8, 12);
+    if (QLayout* col = ps.body->layout()) col->setContentsMargins(side, 16, side, 16);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    QWidget* focus = window() ? window()->focusWidget() : nullptr;
+    const bool footerFocus = focus && ps.footer->isAncestorOf(focus);
+    outer->removeWidget(ps.footer);
+    ps.footer->hide();
+    ps.footer->setParent(nullptr);
+    ps.footer->deleteLater();
+    buildFooter();
+    outer->addWidget(ps.footer);
     refresh();
-    if (QScrollArea* scroll = m_parts->scroll) {
-        scroll->widget()->adjustSize();
-        scroll->verticalScrollBar()->setValue(scrolled);
-        QPointer<QScrollArea> kept(scroll);
-        QTimer::singleShot(0, scroll, [kept, scrolled] {
-            if (kept) kept->verticalScrollBar()->setValue(scrolled);
+    if (footerFocus) ps.save->setFocus(Qt::OtherFocusReason);
+    // The field being typed in stays in sight, from the form's top when it fits there.
+    if (focus && ps.body->isAncestorOf(focus)) {
+        QPointer<QScrollArea> scroll(ps.scroll);
+        QPointer<QWidget> field(focus);
+        QTimer::singleShot(0, this, [scroll, field] {
+            if (!scroll || !field || !scroll->widget()) return;
+            const int bottom = field->mapTo(scroll->widget(), QPoint(0, field->height())).y();
+            if (bottom <= scroll->viewport()->height()) scroll->verticalScrollBar()->setValue(0);
+            else scroll->ensureWidgetVisible(field);
         });
     }
-    if (!focused.isEmpty())
-        if (auto* again = findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
 }
 
 Route* showHabitEditor(QWidget* context, const HabitEditorArgs& args, std::function<void(std::optional<QString>)> done) {

@@ -39,6 +39,7 @@ public:
 private:
     struct Parts;
     void build();
+    void buildFooter();
     void refresh();
     void save();
     void pickEmoji();

@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -355,11 +357,24 @@ private:
     QPointer<QWidget> m_page;
 };
 
+// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
+// its other form (a page scrolled to its last row shows its last row in the other form too).
+void keepScrollEnds(QWidget* page) {
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (bar->maximum() <= 0 || bar->value() < bar->maximum()) continue;
+        auto* keep = new QObject(bar);
+        QObject::connect(bar, &QScrollBar::rangeChanged, keep, [bar](int, int max) { bar->setValue(max); });
+        QTimer::singleShot(1000, keep, [keep] { keep->deleteLater(); });
+    }
+}
+
 // Moves an open page between its two forms: a dialog over the window (wide) and a page pushed on
 // the navigator of `shell` (narrow), keeping the page itself. `depth` gives its dialog level.
 void presentPage(Route* route, QPointer<QWidget> page, QPointer<QWidget> shell, bool wide,
                  const std::function<int()>& depth) {
     if (!route || route->isClosed() || !page) return;
+    keepScrollEnds(page);
     QWidget* holder = route->content();
     if (wide) {
         Navigator* nav = holder ? qobject_cast<Navigator*>(holder->parentWidget()) : nullptr;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace verdanel {
 
@@ -106,6 +107,12 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window), m_window(window) {
     hide();
     window->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &OverlayHost::onFocusChanged);
+    if (AppScope* scope = AppScope::find(window))
+        connect(scope, &AppScope::refreshed, this, [this] {
+            if (!std::exchange(m_placeAfterRefresh, false) || m_entries.isEmpty()) return;
+            relayout();
+            QTimer::singleShot(0, this, [this] { relayout(); });
+        });
 }
 
 OverlayHost::~OverlayHost() {
@@ -144,7 +151,10 @@ void OverlayHost::reform(Route* route, QWidget* content, const OverlayOptions& o
     if (at < 0 || !route || route->isClosed()) return;
     Entry& e = m_entries[at];
     QPointer<QWidget> old = e.content;
-    const bool hadFocus = old && QApplication::focusWidget() && isInside(QApplication::focusWidget(), old);
+    // The window's focus, which the moved widgets keep (the application's is none while the
+    // window is not active).
+    QPointer<QWidget> focused = m_window ? m_window->focusWidget() : nullptr;
+    const bool hadFocus = old && focused && isInside(focused, old);
     QPointer<OverlayHost> self(this);
     content->setParent(this);
     route->rehome(content, [self](Route* r) { if (self) self->remove(r); });
@@ -163,9 +173,11 @@ void OverlayHost::reform(Route* route, QWidget* content, const OverlayOptions& o
         old->hide();
         old->deleteLater();
     }
-    if (at == m_entries.size() - 1 && (hadFocus || !QApplication::focusWidget())) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isInside(focus, content)) {
+    // What had the focus inside the entry keeps it where it moved along; else the entry takes it.
+    if (at == m_entries.size() - 1 && hadFocus) {
+        if (focused && isInside(focused, content)) {
+            focused->setFocus(Qt::OtherFocusReason);
+        } else {
             if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::StrongFocus);
             content->setFocus(Qt::PopupFocusReason);
         }
@@ -336,7 +348,12 @@ void OverlayHost::relayout() {
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        if (!m_entries.isEmpty()) relayout();
+        if (m_entries.isEmpty()) return false;
+        relayout();
+        // Placed again once the contents have been laid out at the new size and refreshed for it
+        // (their text wraps anew, their rows take the new width's density).
+        m_placeAfterRefresh = true;
+        QTimer::singleShot(0, this, [this] { relayout(); });
         return false;
     }
     // A content's layout changed its size hint: Qt posts the request to its parent, this host.

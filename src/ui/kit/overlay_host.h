@@ -171,6 +171,7 @@ private:
 
     QPointer<QWidget> m_window;
     QList<Entry> m_entries;
+    bool m_placeAfterRefresh = false;  // the window changed size: placed again after the refresh
 };
 
 }  // namespace verdanel

@@ -75,12 +75,18 @@ void followWindowWidth(QWidget* window) {
     const bool wide = wideForms(window->width());
     // A copy: presenting may open or close routes.
     const QList<Follower> now = followers();
+    // The field being typed in keeps the keyboard, wherever its overlay goes.
+    const QPointer<QWidget> focus = window->focusWidget();
+    bool moved = false;
     for (const Follower& f : now) {
         if (f.window != window || f.wide == wide || !f.route || f.route->isClosed()) continue;
         for (Follower& kept : followers())
             if (kept.route == f.route) kept.wide = wide;
         f.present(wide);
+        moved = true;
     }
+    if (moved && focus && focus->window() == window && window->focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace verdanel
