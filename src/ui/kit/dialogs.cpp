@@ -266,10 +266,21 @@ int dialogDepthOf(const QWidget* widget) {
 }
 
 InDialog::InDialog(int depth, QWidget* parent) : QWidget(parent), m_depth(depth) {
-    markRoundedSurface(this);  // the page is clipped to the dialog's corners
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    m_depth = -1;
+    setDepth(depth);
+}
+
+void InDialog::setDepth(int depth) {
+    if (depth == m_depth) return;
+    m_depth = depth;
+    // In a dialog the page is clipped to the dialog's corners.
+    setProperty("verdanel_rounded_surface", depth > 0);
+    if (depth > 0) markRoundedSurface(this);
+    if (depth == 0) clearMask();
+    else if (!size().isEmpty()) resizeEvent(nullptr);
 }
 
 void InDialog::setPage(QWidget* page) {
@@ -277,7 +288,8 @@ void InDialog::setPage(QWidget* page) {
 }
 
 void InDialog::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
+    if (e) QWidget::resizeEvent(e);
+    if (m_depth == 0) return;
     // Clip the page to the dialog's rounded corners.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 16, 16);
@@ -289,8 +301,9 @@ namespace {
 // A page dialog: the surface, the page's holder and a rim drawn above the page.
 class PageDialog : public DialogSurface {
 public:
-    PageDialog(int depth) : DialogSurface(Shape::dialog) {
-        m_holder = new InDialog(depth, this);
+    explicit PageDialog(int depth, InDialog* holder = nullptr) : DialogSurface(Shape::dialog) {
+        m_holder = holder ? holder : new InDialog(depth, this);
+        m_holder->setDepth(depth);
         column()->addWidget(m_holder);
     }
     InDialog* holder() const { return m_holder; }
@@ -311,6 +324,14 @@ QWidget* pushedFrame(QWidget* parent) {
     frame->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 0);
+    return frame;
+}
+
+// A pushed page's frame around `holder` (at depth 0 there).
+QWidget* pushedFrame(QWidget* parent, InDialog* holder) {
+    QWidget* frame = pushedFrame(parent);
+    holder->setDepth(0);
+    frame->layout()->addWidget(holder);
     return frame;
 }
 
@@ -371,7 +392,7 @@ void keepScrollEnds(QWidget* page) {
 
 // Moves an open page between its two forms: a dialog over the window (wide) and a page pushed on
 // the navigator of `shell` (narrow), keeping the page itself. `depth` gives its dialog level.
-void presentPage(Route* route, QPointer<QWidget> page, QPointer<QWidget> shell, bool wide,
+void presentPage(Route* route, QPointer<InDialog> page, QPointer<QWidget> shell, bool wide,
                  const std::function<int()>& depth) {
     if (!route || route->isClosed() || !page) return;
     keepScrollEnds(page);
@@ -381,17 +402,15 @@ void presentPage(Route* route, QPointer<QWidget> page, QPointer<QWidget> shell, 
         if (!nav) return;
         OverlayHost* host = OverlayHost::of(nav);
         const int level = depth();
-        auto* dialog = new PageDialog(level);
+        auto* dialog = new PageDialog(level, page);
         dialog->setParent(host);
-        dialog->holder()->setPage(page);
         nav->release(route);
         host->adopt(route, dialog, pageDialogOptions(shell ? shell.data() : host, dialog, level));
     } else {
         Navigator* nav = shell ? Navigator::of(shell) : nullptr;
         OverlayHost* host = holder ? qobject_cast<OverlayHost*>(holder->parentWidget()) : nullptr;
         if (!nav || !host) return;
-        QWidget* frame = pushedFrame(nav);
-        frame->layout()->addWidget(page);
+        QWidget* frame = pushedFrame(nav, page);
         host->release(route);
         nav->adopt(route, frame);
     }
@@ -405,12 +424,13 @@ QHash<const Route*, int>& pageLevels() {
     return levels;
 }
 
-void followPage(Route* route, QWidget* page, QWidget* shell, Route* opener, bool wide, int level) {
+void followPage(Route* route, InDialog* page, QWidget* shell, Route* opener, bool wide, int level) {
     if (!route || !page) return;
     if (wide) pageLevels().insert(route, level);
     QObject::connect(route, &QObject::destroyed, [route] { pageLevels().remove(route); });
     QPointer<Route> self(route), from(opener);
-    QPointer<QWidget> kept(page), on(shell);
+    QPointer<InDialog> kept(page);
+    QPointer<QWidget> on(shell);
     followWidth(route, page->window(), wide, [self, from, kept, on](bool toWide) {
         if (!self) return;
         const auto depth = [self, from] {
@@ -441,23 +461,23 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done, PageFoll
         auto* dialog = new PageDialog(depth + 1);
         OverlayHost* host = OverlayHost::of(context);
         dialog->setParent(host);  // built in place, so the page sees its holder
-        QWidget* page = AppScope::buildPage(dialog->holder(), build);
-        dialog->holder()->setPage(page);
+        dialog->holder()->setPage(AppScope::buildPage(dialog->holder(), build));
         Route* route = host->push(dialog, pageDialogOptions(context, dialog, depth + 1), std::move(done));
         if (follow == PageFollow::width && Navigator::of(shell)) {
             route->setProperty("verdanel_page_shell", QVariant::fromValue<QObject*>(shell));
-            followPage(route, page, shell, opener, true, depth + 1);
+            followPage(route, dialog->holder(), shell, opener, true, depth + 1);
         }
         return route;
     }
     if (Navigator* nav = Navigator::of(context)) {
-        QWidget* frame = pushedFrame(nav);
-        QWidget* page = AppScope::buildPage(frame, build);
-        if (page) frame->layout()->addWidget(page);
+        // The page's context is its holder, at depth 0 while pushed, so it can become a dialog.
+        auto* holder = new InDialog(0);
+        QWidget* frame = pushedFrame(nav, holder);
+        holder->setPage(AppScope::buildPage(holder, build));
         Route* route = nav->push(frame, std::move(done));
         if (follow == PageFollow::width) {
             route->setProperty("verdanel_page_shell", QVariant::fromValue<QObject*>(shell));
-            followPage(route, page, shell, opener, false, 0);
+            followPage(route, holder, shell, opener, false, 0);
         }
         return route;
     }

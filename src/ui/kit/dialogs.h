@@ -123,13 +123,16 @@ QSize pageDialogSize(const QSize& window);
 // How many page dialogs enclose `widget` (0 on an ordinary screen or a pushed page).
 int dialogDepthOf(const QWidget* widget);
 
-// The holder around every page shown as a dialog, with its depth.
+// The holder around every page shown as a dialog, with its depth (the page's context: it stays
+// with the page as the page moves between a dialog and a pushed page, at depth 0 there).
 class InDialog : public QWidget {
     Q_OBJECT
 public:
     InDialog(int depth, QWidget* parent = nullptr);
     int depth() const { return m_depth; }
     void setPage(QWidget* page);
+    // The level it stands at now: 0 while its page is pushed on a navigator (no corners to clip).
+    void setDepth(int depth);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
