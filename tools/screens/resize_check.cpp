@@ -61,11 +61,12 @@ qint64 wallMs() {
 const QHash<QString, QString>& knownDifferences() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> k;
-        const QString dialog = QStringLiteral("un diálogo abierto en la ventana ancha sigue como diálogo de su tamaño al "
-                                              "estrecharse, donde la estrecha abre una hoja o una página");
-        for (const char* name :
-             {"habit-moments", "repeat-dialog", "time-picker", "filter-panel"})
-            k.insert(QString::fromLatin1(name), dialog);
+        // The dialog itself takes the other form; what differs lies under it.
+        k.insert(QStringLiteral("habit-moments"), QStringLiteral("la hoja es la de la ventana estrecha; bajo ella difiere "
+                                                                 "la fila del hábito de la página de Hábitos estrechada"));
+        for (const char* name : {"repeat-dialog", "time-picker"})
+            k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
+                                                               "de la tarea abierto al lado no pasa a página"));
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");
         for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",

@@ -507,8 +507,8 @@ QWidget* dialogCloseButton(QWidget* context) {
 
 // --- Anchored panel --------------------------------------------------------------------------
 
-Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
-                         int width, RouteDone done) {
+DialogSurface* anchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                             int width, OverlayOptions& options) {
     OverlayHost* host = OverlayHost::of(anchor);
     auto* panel = new DialogSurface(DialogSurface::Shape::panel, host);
     panel->setObjectName(keys::anchoredPanel());
@@ -533,7 +533,15 @@ Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder ac
     o.anchor = QRect(topLeft, anchor->size());
     o.size = [panel, width](QSize) { return QSize(width, panel->heightForWidth(width)); };
     o.followContent = true;  // a body that grows or shrinks keeps its place under the anchor
-    return host->push(panel, o, std::move(done));
+    options = o;
+    return panel;
+}
+
+Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                         int width, RouteDone done) {
+    OverlayOptions o;
+    DialogSurface* panel = anchoredPanel(anchor, std::move(body), std::move(actions), title, width, o);
+    return OverlayHost::of(anchor)->push(panel, o, std::move(done));
 }
 
 // --- Secret and invitation -----------------------------------------------------------------
@@ -687,6 +695,11 @@ DialogSurface* sheetFor(QWidget* host, QWidget* content) {
 }
 
 }  // namespace
+
+DialogSurface* bottomSheet(QWidget* context, QWidget* content, OverlayOptions& options) {
+    options = sheetOptions(context);
+    return sheetFor(OverlayHost::of(context), content);
+}
 
 Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done) {
     OverlayHost* host = OverlayHost::of(context);

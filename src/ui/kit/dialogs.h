@@ -155,6 +155,9 @@ QWidget* pageLeadingButton(QWidget* context, QWidget* page);
 using ActionsBuilder = std::function<QList<QWidget*>(QWidget* context)>;
 Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
                          int width, RouteDone done = {});
+// The anchored panel's surface and `options` for it, to push or to take the place of another form.
+DialogSurface* anchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                             int width, OverlayOptions& options);
 
 // showSecret: the note, then the value as selectable monospace text; "Copiar" puts the value on
 // the clipboard and leaves the dialog open; "Listo" closes it. The value is never logged or kept.
@@ -167,6 +170,8 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
 
 // showBottomSheet: `build`'s content along the bottom of the window, over the scrim.
 Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done = {});
+// The bottom sheet's surface around `content` and `options` for it.
+DialogSurface* bottomSheet(QWidget* context, QWidget* content, OverlayOptions& options);
 
 // showDialogOrSheet: `core` as a dialog on a wide window and as a bottom sheet on a narrow one,
 // and from one to the other while it is open as the window crosses over (the same core moves).

@@ -23,6 +23,10 @@ public:
         : QWidget(parent), m_color(color), m_pressed(std::move(pressed)) {
         setFocusPolicy(Qt::NoFocus);
     }
+    void setColor(QColor color) {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -162,6 +166,7 @@ void OverlayHost::reform(Route* route, QWidget* content, const OverlayOptions& o
     const bool dismissible = e.options.dismissible;
     e.options = options;
     e.options.dismissible = dismissible;
+    if (e.barrier) static_cast<Barrier*>(e.barrier.data())->setColor(options.barrier);
     place(e);
     content->show();
     // Back in its place in the stack: the entries above it stay above.
