@@ -146,7 +146,8 @@ private:
 QWidget* dialogCloseButton(QWidget* context);
 
 // What leads a page's app bar: inside one dialog level its close button; as a pushed page a back
-// button ("Volver") that goes back on the navigator holding `page`; nothing in a nested dialog.
+// button ("Volver") that goes back on the navigator holding `page`; hidden in a nested dialog. It
+// follows the page as the page changes form with the window's width.
 QWidget* pageLeadingButton(QWidget* context, QWidget* page);
 
 // showAnchoredPanel: a panel `width` wide, 6 below `anchor` (or above it when it does not fit),
