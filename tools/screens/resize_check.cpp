@@ -64,6 +64,10 @@ const QHash<QString, QString>& knownDifferences() {
         // The dialog itself takes the other form; what differs lies under it.
         k.insert(QStringLiteral("habit-moments"), QStringLiteral("la hoja es la de la ventana estrecha; bajo ella difiere "
                                                                  "la fila del hábito de la página de Hábitos estrechada"));
+        k.insert(QStringLiteral("mobile-habit-moments"), QStringLiteral("el diálogo es el de la ventana ancha; bajo él "
+                                                                        "difiere la fila del hábito en la cuadrícula"));
+        k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
+                                                                       "desplazan hasta el final solo el formulario ancho"));
         for (const char* name : {"repeat-dialog", "time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));
@@ -84,8 +88,8 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), garden);
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
-        for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
-                                 "mobile-habits-list", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
+        for (const char* name : {"mobile-habits-grid", "mobile-habits-list", "mobile-my-day-habits",
+                                 "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
         const QString unreached = QStringLiteral("sus pasos no la alcanzan a la otra anchura");
         for (const char* name : {"mobile-tabs", "mobile-list", "mobile-sheet", "palette", "mobile-progress-habitos",
