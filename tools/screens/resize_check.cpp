@@ -61,17 +61,16 @@ qint64 wallMs() {
 const QHash<QString, QString>& knownDifferences() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> k;
-        const QString dialog = QStringLiteral("un diálogo abierto en la ventana ancha sigue como diálogo de su tamaño al "
-                                              "estrecharse, donde la estrecha abre una hoja o una página");
-        for (const char* name :
-             {"settings", "settings-end", "settings-daylight", "settings-sesiones", "settings-tokens",
-              "settings-tokens-empty", "settings-webhooks", "settings-webhook-dialog", "settings-import",
-              "settings-import-confirm", "settings-import-todo", "settings-avatar", "list-settings-owner",
-              "list-settings-viewer", "list-settings-area", "list-settings-invitation", "habit-editor",
-              "habit-editor-quit", "habit-moments", "home-move", "home-delete-series", "space-area-picker",
-              "space-merge", "repeat-dialog", "time-picker", "filter-dialog", "filter-panel", "date-picker",
-              "my-day-suggestions"})
-            k.insert(QString::fromLatin1(name), dialog);
+        // The dialog itself takes the other form; what differs lies under it.
+        k.insert(QStringLiteral("habit-moments"), QStringLiteral("la hoja es la de la ventana estrecha; bajo ella difiere "
+                                                                 "la fila del hábito de la página de Hábitos estrechada"));
+        k.insert(QStringLiteral("mobile-habit-moments"), QStringLiteral("el diálogo es el de la ventana ancha; bajo él "
+                                                                        "difiere la fila del hábito en la cuadrícula"));
+        k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
+                                                                       "desplazan hasta el final solo el formulario ancho"));
+        for (const char* name : {"repeat-dialog", "time-picker"})
+            k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
+                                                               "de la tarea abierto al lado no pasa a página"));
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");
         for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",
@@ -89,9 +88,8 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), garden);
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
-        for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
-                                 "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
-                                 "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
+        for (const char* name : {"mobile-habits-grid", "mobile-habits-list", "mobile-my-day-habits",
+                                 "mobile-my-day-habits-no-tasks"})
             k.insert(QString::fromLatin1(name), steps);
         const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");

@@ -1,6 +1,7 @@
 #include "ui/habits/habit_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -766,7 +768,15 @@ void HabitEditor::build() {
     outer->addWidget(ps.scroll, 1);
     outer->addWidget(new KitDivider);
 
-    // Footer.
+    buildFooter();
+    outer->addWidget(ps.footer);
+}
+
+// The footer: the summary above a wide save button in the sheet, beside "Cancelar" and the save
+// button in the dialog.
+void HabitEditor::buildFooter() {
+    Parts& ps = *m_parts;
+    const int side = m_sheet ? 16 : 24;
     ps.footer = new QWidget;
     ps.summary = new SummaryLine;
     ps.save = dialogButton(ButtonVariant::filled, {});
@@ -793,7 +803,6 @@ void HabitEditor::build() {
         foot->addSpacing(8);
         foot->addWidget(ps.save);
     }
-    outer->addWidget(ps.footer);
 }
 
 void HabitEditor::refresh() {
@@ -1146,46 +1155,72 @@ void HabitEditor::pickEndDate() {
         o);
 }
 
+void HabitEditor::setSheet(bool sheet) {
+    if (sheet == m_sheet) return;
+    // The fields stay as they are, with what was entered; the margins and the footer change.
+    m_sheet = sheet;
+    Parts& ps = *m_parts;
+    const int side = m_sheet ? 16 : 24;
+    if (QLayout* head = ps.header->layout()) head->setContentsMargins(side, m_sheet ? 4 : 20, side - 8, 12);
+    if (QLayout* col = ps.body->layout()) col->setContentsMargins(side, 16, side, 16);
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    QWidget* focus = window() ? window()->focusWidget() : nullptr;
+    const bool footerFocus = focus && ps.footer->isAncestorOf(focus);
+    outer->removeWidget(ps.footer);
+    ps.footer->hide();
+    ps.footer->setParent(nullptr);
+    ps.footer->deleteLater();
+    buildFooter();
+    outer->addWidget(ps.footer);
+    refresh();
+    if (footerFocus) ps.save->setFocus(Qt::OtherFocusReason);
+    // The field being typed in stays in sight, from the form's top when it fits there.
+    if (focus && ps.body->isAncestorOf(focus)) {
+        QPointer<QScrollArea> scroll(ps.scroll);
+        QPointer<QWidget> field(focus);
+        QTimer::singleShot(0, this, [scroll, field] {
+            if (!scroll || !field || !scroll->widget()) return;
+            const int bottom = field->mapTo(scroll->widget(), QPoint(0, field->height())).y();
+            if (bottom <= scroll->viewport()->height()) scroll->verticalScrollBar()->setValue(0);
+            else scroll->ensureWidgetVisible(field);
+        });
+    }
+}
+
 Route* showHabitEditor(QWidget* context, const HabitEditorArgs& args, std::function<void(std::optional<QString>)> done) {
     QWidget* window = context ? context->window() : nullptr;
     const bool wide = window && window->width() >= kHabitEditorWideFrom;
     RouteDone finish = resultAs<QString>(std::move(done));
-    if (!wide) {
-        QPointer<HabitEditor> made;
-        Route* route = showBottomSheet(
-            context,
-            [args, &made](QWidget* sheet) -> QWidget* {
-                auto* editor = new HabitEditor(args, true, sheet);
-                made = editor;
-                return editor;
-            },
-            std::move(finish));
-        if (made && !args.habit) {
-            QPointer<QLineEdit> name = made->findChild<QLineEdit*>(keys::habitNameField());
-            name->setFocus();
-            QTimer::singleShot(0, name, [name] {
-                if (name) name->setFocus();
-            });
-        }
-        return route;
-    }
     // The editor finds the controller through the scope of the overlay's window.
     OverlayHost* host = OverlayHost::of(context);
-    auto* surface = new DialogSurface(DialogSurface::Shape::dialog, host);
-    surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
-    auto* editor = new HabitEditor(args, false, surface);
-    surface->column()->addWidget(editor);
-    OverlayOptions o;
-    o.barrier = TolvaTokens::of(context).scrim;
-    QPointer<HabitEditor> sized(editor);
-    o.size = [sized](QSize win) {
-        const int w = std::min(500, win.width() - 32);
-        const int h = sized ? sized->naturalHeight(w) + 3 : 600;
-        return QSize(w, std::min({h, 680, win.height() - 64}));
+    auto* editor = new HabitEditor(args, !wide, host);
+    QPointer<HabitEditor> made(editor);
+    const bool fresh = !args.habit;
+    DialogOrSheet forms;
+    forms.reshape = [](QWidget* core, bool sheet) {
+        if (auto* e = qobject_cast<HabitEditor*>(core)) e->setSheet(sheet);
     };
-    o.followContent = true;
-    if (!args.habit) o.initialFocus = editor->findChild<QLineEdit*>(keys::habitNameField());
-    return host->push(surface, o, std::move(finish));
+    forms.dialog = [fresh](DialogSurface*, QWidget* core) {
+        QPointer<HabitEditor> sized(qobject_cast<HabitEditor*>(core));
+        OverlayOptions o;
+        o.size = [sized](QSize win) {
+            const int w = std::min(500, win.width() - 32);
+            const int h = sized ? sized->naturalHeight(w) + 3 : 600;
+            return QSize(w, std::min({h, 680, win.height() - 64}));
+        };
+        o.followContent = true;
+        if (fresh && sized) o.initialFocus = sized->findChild<QLineEdit*>(keys::habitNameField());
+        return o;
+    };
+    Route* route = showDialogOrSheet(context, editor, forms, std::move(finish));
+    if (!wide && made && fresh) {
+        QPointer<QLineEdit> name = made->findChild<QLineEdit*>(keys::habitNameField());
+        name->setFocus();
+        QTimer::singleShot(0, name, [name] {
+            if (name) name->setFocus();
+        });
+    }
+    return route;
 }
 
 void fillHabitEditorSlots() {

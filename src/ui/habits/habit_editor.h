@@ -33,10 +33,13 @@ public:
     // The whole content's natural height (the body unscrolled).
     int naturalHeight(int width) const;
     QSize sizeHint() const override;
+    // Takes the parts of the sheet (true) or of the dialog, keeping what was entered.
+    void setSheet(bool sheet);
 
 private:
     struct Parts;
     void build();
+    void buildFooter();
     void refresh();
     void save();
     void pickEmoji();

@@ -750,34 +750,27 @@ HabitMomentsPage::HabitMomentsPage(QWidget* context, QWidget* parent) : QWidget(
 }
 
 Route* showHabitMomentsDialog(QWidget* context, RouteDone done) {
-    QWidget* window = context ? context->window() : nullptr;
-    const bool wide = window && window->width() >= kWideWindow;
-    if (!wide) {
-        const int limit = window ? window->height() * 88 / 100 : 600;
-        return showBottomSheet(
-            context,
-            [limit](QWidget* sheet) -> QWidget* {
-                auto* content = new _MomentsContent(true, sheet);
-                content->setMaximumHeight(limit - 24);  // the drag handle above it
-                return content;
-            },
-            std::move(done));
-    }
     OverlayHost* host = OverlayHost::of(context);
-    auto* surface = new DialogSurface(DialogSurface::Shape::dialog, host);
-    surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
-    auto* content = new _MomentsContent(true, surface);
-    surface->column()->addWidget(content);
-    OverlayOptions o;
-    o.barrier = TolvaTokens::of(context).scrim;
-    QPointer<_MomentsContent> sized(content);
-    o.size = [sized](QSize win) {
-        const int w = std::min(kDialogWidth, win.width() - 32);
-        const int h = sized ? sized->naturalHeight(w) + 3 : kDialogHeight;
-        return QSize(w, std::min({h, kDialogHeight, win.height() - 64}));
+    auto* content = new _MomentsContent(true, host);
+    DialogOrSheet forms;
+    // In the sheet the list stops short of the window's top (the drag handle above it).
+    forms.reshape = [](QWidget* core, bool sheet) {
+        QWidget* window = core->window();
+        const int limit = window ? window->height() * 88 / 100 : 600;
+        core->setMaximumHeight(sheet ? limit - 24 : QWIDGETSIZE_MAX);
     };
-    o.followContent = true;
-    return host->push(surface, o, std::move(done));
+    forms.dialog = [](DialogSurface*, QWidget* core) {
+        QPointer<_MomentsContent> sized(static_cast<_MomentsContent*>(core));
+        OverlayOptions o;
+        o.size = [sized](QSize win) {
+            const int w = std::min(kDialogWidth, win.width() - 32);
+            const int h = sized ? sized->naturalHeight(w) + 3 : kDialogHeight;
+            return QSize(w, std::min({h, kDialogHeight, win.height() - 64}));
+        };
+        o.followContent = true;
+        return o;
+    };
+    return showDialogOrSheet(context, content, forms, std::move(done));
 }
 
 void fillHabitMomentsSlots(HabitsPageSlots& table) {

@@ -3,6 +3,7 @@
 #include "ui/kit/kit_forms.h"
 
 #include <QClipboard>
+#include <QHash>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_icons.h"
+#include "ui/kit/width_forms.h"
 
 namespace verdanel {
 
@@ -262,10 +266,21 @@ int dialogDepthOf(const QWidget* widget) {
 }
 
 InDialog::InDialog(int depth, QWidget* parent) : QWidget(parent), m_depth(depth) {
-    markRoundedSurface(this);  // the page is clipped to the dialog's corners
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    m_depth = -1;
+    setDepth(depth);
+}
+
+void InDialog::setDepth(int depth) {
+    if (depth == m_depth) return;
+    m_depth = depth;
+    // In a dialog the page is clipped to the dialog's corners.
+    setProperty("verdanel_rounded_surface", depth > 0);
+    if (depth > 0) markRoundedSurface(this);
+    if (depth == 0) clearMask();
+    else if (!size().isEmpty()) resizeEvent(nullptr);
 }
 
 void InDialog::setPage(QWidget* page) {
@@ -273,7 +288,8 @@ void InDialog::setPage(QWidget* page) {
 }
 
 void InDialog::resizeEvent(QResizeEvent* e) {
-    QWidget::resizeEvent(e);
+    if (e) QWidget::resizeEvent(e);
+    if (m_depth == 0) return;
     // Clip the page to the dialog's rounded corners.
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 16, 16);
@@ -285,8 +301,9 @@ namespace {
 // A page dialog: the surface, the page's holder and a rim drawn above the page.
 class PageDialog : public DialogSurface {
 public:
-    PageDialog(int depth) : DialogSurface(Shape::dialog) {
-        m_holder = new InDialog(depth, this);
+    explicit PageDialog(int depth, InDialog* holder = nullptr) : DialogSurface(Shape::dialog) {
+        m_holder = holder ? holder : new InDialog(depth, this);
+        m_holder->setDepth(depth);
         column()->addWidget(m_holder);
     }
     InDialog* holder() const { return m_holder; }
@@ -295,37 +312,179 @@ private:
     InDialog* m_holder;
 };
 
+OverlayOptions pageDialogOptions(const QWidget* context, PageDialog* dialog, int depth) {
+    OverlayOptions o;
+    o.barrier = depth == 1 ? scrimOf(context) : QColor(Qt::transparent);
+    o.size = [dialog](QSize win) { return pageDialogSize(win) + QSize(0, dialog->bandDepth()); };
+    return o;
+}
+
+QWidget* pushedFrame(QWidget* parent) {
+    auto* frame = new QWidget(parent);
+    frame->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 0);
+    return frame;
+}
+
+// A pushed page's frame around `holder` (at depth 0 there).
+QWidget* pushedFrame(QWidget* parent, InDialog* holder) {
+    QWidget* frame = pushedFrame(parent);
+    holder->setDepth(0);
+    frame->layout()->addWidget(holder);
+    return frame;
+}
+
+// What leads a page's app bar, following where the page stands now: the close button at one dialog
+// level, the back button as a pushed page, nothing in a nested dialog.
+class PageLeading : public KitButton {
+public:
+    PageLeading(QWidget* context, QWidget* page) : KitButton(ButtonVariant::icon), m_context(context), m_page(page) {
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (dialogDepthOf(this) == 1) closeRoute(this);
+            else if (Navigator* nav = m_page ? Navigator::of(m_page) : nullptr) nav->maybePop();
+        });
+        follow();
+    }
+    void follow() {
+        // While the page is being built it is not in its place yet: its context tells.
+        const bool placed = Route::of(this) != nullptr;
+        const int depth = dialogDepthOf(placed ? static_cast<QWidget*>(this) : m_context.data());
+        if (depth == 1) {
+            setGlyph(glyph::kClose);
+            setToolTip(QStringLiteral("Cerrar"));
+            setAccessibleName(QStringLiteral("Cerrar"));
+        } else {
+            setGlyph(glyph::kBack);
+            setToolTip(plainToolTip(QStringLiteral("Volver")));
+            setAccessibleName(QString());
+        }
+        const bool shown = depth <= 1;
+        if (parentWidget()) setVisible(shown);
+        // The bar's title starts where the button would, or at the bar's own margin without it.
+        if (auto* bar = qobject_cast<KitAppBar*>(parentWidget()); bar && bar->layout())
+            bar->layout()->setContentsMargins(shown ? 4 : 16, 0, 4, 0);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        const bool done = KitButton::event(e);
+        if (e->type() == QEvent::ParentChange) follow();
+        return done;
+    }
+
+private:
+    QPointer<QWidget> m_context;
+    QPointer<QWidget> m_page;
+};
+
+// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
+// its other form (a page scrolled to its last row shows its last row in the other form too).
+void keepScrollEnds(QWidget* page) {
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (bar->maximum() <= 0 || bar->value() < bar->maximum()) continue;
+        auto* keep = new QObject(bar);
+        QObject::connect(bar, &QScrollBar::rangeChanged, keep, [bar](int, int max) { bar->setValue(max); });
+        QTimer::singleShot(1000, keep, [keep] { keep->deleteLater(); });
+    }
+}
+
+// Moves an open page between its two forms: a dialog over the window (wide) and a page pushed on
+// the navigator of `shell` (narrow), keeping the page itself. `depth` gives its dialog level.
+void presentPage(Route* route, QPointer<InDialog> page, QPointer<QWidget> shell, bool wide,
+                 const std::function<int()>& depth) {
+    if (!route || route->isClosed() || !page) return;
+    keepScrollEnds(page);
+    QWidget* holder = route->content();
+    if (wide) {
+        Navigator* nav = holder ? qobject_cast<Navigator*>(holder->parentWidget()) : nullptr;
+        if (!nav) return;
+        OverlayHost* host = OverlayHost::of(nav);
+        const int level = depth();
+        auto* dialog = new PageDialog(level, page);
+        dialog->setParent(host);
+        nav->release(route);
+        host->adopt(route, dialog, pageDialogOptions(shell ? shell.data() : host, dialog, level));
+    } else {
+        Navigator* nav = shell ? Navigator::of(shell) : nullptr;
+        OverlayHost* host = holder ? qobject_cast<OverlayHost*>(holder->parentWidget()) : nullptr;
+        if (!nav || !host) return;
+        QWidget* frame = pushedFrame(nav, page);
+        host->release(route);
+        nav->adopt(route, frame);
+    }
+    for (KitButton* button : page->findChildren<KitButton*>())
+        if (auto* leading = dynamic_cast<PageLeading*>(button)) leading->follow();
+}
+
+// The dialog levels of the page routes that follow the window's width, while they stand as dialogs.
+QHash<const Route*, int>& pageLevels() {
+    static QHash<const Route*, int> levels;
+    return levels;
+}
+
+void followPage(Route* route, InDialog* page, QWidget* shell, Route* opener, bool wide, int level) {
+    if (!route || !page) return;
+    if (wide) pageLevels().insert(route, level);
+    QObject::connect(route, &QObject::destroyed, [route] { pageLevels().remove(route); });
+    QPointer<Route> self(route), from(opener);
+    QPointer<InDialog> kept(page);
+    QPointer<QWidget> on(shell);
+    followWidth(route, page->window(), wide, [self, from, kept, on](bool toWide) {
+        if (!self) return;
+        const auto depth = [self, from] {
+            const int level = from && pageLevels().contains(from) ? pageLevels().value(from) + 1 : 1;
+            pageLevels().insert(self, level);
+            return level;
+        };
+        if (!toWide) pageLevels().remove(self);
+        presentPage(self, kept, on, toWide, depth);
+    });
+}
+
 }  // namespace
 
-Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
+Route* openPage(QWidget* context, ContentBuilder build, RouteDone done, PageFollow follow) {
     const int depth = dialogDepthOf(context);
     QWidget* window = context->window();
     const bool wide = window->width() >= kWideWindow;
+    // The page it opens from, when that one follows the width too; the shell a pushed form goes on.
+    Route* opener = Route::of(context);
+    if (opener && !pageLevels().contains(opener) && dialogDepthOf(context) > 0) opener = nullptr;
+    QWidget* shell = context;
+    if (opener) {
+        const QVariant v = opener->property("verdanel_page_shell");
+        if (auto* s = qobject_cast<QWidget*>(v.value<QObject*>())) shell = s;
+    }
     if (wide || depth > 0) {
         auto* dialog = new PageDialog(depth + 1);
         OverlayHost* host = OverlayHost::of(context);
         dialog->setParent(host);  // built in place, so the page sees its holder
         dialog->holder()->setPage(AppScope::buildPage(dialog->holder(), build));
-        OverlayOptions o;
-        o.barrier = depth == 0 ? scrimOf(context) : QColor(Qt::transparent);
-        o.size = [dialog](QSize win) { return pageDialogSize(win) + QSize(0, dialog->bandDepth()); };
-        return host->push(dialog, o, std::move(done));
+        Route* route = host->push(dialog, pageDialogOptions(context, dialog, depth + 1), std::move(done));
+        if (follow == PageFollow::width && Navigator::of(shell)) {
+            route->setProperty("verdanel_page_shell", QVariant::fromValue<QObject*>(shell));
+            followPage(route, dialog->holder(), shell, opener, true, depth + 1);
+        }
+        return route;
     }
     if (Navigator* nav = Navigator::of(context)) {
-        auto* frame = new QWidget(nav);
-        frame->setAutoFillBackground(true);
-        auto* v = new QVBoxLayout(frame);
-        v->setContentsMargins(0, 0, 0, 0);
-        if (QWidget* page = AppScope::buildPage(frame, build)) v->addWidget(page);
-        return nav->push(frame, std::move(done));
+        // The page's context is its holder, at depth 0 while pushed, so it can become a dialog.
+        auto* holder = new InDialog(0);
+        QWidget* frame = pushedFrame(nav, holder);
+        holder->setPage(AppScope::buildPage(holder, build));
+        Route* route = nav->push(frame, std::move(done));
+        if (follow == PageFollow::width) {
+            route->setProperty("verdanel_page_shell", QVariant::fromValue<QObject*>(shell));
+            followPage(route, holder, shell, opener, false, 0);
+        }
+        return route;
     }
     // No navigator at hand: a full-window entry stands in for the pushed page.
     OverlayHost* host = OverlayHost::of(context);
-    auto* frame = new QWidget(host);
-    frame->setAutoFillBackground(true);
-    auto* v = new QVBoxLayout(frame);
-    v->setContentsMargins(0, 0, 0, 0);
-    if (QWidget* page = AppScope::buildPage(frame, build)) v->addWidget(page);
+    QWidget* frame = pushedFrame(host);
+    if (QWidget* page = AppScope::buildPage(frame, build)) frame->layout()->addWidget(page);
     OverlayOptions o;
     o.placement = OverlayPlacement::fill;
     return host->push(frame, o, std::move(done));
@@ -333,15 +492,7 @@ Route* openPage(QWidget* context, ContentBuilder build, RouteDone done) {
 
 QWidget* pageLeadingButton(QWidget* context, QWidget* page) {
     if (!context) return nullptr;
-    if (QWidget* close = dialogCloseButton(context)) return close;
-    if (dialogDepthOf(context) != 0) return nullptr;
-    auto* back = new KitButton(ButtonVariant::icon);
-    back->setGlyph(glyph::kBack);
-    back->setToolTip(plainToolTip(QStringLiteral("Volver")));
-    QObject::connect(back, &QAbstractButton::clicked, page, [page] {
-        if (Navigator* nav = Navigator::of(page)) nav->maybePop();
-    });
-    return back;
+    return new PageLeading(context, page);
 }
 
 QWidget* dialogCloseButton(QWidget* context) {
@@ -356,8 +507,8 @@ QWidget* dialogCloseButton(QWidget* context) {
 
 // --- Anchored panel --------------------------------------------------------------------------
 
-Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
-                         int width, RouteDone done) {
+DialogSurface* anchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                             int width, OverlayOptions& options) {
     OverlayHost* host = OverlayHost::of(anchor);
     auto* panel = new DialogSurface(DialogSurface::Shape::panel, host);
     panel->setObjectName(keys::anchoredPanel());
@@ -382,7 +533,15 @@ Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder ac
     o.anchor = QRect(topLeft, anchor->size());
     o.size = [panel, width](QSize) { return QSize(width, panel->heightForWidth(width)); };
     o.followContent = true;  // a body that grows or shrinks keeps its place under the anchor
-    return host->push(panel, o, std::move(done));
+    options = o;
+    return panel;
+}
+
+Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                         int width, RouteDone done) {
+    OverlayOptions o;
+    DialogSurface* panel = anchoredPanel(anchor, std::move(body), std::move(actions), title, width, o);
+    return OverlayHost::of(anchor)->push(panel, o, std::move(done));
 }
 
 // --- Secret and invitation -----------------------------------------------------------------
@@ -520,18 +679,75 @@ private:
     std::optional<double> m_pressY;
 };
 
+OverlayOptions sheetOptions(const QWidget* context) {
+    OverlayOptions o;
+    o.barrier = scrimOf(context);
+    o.placement = OverlayPlacement::bottomSheet;
+    o.followContent = true;  // the sheet takes the height of its content as it changes
+    return o;
+}
+
+DialogSurface* sheetFor(QWidget* host, QWidget* content) {
+    auto* sheet = new DialogSurface(DialogSurface::Shape::sheet, host);
+    sheet->column()->addWidget(new DragHandle);
+    if (content) sheet->column()->addWidget(content);
+    return sheet;
+}
+
 }  // namespace
+
+DialogSurface* bottomSheet(QWidget* context, QWidget* content, OverlayOptions& options) {
+    options = sheetOptions(context);
+    return sheetFor(OverlayHost::of(context), content);
+}
 
 Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done) {
     OverlayHost* host = OverlayHost::of(context);
     auto* sheet = new DialogSurface(DialogSurface::Shape::sheet, host);
     sheet->column()->addWidget(new DragHandle);
     if (QWidget* content = build ? build(sheet) : nullptr) sheet->column()->addWidget(content);
-    OverlayOptions o;
-    o.barrier = scrimOf(context);
-    o.placement = OverlayPlacement::bottomSheet;
-    o.followContent = true;  // the sheet takes the height of its content as it changes
-    return host->push(sheet, o, std::move(done));
+    return host->push(sheet, sheetOptions(context), std::move(done));
+}
+
+Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, RouteDone done) {
+    OverlayHost* host = OverlayHost::of(context);
+    QWidget* window = context->window();
+    const bool wide = wideForms(window->width());
+    const QPointer<QWidget> kept(core);
+    const QPointer<QWidget> opener(context);
+    const auto dialogFor = [forms](QWidget* parent, QWidget* content, OverlayOptions& o) {
+        auto* surface = new DialogSurface(DialogSurface::Shape::dialog, parent);
+        surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
+        surface->column()->addWidget(content);
+        o = forms.dialog ? forms.dialog(surface, content) : OverlayOptions{};
+        return surface;
+    };
+    if (forms.reshape) forms.reshape(core, !wide);
+    Route* route = nullptr;
+    if (wide) {
+        OverlayOptions o;
+        DialogSurface* surface = dialogFor(host, core, o);
+        if (!o.barrier.isValid()) o.barrier = scrimOf(context);
+        route = host->push(surface, o, std::move(done));
+    } else {
+        route = host->push(sheetFor(host, core), sheetOptions(context), std::move(done));
+    }
+    QPointer<Route> self(route);
+    QPointer<OverlayHost> on(host);
+    followWidth(route, window, wide, [self, on, kept, opener, forms, dialogFor](bool toWide) {
+        if (!self || !on || !kept) return;
+        if (forms.reshape) forms.reshape(kept, !toWide);
+        const QWidget* scope = opener ? opener.data() : on.data();
+        if (toWide) {
+            OverlayOptions o;
+            DialogSurface* surface = dialogFor(on, kept, o);
+            if (!o.barrier.isValid()) o.barrier = scrimOf(scope);
+            on->reform(self, surface, o);
+        } else {
+            on->reform(self, sheetFor(on, kept), sheetOptions(scope));
+        }
+    });
+    return route;
 }
 
 }  // namespace verdanel

@@ -111,21 +111,28 @@ Route* promptText(QWidget* context, const QString& title, std::function<void(std
 // the page shows as a 600 x clamp(window height - 64, 320, 760) dialog (over a transparent
 // barrier when nested); otherwise it is pushed on the nearest Navigator (a full-window entry
 // when there is none). `build` gets the page's context: pages call dialogCloseButton with it.
+// An open page follows the window's width (see width_forms.h): a dialog narrowed becomes the
+// pushed page and a pushed page widened the dialog, the same page in both, nested ones in order.
+// A shell's own view pages, which the shell moves itself, stay where they are opened.
 using ContentBuilder = std::function<QWidget*(QWidget* context)>;
-Route* openPage(QWidget* context, ContentBuilder build, RouteDone done = {});
+enum class PageFollow { width, stay };
+Route* openPage(QWidget* context, ContentBuilder build, RouteDone done = {}, PageFollow follow = PageFollow::width);
 inline constexpr int kWideWindow = 840;
 QSize pageDialogSize(const QSize& window);
 
 // How many page dialogs enclose `widget` (0 on an ordinary screen or a pushed page).
 int dialogDepthOf(const QWidget* widget);
 
-// The holder around every page shown as a dialog, with its depth.
+// The holder around every page shown as a dialog, with its depth (the page's context: it stays
+// with the page as the page moves between a dialog and a pushed page, at depth 0 there).
 class InDialog : public QWidget {
     Q_OBJECT
 public:
     InDialog(int depth, QWidget* parent = nullptr);
     int depth() const { return m_depth; }
     void setPage(QWidget* page);
+    // The level it stands at now: 0 while its page is pushed on a navigator (no corners to clip).
+    void setDepth(int depth);
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -139,7 +146,8 @@ private:
 QWidget* dialogCloseButton(QWidget* context);
 
 // What leads a page's app bar: inside one dialog level its close button; as a pushed page a back
-// button ("Volver") that goes back on the navigator holding `page`; nothing in a nested dialog.
+// button ("Volver") that goes back on the navigator holding `page`; hidden in a nested dialog. It
+// follows the page as the page changes form with the window's width.
 QWidget* pageLeadingButton(QWidget* context, QWidget* page);
 
 // showAnchoredPanel: a panel `width` wide, 6 below `anchor` (or above it when it does not fit),
@@ -148,6 +156,9 @@ QWidget* pageLeadingButton(QWidget* context, QWidget* page);
 using ActionsBuilder = std::function<QList<QWidget*>(QWidget* context)>;
 Route* showAnchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
                          int width, RouteDone done = {});
+// The anchored panel's surface and `options` for it, to push or to take the place of another form.
+DialogSurface* anchoredPanel(QWidget* anchor, ContentBuilder body, ActionsBuilder actions, const QString& title,
+                             int width, OverlayOptions& options);
 
 // showSecret: the note, then the value as selectable monospace text; "Copiar" puts the value on
 // the clipboard and leaves the dialog open; "Listo" closes it. The value is never logged or kept.
@@ -160,5 +171,17 @@ Route* showJoinDialog(QWidget* context, std::function<void(std::optional<Pending
 
 // showBottomSheet: `build`'s content along the bottom of the window, over the scrim.
 Route* showBottomSheet(QWidget* context, ContentBuilder build, RouteDone done = {});
+// The bottom sheet's surface around `content` and `options` for it.
+DialogSurface* bottomSheet(QWidget* context, QWidget* content, OverlayOptions& options);
+
+// showDialogOrSheet: `core` as a dialog on a wide window and as a bottom sheet on a narrow one,
+// and from one to the other while it is open as the window crosses over (the same core moves).
+// `dialog` places the dialog (its size, focus; the scrim unless it gives a barrier); `reshape`
+// changes the core's own parts for the form it goes into (true: the sheet), before it shows there.
+struct DialogOrSheet {
+    std::function<OverlayOptions(DialogSurface* surface, QWidget* core)> dialog;
+    std::function<void(QWidget* core, bool sheet)> reshape;
+};
+Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, RouteDone done = {});
 
 }  // namespace verdanel

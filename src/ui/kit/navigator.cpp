@@ -62,6 +62,21 @@ void Navigator::setRoot(QWidget* root) {
 Route* Navigator::push(QWidget* page, RouteDone done) {
     QPointer<Navigator> self(this);
     auto* route = new Route(page, [self](Route* r) { if (self) self->remove(r); }, std::move(done), this);
+    addPage(route, page);
+    return route;
+}
+
+void Navigator::adopt(Route* route, QWidget* page) {
+    if (!route || route->isClosed()) return;
+    QPointer<Navigator> self(this);
+    route->setParent(this);
+    route->rehome(page, [self](Route* r) { if (self) self->remove(r); });
+    addPage(route, page);
+}
+
+void Navigator::release(Route* route) { remove(route); }
+
+void Navigator::addPage(Route* route, QWidget* page) {
     m_routes.append(route);
     QWidget* before = m_stack->currentWidget();
     const QPixmap from = transitionShot(before);
@@ -70,7 +85,6 @@ Route* Navigator::push(QWidget* page, RouteDone done) {
     if (!from.isNull()) playPageTransition(this, from, transitionShot(page), false);
     page->setFocus(Qt::OtherFocusReason);
     emit pagesChanged();
-    return route;
 }
 
 bool Navigator::pop(RouteResult result) {

@@ -25,6 +25,10 @@ public:
 
     void setRoot(QWidget* root);
     Route* push(QWidget* page, RouteDone done = {});
+    // Pushes `page` for a route open elsewhere, which keeps its callback (it left its old holder
+    // first); `release` takes a pushed page off without closing its route.
+    void adopt(Route* route, QWidget* page);
+    void release(Route* route);
     // Closes the top pushed page with `result`; false when only the root is left.
     bool pop(RouteResult result = std::nullopt);
     // A Back button, gesture or key: pops the top pushed page unless a veto registered inside it
@@ -49,6 +53,7 @@ protected:
 
 private:
     void remove(Route* route);
+    void addPage(Route* route, QWidget* page);
 
     QStackedLayout* m_stack;
     QPointer<QWidget> m_root;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace verdanel {
 
@@ -21,6 +22,10 @@ public:
     Barrier(QColor color, std::function<void()> pressed, QWidget* parent)
         : QWidget(parent), m_color(color), m_pressed(std::move(pressed)) {
         setFocusPolicy(Qt::NoFocus);
+    }
+    void setColor(QColor color) {
+        m_color = color;
+        update();
     }
 
 protected:
@@ -79,6 +84,13 @@ void Route::abandon() {
     deleteLater();
 }
 
+void Route::rehome(QWidget* content, std::function<void(Route*)> remove) {
+    if (m_closed) return;
+    m_content = content;
+    m_remove = std::move(remove);
+    if (content) content->setProperty(kRouteProperty, QVariant::fromValue<QObject*>(this));
+}
+
 void closeRoute(const QWidget* context, RouteResult result) {
     if (Route* r = Route::of(context)) r->close(std::move(result));
 }
@@ -99,6 +111,12 @@ OverlayHost::OverlayHost(QWidget* window) : QWidget(window), m_window(window) {
     hide();
     window->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &OverlayHost::onFocusChanged);
+    if (AppScope* scope = AppScope::find(window))
+        connect(scope, &AppScope::refreshed, this, [this] {
+            if (!std::exchange(m_placeAfterRefresh, false) || m_entries.isEmpty()) return;
+            relayout();
+            QTimer::singleShot(0, this, [this] { relayout(); });
+        });
 }
 
 OverlayHost::~OverlayHost() {
@@ -115,6 +133,64 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
     content->setParent(this);
     Route* route = new Route(
         content, [self](Route* r) { if (self) self->remove(r); }, std::move(done), this);
+    addEntry(route, content, options);
+    return route;
+}
+
+void OverlayHost::adopt(Route* route, QWidget* content, const OverlayOptions& options) {
+    if (!route || route->isClosed()) return;
+    QPointer<OverlayHost> self(this);
+    content->setParent(this);
+    route->setParent(this);
+    route->rehome(content, [self](Route* r) { if (self) self->remove(r); });
+    addEntry(route, content, options);
+}
+
+void OverlayHost::release(Route* route) { remove(route); }
+
+void OverlayHost::reform(Route* route, QWidget* content, const OverlayOptions& options) {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].route == route) at = i;
+    if (at < 0 || !route || route->isClosed()) return;
+    Entry& e = m_entries[at];
+    QPointer<QWidget> old = e.content;
+    // The window's focus, which the moved widgets keep (the application's is none while the
+    // window is not active).
+    QPointer<QWidget> focused = m_window ? m_window->focusWidget() : nullptr;
+    const bool hadFocus = old && focused && isInside(focused, old);
+    QPointer<OverlayHost> self(this);
+    content->setParent(this);
+    route->rehome(content, [self](Route* r) { if (self) self->remove(r); });
+    e.content = content;
+    const bool dismissible = e.options.dismissible;
+    e.options = options;
+    e.options.dismissible = dismissible;
+    if (e.barrier) static_cast<Barrier*>(e.barrier.data())->setColor(options.barrier);
+    place(e);
+    content->show();
+    // Back in its place in the stack: the entries above it stay above.
+    for (qsizetype i = at; i < m_entries.size(); ++i) {
+        if (i > at && m_entries[i].barrier) m_entries[i].barrier->raise();
+        if (m_entries[i].content) m_entries[i].content->raise();
+    }
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    // What had the focus inside the entry keeps it where it moved along; else the entry takes it.
+    if (at == m_entries.size() - 1 && hadFocus) {
+        if (focused && isInside(focused, content)) {
+            focused->setFocus(Qt::OtherFocusReason);
+        } else {
+            if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::StrongFocus);
+            content->setFocus(Qt::PopupFocusReason);
+        }
+    }
+}
+
+void OverlayHost::addEntry(Route* route, QWidget* content, const OverlayOptions& options) {
+    QPointer<OverlayHost> self(this);
     // The barrier dismisses only while its entry is on top.
     auto* barrier = new Barrier(
         options.barrier,
@@ -145,7 +221,6 @@ Route* OverlayHost::push(QWidget* content, const OverlayOptions& options, RouteD
         if (content->focusPolicy() == Qt::NoFocus) content->setFocusPolicy(Qt::StrongFocus);
         content->setFocus(Qt::PopupFocusReason);
     }
-    return route;
 }
 
 Route* OverlayHost::top() const { return m_entries.isEmpty() ? nullptr : m_entries.last().route.data(); }
@@ -278,7 +353,12 @@ void OverlayHost::relayout() {
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        if (!m_entries.isEmpty()) relayout();
+        if (m_entries.isEmpty()) return false;
+        relayout();
+        // Placed again once the contents have been laid out at the new size and refreshed for it
+        // (their text wraps anew, their rows take the new width's density).
+        m_placeAfterRefresh = true;
+        QTimer::singleShot(0, this, [this] { relayout(); });
         return false;
     }
     // A content's layout changed its size hint: Qt posts the request to its parent, this host.

@@ -37,6 +37,10 @@ public:
     // For the owner going away: completes with nothing on a later turn, touching no widget.
     void abandon();
 
+    // The route, still open, moves to another holder (an entry that changes its form with the
+    // window's width): `content` holds it from now on and `remove` takes it off screen on close.
+    void rehome(QWidget* content, std::function<void(Route*)> remove);
+
 private:
     QPointer<QWidget> m_content;
     std::function<void(Route*)> m_remove;
@@ -125,6 +129,14 @@ public:
 
     // Shows `content` as the new top entry; `done` gets what the entry closes with.
     Route* push(QWidget* content, const OverlayOptions& options, RouteDone done);
+    // Shows `content` as the new top entry of a route that is open elsewhere and keeps its
+    // callback (it left its old holder through `release` there).
+    void adopt(Route* route, QWidget* content, const OverlayOptions& options);
+    // Takes an open route's entry off screen without closing the route; its content goes.
+    void release(Route* route);
+    // Shows an open route's entry in another form where it stands in the stack: `content` takes
+    // the place of its content (which goes) with `options`.
+    void reform(Route* route, QWidget* content, const OverlayOptions& options);
 
     int depth() const { return int(m_entries.size()); }
     Route* top() const;
@@ -151,6 +163,7 @@ private:
         QPointer<QWidget> opener;
     };
     void remove(Route* route);
+    void addEntry(Route* route, QWidget* content, const OverlayOptions& options);
     void relayout();
     void place(const Entry& e);
     void onFocusChanged(QWidget* old, QWidget* now);
@@ -158,6 +171,7 @@ private:
 
     QPointer<QWidget> m_window;
     QList<Entry> m_entries;
+    bool m_placeAfterRefresh = false;  // the window changed size: placed again after the refresh
 };
 
 }  // namespace verdanel

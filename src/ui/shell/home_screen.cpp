@@ -22,6 +22,7 @@
 #include "ui/kit/quick_add_requests.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/width_forms.h"
 #include "ui/kit/shortcut_bindings.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/shell/home_slots.h"
@@ -195,7 +196,8 @@ HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(pa
     env.openMobileView = [this](const ViewRef& ref) { openMobileView(ref); };
     env.pushTaskDetail = [this](const QString& taskId) {
         auto& slot = homeSlots().taskDetailPage;
-        if (slot) openPage(this, [slot, taskId](QWidget* ctx) { return slot(taskId, false, {}, ctx); });
+        if (slot)
+            openPage(this, [slot, taskId](QWidget* ctx) { return slot(taskId, false, {}, ctx); }, {}, PageFollow::stay);
         else openNotBuilt(this, QStringLiteral("Detalle de la tarea"));
     };
     env.changed = [self] {
@@ -292,7 +294,7 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
             built = page;
             v->addWidget(page);
             return box;
-        });
+        }, {}, PageFollow::stay);
         // A page that has no place for the slot keeps it, hidden, among its children.
         if (args.leading->parentWidget() == this) {
             if (built) args.leading->setParent(built);
@@ -319,13 +321,18 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
         if (self) self->openMobileView(r);
     };
     auto slot = s.taskListPage;
-    Route* route = openPage(this, [slot, args](QWidget* ctx) -> QWidget* {
-        return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
-    });
+    Route* route = openPage(
+        this,
+        [slot, args](QWidget* ctx) -> QWidget* {
+            return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
+        },
+        {}, PageFollow::stay);
     m_pushedViews.append({QPointer<Route>(route), ref, {}});
 }
 
 void HomeScreen::leaveNarrowPages() {
+    // The pages that are dialogs on a wide window leave the navigator as dialogs before the views go.
+    followWindowWidth(window());
     Navigator* nav = Navigator::of(this);
     if (!nav || !nav->canPop()) return;
     QPointer<QWidget> page;
@@ -376,10 +383,14 @@ void HomeScreen::keepViewNarrowed() {
                 page->show();
             }
             return box;
-        });
+        }, {}, PageFollow::stay);
         m_pushedViews.append({QPointer<Route>(route), view, page});
         return;
     }
+    // A dialog open over the wide shell is where the user is: the narrow shell opens under it at
+    // its lists, as it opens on a narrow window (the page dialogs come above them as pages), and
+    // the wide shell shows the view again once the window widens.
+    if (OverlayHost* host = OverlayHost::of(this); host && host->depth() > 0) return;
     // The island and progress are the shell's tabs (chosen before it was built); the others are
     // pushed above the tasks tab.
     if (isTaskView(view) || view.is<HabitsViewRef>()) openMobileView(view);
@@ -650,7 +661,11 @@ void HomeScreen::refreshOnce() {
         }
         m_mobile->setProperty("mobileTab", m_model->mobileTab());
         m_mobile->show();
-        if (narrowing) keepViewNarrowed();
+        if (narrowing) {
+            keepViewNarrowed();
+            // The dialogs open over the wide shell come as pages above the view.
+            followWindowWidth(window());
+        }
     }
     m_animsKnown = isVisible();
     layoutParts();

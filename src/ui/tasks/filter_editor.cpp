@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -26,6 +27,7 @@
 #include "ui/kit/menus.h"
 #include "ui/kit/range_slider.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/kit/width_forms.h"
 #include "ui/tasks/filter_editor_widgets.h"
 
 namespace verdanel {
@@ -612,37 +614,64 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The view filter's form for the window's width: an anchored panel under `anchor` (wide) or a
+// sheet (narrow), around `editor`, which moves between them with its conditions as they are.
+QWidget* viewFilterForm(QWidget* page, const ViewRef& view, QWidget* anchor, ViewFilterEditor* editor, bool wide,
+                        OverlayOptions& options) {
+    // Out of the scroll area of the sheet it may come from.
+    if (auto* area = editor->parentWidget() ? qobject_cast<QScrollArea*>(editor->parentWidget()->parentWidget()) : nullptr)
+        area->takeWidget();
+    if (wide) {
+        return anchoredPanel(
+            anchor, [editor](QWidget*) -> QWidget* { return editor; },
+            [page, view](QWidget* panel) -> QList<QWidget*> { return {new ViewFilterActions(page, view, panel)}; },
+            u"Filtrar"_s, 440, options);
+    }
+    const Theme& th = activeTheme();
+    auto* box = new QWidget;
+    box->setObjectName(keys::viewFilterSheet());
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(16, 0, 16, 12);
+    v->setSpacing(12);
+    v->addWidget(plainLabel(u"Filtrar"_s, th.text.titleLarge, box));
+    auto* scroll = new FitScrollArea(box);
+    scroll->setWidget(editor);
+    editor->setAutoFillBackground(false);
+    v->addWidget(scroll, 1);
+    v->addWidget(new ViewFilterActions(page, view, box));
+    return bottomSheet(page, box, options);
+}
+
+}  // namespace
+
 Route* showViewFilter(QWidget* page, const ViewRef& view, QWidget* anchor, const QSet<QString>& hidden,
                       std::function<void()> done) {
     RouteDone closed = [done = std::move(done)](RouteResult) {
         if (done) done();
     };
-    if (page->window()->width() >= kWideWindow) {
-        return showAnchoredPanel(
-            anchor ? anchor : page,
-            [view, hidden](QWidget*) -> QWidget* { return new ViewFilterEditor(view, hidden); },
-            [page, view](QWidget* panel) -> QList<QWidget*> { return {new ViewFilterActions(page, view, panel)}; },
-            u"Filtrar"_s, 440, std::move(closed));
-    }
-    return showBottomSheet(
-        page,
-        [page, view, hidden](QWidget*) -> QWidget* {
-            const Theme& th = activeTheme();
-            auto* box = new QWidget;
-            box->setObjectName(keys::viewFilterSheet());
-            auto* v = new QVBoxLayout(box);
-            v->setContentsMargins(16, 0, 16, 12);
-            v->setSpacing(12);
-            v->addWidget(plainLabel(u"Filtrar"_s, th.text.titleLarge, box));
-            auto* scroll = new FitScrollArea(box);
-            auto* editor = new ViewFilterEditor(view, hidden);
-            scroll->setWidget(editor);
-            editor->setAutoFillBackground(false);
-            v->addWidget(scroll, 1);
-            v->addWidget(new ViewFilterActions(page, view, box));
-            return box;
-        },
-        std::move(closed));
+    QWidget* window = page->window();
+    const bool wide = wideForms(window->width());
+    QWidget* at = anchor ? anchor : page;
+    OverlayHost* host = OverlayHost::of(page);
+    auto* editor = new ViewFilterEditor(view, hidden);
+    OverlayOptions o;
+    Route* route = host->push(viewFilterForm(page, view, at, editor, wide, o), o, std::move(closed));
+    // The same conditions in the other form when the window crosses over; a panel whose button has
+    // gone opens under the page's top instead.
+    QPointer<Route> self(route);
+    QPointer<OverlayHost> on(host);
+    QPointer<QWidget> owner(page), under(at);
+    QPointer<ViewFilterEditor> kept(editor);
+    followWidth(route, window, wide, [self, on, owner, under, kept, view](bool toWide) {
+        if (!self || !on || !owner || !kept) return;
+        OverlayOptions options;
+        QWidget* anchorNow = under && under->isVisible() ? under.data() : owner.data();
+        QWidget* form = viewFilterForm(owner, view, anchorNow, kept, toWide, options);
+        on->reform(self, form, options);
+    });
+    return route;
 }
 
 // --- The bar of active conditions ------------------------------------------------------------------

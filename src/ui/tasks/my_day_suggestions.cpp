@@ -226,22 +226,21 @@ void SuggestionsPanel::refresh() {
 
 void showMyDaySuggestions(QWidget* context, std::function<void(const QString& taskId)> onOpenTask) {
     if (!context) return;
-    QWidget* window = context->window();
     auto* panel = new SuggestionsPanel(std::move(onOpenTask));
-    if (window->width() >= kWideWindow) {
-        auto* surface = new DialogSurface(DialogSurface::Shape::dialog);
+    panel->setParent(OverlayHost::of(context));
+    DialogOrSheet forms;
+    forms.reshape = [](QWidget* core, bool sheet) {
+        const int limit = core->window() ? int(core->window()->height() * 0.8) : 600;
+        core->setMaximumHeight(sheet ? limit : QWIDGETSIZE_MAX);
+        core->setMinimumHeight(sheet ? std::min(limit, 360) : 0);
+    };
+    forms.dialog = [](DialogSurface* surface, QWidget*) {
         surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth() + 8);
-        surface->column()->addWidget(panel);
         OverlayOptions o;
-        o.barrier = TolvaTokens::of(context).scrim;
         o.size = [](QSize w) { return QSize(std::min(480, w.width() - 64), std::min(620, w.height() - 64)); };
-        OverlayHost::of(context)->push(surface, o, {});
-        return;
-    }
-    const int limit = int(window->height() * 0.8);
-    panel->setMaximumHeight(limit);
-    panel->setMinimumHeight(std::min(limit, 360));
-    showBottomSheet(context, [panel](QWidget*) { return panel; });
+        return o;
+    };
+    showDialogOrSheet(context, panel, forms);
 }
 
 MyDaySuggestionsButton::MyDaySuggestionsButton(std::function<void(const QString&)> onOpenTask, QWidget* parent)

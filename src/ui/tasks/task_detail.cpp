@@ -999,7 +999,9 @@ void TaskDetailPage::openTask(const QString& id) {
         m_onOpenTask(id);
         return;
     }
-    openPage(this, [id](QWidget* context) -> QWidget* { return new TaskDetailPage(id, false, {}, {}, context); });
+    openPage(
+        this, [id](QWidget* context) -> QWidget* { return new TaskDetailPage(id, false, {}, {}, context); }, {},
+        PageFollow::stay);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -291,10 +291,8 @@ TEST(OpenPage, NarrowWindowPushesOnTheNavigatorAndNestedPagesStayDialogs) {
     ASSERT_NE(close1, nullptr);
     EXPECT_EQ(close1->toolTip(), QStringLiteral("Cerrar"));
 
-    // Narrowed meanwhile: a page opened from the dialog page is still a dialog, over a
-    // transparent barrier, at depth 2 and without a close button.
-    window.resize(700, 800);
-    flushEvents();
+    // A page opened from the dialog page is a dialog too, over a transparent barrier, at depth 2
+    // and without a close button.
     QWidget* depth2 = nullptr;
     QWidget* close2 = reinterpret_cast<QWidget*>(1);
     openPage(depth1, [&](QWidget* ctx) {
@@ -310,7 +308,15 @@ TEST(OpenPage, NarrowWindowPushesOnTheNavigatorAndNestedPagesStayDialogs) {
     EXPECT_EQ(host->optionsOf(host->top()).barrier.alpha(), 0);
     EXPECT_EQ(depth2->size(), QSize(600, 736));
 
-    // The depth-1 close button closes its own page with nothing (the nested one goes first).
+    // Narrowed meanwhile, both become pushed pages, in order, their contexts kept.
+    window.resize(700, 800);
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_EQ(host->depth(), 0);
+    EXPECT_EQ(dialogDepthOf(depth1), 0);
+    EXPECT_EQ(dialogDepthOf(depth2), 0);
+
+    // The close button made at depth 1 closes its own page with nothing (the nested one goes first).
     closeRoute(depth2);
     flushEvents();
     click(close1);
@@ -318,6 +324,7 @@ TEST(OpenPage, NarrowWindowPushesOnTheNavigatorAndNestedPagesStayDialogs) {
     EXPECT_EQ(firstCalls, 1);
     EXPECT_FALSE(firstResult.has_value());
     EXPECT_EQ(host->depth(), 0);
+    EXPECT_EQ(nav->depth(), 0);
 }
 
 TEST(ShowChoices, AChoiceClosesWithItsValueAndADismissalWithNothing) {

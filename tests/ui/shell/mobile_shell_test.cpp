@@ -21,6 +21,7 @@
 #include "ui/tasks/task_list_page.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -126,7 +127,7 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
     ASSERT_NE(shell(), nullptr);
     EXPECT_EQ(shell()->tab(), 0);
     ASSERT_EQ(nav->depth(), 1);
-    EXPECT_NE(visible(QStringLiteral("fake-list:huerto")), nullptr);
+    EXPECT_NE(visible(QStringLiteral("fake-") + viewKey(ListViewRef{QStringLiteral("huerto")})), nullptr);
     nav->pop();
     flushEvents();
     EXPECT_NE(visible(keys::listsHub()), nullptr);
@@ -473,4 +474,53 @@ TEST_F(MobileShellTest, QuickCaptureOnlyWithAnInboxOpensItWithTheSheet) {
     flushEvents();
     EXPECT_NE(visible(keys::listsHub()), nullptr);
     EXPECT_EQ(visible(keys::hubQuickCapture()), nullptr);
+}
+
+// The settings open as a dialog over the wide shell become the page pushed over the lists when the
+// window narrows (the view shown under them waits for the wide shell), with what was typed in
+// them, and the dialog over the view again when it widens.
+TEST_F(MobileShellTest, SettingsOpenWhileTheWindowCrossesOverKeepTheirFormOfThatWidth) {
+    QPointer<QLineEdit> field;
+    homeSlots().settingsScreen = [&field](QWidget* context) -> QWidget* {
+        auto* page = new QWidget(context);
+        page->setObjectName(QStringLiteral("fake-settings-screen"));
+        auto* v = new QVBoxLayout(page);
+        field = new QLineEdit(page);
+        v->addWidget(field);
+        return page;
+    };
+    OverlayHost* overlays = OverlayHost::of(host.get());
+    resize(1400);
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    screen->openSettings();
+    flushEvents();
+    ASSERT_TRUE(field);
+    ASSERT_EQ(overlays->depth(), 1);
+    field->setFocus();
+    field->insert(QStringLiteral("Café & <b>#casa</b> 🌱"));
+
+    resize(420);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(overlays->depth(), 0);
+    ASSERT_EQ(nav->depth(), 1) << "only the settings stand over the narrow shell";
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Café & <b>#casa</b> 🌱"));
+
+    resize(1400);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(overlays->depth(), 1);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("Café & <b>#casa</b> 🌱"));
+    EXPECT_NE(visible(QStringLiteral("fake-") + viewKey(ListViewRef{QStringLiteral("huerto")})), nullptr) << "the wide shell shows the view again";
+
+    // Narrowed once more and gone back from: the lists hub, at the whole size.
+    resize(420);
+    ASSERT_EQ(nav->depth(), 1);
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    EXPECT_EQ(field, nullptr);
+    ASSERT_NE(visible(keys::listsHub()), nullptr);
+    EXPECT_EQ(screen->geometry(), nav->rect());
 }
