@@ -45,6 +45,7 @@ struct FilterDef {
     bool isEmpty() const { return toJson().isEmpty(); }
 
     static const FilterDef& empty();
+    bool operator==(const FilterDef&) const = default;
 };
 
 // A saved smart list.
@@ -56,6 +57,7 @@ struct SavedFilter {
 
     static SavedFilter fromRow(const Row& row);
     bool hasEmoji() const { return emoji && !emoji->isEmpty(); }
+    bool operator==(const SavedFilter&) const = default;
 };
 
 }  // namespace verdanel

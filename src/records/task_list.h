@@ -67,6 +67,8 @@ struct TaskList {
 
     // A whole number without decimals, anything else with one decimal and a point.
     static QString fmtNum(double value);
+
+    bool operator==(const TaskList&) const = default;
 };
 
 }  // namespace verdanel

@@ -53,6 +53,7 @@ struct NavRow {
     bool isSmart() const { return kind == NavRowKind::top && smartViewFromName(topKey).has_value(); }
     // The key of the row's element ("lista-<id>", "menu-habitos", ...): stable across builds.
     QString rowKey() const;
+    bool operator==(const NavRow&) const = default;
 };
 
 enum class NavSectionKind { smart, projects, lists, noArea, area, alpha };
@@ -69,6 +70,7 @@ struct NavSection {
 
     // "seccion-<key>", except for the two type sections, which carry none.
     QString objectKey() const;
+    bool operator==(const NavSection&) const = default;
 };
 
 struct NavModel {

@@ -294,6 +294,9 @@ public:
     }
 
     void setSection(const NavSection& s, QWidget* trailing) {
+        // A refresh that leaves the section as it was (most rows of most changes) touches nothing.
+        if (m_shown && !trailing && s == m_section) return;
+        m_shown = true;
         m_section = s;
         const QString key = s.objectKey();
         setObjectName(key.isEmpty() ? QStringLiteral("tipo-") + s.key : key);
@@ -418,6 +421,7 @@ private:
 
     NavPanel* m_panel;
     NavSection m_section;
+    bool m_shown = false;
     AreaSectionHeader* m_header;
     KeyedColumn* m_rows;
     QWidget* m_empty;
