@@ -611,9 +611,18 @@ void HomeScreen::refreshOnce() {
     } else {
         // Narrowed from the wide shell: the narrow one opens on the same view.
         const bool narrowing = std::exchange(m_shownWide, false);
+        QPointer<QWidget> carried;
         if (narrowing) {
             const ViewRef& view = m_model->view();
             m_model->setMobileTab(view.is<GardenViewRef>() ? 1 : view.is<HistoryViewRef>() ? 2 : 0);
+            // The island's and progress's own page goes on as the narrow shell's tab, with what it
+            // showed; the menu button stays behind, hidden, as the narrow shell has no sidebar.
+            if ((view.is<GardenViewRef>() || view.is<HistoryViewRef>()) && m_page && m_pageKey == pageKey() &&
+                !m_mobile) {
+                carried = std::exchange(m_page, nullptr);
+                m_pageKey.clear();
+                if (QWidget* menu = carried->findChild<QWidget*>(keys::showMenu())) menu->hide();
+            }
         }
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane, m_hoverStrip, m_floating}) w->hide();
         if (!m_mobile) {
@@ -636,6 +645,7 @@ void HomeScreen::refreshOnce() {
             args.onSettings = [self] {
                 if (self) self->openSettings();
             };
+            args.page = carried;
             m_mobile = slot ? slot(args, m_body)
                             : notBuiltPage(QStringLiteral("Vista para pantallas estrechas"), m_body);
         }
@@ -803,6 +813,15 @@ void HomeScreen::rebuildPage() {
             if (self) self->select(r, back);
         };
     };
+    // The island's and progress's pages move into the narrow shell when the window narrows: what
+    // they open goes the way of the shell they are in then.
+    auto openViewInShell = [self](ViewRef back) {
+        return [self, back](const ViewRef& r) {
+            if (!self) return;
+            if (self->m_model->wide()) self->select(r, back);
+            else self->openMobileView(r);
+        };
+    };
     auto openTaskFn = [self](const QString& id) {
         if (self) self->openTask(id);
     };
@@ -842,12 +861,16 @@ void HomeScreen::rebuildPage() {
             slot = s.habitsPage;
             what = QStringLiteral("Hábitos");
         } else if (view.is<GardenViewRef>()) {
-            args.onOpenView = openView(ViewRef(GardenViewRef{}));
+            args.onOpenView = openViewInShell(ViewRef(GardenViewRef{}));
+            // Its search control shows in the narrow shell only.
+            args.onSearch = [self] {
+                if (self) self->openMobileView(SearchViewRef{QString()});
+            };
             slot = s.gardenView;
             what = QStringLiteral("Isla");
         } else {
             args.onOpenTask = openTaskFn;
-            args.onOpenView = openView(ViewRef(HistoryViewRef{}));
+            args.onOpenView = openViewInShell(ViewRef(HistoryViewRef{}));
             slot = s.progressPage;
             what = QStringLiteral("Evolución");
         }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -47,6 +48,9 @@ struct MobileShellArgs {
     std::function<void(const QString& taskId)> openTask;
     std::function<void()> onNewMore;
     std::function<void()> onSettings;
+    // The wide shell's page of the island or progress, carried into the tab `tab` names instead of
+    // building that tab's page anew: it keeps what it showed (the tree chosen, the tab and period).
+    QPointer<QWidget> page;
 };
 
 // What the navigation panel receives, pinned or floating.
