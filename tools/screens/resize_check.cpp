@@ -77,16 +77,6 @@ const QHash<QString, QString>& knownDifferences() {
         for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",
                                  "habit-detail", "habit-detail-quit", "task-detail-page", "calendar-pane"})
             k.insert(QString::fromLatin1(name), pane);
-        const QString progress = QStringLiteral("Evolución estrechada conserva medidas de la ancha (márgenes y alturas)");
-        for (const char* name : {"progress-habitos", "progress-habitos-dejar", "progress-habitos-tabla",
-                                 "progress-historial-month", "progress-historial-year", "progress-logros",
-                                 "progress-resumen-week", "progress-resumen-year"})
-            k.insert(QString::fromLatin1(name), progress);
-        const QString garden = QStringLiteral("la pestaña de la isla se construye de nuevo al estrecharse: el árbol "
-                                              "elegido o el panel de la isla abierto no pasan a ella");
-        for (const char* name : {"garden", "garden-night", "island-market", "island-market-long", "island-collection",
-                                 "island-rules"})
-            k.insert(QString::fromLatin1(name), garden);
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
         for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
