@@ -373,6 +373,20 @@ void HomeScreen::keepViewNarrowed() {
         m_pushedViews.append({QPointer<Route>(route), view, page});
         return;
     }
+    if (isTaskView(view) && m_page && m_pageKey == pageKey() && !m_model->backTo()) {
+        // A task page moves too, with its scroll, folds, selection and chosen period: it takes the
+        // pushed page's form in the narrow shell.
+        QPointer<QWidget> page = std::exchange(m_page, nullptr);
+        m_pageKey.clear();
+        Route* route = openPage(this, [page](QWidget* ctx) -> QWidget* {
+            if (!page) return new QWidget(ctx);
+            page->setParent(ctx);
+            page->show();
+            return page;
+        });
+        m_pushedViews.append({QPointer<Route>(route), view, page});
+        return;
+    }
     // The island and progress are the shell's tabs (chosen before it was built); the others are
     // pushed above the tasks tab.
     if (isTaskView(view) || view.is<HabitsViewRef>()) openMobileView(view);
@@ -384,7 +398,7 @@ void HomeScreen::keepViewWidened() {
         const ViewRef view = *std::exchange(m_returnView, std::nullopt);
         QPointer<QWidget> page = std::exchange(m_returnPage, nullptr);
         select(view);
-        if (page && view.is<HabitsViewRef>()) {
+        if (page && (view.is<HabitsViewRef>() || isTaskView(view))) {
             if (m_page && m_page != page) dropLater(m_page);
             m_page = page;
             m_pageKey = pageKey();
@@ -808,14 +822,9 @@ void HomeScreen::rebuildPage() {
     QWidget* leading = pinned ? nullptr : menuButton();
     const HomeSlots& s = homeSlots();
     QPointer<HomeScreen> self(this);
-    auto openView = [self](std::optional<ViewRef> back) {
-        return [self, back](const ViewRef& r) {
-            if (self) self->select(r, back);
-        };
-    };
-    // The island's and progress's pages move into the narrow shell when the window narrows: what
-    // they open goes the way of the shell they are in then.
-    auto openViewInShell = [self](ViewRef back) {
+    // The pages of the tasks, the island and progress move into the narrow shell when the window
+    // narrows: what they open goes the way of the shell they are in then.
+    auto openViewInShell = [self](std::optional<ViewRef> back) {
         return [self, back](const ViewRef& r) {
             if (!self) return;
             if (self->m_model->wide()) self->select(r, back);
@@ -832,7 +841,7 @@ void HomeScreen::rebuildPage() {
             TaskPageArgs args;
             args.ref = view;
             args.onOpenTask = openTaskFn;
-            args.onOpenView = openView(std::nullopt);
+            args.onOpenView = openViewInShell(std::nullopt);
             args.leading = leading;
             args.openTaskId = m_model->openTaskId();
             if (m_model->backTo()) {

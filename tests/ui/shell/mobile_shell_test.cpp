@@ -167,6 +167,35 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
     EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
 }
 
+// Narrowed on a list, the pushed page is the wide shell's page itself (with its scroll, folds and
+// selection), and it comes back to the wide shell when the window widens; what it opens while
+// narrow is pushed over it.
+TEST_F(MobileShellTest, AListsPageGoesOnAsThePushedPageAndComesBack) {
+    resize(1200);
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    QPointer<QWidget> page = screen->page();
+    ASSERT_TRUE(page);
+    const qsizetype built = taskArgs.size();
+
+    resize(400);
+    ASSERT_EQ(nav->depth(), 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(visible(QStringLiteral("fake-list:huerto")), page.data());
+    EXPECT_EQ(taskArgs.size(), built);  // nothing built anew
+    taskArgs.last().onOpenView(ListViewRef{QStringLiteral("casa")});
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 2);
+    nav->pop();
+    flushEvents();
+
+    resize(1200);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(nav->depth(), 0);
+}
+
 // Narrowed on the island or on progress, the narrow shell's tab is the wide shell's page itself,
 // with what it showed (each tab's page was built anew, back at its start: no tree chosen, the
 // summary of this week); what it opens then goes the narrow way, pushed over the shell.
