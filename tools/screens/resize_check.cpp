@@ -92,8 +92,7 @@ const QHash<QString, QString>& knownDifferences() {
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
-        for (const char* name : {"home-selection", "task-list-wide", "board-end", "gantt-wide", "filter-bar-page",
-                                 "shell-toast", "calendar-week", "table-wide"})
+        for (const char* name : {"gantt-wide", "filter-bar-page", "shell-toast", "calendar-week"})
             k.insert(QString::fromLatin1(name), other);
         return k;
     }();

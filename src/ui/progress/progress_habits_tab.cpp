@@ -12,13 +12,13 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/tolva_card.h"
+#include "ui/kit/scroll_end.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/progress/habits_tab_cards.h"
 #include "ui/progress/period_navigator.h"
 #include "ui/progress/progress_text.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -234,9 +234,8 @@ ProgressHabitsTab::ProgressHabitsTab(ProgressPeriod period, std::function<void(c
     column->addStretch();
 
     m_wide = windowWide();
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value != verticalScrollBar()->maximum()) m_keepEnd = false;
-    });
+    // A tab read to its end stays there when a new width makes it longer or shorter.
+    keepScrollEnd(verticalScrollBar());
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }
@@ -368,14 +367,7 @@ void ProgressHabitsTab::place() {
     column->setContentsMargins(side, 8, side, 48);
     column->invalidate();
     const int h = column->totalHeightForWidth(viewW);
-    // A tab read to its end stays at its end when a new width makes it longer or shorter, until
-    // it is scrolled away from there.
-    QScrollBar* bar = verticalScrollBar();
-    if (viewW != m_placedWidth && !m_keepEnd)
-        m_keepEnd = m_placedWidth >= 0 && bar->maximum() > 0 && bar->value() == bar->maximum();
-    m_placedWidth = viewW;
     m_content->resize(viewW, h);
-    if (m_keepEnd) bar->setValue(bar->maximum());
 }
 
 }  // namespace verdanel

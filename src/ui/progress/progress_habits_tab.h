@@ -63,8 +63,6 @@ private:
     HabitsTabModel m_model;
     bool m_wide = true;
     bool m_switchWide = false;
-    int m_placedWidth = -1;
-    bool m_keepEnd = false;  // scrolled to its end when the width last changed: it stays there
 
     QWidget* m_content;
     QList<ElidedLine*> m_titles;
