@@ -91,9 +91,14 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), unreached);
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
-        const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
-        for (const char* name : {"gantt-wide", "filter-bar-page", "shell-toast", "calendar-week"})
-            k.insert(QString::fromLatin1(name), other);
+        k.insert(QStringLiteral("calendar-week"),
+                 QStringLiteral("la agenda estrechada es de otra longitud que la construida estrecha (su barra de "
+                                "desplazamiento): las alturas de sus filas fuera de la vista, sin aislar aún"));
+        k.insert(QStringLiteral("filter-bar-page"),
+                 QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
+        k.insert(QStringLiteral("shell-toast"),
+                 QStringLiteral("el aviso de conchas se va a los 1,8 s: la construida oscura ya no lo muestra cuando se "
+                                "redimensiona"));
         return k;
     }();
     return known;
