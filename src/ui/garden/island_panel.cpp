@@ -710,8 +710,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_window && event->type() == QEvent::Resize &&
-            islandPanelFrame(m_window->size()).dialog != m_dialog && !*m_moving) {
-            *m_moving = true;
+            islandPanelFrame(m_window->size()).dialog != m_dialog && !m_scheduled) {
+            m_scheduled = true;
             // Once the window has laid itself out at its new size.
             QTimer::singleShot(0, this, [this] { move(); });
         }
@@ -720,12 +720,11 @@ protected:
 
 private:
     void move() {
+        m_scheduled = false;
         Route* route = m_panel ? Route::of(m_panel) : nullptr;
         if (!m_context || !m_panel || !route || route->isClosed()) return;
-        if (islandPanelFrame(m_window->size()).dialog == m_dialog) {
-            *m_moving = false;
-            return;
-        }
+        if (islandPanelFrame(m_window->size()).dialog == m_dialog) return;
+        *m_moving = true;
         QPointer<QWidget> context = m_context;
         const IslandTab tab = m_panel->tab();
         const std::optional<QString> focus = m_panel->focus();
@@ -739,6 +738,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<IslandPanel> m_panel;
     bool m_dialog;
+    bool m_scheduled = false;
     std::shared_ptr<bool> m_moving;  // the route closes to open again: its `done` waits for the new one
     std::function<void()> m_done;
 };
