@@ -91,10 +91,6 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), unreached);
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
-        k.insert(QStringLiteral("calendar-week"),
-                 QStringLiteral("las filas de la agenda fuera de la vista conservan la altura medida en la ventana "
-                                "ancha (48 en vez de 60): la construida estrecha las mide todas al construirse, la "
-                                "estrechada solo las que se ven, y es más corta"));
         k.insert(QStringLiteral("filter-bar-page"),
                  QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
         k.insert(QStringLiteral("shell-toast"),
