@@ -308,6 +308,34 @@ TEST_F(AppViewTest, AControlBuiltAwayFromANarrowWindowTakesItsDensityWhenPlaced)
     EXPECT_EQ(button->height(), button->sizeHint().height());
 }
 
+// A page built while the window hands its new width down to its children (as the home screen
+// builds the narrow shell's tab on its own resize, before the window's resize handler runs) measures
+// its controls at the density of that width, both ways.
+TEST_F(AppViewTest, AControlBuiltWhileTheWindowCrossesItsWidthTakesTheNewDensity) {
+    VerdanelApp& v = show();
+    v.resize(1200, 780);
+    flushEvents();
+    const int compact = KitButton(ButtonVariant::filled, QStringLiteral("Guardar")).sizeHint().height();
+
+    struct BuildOnResize : QObject {
+        QList<int> heights;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize) {
+                auto* button = new KitButton(ButtonVariant::filled, QStringLiteral("Guardar"), static_cast<QWidget*>(watched));
+                heights << button->sizeHint().height();
+                button->deleteLater();
+            }
+            return false;
+        }
+    } builder;
+    v.navigator()->installEventFilter(&builder);
+    v.resize(400, 800);
+    v.resize(1000, 800);
+    v.navigator()->removeEventFilter(&builder);
+    flushEvents();
+    EXPECT_EQ(builder.heights, (QList<int>{compact + 8, compact}));
+}
+
 TEST_F(AppViewTest, ANarrowWindowGivesItsControlsStandardDensity) {
     VerdanelApp& v = show();
     auto* button = new KitButton(ButtonVariant::filled, QStringLiteral("Guardar"), &v);

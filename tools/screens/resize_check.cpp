@@ -76,16 +76,6 @@ const QHash<QString, QString>& knownDifferences() {
         for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",
                                  "habit-detail", "habit-detail-quit", "task-detail-page", "calendar-pane"})
             k.insert(QString::fromLatin1(name), pane);
-        const QString progress = QStringLiteral("Evolución estrechada conserva medidas de la ancha (márgenes y alturas)");
-        for (const char* name : {"progress-habitos", "progress-habitos-dejar", "progress-habitos-tabla",
-                                 "progress-historial-month", "progress-historial-year", "progress-logros",
-                                 "progress-resumen-week", "progress-resumen-year"})
-            k.insert(QString::fromLatin1(name), progress);
-        const QString garden = QStringLiteral("la pestaña de la isla se construye de nuevo al estrecharse: el árbol "
-                                              "elegido o el panel de la isla abierto no pasan a ella");
-        for (const char* name : {"garden", "garden-night", "island-market", "island-market-long", "island-collection",
-                                 "island-rules"})
-            k.insert(QString::fromLatin1(name), garden);
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
         for (const char* name : {"mobile-habits-grid", "mobile-habits-list", "mobile-my-day-habits",
@@ -102,10 +92,11 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), widened);
         k.insert(QStringLiteral("my-day-habits"),
                  QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
-        const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
-        for (const char* name : {"home-selection", "task-list-wide", "board-end", "gantt-wide", "filter-bar-page",
-                                 "shell-toast", "calendar-week", "table-wide"})
-            k.insert(QString::fromLatin1(name), other);
+        k.insert(QStringLiteral("filter-bar-page"),
+                 QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
+        k.insert(QStringLiteral("shell-toast"),
+                 QStringLiteral("el aviso de conchas se va a los 1,8 s: la construida oscura ya no lo muestra cuando se "
+                                "redimensiona"));
         return k;
     }();
     return known;

@@ -457,7 +457,7 @@ void VerdanelApp::onApplicationState(Qt::ApplicationState state) {
 void VerdanelApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_themeSnapshot) m_themeSnapshot->setGeometry(rect());
-    setWindowDensity(this, compactDensity() ? Density::compact : Density::standard);
+    followWidthDensity(this, kCompactWidth);
 }
 
 void VerdanelApp::closeEvent(QCloseEvent* event) {

@@ -624,7 +624,7 @@ void GardenHeader::set(const QString& islandName, const QString& summary, bool w
 
 int GardenHeader::topHeight() const {
     const int texts = m_name->sizeHint().height() + 4 + m_summary->sizeHint().height();
-    return std::max({texts, m_plant->sizeHint().height(), m_args.leading ? m_args.leading->sizeHint().height() : 0});
+    return std::max({texts, m_plant->sizeHint().height(), leadingShown() ? m_args.leading->sizeHint().height() : 0});
 }
 
 double GardenHeader::chipScaleFor(int width) const {
@@ -633,7 +633,7 @@ double GardenHeader::chipScaleFor(int width) const {
     auto* collection = static_cast<HeaderChip*>(m_collection);
     double natural = collection->naturalSize().width();
     if (m_shellsOn) natural += resources->naturalSize().width() + 8 + market->naturalSize().width() + 8;
-    const double avail = std::max(1, width - (m_args.leading ? 12 : 0));
+    const double avail = std::max(1, width - (leadingShown() ? 12 : 0));
     return std::min(1.0, avail / natural);
 }
 
@@ -668,7 +668,7 @@ void GardenHeader::place() {
     const int W = width();
     const int top = topHeight();
     int x = 0;
-    if (m_args.leading) {
+    if (leadingShown()) {
         const QSize s = m_args.leading->sizeHint();
         m_args.leading->setGeometry(0, (top - s.height()) / 2, s.width(), s.height());
         x = s.width() + 4;
@@ -695,7 +695,7 @@ void GardenHeader::place() {
     auto* resources = static_cast<ResourcesChip*>(m_resources);
     auto* market = static_cast<HeaderChip*>(m_market);
     auto* collection = static_cast<HeaderChip*>(m_collection);
-    const int indent = m_args.leading ? 12 : 0;
+    const int indent = leadingShown() ? 12 : 0;
     QList<QWidget*> chips;
     if (m_shellsOn) chips << resources << market;
     chips << collection;

@@ -139,7 +139,15 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
 
+public:
+    // Whether the header has a leading button to show: one hidden on purpose (the page carried
+    // into the narrow shell, which has no sidebar to open) takes no room.
+    static bool leadingShown(const QWidget* leading) {
+        return leading && !(leading->isHidden() && leading->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    }
+
 private:
+    bool leadingShown() const { return leadingShown(m_args.leading); }
     void place();
     int topHeight() const;
     double chipScaleFor(int width) const;

@@ -243,7 +243,7 @@ void GardenView::rebuildModel() {
     m_inputs.hoverId = m_hoverId;
     m_inputs.width = width();
     m_inputs.height = height();
-    m_inputs.hasLeading = m_args.leading != nullptr;
+    m_inputs.hasLeading = GardenHeader::leadingShown(m_args.leading);
     m_model = buildGardenScreen(m_inputs);
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
+#include <memory>
 
 #include "data/local_store.h"
 #include "state/app_controller.h"
@@ -689,17 +690,73 @@ QWidget* IslandPanel::rules() {
 
 // ---- opening
 
-Route* showIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> focus, std::function<void()> done) {
-    if (!context) return nullptr;
+namespace {
+
+Route* pushIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> focus,
+                       std::optional<MarketState> state, std::function<void()> done);
+
+// Watches the window of an open island panel: when its width crosses the panel's line, the panel
+// closes and opens again in the other form (a dialog wide, a sheet narrow) on what it showed.
+class IslandPanelFollower final : public QObject {
+public:
+    IslandPanelFollower(QWidget* context, IslandPanel* panel, bool dialog, std::shared_ptr<bool> moving,
+                        std::function<void()> done)
+        : QObject(panel), m_context(context), m_panel(panel), m_dialog(dialog), m_moving(std::move(moving)),
+          m_done(std::move(done)) {
+        m_window = context->window();
+        m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Resize &&
+            islandPanelFrame(m_window->size()).dialog != m_dialog && !m_scheduled) {
+            m_scheduled = true;
+            // Once the window has laid itself out at its new size.
+            QTimer::singleShot(0, this, [this] { move(); });
+        }
+        return false;
+    }
+
+private:
+    void move() {
+        m_scheduled = false;
+        Route* route = m_panel ? Route::of(m_panel) : nullptr;
+        if (!m_context || !m_panel || !route || route->isClosed()) return;
+        if (islandPanelFrame(m_window->size()).dialog == m_dialog) return;
+        *m_moving = true;
+        QPointer<QWidget> context = m_context;
+        const IslandTab tab = m_panel->tab();
+        const std::optional<QString> focus = m_panel->focus();
+        const MarketState state = m_panel->state();
+        std::function<void()> done = m_done;
+        route->close();  // deletes this follower with the panel, later
+        if (context) pushIslandPanel(context, tab, focus, state, std::move(done));
+    }
+
+    QPointer<QWidget> m_context;
+    QPointer<QWidget> m_window;
+    QPointer<IslandPanel> m_panel;
+    bool m_dialog;
+    bool m_scheduled = false;
+    std::shared_ptr<bool> m_moving;  // the route closes to open again: its `done` waits for the new one
+    std::function<void()> m_done;
+};
+
+Route* pushIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> focus,
+                       std::optional<MarketState> state, std::function<void()> done) {
     QWidget* window = context->window();
     const IslandPanelFrame frame = islandPanelFrame(window->size());
     OverlayHost* host = OverlayHost::of(context);
-    auto finished = [done = std::move(done)](RouteResult) {
-        if (done) done();
+    auto moving = std::make_shared<bool>(false);
+    auto finished = [moving, done](RouteResult) {
+        if (!*moving && done) done();
     };
+    IslandPanel* panel = nullptr;
+    Route* route = nullptr;
     if (frame.dialog) {
         auto* surface = new DialogSurface(DialogSurface::Shape::dialog, host);
-        auto* panel = new IslandPanel(tab, std::move(focus), false, surface);
+        panel = new IslandPanel(tab, std::move(focus), false, surface);
         surface->column()->setContentsMargins(0, 0, 0, surface->bandDepth());
         surface->column()->addWidget(panel);
         OverlayOptions o;
@@ -712,14 +769,27 @@ Route* showIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> f
             if (!guard || guard->tab() == IslandTab::mercado) return QSize(kIslandPanelWidth, limit);
             return QSize(kIslandPanelWidth, std::min(limit, guard->naturalHeight(kIslandPanelWidth) + 3));
         };
-        return host->push(surface, o, finished);
+        if (state) panel->setState(*state);
+        route = host->push(surface, o, finished);
+    } else {
+        auto* sheet = new IslandSheetFrame(host);
+        panel = new IslandPanel(tab, std::move(focus), true, sheet);
+        sheet->column()->addWidget(panel, 1);
+        OverlayOptions o;
+        o.barrier = Qt::transparent;
+        o.placement = OverlayPlacement::fill;
+        if (state) panel->setState(*state);
+        route = host->push(sheet, o, finished);
     }
-    auto* sheet = new IslandSheetFrame(host);
-    sheet->column()->addWidget(new IslandPanel(tab, std::move(focus), true, sheet), 1);
-    OverlayOptions o;
-    o.barrier = Qt::transparent;
-    o.placement = OverlayPlacement::fill;
-    return host->push(sheet, o, finished);
+    new IslandPanelFollower(context, panel, frame.dialog, moving, std::move(done));
+    return route;
+}
+
+}  // namespace
+
+Route* showIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> focus, std::function<void()> done) {
+    if (!context) return nullptr;
+    return pushIslandPanel(context, tab, std::move(focus), std::nullopt, std::move(done));
 }
 
 }  // namespace verdanel

@@ -26,6 +26,7 @@ public:
     // The tab shown: the collection while shells are off.
     IslandTab tab() const { return m_shown; }
     const MarketState& state() const { return m_state; }
+    const std::optional<QString>& focus() const { return m_focus; }
     void setState(const MarketState& state);
     bool inSheet() const { return m_inSheet; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -62,7 +63,8 @@ private:
 
 // Opens the island panel on `tab`, scrolled to `focus`'s card when given: a 640-wide dialog from
 // 760 wide (as high as the window less 64, at most 700), a draggable bottom sheet below that.
-// `done` runs once when it is closed.
+// `done` runs once when it is closed. The window's width crossing 760 while it is open takes the
+// panel into the other form, on the same tab and with the same choice in the market.
 Route* showIslandPanel(QWidget* context, IslandTab tab, std::optional<QString> focus = std::nullopt,
                        std::function<void()> done = {});
 

@@ -10,6 +10,7 @@ namespace verdanel {
 namespace {
 const QString kStandard = QStringLiteral("estandar");
 const QString kCompact = QStringLiteral("compacta");
+const char* const kCompactFromProperty = "densidadCompactaDesde";
 
 // Controls built away from any window measure themselves compact. One that joins a window of the
 // standard density, with whatever holds it, measures itself again: the layouts that kept its old
@@ -43,6 +44,8 @@ void followDensityAcrossParents() {
 Density densityOf(const QWidget* widget) {
     const QWidget* window = widget ? widget->window() : nullptr;
     if (!window) return Density::compact;
+    if (const QVariant from = window->property(kCompactFromProperty); from.isValid())
+        return window->width() >= from.toInt() ? Density::compact : Density::standard;
     return window->property(kDensityProperty).toString() == kStandard ? Density::standard : Density::compact;
 }
 
@@ -58,6 +61,12 @@ void setWindowDensity(QWidget* window, Density density) {
     window->setProperty(kDensityProperty, value);
     // Size hints read the density: layouts ask again.
     for (QWidget* child : window->findChildren<QWidget*>()) child->updateGeometry();
+}
+
+void followWidthDensity(QWidget* window, int compactFrom) {
+    if (!window) return;
+    window->setProperty(kCompactFromProperty, compactFrom);
+    setWindowDensity(window, window->width() >= compactFrom ? Density::compact : Density::standard);
 }
 
 }  // namespace verdanel

@@ -16,5 +16,11 @@ Density densityOf(const QWidget* widget);
 int densityExtraHeight(const QWidget* widget);
 // Sets `window`'s density; when it changes, every control below re-measures itself.
 void setWindowDensity(QWidget* window, Density density);
+// Makes `window`'s density follow its width: compact from `compactFrom` wide on, standard below.
+// A control reads it from the width the window has when it measures itself, so a page built while
+// the window hands its new width down to its children (before the window's own resize handler
+// runs) is measured at the new density from its first layout; every control below measures itself
+// again when the width crosses the line. Called on each change of the window's width.
+void followWidthDensity(QWidget* window, int compactFrom);
 
 }  // namespace verdanel

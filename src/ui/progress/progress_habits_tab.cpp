@@ -12,6 +12,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/tolva_card.h"
+#include "ui/kit/scroll_end.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/progress/habits_tab_cards.h"
 #include "ui/progress/period_navigator.h"
@@ -233,6 +234,8 @@ ProgressHabitsTab::ProgressHabitsTab(ProgressPeriod period, std::function<void(c
     column->addStretch();
 
     m_wide = windowWide();
+    // A tab read to its end stays there when a new width makes it longer or shorter.
+    keepScrollEnd(verticalScrollBar());
     AppScope::of(this, [this] { refresh(); });
     refresh();
 }

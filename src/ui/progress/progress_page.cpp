@@ -184,7 +184,9 @@ void ProgressPage::arrangeHeader() {
     m_tabs->show();
 
     const int side = wide ? 24 : 16;
-    m_headerColumn->setContentsMargins(m_leading ? 8 : side, wide ? 24 : 12, side, 12);
+    // A menu button hidden (the page carried into the narrow shell) takes no room.
+    const bool leading = m_leading && !(m_leading->isHidden() && m_leading->testAttribute(Qt::WA_WState_ExplicitShowHide));
+    m_headerColumn->setContentsMargins(leading ? 8 : side, wide ? 24 : 12, side, 12);
     refresh();
     place();
 }

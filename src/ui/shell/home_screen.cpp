@@ -391,6 +391,20 @@ void HomeScreen::keepViewNarrowed() {
     // its lists, as it opens on a narrow window (the page dialogs come above them as pages), and
     // the wide shell shows the view again once the window widens.
     if (OverlayHost* host = OverlayHost::of(this); host && host->depth() > 0) return;
+    if (isTaskView(view) && m_page && m_pageKey == pageKey() && !m_model->backTo()) {
+        // A task page moves too, with its scroll, folds, selection and chosen period: it takes the
+        // pushed page's form in the narrow shell.
+        QPointer<QWidget> page = std::exchange(m_page, nullptr);
+        m_pageKey.clear();
+        Route* route = openPage(this, [page](QWidget* ctx) -> QWidget* {
+            if (!page) return new QWidget(ctx);
+            page->setParent(ctx);
+            page->show();
+            return page;
+        }, {}, PageFollow::stay);
+        m_pushedViews.append({QPointer<Route>(route), view, page});
+        return;
+    }
     // The island and progress are the shell's tabs (chosen before it was built); the others are
     // pushed above the tasks tab.
     if (isTaskView(view) || view.is<HabitsViewRef>()) openMobileView(view);
@@ -403,7 +417,7 @@ void HomeScreen::keepViewWidened() {
         const ViewRef view = *std::exchange(m_returnView, std::nullopt);
         QPointer<QWidget> page = std::exchange(m_returnPage, nullptr);
         select(view);
-        if (page && view.is<HabitsViewRef>()) {
+        if (page && (view.is<HabitsViewRef>() || isTaskView(view))) {
             if (m_page && m_page != page) dropLater(m_page);
             m_page = page;
             m_pageKey = pageKey();
@@ -631,9 +645,18 @@ void HomeScreen::refreshOnce() {
     } else {
         // Narrowed from the wide shell: the narrow one opens on the same view.
         const bool narrowing = std::exchange(m_shownWide, false);
+        QPointer<QWidget> carried;
         if (narrowing) {
             const ViewRef& view = m_model->view();
             m_model->setMobileTab(view.is<GardenViewRef>() ? 1 : view.is<HistoryViewRef>() ? 2 : 0);
+            // The island's and progress's own page goes on as the narrow shell's tab, with what it
+            // showed; the menu button stays behind, hidden, as the narrow shell has no sidebar.
+            if ((view.is<GardenViewRef>() || view.is<HistoryViewRef>()) && m_page && m_pageKey == pageKey() &&
+                !m_mobile) {
+                carried = std::exchange(m_page, nullptr);
+                m_pageKey.clear();
+                if (QWidget* menu = carried->findChild<QWidget*>(keys::showMenu())) menu->hide();
+            }
         }
         for (QWidget* w : {m_sidebar, m_pageHost, m_pane, m_hoverStrip, m_floating}) w->hide();
         if (!m_mobile) {
@@ -656,6 +679,7 @@ void HomeScreen::refreshOnce() {
             args.onSettings = [self] {
                 if (self) self->openSettings();
             };
+            args.page = carried;
             m_mobile = slot ? slot(args, m_body)
                             : notBuiltPage(QStringLiteral("Vista para pantallas estrechas"), m_body);
         }
@@ -824,9 +848,13 @@ void HomeScreen::rebuildPage() {
     QWidget* leading = pinned ? nullptr : menuButton();
     const HomeSlots& s = homeSlots();
     QPointer<HomeScreen> self(this);
-    auto openView = [self](std::optional<ViewRef> back) {
+    // The pages of the tasks, the island and progress move into the narrow shell when the window
+    // narrows: what they open goes the way of the shell they are in then.
+    auto openViewInShell = [self](std::optional<ViewRef> back) {
         return [self, back](const ViewRef& r) {
-            if (self) self->select(r, back);
+            if (!self) return;
+            if (self->m_model->wide()) self->select(r, back);
+            else self->openMobileView(r);
         };
     };
     auto openTaskFn = [self](const QString& id) {
@@ -839,7 +867,7 @@ void HomeScreen::rebuildPage() {
             TaskPageArgs args;
             args.ref = view;
             args.onOpenTask = openTaskFn;
-            args.onOpenView = openView(std::nullopt);
+            args.onOpenView = openViewInShell(std::nullopt);
             args.leading = leading;
             args.openTaskId = m_model->openTaskId();
             if (m_model->backTo()) {
@@ -868,13 +896,17 @@ void HomeScreen::rebuildPage() {
             slot = s.habitsPage;
             what = QStringLiteral("Hábitos");
         } else if (view.is<GardenViewRef>()) {
-            args.onOpenView = openView(ViewRef(GardenViewRef{}));
+            args.onOpenView = openViewInShell(ViewRef(GardenViewRef{}));
             args.carried = carried;
+            // Its search control shows in the narrow shell only.
+            args.onSearch = [self] {
+                if (self) self->openMobileView(SearchViewRef{QString()});
+            };
             slot = s.gardenView;
             what = QStringLiteral("Isla");
         } else {
             args.onOpenTask = openTaskFn;
-            args.onOpenView = openView(ViewRef(HistoryViewRef{}));
+            args.onOpenView = openViewInShell(ViewRef(HistoryViewRef{}));
             args.carried = carried;
             slot = s.progressPage;
             what = QStringLiteral("Evolución");

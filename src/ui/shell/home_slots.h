@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QVariant>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ struct MobileShellArgs {
     std::function<void(const QString& taskId)> openTask;
     std::function<void()> onNewMore;
     std::function<void()> onSettings;
+    // The wide shell's page of the island or progress, carried into the tab `tab` names instead of
+    // building that tab's page anew: it keeps what it showed (the tree chosen, the tab and period).
+    QPointer<QWidget> page;
 };
 
 // What the navigation panel receives, pinned or floating.

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
@@ -100,6 +101,11 @@ QWidget* MobileShell::tabContent(QWidget* parent) {
     const HomeSlots& s = homeSlots();
     const auto openView = m_args.openView;
     QWidget* page = nullptr;
+    QWidget* carried = std::exchange(m_args.page, nullptr);
+    if (carried && m_tab != m_args.tab) {
+        carried->deleteLater();
+        carried = nullptr;
+    }
     if (m_tab == 0) {
         ListsHubArgs hub;
         hub.onOpen = openView;
@@ -117,6 +123,10 @@ QWidget* MobileShell::tabContent(QWidget* parent) {
             };
         }
         page = new MobileListsHub(hub, parent);
+    } else if (carried) {
+        // The wide shell's page, moved in with its state.
+        page = holder(m_tab == 1 ? keys::mobileGarden() : keys::mobileHistory(), carried, parent);
+        carried->show();
     } else if (m_tab == 1) {
         SectionPageArgs args;
         args.onOpenView = openView;

@@ -444,10 +444,17 @@ void ProjectVisionBanner::rebuild() {
         m_notebook->setOnChanged([this, id](const QString& text) {
             if (auto* c = AppScope::read<AppController>(this)) c->setListNotes(id, text);
         });
-        m_column->addSpacing(12);
+        m_notesGap = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_column->addItem(m_notesGap);
         m_column->addWidget(m_notebook);
     }
     if (m_notebook) {
+        // Folded (the narrow calendar or chart), the notes and the gap above them go: the banner
+        // is as tall as one built folded.
+        if (m_notesGap->sizeHint().height() != (notes ? 12 : 0)) {
+            m_notesGap->changeSize(0, notes ? 12 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            m_column->invalidate();
+        }
         m_notebook->setVisible(notes);
         if (notes) {
             m_notebook->setEditable(m_list->canEdit());

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QSpacerItem>
 #include <QWidget>
 #include <optional>
 
@@ -125,6 +126,7 @@ private:
     QVBoxLayout* m_column;
     QPointer<QWidget> m_body;
     MarkdownNotebook* m_notebook = nullptr;
+    QSpacerItem* m_notesGap = nullptr;  // above the notes, as tall as they are shown
 };
 
 }  // namespace verdanel

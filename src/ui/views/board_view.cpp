@@ -2,6 +2,7 @@
 
 #include "records/view_ref.h"
 #include "state/app_controller.h"
+#include "ui/kit/scroll_end.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/keys.h"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -84,6 +86,8 @@ BoardView::BoardView(QWidget* parent) : QWidget(parent) {
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // A board read to its last column stays there when a new width changes the columns' widths.
+    keepScrollEnd(m_scroll->horizontalScrollBar());
     m_row = new QWidget;
     m_row->setAutoFillBackground(false);
     m_rowLayout = new QHBoxLayout(m_row);

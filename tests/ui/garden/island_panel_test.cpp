@@ -128,6 +128,39 @@ TEST_F(IslandPanelTest, DialogFrom760SheetBelowAndShellsOffShowsOnlyTheCollectio
     EXPECT_LE(collection->parentWidget()->height(), 700);
 }
 
+// A window that crosses 760 with the panel open takes the panel into the other form, on the same
+// tab with the same choice in the market (another group and card than the opening's), both ways;
+// `done` runs once, when it is closed at last.
+TEST_F(IslandPanelTest, AnOpenPanelTakesTheOtherFormAcross760AndKeepsWhatItShowed) {
+    open({1000, 700});
+    int done = 0;
+    showIslandPanel(view, IslandTab::mercado, QStringLiteral("molino"), [&done] { ++done; });
+    flushEvents();
+    auto* dialog = findByKey<IslandPanel>(window.get(), keys::islandPanel());
+    ASSERT_TRUE(dialog);
+    ASSERT_FALSE(dialog->inSheet());
+    dialog->setState(MarketState{MarketGroup::animales, QStringLiteral("gallinas")});
+
+    for (const auto& [width, sheet] : {std::pair{600, true}, std::pair{1000, false}}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        flushEvents();
+        const QList<IslandPanel*> panels = window->findChildren<IslandPanel*>();
+        ASSERT_EQ(panels.size(), 1);
+        IslandPanel* p = panels.first();
+        EXPECT_TRUE(p->isVisible());
+        EXPECT_EQ(p->inSheet(), sheet);
+        EXPECT_EQ(p->tab(), IslandTab::mercado);
+        EXPECT_EQ(p->state().group, MarketGroup::animales);
+        EXPECT_EQ(p->state().selected, QStringLiteral("gallinas"));
+        EXPECT_EQ(done, 0);
+    }
+    closeRoute(findByKey<IslandPanel>(window.get(), keys::islandPanel()));
+    flushEvents();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(findByKey<IslandPanel>(window.get(), keys::islandPanel()));
+}
+
 TEST_F(IslandPanelTest, TheMarketDialogsContentStaysInsideItsRoundedShape) {
     open({1400, 900});
     IslandPanel* dialog = panel(IslandTab::mercado);

@@ -228,6 +228,35 @@ TEST_F(ProgressHabitsTabTest, ThePageIsAsLongAsItsCardsFromTheFirstLayout) {
     EXPECT_EQ(bar->value(), end);
 }
 
+// Read to its end, the tab stays at its end when the window narrows and the cards grow longer,
+// and widens back; scrolled away from there, a new width keeps where it is.
+TEST_F(ProgressHabitsTabTest, ATabReadToItsEndStaysThereAcrossWidths) {
+    for (const QString& name : {u"Meditar 10 minutos & respirar"_s, u"Leer <b>mucho</b> 📚 #casa"_s}) {
+        habit(name);
+        const Habit h = ctl->habits().last();
+        for (int d = 0; d <= 365; ++d)
+            ctl->setHabitLog(h, habitPeriodKey(h, QDate(2026, 3, 11).addDays(-d)), {d % 3 ? u"done"_s : u"skipped"_s, {}, {}, {}, {}});
+    }
+    open({1200, 700});
+    ASSERT_TRUE(tab());
+    QScrollBar* bar = tab()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int wideEnd = bar->maximum();
+    for (int width : {400, 1200}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        flushEvents();
+        if (width == 400) EXPECT_GT(bar->maximum(), wideEnd);
+        EXPECT_EQ(bar->value(), bar->maximum());
+    }
+    bar->setValue(bar->maximum() / 2);
+    const int middle = bar->value();
+    window->resize(400, 700);
+    flushEvents();
+    EXPECT_EQ(bar->value(), middle);
+}
+
 TEST(HabitMapView, ANarrowMapScrollsAndOpensAtItsNewestEnd) {
     QList<HabitDayScore> heat;
     for (int d = 371; d >= 0; --d) heat.append({QDate(2026, 3, 11).addDays(-d), 1, 2});

@@ -4,6 +4,7 @@
 #include "state/task_ops_fixture.h"
 
 #include "support/ui_driver.h"
+#include "ui/garden/garden_view.h"
 #include "ui/habits/habits_grid_view.h"
 #include "ui/habits/habits_list_view.h"
 #include "ui/habits/habits_page.h"
@@ -13,6 +14,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
+#include "ui/progress/progress_page.h"
 #include "ui/shell/home_screen.h"
 #include "ui/shell/home_slots.h"
 #include "ui/shell/lists_hub.h"
@@ -164,6 +166,92 @@ TEST_F(MobileShellTest, ResizingAcrossTheDesktopWidthKeepsTheViewAndTheTab) {
     ASSERT_EQ(shell()->tab(), 0);
     resize(900);
     EXPECT_EQ(screen->page()->objectName(), QStringLiteral("fake-history"));
+}
+
+// Narrowed on a list, the pushed page is the wide shell's page itself (with its scroll, folds and
+// selection), and it comes back to the wide shell when the window widens; what it opens while
+// narrow is pushed over it.
+TEST_F(MobileShellTest, AListsPageGoesOnAsThePushedPageAndComesBack) {
+    resize(1200);
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    QPointer<QWidget> page = screen->page();
+    ASSERT_TRUE(page);
+    const qsizetype built = taskArgs.size();
+
+    resize(400);
+    ASSERT_EQ(nav->depth(), 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(visible(QStringLiteral("fake-list:huerto")), page.data());
+    EXPECT_EQ(taskArgs.size(), built);  // nothing built anew
+    taskArgs.last().onOpenView(ListViewRef{QStringLiteral("casa")});
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 2);
+    nav->pop();
+    flushEvents();
+
+    resize(1200);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(nav->depth(), 0);
+}
+
+// Narrowed on the island or on progress, the narrow shell's tab is the wide shell's page itself,
+// with what it showed (each tab's page was built anew, back at its start: no tree chosen, the
+// summary of this week); what it opens then goes the narrow way, pushed over the shell.
+TEST_F(MobileShellTest, TheIslandAndProgressPagesGoOnAsTheNarrowShellsTabs) {
+    homeSlots().gardenView = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* {
+        return new GardenView(a, parent);
+    };
+    homeSlots().progressPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* {
+        return new ProgressPage(a, parent);
+    };
+    const QString project = ctl->createProject(QStringLiteral("Huerto & <b>terraza</b> 🌱 #casa"), std::nullopt);
+    flushEvents();
+    resize(1200);
+    screen->select(GardenViewRef{});
+    flushEvents();
+    QPointer<GardenView> garden = qobject_cast<GardenView*>(screen->page());
+    ASSERT_TRUE(garden);
+    garden->tapPlant(project);
+    flushEvents();
+    ASSERT_EQ(garden->selectedId(), project);
+
+    resize(400);
+    ASSERT_NE(shell(), nullptr);
+    ASSERT_EQ(shell()->tab(), 1);
+    ASSERT_TRUE(garden);
+    EXPECT_TRUE(shell()->content()->isAncestorOf(garden));
+    EXPECT_TRUE(garden->isVisible());
+    EXPECT_EQ(garden->selectedId(), project);
+    EXPECT_EQ(garden->size(), shell()->content()->size());
+    garden->tapPlant(project);  // the second tap opens the project
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_NE(visible(QStringLiteral("fake-list:") + project), nullptr);
+    nav->pop();
+    flushEvents();
+
+    resize(1200);
+    screen->select(HistoryViewRef{});
+    flushEvents();
+    QPointer<ProgressPage> progress = qobject_cast<ProgressPage*>(screen->page());
+    ASSERT_TRUE(progress);
+    const ProgressPeriod year = ProgressPeriod::current(PeriodKind::year, dates::Now(ctl->clock()));
+    progress->setPeriod(year);
+    progress->setTab(ProgressTab::logros);
+    flushEvents();
+    ASSERT_TRUE(progress->isWide());
+
+    resize(400);
+    ASSERT_EQ(shell()->tab(), 2);
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(shell()->content()->isAncestorOf(progress));
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(progress->isWide());
+    EXPECT_EQ(progress->tab(), ProgressTab::logros);
+    EXPECT_EQ(progress->period(), year);
 }
 
 // Narrowed with a view open, the narrow shell is built hidden under that view's page: back from

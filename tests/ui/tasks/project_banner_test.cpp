@@ -237,3 +237,27 @@ TEST_F(BannerTest, BannerFollowsTheStoreStepsAndHarvests) {
     EXPECT_NE(findByKey(window.get(), keys::projectBannerCompact()), nullptr);
     EXPECT_EQ(findByKey(window.get(), keys::projectBanner()), nullptr);
 }
+
+// Folded once it was shown unfolded with its notes (the chart or calendar going narrow), the banner
+// is as tall as one built folded: the gap above the hidden notes goes with them, and comes back
+// when it unfolds.
+TEST_F(BannerTest, FoldedAfterItsNotesShowedTheBannerIsAsTallAsOneBuiltFolded) {
+    ctl->setListNotes(projectId, QStringLiteral("Objetivo: 12 libros & <b>uno</b> en inglés 📚 #casa"));
+    flushEvents();
+    auto* unfolded = new ProjectVisionBanner(projectId, 16, false);
+    auto* folded = new ProjectVisionBanner(projectId, 16, true);
+    layout->addWidget(unfolded);
+    layout->addWidget(folded);
+    layout->addStretch(1);
+    flushEvents();
+    const int unfoldedHeight = unfolded->height();
+    ASSERT_GT(unfoldedHeight, folded->height());
+
+    unfolded->setCollapsible(true);
+    flushEvents();
+    EXPECT_EQ(unfolded->height(), folded->height());
+    EXPECT_EQ(unfolded->sizeHint().height(), folded->sizeHint().height());
+    unfolded->setCollapsible(false);
+    flushEvents();
+    EXPECT_EQ(unfolded->height(), unfoldedHeight);
+}

@@ -25,6 +25,7 @@
 #include <QStyleHints>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -419,6 +420,53 @@ TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     EXPECT_LT(rows->createdCount(), made + 12);
     EXPECT_EQ(rows->stateOf(QStringLiteral("r2"))->draft, QStringLiteral("a medias")) << "state kept by id";
     EXPECT_EQ(rows->rowTop(QStringLiteral("r299")) + rows->tile(QStringLiteral("r299"))->height(), rows->height());
+}
+
+// Rows out of view, laid out wide, are measured again when the window narrows and their titles
+// wrap: the list is as long as it turns out once they come into view at that width.
+TEST_F(TaskTileTest, RowsOutOfViewTakeTheHeightsOfANewWidth) {
+    QList<TaskTileInputs> inputs;
+    for (int i = 0; i < 6; ++i) {
+        TaskTileInputs in;
+        in.task.id = QStringLiteral("w%1").arg(i);
+        in.task.listId = inbox;
+        in.task.title = QStringLiteral("Pintar la valla del jardín & <b>regar</b> los tomates 🍅 antes del viernes #casa %1").arg(i);
+        in.canEdit = true;
+        inputs << in;
+    }
+    // The rows below a tall block, shown first, then scrolled out of the viewport.
+    auto* area = new QScrollArea(host.get());
+    area->setGeometry(0, 0, 1200, 700);
+    area->setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* block = new QWidget;
+    block->setFixedHeight(3000);
+    layout->addWidget(block);
+    auto* rows = new TaskRows;
+    layout->addWidget(rows);
+    area->setWidget(column);
+    area->show();
+    rows->setRows(inputs);
+    flushEvents();
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    flushEvents();
+    ASSERT_NE(rows->tile(QStringLiteral("w5")), nullptr);
+    const int wide = rows->height();
+    bar->setValue(0);
+    flushEvents();
+    ASSERT_EQ(rows->tile(QStringLiteral("w5")), nullptr);
+
+    host->resize(400, 780);
+    area->resize(400, 700);
+    flushEvents();
+    const int narrowed = rows->height();
+    EXPECT_GT(narrowed, wide);
+    bar->setValue(bar->maximum());
+    flushEvents();
+    ASSERT_NE(rows->tile(QStringLiteral("w5")), nullptr);
+    EXPECT_EQ(rows->height(), narrowed);
 }
 
 TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
