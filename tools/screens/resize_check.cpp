@@ -74,8 +74,8 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), dialog);
         const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
                                             "estrecha");
-        for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",
-                                 "habit-detail", "habit-detail-quit", "task-detail-page", "calendar-pane"})
+        for (const char* name : {"task-due-chooser", "task-reminder-chooser", "gantt-pane", "habit-detail-quit",
+                                 "task-detail-page", "calendar-pane"})
             k.insert(QString::fromLatin1(name), pane);
         const QString progress = QStringLiteral("Evolución estrechada conserva medidas de la ancha (márgenes y alturas)");
         for (const char* name : {"progress-habitos", "progress-habitos-dejar", "progress-habitos-tabla",
@@ -89,9 +89,8 @@ const QHash<QString, QString>& knownDifferences() {
             k.insert(QString::fromLatin1(name), garden);
         const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
                                              "lo que la ventana ensanchada muestra en su sitio");
-        for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-habits-grid",
-                                 "mobile-habits-list", "mobile-list-settings-owner", "mobile-settings",
-                                 "mobile-settings-tokens-empty", "mobile-my-day-habits", "mobile-my-day-habits-no-tasks"})
+        for (const char* name : {"mobile-habit-editor", "mobile-habit-moments", "mobile-list-settings-owner",
+                                 "mobile-settings", "mobile-settings-tokens-empty"})
             k.insert(QString::fromLatin1(name), steps);
         const QString unreached = QStringLiteral("sus pasos no la alcanzan a la otra anchura");
         for (const char* name : {"mobile-tabs", "mobile-list", "mobile-sheet", "palette", "mobile-progress-habitos",
@@ -99,8 +98,6 @@ const QHash<QString, QString>& knownDifferences() {
                                  "mobile-habits", "mobile-garden", "mobile-garden-night", "mobile-island-market",
                                  "mobile-island-market-long"})
             k.insert(QString::fromLatin1(name), unreached);
-        k.insert(QStringLiteral("my-day-habits"),
-                 QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         const QString other = QStringLiteral("difiere tras estrecharse, sin estudiar aún");
         for (const char* name : {"home-selection", "task-list-wide", "board-end", "gantt-wide", "filter-bar-page",
                                  "shell-toast", "calendar-week", "table-wide"})

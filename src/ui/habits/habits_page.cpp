@@ -207,6 +207,7 @@ void HabitsPage::refresh() {
     AppController* c = m_controller;
     if (!c) return;
     m_data = HabitsData::read(*c, &m_data);
+    if (m_detail && m_detailFor && m_state.selectedHabitId && windowWidth() < kHabitsPanelFrom) carryDetailToPage();
     m_model = HabitsPageModel::compute(m_data, m_state, windowWidth(), dates::Now(c->clock()));
     _buildHeader();
     updateBody();
@@ -322,7 +323,14 @@ void HabitsPage::updateDetail() {
     m_detailFor = want;
     if (!want) return;
     QPointer<HabitsPage> self(this);
-    auto onClose = [self] {
+    auto pushedIn = std::make_shared<QPointer<QWidget>>();
+    m_detailPushedIn = pushedIn;
+    auto onClose = [self, pushedIn] {
+        if (QWidget* page = *pushedIn) {
+            Navigator* nav = Navigator::of(page);
+            if (nav && nav->currentPage() == page) nav->pop();
+            return;
+        }
         if (!self) return;
         self->m_state.selectedHabitId.reset();
         self->refresh();
@@ -429,6 +437,27 @@ void HabitsPage::setGridWindow(int offsetDays, int spanDays) {
     m_state.gridOffsetDays = offsetDays;
     m_state.gridSpanDays = spanDays;
     refresh();
+}
+
+void HabitsPage::carryDetailToPage() {
+    // Only from the page on top: one left under another page keeps its selection for later.
+    Navigator* nav = Navigator::of(this);
+    QWidget* top = nav ? nav->currentPage() : nullptr;
+    if (!top || (top != this && !top->isAncestorOf(this))) return;
+    QPointer<QWidget> detail = std::exchange(m_detail, nullptr);
+    m_detailFor.reset();
+    m_state.selectedHabitId.reset();
+    m_divider->hide();
+    m_detailHost->hide();
+    auto* page = new QWidget;
+    page->setObjectName(keys::habitsDetail());
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    detail->setParent(page);
+    layout->addWidget(detail);
+    detail->show();
+    if (m_detailPushedIn) *m_detailPushedIn = page;
+    nav->push(page);
 }
 
 void HabitsPage::_openDetail(const QString& habitId) {

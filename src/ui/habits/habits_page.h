@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 #include <optional>
 
@@ -70,6 +71,9 @@ private:
     void _buildHeader();
     void updateBody();
     void updateDetail();
+    // The window narrowed past the detail beside the list: the open detail goes on, itself (its
+    // tab, month and scroll), as the pushed page a habit opened at this width gets.
+    void carryDetailToPage();
     QWidget* _buildEmpty();
 
     SectionPageArgs m_args;
@@ -101,6 +105,8 @@ private:
     QPointer<QWidget> m_detail;
     std::optional<QString> m_detailFor;
     QDate m_detailDay;
+    // The pushed page the detail beside the list went on as (its close then pops it), if it did.
+    std::shared_ptr<QPointer<QWidget>> m_detailPushedIn;
     ShortcutBindings* m_shortcuts = nullptr;
 };
 
