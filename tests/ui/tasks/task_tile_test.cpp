@@ -421,6 +421,48 @@ TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     EXPECT_EQ(rows->rowTop(QStringLiteral("r299")) + rows->tile(QStringLiteral("r299"))->height(), rows->height());
 }
 
+// Narrowed, rows away from the screen take their heights at the new width too: the rows' total
+// (the scroll bar over them) is the one scrolling through them at that width finds, not the one
+// they had wide.
+TEST_F(TaskTileTest, RowsAwayFromTheScreenTakeTheirHeightsAtANewWidth) {
+    QList<TaskTileInputs> rowsIn;
+    for (int i = 0; i < 60; ++i) {
+        TaskTileInputs in;
+        in.task.id = QStringLiteral("r%1").arg(i);
+        in.task.listId = inbox;
+        in.task.title = QStringLiteral("Comprar tomates, pimientos y calabacines #huerto & regar <b>todo</b> 🍅 "
+                                       "antes de que apriete el calor de la tarde %1").arg(i);
+        in.canEdit = true;
+        rowsIn << in;
+    }
+    host->resize(1200, 780);
+    auto* area = new QScrollArea(host.get());
+    area->setGeometry(0, 0, 1200, 780);
+    area->setWidgetResizable(true);
+    auto* rows = new TaskRows;
+    area->setWidget(rows);
+    area->show();
+    rows->setRows(rowsIn);
+    flushEvents();
+    // Every row measured wide.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    flushEvents();
+    area->verticalScrollBar()->setValue(0);
+    flushEvents();
+    const int wide = rows->height();
+
+    host->resize(400, 780);
+    area->setGeometry(0, 0, 400, 780);
+    flushEvents();
+    const int narrowed = rows->height();
+    EXPECT_GT(narrowed, wide) << "the titles wrap at 400";
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    flushEvents();
+    area->verticalScrollBar()->setValue(0);
+    flushEvents();
+    EXPECT_EQ(rows->height(), narrowed);
+}
+
 TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
     auto* pill = new LabelPill(QStringLiteral("café"), {}, {}, host.get());
     pill->move(20, 700);
