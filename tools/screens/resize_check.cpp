@@ -72,16 +72,14 @@ const QHash<QString, QString>& knownDifferences() {
               "space-merge", "repeat-dialog", "time-picker", "filter-dialog", "filter-panel", "date-picker",
               "my-day-suggestions"})
             k.insert(QString::fromLatin1(name), dialog);
-        // The detail beside the page goes on as the pushed detail page; what still differs is in
-        // what it carries along.
-        const QString chooser = QStringLiteral("la elección abierta sobre el detalle conserva las filas y la altura que "
-                                               "tomó en la ventana ancha (filas de 44 en vez de 52)");
-        for (const char* name : {"task-due-chooser", "task-reminder-chooser"}) k.insert(QString::fromLatin1(name), chooser);
+        // A detail beside the page goes on as the pushed detail page; these still differ in what
+        // the detail or the page under it shows.
         k.insert(QStringLiteral("task-detail-page"),
                  QStringLiteral("el detalle abierto como diálogo en la ventana ancha sigue como diálogo al estrecharse, "
                                 "donde la estrecha lo apila como página"));
         k.insert(QStringLiteral("gantt-pane"),
-                 QStringLiteral("el cronograma llevado a la ventana estrecha conserva el reparto de su barra de la ancha"));
+                 QStringLiteral("el cronograma llevado a la ventana estrecha difiere como en gantt-wide (la barra y las "
+                                "filas del cronograma estrechado)"));
         k.insert(QStringLiteral("habit-detail-quit"),
                  QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
                                 "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));
