@@ -347,8 +347,8 @@ TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWas
 }
 
 // A habit's detail beside the habits list, narrowed past the width it needs: the same detail goes
-// on as the page pushed above the list (as a habit opened there gets), and its close pops it.
-TEST_F(MobileShellTest, AHabitsDetailBesideTheListGoesOnAsItsPageWhenNarrowed) {
+// on as the page pushed above the list (as a habit opened there gets), and widened it comes back.
+TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTheWidths) {
     fillHabitsListSlots(habitsPageSlots());
     homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
     habitsPageSlots().habitDetailPanel = [](const QString& id, const QDate&, std::function<void()> onClose,
@@ -383,10 +383,39 @@ TEST_F(MobileShellTest, AHabitsDetailBesideTheListGoesOnAsItsPageWhenNarrowed) {
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->findChild<QLineEdit*>()->text(), QStringLiteral("nota"));
     EXPECT_FALSE(page->state().selectedHabitId.has_value());
+
+    // Widened: the same detail beside the list again, the habit selected.
+    resize(1200);
+    ASSERT_TRUE(panel && page);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(page->isAncestorOf(panel));
+    EXPECT_EQ(page->state().selectedHabitId, id);
+    EXPECT_EQ(panel->findChild<QLineEdit*>()->text(), QStringLiteral("nota"));
+
+    // Narrowed again, its close pops its page; one opened narrow comes beside the list too.
+    resize(400);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(nav->depth(), 2);
     click(findByKey(panel, QStringLiteral("fake-habit-close")));
     flushEvents();
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
+    page->_openDetail(id);
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 2);
+    panel = visible(QStringLiteral("fake-habit-") + id);
+    ASSERT_TRUE(panel);
+    resize(1200);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_TRUE(page->isAncestorOf(panel));
+    EXPECT_EQ(page->state().selectedHabitId, id);
+    // Beside the list, its close clears the selection.
+    click(findByKey(panel, QStringLiteral("fake-habit-close")));
+    flushEvents();
+    EXPECT_FALSE(page->state().selectedHabitId.has_value());
 }
 
 // The home screen lays out the wide shell's parts after every change the controller announces; a
