@@ -166,9 +166,13 @@ void TaskRows::placeTiles() {
             updateGeometry();
         }
 
-        // The wanted span: the viewport and half a screen on either side.
+        // The wanted span: the viewport and half a screen on either side. Rows not shown yet
+        // have no place in the viewport to measure it from (a new card of a column sits at the
+        // top until its layout places it): they build nothing until they show.
         double y0 = 0, y1 = m_total;
-        if (m_scroll && m_scroll->viewport()) {
+        if (m_scroll && !isVisible()) {
+            y1 = -1;
+        } else if (m_scroll && m_scroll->viewport()) {
             QWidget* vp = m_scroll->viewport();
             const double from = mapFrom(vp, QPoint(0, 0)).y();
             const double h = vp->height();
