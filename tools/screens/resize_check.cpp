@@ -80,6 +80,9 @@ const QHash<QString, QString>& knownDifferences() {
         k.insert(QStringLiteral("gantt-pane"),
                  QStringLiteral("el cronograma llevado a la ventana estrecha difiere como en gantt-wide (la barra y las "
                                 "filas del cronograma estrechado)"));
+        k.insert(QStringLiteral("calendar-pane"),
+                 QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
+                                "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
         k.insert(QStringLiteral("habit-detail-quit"),
                  QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
                                 "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));

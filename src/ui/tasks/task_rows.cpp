@@ -278,33 +278,14 @@ void TaskRows::resizeEvent(QResizeEvent* e) {
 }
 
 void TaskRows::remeasure() {
-    for (Row& r : m_rows) r.measured = false;
-    const int w = width();
-    if (w <= 0) return;
-    // The rows away from the screen that were measured at the old width are measured again on a
-    // spare tile (up to a few screenfuls), so their total, and the scroll bar over them, is the one
-    // rows built at this width have; those on screen are measured as they are placed.
-    constexpr int kRemeasureAtMost = 400;
-    TaskTile* probe = nullptr;
-    int measured = 0;
+    // The rows take the heights rows made at this width start from: the estimate of this width,
+    // until they are placed and measured (those on screen at once), so the rows' total, and the
+    // scroll bar over them, is the one a list built at this width has, not the old width's.
+    const double fresh = window()->width() >= 840 ? kWideEstimate : kNarrowEstimate;
     for (Row& r : m_rows) {
-        if (r.measuredWidth <= 0 || r.measuredWidth == w || m_live.contains(r.id)) continue;
-        if (++measured > kRemeasureAtMost) break;
-        if (!probe) {
-            while (!m_spare.isEmpty() && !m_spare.last()) m_spare.removeLast();
-            if (!m_spare.isEmpty()) probe = m_spare.last();
-            if (!probe) {
-                probe = tileFor(r.id);
-                m_live.remove(r.id);
-                probe->hide();
-                m_spare.append(probe);
-            }
-        }
-        const TaskTileInputs inputs = inputsOf(r);
-        probe->assign(inputs, stateOf(r.id), callbacksFor(inputs.task), w);
-        r.height = std::ceil(probe->tileLayout().height);
-        r.measured = true;
-        r.measuredWidth = w;
+        r.measured = false;
+        r.measuredWidth = 0;
+        r.height = fresh;
     }
 }
 

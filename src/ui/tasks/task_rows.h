@@ -91,7 +91,7 @@ private:
     TaskTile* tileFor(const QString& id);
     TaskTile::Callbacks callbacksFor(const Task& task) const;
     double estimate() const;
-    // The width changed: rows measured at the old width are measured at this one.
+    // The width changed: every row starts again from this width's estimate, as rows made at it do.
     void remeasure();
     // Takes the rows' ids from `count` sources, keeping heights of the rows that stay.
     void rebuildRows(qsizetype count, const std::function<const QString&(qsizetype)>& idAt);

@@ -421,10 +421,10 @@ TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     EXPECT_EQ(rows->rowTop(QStringLiteral("r299")) + rows->tile(QStringLiteral("r299"))->height(), rows->height());
 }
 
-// Narrowed, rows away from the screen take their heights at the new width too: the rows' total
-// (the scroll bar over them) is the one scrolling through them at that width finds, not the one
-// they had wide.
-TEST_F(TaskTileTest, RowsAwayFromTheScreenTakeTheirHeightsAtANewWidth) {
+// Narrowed, the rows lay out as rows made at the new width do: those on screen measured there,
+// the others at that width's estimate, not at the heights they had wide; so the rows' total (the
+// scroll bar over them) is the one a list built narrow has.
+TEST_F(TaskTileTest, RowsNarrowedLayOutAsRowsMadeAtTheNewWidth) {
     QList<TaskTileInputs> rowsIn;
     for (int i = 0; i < 60; ++i) {
         TaskTileInputs in;
@@ -435,15 +435,19 @@ TEST_F(TaskTileTest, RowsAwayFromTheScreenTakeTheirHeightsAtANewWidth) {
         in.canEdit = true;
         rowsIn << in;
     }
+    const auto makeRows = [&](int width) {
+        auto* area = new QScrollArea(host.get());
+        area->setGeometry(0, 0, width, 780);
+        area->setWidgetResizable(true);
+        auto* rows = new TaskRows;
+        area->setWidget(rows);
+        area->show();
+        rows->setRows(rowsIn);
+        flushEvents();
+        return std::pair{area, rows};
+    };
     host->resize(1200, 780);
-    auto* area = new QScrollArea(host.get());
-    area->setGeometry(0, 0, 1200, 780);
-    area->setWidgetResizable(true);
-    auto* rows = new TaskRows;
-    area->setWidget(rows);
-    area->show();
-    rows->setRows(rowsIn);
-    flushEvents();
+    auto [area, rows] = makeRows(1200);
     // Every row measured wide.
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     flushEvents();
@@ -454,13 +458,11 @@ TEST_F(TaskTileTest, RowsAwayFromTheScreenTakeTheirHeightsAtANewWidth) {
     host->resize(400, 780);
     area->setGeometry(0, 0, 400, 780);
     flushEvents();
-    const int narrowed = rows->height();
-    EXPECT_GT(narrowed, wide) << "the titles wrap at 400";
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    flushEvents();
-    area->verticalScrollBar()->setValue(0);
-    flushEvents();
-    EXPECT_EQ(rows->height(), narrowed);
+    auto [freshArea, fresh] = makeRows(400);
+    EXPECT_NE(rows->height(), wide);
+    EXPECT_EQ(rows->height(), fresh->height());
+    EXPECT_EQ(rows->rowTop(QStringLiteral("r59")), fresh->rowTop(QStringLiteral("r59")));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), freshArea->verticalScrollBar()->maximum());
 }
 
 TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
