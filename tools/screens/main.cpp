@@ -555,6 +555,8 @@ QList<Screen> screens() {
              const std::optional<Task> task = richTask(rig);
              auto* home = rig.view->findChild<HomeScreen*>();
              if (!task || !home) return false;
+             // My Day shows with the task open: beside it when wide, pushed above it when narrow.
+             home->select(SmartViewRef{SmartView::myDay});
              home->openTask(task->id);
              return waitUntil([&] {
                  QWidget* w = rig.view->findChild<QWidget*>(keys::detailAdd());
@@ -2730,6 +2732,7 @@ bool openDatedTask(Rig& rig) {
     if (!rig.store->applyPull(pulled, c.user()->id, rig.store->rev())) return false;
     c.addComment(id, QStringLiteral("Con la del depósito, que ya está llena."));
     flushEvents();
+    home->select(SmartViewRef{SmartView::myDay});
     home->openTask(id);
     return waitUntil([&] {
         QWidget* w = rig.view->findChild<QWidget*>(keys::repeatRow());

@@ -71,16 +71,20 @@ const QHash<QString, QString>& knownDifferences() {
         for (const char* name : {"repeat-dialog", "time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));
-        const QString pane = QStringLiteral("el detalle abierto al lado de la página no sigue abierto en la ventana "
-                                            "estrecha");
-        for (const char* name : {"task-detail-pane", "task-due-chooser", "task-reminder-chooser", "gantt-pane",
-                                 "habit-detail", "habit-detail-quit", "task-detail-page", "calendar-pane"})
-            k.insert(QString::fromLatin1(name), pane);
-        const QString steps = QStringLiteral("los pasos de la pantalla estrecha, en la ancha, abren como página propia "
-                                             "lo que la ventana ensanchada muestra en su sitio");
-        for (const char* name : {"mobile-habits-grid", "mobile-habits-list", "mobile-my-day-habits",
-                                 "mobile-my-day-habits-no-tasks"})
-            k.insert(QString::fromLatin1(name), steps);
+        // A detail beside the page goes on as the pushed detail page; these still differ in what
+        // the detail or the page under it shows.
+        k.insert(QStringLiteral("task-detail-page"),
+                 QStringLiteral("el detalle abierto como diálogo en la ventana ancha sigue como diálogo al estrecharse, "
+                                "donde la estrecha lo apila como página"));
+        k.insert(QStringLiteral("gantt-pane"),
+                 QStringLiteral("el cronograma llevado a la ventana estrecha difiere como en gantt-wide (la barra y las "
+                                "filas del cronograma estrechado)"));
+        k.insert(QStringLiteral("calendar-pane"),
+                 QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
+                                "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
+        k.insert(QStringLiteral("habit-detail-quit"),
+                 QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
+                                "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));
         const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
@@ -90,8 +94,6 @@ const QHash<QString, QString>& knownDifferences() {
         for (const char* name : {"mobile-progress-habitos", "mobile-progress-resumen-week",
                                  "mobile-progress-resumen-month", "mobile-progress-logros"})
             k.insert(QString::fromLatin1(name), widened);
-        k.insert(QStringLiteral("my-day-habits"),
-                 QStringLiteral("Mi día se construye de nuevo al estrecharse: los pasos abiertos de un hábito se cierran"));
         k.insert(QStringLiteral("filter-bar-page"),
                  QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
         k.insert(QStringLiteral("shell-toast"),

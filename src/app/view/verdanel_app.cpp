@@ -201,23 +201,29 @@ void fillHomeSlots() {
         page.describeFilter = [](const FilterDef& definition) {
             return describeFilter(definition, AppScope::read<AppController>(nullptr));
         };
-    if (!table.taskDetailPage)
-        table.taskDetailPage = [](const QString& taskId, bool pane, std::function<void()> onClose,
-                                  QWidget* parent) -> QWidget* {
-            // In the pane another task opens in the same place, through the home screen.
-            std::function<void(const QString&)> onOpenTask;
-            if (pane) {
-                QPointer<QWidget> host(parent);
-                onOpenTask = [host](const QString& id) {
-                    for (QWidget* w = host; w; w = w->parentWidget()) {
-                        if (auto* home = qobject_cast<HomeScreen*>(w)) {
-                            home->openTask(id);
-                            return;
-                        }
-                    }
-                };
+    // In the pane another task opens in the same place, through the home screen.
+    const auto paneOpenTask = [](QWidget* inside) -> std::function<void(const QString&)> {
+        QPointer<QWidget> host(inside);
+        return [host](const QString& id) {
+            for (QWidget* w = host; w; w = w->parentWidget()) {
+                if (auto* home = qobject_cast<HomeScreen*>(w)) {
+                    home->openTask(id);
+                    return;
+                }
             }
-            return new TaskDetailPage(taskId, pane, std::move(onClose), std::move(onOpenTask), parent);
+        };
+    };
+    if (!table.taskDetailPage)
+        table.taskDetailPage = [paneOpenTask](const QString& taskId, bool pane, std::function<void()> onClose,
+                                              QWidget* parent) -> QWidget* {
+            return new TaskDetailPage(taskId, pane, std::move(onClose), pane ? paneOpenTask(parent) : nullptr, parent);
+        };
+    if (!table.placeTaskDetail)
+        table.placeTaskDetail = [paneOpenTask](QWidget* page, bool pane, std::function<void()> onClose) {
+            auto* detail = qobject_cast<TaskDetailPage*>(page);
+            if (!detail) return false;
+            detail->setPane(pane, std::move(onClose), pane ? paneOpenTask(detail) : nullptr);
+            return true;
         };
 }
 

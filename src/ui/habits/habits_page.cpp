@@ -207,6 +207,8 @@ void HabitsPage::refresh() {
     AppController* c = m_controller;
     if (!c) return;
     m_data = HabitsData::read(*c, &m_data);
+    if (m_detail && m_detailFor && m_state.selectedHabitId && windowWidth() < kHabitsPanelFrom) carryDetailToPage();
+    else if (m_pushedDetail && windowWidth() >= kHabitsPanelFrom) carryDetailBeside();
     m_model = HabitsPageModel::compute(m_data, m_state, windowWidth(), dates::Now(c->clock()));
     _buildHeader();
     updateBody();
@@ -321,12 +323,8 @@ void HabitsPage::updateDetail() {
     }
     m_detailFor = want;
     if (!want) return;
-    QPointer<HabitsPage> self(this);
-    auto onClose = [self] {
-        if (!self) return;
-        self->m_state.selectedHabitId.reset();
-        self->refresh();
-    };
+    m_detailPushedIn = std::make_shared<QPointer<QWidget>>();
+    auto onClose = detailClose(m_detailPushedIn);
     const auto& slot = habitsPageSlots().habitDetailPanel;
     m_detail = slot ? slot(*want, m_model.panelDay, onClose, m_detailHost)
                     : notBuiltPage(QStringLiteral("Detalle del hábito"), m_detailHost);
@@ -431,6 +429,70 @@ void HabitsPage::setGridWindow(int offsetDays, int spanDays) {
     refresh();
 }
 
+void HabitsPage::carryDetailToPage() {
+    // Only from the page on top: one left under another page keeps its selection for later.
+    Navigator* nav = Navigator::of(this);
+    QWidget* top = nav ? nav->currentPage() : nullptr;
+    if (!top || (top != this && !top->isAncestorOf(this))) return;
+    QPointer<QWidget> detail = std::exchange(m_detail, nullptr);
+    m_pushedDetailFor = *std::exchange(m_detailFor, std::nullopt);
+    m_pushedDetailDay = m_detailDay;
+    m_pushedDetail = detail;
+    m_pushedDetailIn = std::exchange(m_detailPushedIn, nullptr);
+    m_state.selectedHabitId.reset();
+    m_divider->hide();
+    m_detailHost->hide();
+    auto* page = new QWidget;
+    page->setObjectName(keys::habitsDetail());
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    detail->setParent(page);
+    layout->addWidget(detail);
+    detail->show();
+    if (m_pushedDetailIn) *m_pushedDetailIn = page;
+    nav->push(page);
+}
+
+void HabitsPage::carryDetailBeside() {
+    QPointer<QWidget> detail = std::exchange(m_pushedDetail, nullptr);
+    std::shared_ptr<QPointer<QWidget>> pushedIn = std::exchange(m_pushedDetailIn, nullptr);
+    QPointer<QWidget> page = pushedIn ? pushedIn->data() : nullptr;
+    if (!detail || !pushedIn) return;
+    // Out of its page before the page goes; its close clears the selection from now on.
+    detail->hide();
+    detail->setParent(m_detailHost);
+    m_detailHost->layout()->addWidget(detail);
+    *pushedIn = nullptr;
+    if (page) {
+        Navigator* nav = Navigator::of(page);
+        if (nav && nav->currentPage() == page) nav->pop();
+    }
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+    }
+    m_detail = detail;
+    m_detailFor = m_pushedDetailFor;
+    m_detailDay = m_pushedDetailDay;
+    m_detailPushedIn = pushedIn;
+    m_state.selectedHabitId = m_pushedDetailFor;
+    detail->show();
+}
+
+std::function<void()> HabitsPage::detailClose(std::shared_ptr<QPointer<QWidget>> pushedIn) {
+    QPointer<HabitsPage> self(this);
+    return [self, pushedIn] {
+        if (QWidget* page = *pushedIn) {
+            Navigator* nav = Navigator::of(page);
+            if (nav && nav->currentPage() == page) nav->pop();
+            return;
+        }
+        if (!self) return;
+        self->m_state.selectedHabitId.reset();
+        self->refresh();
+    };
+}
+
 void HabitsPage::_openDetail(const QString& habitId) {
     if (verdanel::_openDetail(m_state, habitId, windowWidth()) == HabitDetailOpening::panel) {
         refresh();
@@ -442,16 +504,17 @@ void HabitsPage::_openDetail(const QString& habitId) {
     page->setObjectName(keys::habitsDetail());
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<Navigator> navGuard(nav);
-    QPointer<QWidget> pageGuard(page);
-    auto onClose = [navGuard, pageGuard] {
-        if (navGuard && pageGuard && navGuard->currentPage() == pageGuard) navGuard->pop();
-    };
+    m_pushedDetailIn = std::make_shared<QPointer<QWidget>>(page);
+    auto onClose = detailClose(m_pushedDetailIn);
     const auto& slot = habitsPageSlots().habitDetailPanel;
     const QDate day = m_state.selectedDay;
-    layout->addWidget(AppScope::buildPage(page, [&](QWidget* parent) {
+    QWidget* detail = AppScope::buildPage(page, [&](QWidget* parent) {
         return slot ? slot(habitId, day, onClose, parent) : notBuiltPage(QStringLiteral("Detalle del hábito"), parent);
-    }));
+    });
+    layout->addWidget(detail);
+    m_pushedDetail = detail;
+    m_pushedDetailFor = habitId;
+    m_pushedDetailDay = day;
     nav->push(page);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 #include <optional>
 
@@ -70,6 +71,14 @@ private:
     void _buildHeader();
     void updateBody();
     void updateDetail();
+    // The window narrowed past the detail beside the list: the open detail goes on, itself (its
+    // tab, month and scroll), as the pushed page a habit opened at this width gets.
+    void carryDetailToPage();
+    // The window widened to the detail beside the list: the detail page this page pushed comes
+    // back beside it, itself, as a habit opened at this width shows.
+    void carryDetailBeside();
+    // The close of a detail: pops the page it is pushed in (`pushedIn`), else clears the selection.
+    std::function<void()> detailClose(std::shared_ptr<QPointer<QWidget>> pushedIn);
     QWidget* _buildEmpty();
 
     SectionPageArgs m_args;
@@ -101,6 +110,13 @@ private:
     QPointer<QWidget> m_detail;
     std::optional<QString> m_detailFor;
     QDate m_detailDay;
+    // The pushed page the detail beside the list went on as (its close then pops it), if it did.
+    std::shared_ptr<QPointer<QWidget>> m_detailPushedIn;
+    // The detail this page pushed as a page of its own, for the habit and day it shows.
+    QPointer<QWidget> m_pushedDetail;
+    QString m_pushedDetailFor;
+    QDate m_pushedDetailDay;
+    std::shared_ptr<QPointer<QWidget>> m_pushedDetailIn;
     ShortcutBindings* m_shortcuts = nullptr;
 };
 

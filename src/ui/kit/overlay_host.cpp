@@ -1,8 +1,10 @@
 #include "ui/kit/overlay_host.h"
 
+#include "ui/kit/density.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -359,6 +361,13 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
         // (their text wraps anew, their rows take the new width's density).
         m_placeAfterRefresh = true;
         QTimer::singleShot(0, this, [this] { relayout(); });
+        return false;
+    }
+    // The window takes its density as it handles its resize, after the entries were placed: once
+    // the controls below have measured themselves at it, the entries are placed again.
+    if (watched == m_window && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kDensityProperty) {
+        if (!m_entries.isEmpty()) QTimer::singleShot(0, this, [this] { relayout(); });
         return false;
     }
     // A content's layout changed its size hint: Qt posts the request to its parent, this host.

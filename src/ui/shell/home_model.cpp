@@ -157,6 +157,12 @@ void HomeModel::paneAnimationEnded() {
     }
 }
 
+std::optional<QString> HomeModel::takeOpenTask() {
+    const std::optional<QString> id = std::exchange(m_openTaskId, std::nullopt);
+    m_paneTaskId.reset();
+    return id;
+}
+
 std::optional<QString> HomeModel::backLabel(const QString& islandName) const {
     if (!m_backTo) return std::nullopt;
     if (m_backTo->is<GardenViewRef>()) return islandName;

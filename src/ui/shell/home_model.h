@@ -95,6 +95,9 @@ public:
     void prepareBuild();
     // The pane's width animation ended: a closed pane lets go of its last task.
     void paneAnimationEnded();
+    // The window narrowed past the desktop width: the task open beside the page goes on as a
+    // pushed page, so the pane lets go of it at once. Returns it; does not notify.
+    std::optional<QString> takeOpenTask();
 
     // The back control's label for the page: the island's name for the garden, "Evolución" for
     // the progress page, else none.

@@ -194,12 +194,7 @@ HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(pa
         else openNotBuilt(this, QStringLiteral("Ajustes de la lista"));
     };
     env.openMobileView = [this](const ViewRef& ref) { openMobileView(ref); };
-    env.pushTaskDetail = [this](const QString& taskId) {
-        auto& slot = homeSlots().taskDetailPage;
-        if (slot)
-            openPage(this, [slot, taskId](QWidget* ctx) { return slot(taskId, false, {}, ctx); }, {}, PageFollow::stay);
-        else openNotBuilt(this, QStringLiteral("Detalle de la tarea"));
-    };
+    env.pushTaskDetail = [this](const QString& taskId) { pushTaskDetail(taskId); };
     env.changed = [self] {
         if (self) self->refresh();
     };
@@ -275,7 +270,53 @@ void HomeScreen::selectMobileTab(int tab) {
     refresh();
 }
 
+void HomeScreen::pushTaskDetail(const QString& taskId, QWidget* moved) {
+    auto& slot = homeSlots().taskDetailPage;
+    if (!slot && !moved) {
+        openNotBuilt(this, QStringLiteral("Detalle de la tarea"));
+        return;
+    }
+    QPointer<QWidget> kept(moved);
+    QPointer<QWidget> built;
+    Route* route = openPage(this, [slot, taskId, kept, &built](QWidget* ctx) -> QWidget* {
+        if (kept) {
+            kept->setParent(ctx);
+            kept->show();
+            built = kept;
+        } else if (slot) {
+            built = slot(taskId, false, {}, ctx);
+        }
+        return built;
+    }, {}, PageFollow::stay);
+    m_pushedDetails.removeIf([](const PushedDetail& d) { return !d.route; });
+    m_pushedDetails.append({QPointer<Route>(route), taskId, built});
+}
+
+Route* HomeScreen::pushMoved(QWidget* page, const QString& key) {
+    QPointer<QWidget> moved(page);
+    return openPage(this, [moved, key](QWidget* ctx) -> QWidget* {
+        QWidget* box = nullptr;
+        if (!key.isEmpty()) {
+            box = new QWidget(ctx);
+            box->setObjectName(key);
+            auto* v = new QVBoxLayout(box);
+            v->setContentsMargins(0, 0, 0, 0);
+        }
+        if (moved) {
+            moved->setParent(box ? box : ctx);
+            if (box) box->layout()->addWidget(moved);
+            moved->show();
+        }
+        return box ? box : moved.data();
+    }, {}, PageFollow::stay);
+}
+
 void HomeScreen::openMobileView(const ViewRef& ref) {
+    // The window is wide again by the time the view opens: the wide shell shows it in place.
+    if (m_model->wide()) {
+        select(ref);
+        return;
+    }
     const HomeSlots& s = homeSlots();
     QPointer<HomeScreen> self(this);
     if (ref.is<HabitsViewRef>()) {
@@ -301,7 +342,7 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
             else delete args.leading;
         }
         if (built) static_cast<LeadingSlot*>(args.leading)->sync();
-        m_pushedViews.append({QPointer<Route>(route), ref, built});
+        m_pushedViews.append({QPointer<Route>(route), ref, built, QString()});
         return;
     }
     if (ref.is<GardenViewRef>() || ref.is<HistoryViewRef>()) {
@@ -321,13 +362,15 @@ void HomeScreen::openMobileView(const ViewRef& ref) {
         if (self) self->openMobileView(r);
     };
     auto slot = s.taskListPage;
-    Route* route = openPage(
-        this,
-        [slot, args](QWidget* ctx) -> QWidget* {
-            return slot ? slot(args, ctx) : notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
-        },
-        {}, PageFollow::stay);
-    m_pushedViews.append({QPointer<Route>(route), ref, {}});
+    QPointer<QWidget> built;
+    Route* route = openPage(this, [slot, args, &built](QWidget* ctx) -> QWidget* {
+        if (!slot) return notBuiltPage(QStringLiteral("Lista de tareas"), ctx);
+        built = slot(args, ctx);
+        return built;
+    }, {}, PageFollow::stay);
+    // Built without the menu button, the way back or an open task: in the wide shell it can stand
+    // for the page of this view while the sidebar is pinned.
+    m_pushedViews.append({QPointer<Route>(route), ref, built, viewKey(ref) + QStringLiteral("|p")});
 }
 
 void HomeScreen::leaveNarrowPages() {
@@ -340,14 +383,27 @@ void HomeScreen::leaveNarrowPages() {
         if (!pushed.route) continue;
         m_returnView = pushed.ref;
         page = pushed.page;
+        m_returnKey = pushed.wideKey;
     }
     m_pushedViews.clear();
-    // The page leaves its route before the route goes, and waits hidden in the wide shell's place.
+    // A task's detail on top goes beside the page.
+    QWidget* top = nav->currentPage();
+    for (const PushedDetail& d : std::as_const(m_pushedDetails))
+        if (d.route && d.route->content() == top) {
+            m_returnTaskId = d.taskId;
+            m_returnDetail = d.page;
+        }
+    m_pushedDetails.clear();
+    // The pages leave their routes before the routes go, and wait hidden in the wide shell's places.
     if (page) {
         page->hide();
         page->setParent(m_pageHost);
     }
     m_returnPage = page;
+    if (m_returnDetail) {
+        m_returnDetail->hide();
+        m_returnDetail->setParent(m_pane);
+    }
     while (nav->canPop()) nav->pop();
 }
 
@@ -368,46 +424,38 @@ void HomeScreen::fillLeadingSlot(QWidget* page, bool wide) {
 
 void HomeScreen::keepViewNarrowed() {
     const ViewRef view = m_model->view();
-    if (view.is<HabitsViewRef>() && m_page && m_pageKey == pageKey()) {
-        // The habits page itself moves into the narrow shell, with its day, mode, grid and filters.
-        QPointer<QWidget> page = m_page;
-        fillLeadingSlot(page, false);
-        Route* route = openPage(this, [page](QWidget* ctx) -> QWidget* {
-            auto* box = new QWidget(ctx);
-            box->setObjectName(keys::mobileHabits());
-            auto* v = new QVBoxLayout(box);
-            v->setContentsMargins(0, 0, 0, 0);
-            if (page) {
-                page->setParent(box);
-                v->addWidget(page);
-                page->show();
-            }
-            return box;
-        }, {}, PageFollow::stay);
-        m_pushedViews.append({QPointer<Route>(route), view, page});
-        return;
-    }
+    const bool habits = view.is<HabitsViewRef>();
     // A dialog open over the wide shell is where the user is: the narrow shell opens under it at
     // its lists, as it opens on a narrow window (the page dialogs come above them as pages), and
-    // the wide shell shows the view again once the window widens.
-    if (OverlayHost* host = OverlayHost::of(this); host && host->depth() > 0) return;
-    if (isTaskView(view) && m_page && m_pageKey == pageKey() && !m_model->backTo()) {
-        // A task page moves too, with its scroll, folds, selection and chosen period: it takes the
-        // pushed page's form in the narrow shell.
-        QPointer<QWidget> page = std::exchange(m_page, nullptr);
-        m_pageKey.clear();
-        Route* route = openPage(this, [page](QWidget* ctx) -> QWidget* {
-            if (!page) return new QWidget(ctx);
-            page->setParent(ctx);
-            page->show();
-            return page;
-        }, {}, PageFollow::stay);
-        m_pushedViews.append({QPointer<Route>(route), view, page});
-        return;
+    // the wide shell shows the view again once the window widens. The habits page moves all the same.
+    if (OverlayHost* host = OverlayHost::of(this); !habits && host && host->depth() > 0) return;
+    if ((habits || isTaskView(view)) && m_page && m_pageKey == pageKey()) {
+        // The page itself moves into the narrow shell, with what it shows: the habits page's day,
+        // mode and filters, a list's scroll, its open steps and what is typed in it.
+        QPointer<QWidget> page = m_page;
+        if (habits) fillLeadingSlot(page, false);
+        else page->setProperty("openTaskId", QString());
+        Route* route = pushMoved(page, habits ? keys::mobileHabits() : QString());
+        m_pushedViews.append({QPointer<Route>(route), view, page, habits ? QString() : m_pageKey});
+    } else if (isTaskView(view) || habits) {
+        // The island and progress are the shell's tabs (chosen before it was built); the others
+        // are pushed above the tasks tab.
+        openMobileView(view);
     }
-    // The island and progress are the shell's tabs (chosen before it was built); the others are
-    // pushed above the tasks tab.
-    if (isTaskView(view) || view.is<HabitsViewRef>()) openMobileView(view);
+    // The task open beside the page follows as the detail page above it: the pane's page itself.
+    const std::optional<QString> task = m_model->takeOpenTask();
+    QPointer<QWidget> detail = task && m_paneContentFor == task ? m_paneContent : nullptr;
+    if (!task) return;
+    m_paneContent = nullptr;
+    m_paneContentFor.reset();
+    const auto& place = homeSlots().placeTaskDetail;
+    if (detail && place && place(detail, false, {})) {
+        detail->setGraphicsEffect(nullptr);
+        pushTaskDetail(*task, detail);
+    } else {
+        dropLater(detail);
+        pushTaskDetail(*task);
+    }
 }
 
 void HomeScreen::keepViewWidened() {
@@ -416,22 +464,46 @@ void HomeScreen::keepViewWidened() {
         m_carried = QVariant();
         const ViewRef view = *std::exchange(m_returnView, std::nullopt);
         QPointer<QWidget> page = std::exchange(m_returnPage, nullptr);
+        const QString fits = std::exchange(m_returnKey, QString());
         select(view);
-        if (page && (view.is<HabitsViewRef>() || isTaskView(view))) {
+        // The page comes along where it was made for what the wide shell shows (the menu button,
+        // the way back); else the wide shell builds its own.
+        const bool habits = view.is<HabitsViewRef>();
+        if (page && (habits || fits == pageKey())) {
             if (m_page && m_page != page) dropLater(m_page);
             m_page = page;
             m_pageKey = pageKey();
-            fillLeadingSlot(page, true);
+            if (habits) fillLeadingSlot(page, true);
             page->show();
         } else if (page) {
             dropLater(page);
         }
-        return;
+    } else if (m_model->mobileTab() == 1) {
+        // Nothing pushed: the island's and progress's tabs have their wide pages; the lists hub
+        // has none, so the wide shell shows what it showed last.
+        select(GardenViewRef{});
+    } else if (m_model->mobileTab() == 2) {
+        select(HistoryViewRef{});
     }
-    // Nothing pushed: the island's and progress's tabs have their wide pages; the lists hub has
-    // none, so the wide shell shows what it showed last.
-    if (m_model->mobileTab() == 1) select(GardenViewRef{});
-    else if (m_model->mobileTab() == 2) select(HistoryViewRef{});
+    // A task's detail page on top goes beside the page, itself; where the window is too narrow
+    // for the pane, a new detail page is pushed instead.
+    if (!m_returnTaskId) return;
+    const QString task = *std::exchange(m_returnTaskId, std::nullopt);
+    QPointer<QWidget> detail = std::exchange(m_returnDetail, nullptr);
+    const auto& place = homeSlots().placeTaskDetail;
+    QPointer<HomeScreen> self(this);
+    if (detail && m_model->detailBeside() && place &&
+        place(detail, true, [self] { if (self) self->m_model->closeTask(); })) {
+        dropLater(m_paneContent);
+        m_paneContent = detail;
+        m_paneContentFor = task;
+        m_paneFade.jumpTo(1.0);
+        setPaneOpacity();
+        detail->show();
+    } else {
+        dropLater(detail);
+    }
+    m_model->openTask(task);
 }
 
 void HomeScreen::openSettings() {

@@ -63,10 +63,16 @@ private:
     void rebuildBanners();
     void rebuildPage();
     QString pageKey() const;
-    // The wide shell's view, shown in the narrow shell the window has just narrowed to.
+    // The wide shell's view, shown in the narrow shell the window has just narrowed to: its page
+    // moves onto the page stack, and the task open beside it follows as a pushed detail page.
     void keepViewNarrowed();
-    // The narrow shell's view, shown in the wide shell the window has just widened to.
+    // The narrow shell's view, shown in the wide shell the window has just widened to: the pushed
+    // page on top comes back as the wide shell's page, a detail page on top of it into the pane.
     void keepViewWidened();
+    // Pushes a page of the wide shell as it is (`page`, taken out of its place), in a box keyed `key`.
+    Route* pushMoved(QWidget* page, const QString& key);
+    // Pushes the detail of a task: the pane's own page when it moves (`moved`), else a new one.
+    void pushTaskDetail(const QString& taskId, QWidget* moved = nullptr);
     // A page that moves between the shells takes the menu button in the wide shell while the
     // sidebar is unpinned, and nothing in the narrow one.
     QWidget* newLeadingSlot();
@@ -112,6 +118,7 @@ private:
         QPointer<Route> route;
         ViewRef ref;
         QPointer<QWidget> page;
+        QString wideKey;  // the wide page it can stand for (pageKey); empty: any (the habits page)
     };
     QList<PushedView> m_pushedViews;
     std::optional<ViewRef> m_returnView;
@@ -119,6 +126,17 @@ private:
     // the wide shell's page of the same view to start from (SectionPageArgs::carried).
     QVariant m_carried;
     QPointer<QWidget> m_returnPage;  // the page of `m_returnView`, out of its route
+    QString m_returnKey;             // its `wideKey`
+    // The task detail pages pushed while narrow: one on top goes beside the page when the window
+    // widens, itself, with what it shows and what is being typed in it.
+    struct PushedDetail {
+        QPointer<Route> route;
+        QString taskId;
+        QPointer<QWidget> page;
+    };
+    QList<PushedDetail> m_pushedDetails;
+    std::optional<QString> m_returnTaskId;
+    QPointer<QWidget> m_returnDetail;
     bool m_shownWide = false;        // the last build was the wide shell's
 
     Transition<double> m_sidebarW{0.0, [this] { layoutParts(); }};

@@ -86,6 +86,9 @@ struct HomeSlots {
     // `pane`: beside the page (with `onClose`), else a pushed page.
     std::function<QWidget*(const QString& taskId, bool pane, std::function<void()> onClose, QWidget* parent)>
         taskDetailPage;
+    // A detail page built by `taskDetailPage` moves beside the page (`pane`, with `onClose`) or
+    // into a pushed page, keeping what it shows; false when `page` is not one.
+    std::function<bool(QWidget* page, bool pane, std::function<void()> onClose)> placeTaskDetail;
     std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> habitsPage;
     std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> gardenView;
     std::function<QWidget*(const SectionPageArgs&, QWidget* parent)> progressPage;

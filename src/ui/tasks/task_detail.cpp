@@ -635,6 +635,14 @@ void TaskDetailPage::refresh() {
     update();
 }
 
+void TaskDetailPage::setPane(bool pane, std::function<void()> onClose, std::function<void(const QString&)> onOpenTask) {
+    m_pane = pane;
+    m_onClose = std::move(onClose);
+    m_onOpenTask = std::move(onOpenTask);
+    static_cast<GlyphButton*>(m_closeButton)->setGlyph(m_pane ? kCross : kBack, std::nullopt);
+    update();
+}
+
 void TaskDetailPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const TolvaTokens& t = activeTheme().tokens;

@@ -60,6 +60,10 @@ public:
 
     // Recomputes the model and brings the widgets up to date in place.
     void refresh();
+    // The page moves between beside the list and pushed (the window crossed the desktop width),
+    // with what it shows and is typing kept: its close control, background and callbacks change.
+    void setPane(bool pane, std::function<void()> onClose, std::function<void(const QString&)> onOpenTask);
+    bool pane() const { return m_pane; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -153,10 +153,6 @@ void TaskRows::placeTiles() {
     // placement builds only what the viewport shows.
     if (!m_scroll) findScrollArea();
     const int w = width() > 0 ? width() : 600;
-    if (m_widthChanged && isVisible()) {
-        m_widthChanged = false;
-        remeasureStale(w);
-    }
     for (int pass = 0; pass < 3; ++pass) {
         m_tops.resize(m_rows.size());
         double y = 0;
@@ -273,43 +269,24 @@ void TaskRows::moveTiles() {
 }
 
 QSize TaskRows::sizeHint() const { return {600, int(std::ceil(m_total))}; }
-void TaskRows::remeasureStale(int width) {
-    // A short list has every row measured at its new width, as a list built at that width has
-    // (a window narrowed across its form wraps titles that fitted); a long one has its first rows
-    // measured and the others take their mean, so a resize never lays out more than a screenful.
-    constexpr int kMeasured = 64;
-    TaskTile* probe = nullptr;
-    int measured = 0;
-    for (Row& r : m_rows) {
-        if (measured >= kMeasured) break;
-        if (r.measuredWidth == width || m_live.contains(r.id)) continue;
-        if (!probe) {
-            probe = m_make ? m_make(this) : new TaskTile(this);
-            probe->hide();
-        }
-        const TaskTileInputs inputs = inputsOf(r);
-        probe->assign(inputs, stateOf(r.id), callbacksFor(inputs.task), width);
-        r.height = std::ceil(probe->tileLayout().height);
-        r.measured = true;
-        r.measuredWidth = width;
-        ++measured;
-    }
-    if (probe) delete probe;
-    if (measured < kMeasured) return;
-    const double guess = estimate();
-    for (Row& r : m_rows)
-        if (r.measuredWidth != width && !m_live.contains(r.id)) r.height = guess;
-}
-
 QSize TaskRows::minimumSizeHint() const { return {0, int(std::ceil(m_total))}; }
 
 void TaskRows::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (e->oldSize().width() != width()) {
-        for (Row& r : m_rows) r.measured = false;
-        m_widthChanged = true;
-    }
+    if (e->oldSize().width() != width()) remeasure();
     placeTiles();
+}
+
+void TaskRows::remeasure() {
+    // The rows take the heights rows made at this width start from: the estimate of this width,
+    // until they are placed and measured (those on screen at once), so the rows' total, and the
+    // scroll bar over them, is the one a list built at this width has, not the old width's.
+    const double fresh = window()->width() >= 840 ? kWideEstimate : kNarrowEstimate;
+    for (Row& r : m_rows) {
+        r.measured = false;
+        r.measuredWidth = 0;
+        r.height = fresh;
+    }
 }
 
 void TaskRows::showEvent(QShowEvent* e) {

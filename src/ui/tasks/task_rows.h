@@ -82,8 +82,6 @@ private:
         double measuredWidth = 0;
     };
     void findScrollArea();
-    // Rows out of view measured at another width: measured again, up to a bound, the rest guessed.
-    void remeasureStale(int width);
     void placeTiles();
     void schedulePlace();
     // The shift a row is moving to while a row is lifted.
@@ -93,6 +91,8 @@ private:
     TaskTile* tileFor(const QString& id);
     TaskTile::Callbacks callbacksFor(const Task& task) const;
     double estimate() const;
+    // The width changed: every row starts again from this width's estimate, as rows made at it do.
+    void remeasure();
     // Takes the rows' ids from `count` sources, keeping heights of the rows that stay.
     void rebuildRows(qsizetype count, const std::function<const QString&(qsizetype)>& idAt);
     TaskTileInputs inputsOf(const Row& row) const;
@@ -107,7 +107,6 @@ private:
     QHash<QString, int> m_index;                 // task id -> row
     QList<double> m_tops;                        // prefix sums of the heights
     double m_total = 0;
-    bool m_widthChanged = false;  // the rows out of view still have heights of another width
     QHash<QString, std::shared_ptr<TileState>> m_states;
     QHash<QString, QPointer<TaskTile>> m_live;   // task id -> its tile
     QList<QPointer<TaskTile>> m_spare;

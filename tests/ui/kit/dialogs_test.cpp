@@ -14,7 +14,9 @@
 #include <memory>
 
 #include "support/ui_driver.h"
+#include "ui/kit/density.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/kit_forms.h"
 #include "ui/kit/keys.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/theme.h"
@@ -582,4 +584,28 @@ TEST(ScrollingInsideSurfaces, RepaintsWhatItScrolls) {
                 if (scrolled.pixel(x, y) != fresh.pixel(x, y)) diff |= QRect(x, y, 1, 1);
         ADD_FAILURE() << "stale paint in " << diff.x() << "," << diff.y() << " " << diff.width() << "x" << diff.height();
     }
+}
+
+// A window takes its density as it handles its own resize, after the open chooser was placed
+// for the new size: once the rows have measured themselves at it, the chooser is placed again, as
+// tall as one opened at that density.
+TEST(ShowChoices, AChooserOpenWhenTheDensityChangesTakesTheHeightOfOneOpenedThen) {
+    const auto open = [](Window& w) {
+        showChoices(&w.window, [](QWidget*) {
+            QList<QWidget*> rows;
+            for (int i = 0; i < 4; ++i) rows << new KitListTile(QStringLiteral("Mañana & <b>%1</b>").arg(i), {}, glyph::kClose);
+            return rows;
+        }, {}, {QStringLiteral("Fecha de vencimiento")});
+        flushEvents();
+    };
+    Window live;
+    open(live);
+    const int compact = live.topContent()->height();
+    setWindowDensity(&live.window, Density::standard);
+    flushEvents();
+    Window fresh;
+    setWindowDensity(&fresh.window, Density::standard);
+    open(fresh);
+    EXPECT_GT(live.topContent()->height(), compact);
+    EXPECT_EQ(live.topContent()->height(), fresh.topContent()->height());
 }

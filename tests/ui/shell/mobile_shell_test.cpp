@@ -20,10 +20,12 @@
 #include "ui/shell/lists_hub.h"
 #include "ui/shell/mobile_shell.h"
 #include "ui/shell/nav_widgets.h"
+#include "ui/tasks/task_detail.h"
 #include "ui/tasks/task_list_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -354,6 +356,154 @@ TEST_F(MobileShellTest, TheHabitsPageKeepsItsStateAcrossTheDesktopWidth) {
     auto* fresh = qobject_cast<HabitsPage*>(screen->page());
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->state().viewMode, HabitsViewMode::list);
+}
+
+// A list with a task open beside it, crossing the desktop width both ways: the list's page and
+// the task's detail move to the narrow shell's page stack (the detail above the list, as a task
+// opened there is pushed) and back beside each other, the same widgets with what was typed in them.
+TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWasTyped) {
+    HomeSlots& s = homeSlots();
+    s.taskListPage = [](const TaskPageArgs& a, QWidget* parent) -> QWidget* {
+        auto* page = new QLineEdit(parent);
+        page->setObjectName(QStringLiteral("fake-") + viewKey(a.ref));
+        return page;
+    };
+    s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
+        return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
+    };
+    s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
+        auto* detail = qobject_cast<TaskDetailPage*>(page);
+        if (detail) detail->setPane(pane, std::move(onClose), {});
+        return detail != nullptr;
+    };
+    seedTask(QStringLiteral("t1"), QStringLiteral("huerto"), {{"title", QStringLiteral("Regar #casa & <b>tomates</b> 🍅")}});
+    resize(1200);
+    screen->select(ListViewRef{QStringLiteral("huerto")});
+    flushEvents();
+    QPointer<QLineEdit> list = qobject_cast<QLineEdit*>(screen->page());
+    ASSERT_TRUE(list);
+    list->setText(QStringLiteral("Comprar abono"));
+    screen->openTask(QStringLiteral("t1"));
+    flushEvents();
+    QPointer<TaskDetailPage> detail = findVisibleByKey<TaskDetailPage>(keys::taskDetail());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->pane());
+    auto* title = findByKey<QTextEdit>(detail, keys::detailTitle());
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->moveCursor(QTextCursor::End);
+    QTest::keyClicks(title, QStringLiteral(" ya"));
+    const QString typed = QStringLiteral("Regar #casa & <b>tomates</b> 🍅 ya");
+    ASSERT_EQ(title->toPlainText(), typed);
+
+    resize(400);
+    ASSERT_TRUE(detail && list);
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(nav->currentPage()->isAncestorOf(detail));
+    EXPECT_FALSE(detail->pane());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(title->toPlainText(), typed);
+    EXPECT_FALSE(screen->model().openTaskId().has_value());
+    // Back from the detail: the same list page, and the typed title saved.
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    EXPECT_FALSE(detail);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->text(), QStringLiteral("Comprar abono"));
+    EXPECT_EQ(ctl->task(QStringLiteral("t1"))->title, typed);
+
+    // Opened narrow, widened: the list is the wide page and the detail stands beside it.
+    screen->openTask(QStringLiteral("t1"));
+    flushEvents();
+    detail = findVisibleByKey<TaskDetailPage>(keys::taskDetail());
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->pane());
+    resize(1200);
+    ASSERT_TRUE(detail && list);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(screen->page(), list.data());
+    EXPECT_EQ(list->text(), QStringLiteral("Comprar abono"));
+    EXPECT_TRUE(detail->pane());
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(screen->model().openTaskId(), QStringLiteral("t1"));
+    // Its close button closes the pane now, as the pane's own page does.
+    click(findByKey(detail, keys::detailClose()));
+    flushEvents();
+    EXPECT_FALSE(screen->model().openTaskId().has_value());
+    EXPECT_EQ(nav->depth(), 0);
+}
+
+// A habit's detail beside the habits list, narrowed past the width it needs: the same detail goes
+// on as the page pushed above the list (as a habit opened there gets), and widened it comes back.
+TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTheWidths) {
+    fillHabitsListSlots(habitsPageSlots());
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    habitsPageSlots().habitDetailPanel = [](const QString& id, const QDate&, std::function<void()> onClose,
+                                            QWidget* parent) -> QWidget* {
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(QStringLiteral("fake-habit-") + id);
+        auto* v = new QVBoxLayout(panel);
+        v->addWidget(new QLineEdit(panel));
+        auto* close = new QPushButton(QStringLiteral("Cerrar"), panel);
+        close->setObjectName(QStringLiteral("fake-habit-close"));
+        QObject::connect(close, &QPushButton::clicked, panel, [onClose] { onClose(); });
+        v->addWidget(close);
+        return panel;
+    };
+    const QString id = ctl->createHabit(QStringLiteral("Leer «Cien años» & <b>más</b>"));
+    flushEvents();
+    resize(1200);
+    screen->select(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(page);
+    page->_openDetail(id);
+    flushEvents();
+    QPointer<QWidget> panel = visible(QStringLiteral("fake-habit-") + id);
+    ASSERT_TRUE(panel);
+    panel->findChild<QLineEdit*>()->setText(QStringLiteral("nota"));
+
+    resize(400);
+    ASSERT_TRUE(panel && page);
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_TRUE(nav->currentPage()->isAncestorOf(panel));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->findChild<QLineEdit*>()->text(), QStringLiteral("nota"));
+    EXPECT_FALSE(page->state().selectedHabitId.has_value());
+
+    // Widened: the same detail beside the list again, the habit selected.
+    resize(1200);
+    ASSERT_TRUE(panel && page);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_EQ(screen->page(), page.data());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(page->isAncestorOf(panel));
+    EXPECT_EQ(page->state().selectedHabitId, id);
+    EXPECT_EQ(panel->findChild<QLineEdit*>()->text(), QStringLiteral("nota"));
+
+    // Narrowed again, its close pops its page; one opened narrow comes beside the list too.
+    resize(400);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(nav->depth(), 2);
+    click(findByKey(panel, QStringLiteral("fake-habit-close")));
+    flushEvents();
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_EQ(findVisibleByKey(keys::habitsPage()), page.data());
+    page->_openDetail(id);
+    flushEvents();
+    ASSERT_EQ(nav->depth(), 2);
+    panel = visible(QStringLiteral("fake-habit-") + id);
+    ASSERT_TRUE(panel);
+    resize(1200);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(nav->depth(), 0);
+    EXPECT_TRUE(page->isAncestorOf(panel));
+    EXPECT_EQ(page->state().selectedHabitId, id);
+    // Beside the list, its close clears the selection.
+    click(findByKey(panel, QStringLiteral("fake-habit-close")));
+    flushEvents();
+    EXPECT_FALSE(page->state().selectedHabitId.has_value());
 }
 
 // The home screen lays out the wide shell's parts after every change the controller announces; a

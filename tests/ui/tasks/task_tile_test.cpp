@@ -422,51 +422,48 @@ TEST_F(TaskTileTest, RowsBuildOnlyWhatShowsAndKeepTheirTilesAcrossRefreshes) {
     EXPECT_EQ(rows->rowTop(QStringLiteral("r299")) + rows->tile(QStringLiteral("r299"))->height(), rows->height());
 }
 
-// Rows out of view, laid out wide, are measured again when the window narrows and their titles
-// wrap: the list is as long as it turns out once they come into view at that width.
-TEST_F(TaskTileTest, RowsOutOfViewTakeTheHeightsOfANewWidth) {
-    QList<TaskTileInputs> inputs;
-    for (int i = 0; i < 6; ++i) {
+// Narrowed, the rows lay out as rows made at the new width do: those on screen measured there,
+// the others at that width's estimate, not at the heights they had wide; so the rows' total (the
+// scroll bar over them) is the one a list built narrow has.
+TEST_F(TaskTileTest, RowsNarrowedLayOutAsRowsMadeAtTheNewWidth) {
+    QList<TaskTileInputs> rowsIn;
+    for (int i = 0; i < 60; ++i) {
         TaskTileInputs in;
-        in.task.id = QStringLiteral("w%1").arg(i);
+        in.task.id = QStringLiteral("r%1").arg(i);
         in.task.listId = inbox;
-        in.task.title = QStringLiteral("Pintar la valla del jardín & <b>regar</b> los tomates 🍅 antes del viernes #casa %1").arg(i);
+        in.task.title = QStringLiteral("Comprar tomates, pimientos y calabacines #huerto & regar <b>todo</b> 🍅 "
+                                       "antes de que apriete el calor de la tarde %1").arg(i);
         in.canEdit = true;
-        inputs << in;
+        rowsIn << in;
     }
-    // The rows below a tall block, shown first, then scrolled out of the viewport.
-    auto* area = new QScrollArea(host.get());
-    area->setGeometry(0, 0, 1200, 700);
-    area->setWidgetResizable(true);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    auto* block = new QWidget;
-    block->setFixedHeight(3000);
-    layout->addWidget(block);
-    auto* rows = new TaskRows;
-    layout->addWidget(rows);
-    area->setWidget(column);
-    area->show();
-    rows->setRows(inputs);
+    const auto makeRows = [&](int width) {
+        auto* area = new QScrollArea(host.get());
+        area->setGeometry(0, 0, width, 780);
+        area->setWidgetResizable(true);
+        auto* rows = new TaskRows;
+        area->setWidget(rows);
+        area->show();
+        rows->setRows(rowsIn);
+        flushEvents();
+        return std::pair{area, rows};
+    };
+    host->resize(1200, 780);
+    auto [area, rows] = makeRows(1200);
+    // Every row measured wide.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     flushEvents();
-    QScrollBar* bar = area->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    area->verticalScrollBar()->setValue(0);
     flushEvents();
-    ASSERT_NE(rows->tile(QStringLiteral("w5")), nullptr);
     const int wide = rows->height();
-    bar->setValue(0);
-    flushEvents();
-    ASSERT_EQ(rows->tile(QStringLiteral("w5")), nullptr);
 
     host->resize(400, 780);
-    area->resize(400, 700);
+    area->setGeometry(0, 0, 400, 780);
     flushEvents();
-    const int narrowed = rows->height();
-    EXPECT_GT(narrowed, wide);
-    bar->setValue(bar->maximum());
-    flushEvents();
-    ASSERT_NE(rows->tile(QStringLiteral("w5")), nullptr);
-    EXPECT_EQ(rows->height(), narrowed);
+    auto [freshArea, fresh] = makeRows(400);
+    EXPECT_NE(rows->height(), wide);
+    EXPECT_EQ(rows->height(), fresh->height());
+    EXPECT_EQ(rows->rowTop(QStringLiteral("r59")), fresh->rowTop(QStringLiteral("r59")));
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), freshArea->verticalScrollBar()->maximum());
 }
 
 TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
