@@ -68,7 +68,7 @@ const QHash<QString, QString>& knownDifferences() {
                                                                         "difiere la fila del hábito en la cuadrícula"));
         k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
                                                                        "desplazan hasta el final solo el formulario ancho"));
-        for (const char* name : {"repeat-dialog", "time-picker"})
+        for (const char* name : {"time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));
         // A detail beside the page goes on as the pushed detail page; these still differ in what

@@ -427,8 +427,11 @@ void HomeScreen::keepViewNarrowed() {
     const bool habits = view.is<HabitsViewRef>();
     // A dialog open over the wide shell is where the user is: the narrow shell opens under it at
     // its lists, as it opens on a narrow window (the page dialogs come above them as pages), and
-    // the wide shell shows the view again once the window widens. The habits page moves all the same.
-    if (OverlayHost* host = OverlayHost::of(this); !habits && host && host->depth() > 0) return;
+    // the wide shell shows the view again once the window widens. The habits page moves all the
+    // same, and so does a page with a task open beside it: what is open then is the task's own
+    // (its choosers and pickers), which the narrow shell shows over the task's page.
+    if (OverlayHost* host = OverlayHost::of(this); !habits && !m_model->openTaskId() && host && host->depth() > 0)
+        return;
     if ((habits || isTaskView(view)) && m_page && m_pageKey == pageKey()) {
         // The page itself moves into the narrow shell, with what it shows: the habits page's day,
         // mode and filters, a list's scroll, its open steps and what is typed in it.
