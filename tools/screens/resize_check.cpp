@@ -61,11 +61,6 @@ qint64 wallMs() {
 const QHash<QString, QString>& knownDifferences() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> k;
-        // The dialog itself takes the other form; what differs lies under it.
-        k.insert(QStringLiteral("habit-moments"), QStringLiteral("la hoja es la de la ventana estrecha; bajo ella difiere "
-                                                                 "la fila del hábito de la página de Hábitos estrechada"));
-        k.insert(QStringLiteral("mobile-habit-moments"), QStringLiteral("el diálogo es el de la ventana ancha; bajo él "
-                                                                        "difiere la fila del hábito en la cuadrícula"));
         k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
                                                                        "desplazan hasta el final solo el formulario ancho"));
         for (const char* name : {"time-picker"})
@@ -73,12 +68,6 @@ const QHash<QString, QString>& knownDifferences() {
                                                                "de la tarea abierto al lado no pasa a página"));
         // A detail beside the page goes on as the pushed detail page; these still differ in what
         // the detail or the page under it shows.
-        k.insert(QStringLiteral("task-detail-page"),
-                 QStringLiteral("el detalle abierto como diálogo en la ventana ancha sigue como diálogo al estrecharse, "
-                                "donde la estrecha lo apila como página"));
-        k.insert(QStringLiteral("gantt-pane"),
-                 QStringLiteral("el cronograma llevado a la ventana estrecha difiere como en gantt-wide (la barra y las "
-                                "filas del cronograma estrechado)"));
         k.insert(QStringLiteral("calendar-pane"),
                  QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
                                 "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
@@ -89,11 +78,6 @@ const QHash<QString, QString>& knownDifferences() {
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
             k.insert(QString::fromLatin1(name), sheet);
-        const QString widened = QStringLiteral("Evolución ensanchada difiere en medidas (su cabecera queda 8 px más alta "
-                                               "y todo lo de debajo baja con ella); su pestaña y su periodo sí pasan");
-        for (const char* name : {"mobile-progress-habitos", "mobile-progress-resumen-week",
-                                 "mobile-progress-resumen-month", "mobile-progress-logros"})
-            k.insert(QString::fromLatin1(name), widened);
         k.insert(QStringLiteral("filter-bar-page"),
                  QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
         k.insert(QStringLiteral("shell-toast"),
