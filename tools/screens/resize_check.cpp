@@ -66,11 +66,8 @@ const QHash<QString, QString>& knownDifferences() {
         for (const char* name : {"time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));
-        // A detail beside the page goes on as the pushed detail page; these still differ in what
-        // the detail or the page under it shows.
-        k.insert(QStringLiteral("calendar-pane"),
-                 QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
-                                "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
+        // A detail beside the page goes on as the pushed detail page; this one still differs in
+        // where it is scrolled.
         k.insert(QStringLiteral("habit-detail-quit"),
                  QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
                                 "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));

@@ -273,7 +273,14 @@ QSize TaskRows::minimumSizeHint() const { return {0, int(std::ceil(m_total))}; }
 
 void TaskRows::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (e->oldSize().width() != width()) remeasure();
+    // Rows measured at another width are measured again as they are placed. When the window has
+    // crossed into its other form every row starts again from that form's estimate, as the rows of
+    // a page built there do; a page laid out again within its form (a provisional width first, a
+    // pane opening beside it) keeps what it measured, or each such pass would start thousands of
+    // rows over.
+    const bool wide = window()->width() >= 840;
+    if (e->oldSize().width() != width() && m_estimateWide && *m_estimateWide != wide) remeasure();
+    m_estimateWide = wide;
     placeTiles();
 }
 

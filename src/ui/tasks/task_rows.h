@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "ui/kit/transition.h"
@@ -107,6 +108,7 @@ private:
     QHash<QString, int> m_index;                 // task id -> row
     QList<double> m_tops;                        // prefix sums of the heights
     double m_total = 0;
+    std::optional<bool> m_estimateWide;  // the window's form when the rows last took a width
     QHash<QString, std::shared_ptr<TileState>> m_states;
     QHash<QString, QPointer<TaskTile>> m_live;   // task id -> its tile
     QList<QPointer<TaskTile>> m_spare;
