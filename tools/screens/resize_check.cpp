@@ -89,11 +89,6 @@ const QHash<QString, QString>& knownDifferences() {
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
             k.insert(QString::fromLatin1(name), sheet);
-        const QString widened = QStringLiteral("Evolución ensanchada difiere en medidas (su cabecera queda 8 px más alta "
-                                               "y todo lo de debajo baja con ella); su pestaña y su periodo sí pasan");
-        for (const char* name : {"mobile-progress-habitos", "mobile-progress-resumen-week",
-                                 "mobile-progress-resumen-month", "mobile-progress-logros"})
-            k.insert(QString::fromLatin1(name), widened);
         k.insert(QStringLiteral("filter-bar-page"),
                  QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
         k.insert(QStringLiteral("shell-toast"),
