@@ -686,7 +686,8 @@ QList<Screen> screens() {
              rig.controller->setViewFilter(view, filterOf(R"({"labels":["casa","compras"],"important":true,)"
                                                           R"("due":"week","progress":[50,100],"text":"R&D"})"));
              flushEvents();
-             rig.view->resize(880, rig.view->height());
+             // The wide picture is taken at 880, where the chips wrap; a narrow window stays as it is.
+             if (!narrowWindow(rig)) rig.view->resize(880, rig.view->height());
              flushEvents();
              return true;
          }},
