@@ -120,6 +120,19 @@ public:
     }
 
 protected:
+    // The toast stays centred on the layer it is on when the window changes width.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ParentChange && parentWidget()) {
+            parentWidget()->installEventFilter(this);
+            place();
+        }
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::Resize) place();
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (m_progress <= 0) return;
         QPainter p(this);

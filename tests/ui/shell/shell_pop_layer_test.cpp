@@ -272,3 +272,21 @@ TEST_F(ShellPopLayerTest, AchievementsAndWorksNameThemselves) {
     }
     EXPECT_EQ(layer->confetti().size(), 36 * 4);
 }
+
+TEST_F(ShellPopLayerTest, TheToastStaysCentredWhenTheWindowChangesWidth) {
+    reduced = true;
+    layer->onShellGain({3, QStringLiteral("habito")});
+    flushEvents();
+    QWidget* toast = layer->toastWidget();
+    ASSERT_TRUE(toast && toast->isVisible());
+    EXPECT_NEAR(toast->geometry().center().x(), 400, 1);
+    const int top = toast->y();
+    // Narrowed and widened again, as a window dragged across its widths.
+    for (const int width : {400, 1200, 800}) {
+        window->resize(width, 600);
+        flushEvents();
+        EXPECT_NEAR(toast->geometry().center().x(), width / 2, 1) << width;
+        EXPECT_EQ(toast->y(), top) << width;
+        EXPECT_TRUE(window->rect().contains(toast->geometry())) << width;
+    }
+}
