@@ -286,6 +286,18 @@ ShellPopLayer::~ShellPopLayer() {
     delete m_toastBox;
 }
 
+void ShellPopLayer::setTimers(const OneShotTimerFactory& timers) {
+    const bool pending = m_hideTimer->pending();
+    m_hideTimer->cancel();
+    m_env.timers = timers;
+    m_hideTimer = timers ? timers() : makeQtOneShotTimer();
+    if (!pending) return;
+    QPointer<ShellPopLayer> self(this);
+    m_hideTimer->start(m_toast.hideAfterMs, [self] {
+        if (self) self->hideToast();
+    });
+}
+
 bool ShellPopLayer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);

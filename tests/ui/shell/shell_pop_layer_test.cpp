@@ -290,3 +290,24 @@ TEST_F(ShellPopLayerTest, TheToastStaysCentredWhenTheWindowChangesWidth) {
         EXPECT_TRUE(window->rect().contains(toast->geometry())) << width;
     }
 }
+
+TEST_F(ShellPopLayerTest, NewTimersTakeOverTheToastOnScreen) {
+    layer->onShellGain({3, QStringLiteral("habito")});
+    QList<int> rearmed;
+    FakeTimer* second = nullptr;
+    layer->setTimers([&] {
+        auto t = std::make_unique<FakeTimer>(&rearmed);
+        second = t.get();
+        return t;
+    });
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(layer->toast().visible);
+    EXPECT_EQ(rearmed, QList<int>{ShellPopLayer::kShortToastMs}) << "the toast on screen gets its whole time again";
+    EXPECT_TRUE(second->pending());
+    second->fire();
+    EXPECT_FALSE(layer->toast().visible);
+    // The next toast arms the new timer.
+    layer->onShellGain({1, QStringLiteral("hacer")});
+    EXPECT_EQ(rearmed.size(), 2);
+    EXPECT_TRUE(second->pending());
+}
