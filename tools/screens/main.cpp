@@ -686,7 +686,8 @@ QList<Screen> screens() {
              rig.controller->setViewFilter(view, filterOf(R"({"labels":["casa","compras"],"important":true,)"
                                                           R"("due":"week","progress":[50,100],"text":"R&D"})"));
              flushEvents();
-             rig.view->resize(880, rig.view->height());
+             // The wide picture is taken at 880, where the chips wrap; a narrow window stays as it is.
+             if (!narrowWindow(rig)) rig.view->resize(880, rig.view->height());
              flushEvents();
              return true;
          }},
@@ -2857,6 +2858,19 @@ void settle(Rig& rig, bool localEdits) {
     flushEvents();
 }
 
+// The screens' time stands still, as their motion does: a toast armed on this timer stays until
+// the rig closes, so a screen that shows one still shows it when it is switched or resized, as a
+// window looked at within the toast's time does.
+class HeldTimer final : public OneShotTimer {
+public:
+    void start(int, std::function<void()> onFire) override { m_fire = std::move(onFire); }
+    void cancel() override { m_fire = nullptr; }
+    bool pending() const override { return bool(m_fire); }
+
+private:
+    std::function<void()> m_fire;
+};
+
 // Builds the screen in `rig` at `size`: the controller reaches it through the screen's own steps
 // and the account settles. The theme follows the desktop ("Sistema"), as it does on a device nobody
 // has set it on: the picture's brightness is the desktop's, and a switch of the desktop's scheme
@@ -2875,6 +2889,8 @@ bool build(Rig& rig, const Screen& screen, QSize size, Brightness brightness, Fa
     scheme.setDark(brightness == Brightness::dark);
     rig.view = std::make_unique<VerdanelApp>(rig.controller.get(), &theme);
     rig.view->setColorScheme(&scheme);
+    if (screen.showsToast && rig.view->shellPop())
+        rig.view->shellPop()->setTimers([] { return std::make_unique<HeldTimer>(); });
     rig.view->resize(size);
     rig.view->show();
     if (!ok(awaitTask(rig.controller->start()))) return false;

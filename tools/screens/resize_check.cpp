@@ -75,11 +75,6 @@ const QHash<QString, QString>& knownDifferences() {
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
             k.insert(QString::fromLatin1(name), sheet);
-        k.insert(QStringLiteral("filter-bar-page"),
-                 QStringLiteral("sus pasos llevan la ventana a 880 de ancho: la construida a 400 no es estrecha"));
-        k.insert(QStringLiteral("shell-toast"),
-                 QStringLiteral("el aviso de conchas se va a los 1,8 s: la construida oscura ya no lo muestra cuando se "
-                                "redimensiona"));
         return k;
     }();
     return known;

@@ -120,6 +120,19 @@ public:
     }
 
 protected:
+    // The toast stays centred on the layer it is on when the window changes width.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ParentChange && parentWidget()) {
+            parentWidget()->installEventFilter(this);
+            place();
+        }
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parent() && e->type() == QEvent::Resize) place();
+        return false;
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (m_progress <= 0) return;
         QPainter p(this);
@@ -271,6 +284,18 @@ ShellPopLayer::~ShellPopLayer() {
     m_hideTimer->cancel();
     delete m_canvas;
     delete m_toastBox;
+}
+
+void ShellPopLayer::setTimers(const OneShotTimerFactory& timers) {
+    const bool pending = m_hideTimer->pending();
+    m_hideTimer->cancel();
+    m_env.timers = timers;
+    m_hideTimer = timers ? timers() : makeQtOneShotTimer();
+    if (!pending) return;
+    QPointer<ShellPopLayer> self(this);
+    m_hideTimer->start(m_toast.hideAfterMs, [self] {
+        if (self) self->hideToast();
+    });
 }
 
 bool ShellPopLayer::eventFilter(QObject* watched, QEvent* event) {

@@ -76,6 +76,9 @@ public:
     ~ShellPopLayer() override;
 
     QWidget* child() const { return m_child; }
+    // The toast's hide timer from now on (a QTimer when empty); a toast on screen is given its
+    // whole time again on the new one.
+    void setTimers(const OneShotTimerFactory& timers);
 
     void onShellGain(const ShellGain& gain);
     void onAchievementGain(const QString& code);

@@ -4,6 +4,7 @@
 
 #include "support/ui_driver.h"
 #include "core/habit_calendar.h"
+#include "ui/kit/density.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/elided_line.h"
 #include "ui/kit/glyphs.h"
@@ -206,6 +207,48 @@ TEST_F(ProgressPageTest, HeaderByWindowWidthAndLeadingInset) {
     window->resize(600, 780);
     flushEvents();
     EXPECT_EQ(leading->mapTo(page, QPoint()).x(), 8);
+}
+
+// The page in a window whose density follows its width, the window telling it after its children
+// have their new size, as the application's window does.
+TEST_F(ProgressPageTest, AHeaderResizedAcrossTheDensityLineMeasuresAsOneBuiltAtThatWidth) {
+    constexpr int kCompactFrom = 840;
+    const auto build = [&](QSize size) {
+        window = std::make_unique<QWidget>();
+        new AppScope(ctl, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        window->resize(size);
+        followWidthDensity(window.get(), kCompactFrom);
+        auto* nav = new Navigator(nullptr, window.get());
+        layout->addWidget(nav);
+        page = new ProgressPage([](const QString&) {}, [](const ViewRef&) {});
+        nav->setRoot(page);
+        window->show();
+        flushEvents();
+    };
+    const auto resize = [&](QSize size) {
+        window->resize(size);
+        flushEvents();
+        followWidthDensity(window.get(), kCompactFrom);
+        flushEvents();
+    };
+    // Where the tab starts: the header's height.
+    const auto tabTop = [&] { return page->tabWidget()->mapTo(page, QPoint()).y(); };
+    const QSize wide(1200, 780), narrow(400, 800);
+    build(wide);
+    const int wideTop = tabTop();
+    build(narrow);
+    const int narrowTop = tabTop();
+    ASSERT_NE(wideTop, narrowTop);
+
+    resize(wide);
+    EXPECT_EQ(tabTop(), wideTop) << "widened";
+    resize(narrow);
+    EXPECT_EQ(tabTop(), narrowTop) << "narrowed again";
+    build(wide);
+    resize(narrow);
+    EXPECT_EQ(tabTop(), narrowTop) << "narrowed";
 }
 
 TEST_F(ProgressPageTest, IslandButtonFollowsTheIslandsName) {

@@ -272,3 +272,42 @@ TEST_F(ShellPopLayerTest, AchievementsAndWorksNameThemselves) {
     }
     EXPECT_EQ(layer->confetti().size(), 36 * 4);
 }
+
+TEST_F(ShellPopLayerTest, TheToastStaysCentredWhenTheWindowChangesWidth) {
+    reduced = true;
+    layer->onShellGain({3, QStringLiteral("habito")});
+    flushEvents();
+    QWidget* toast = layer->toastWidget();
+    ASSERT_TRUE(toast && toast->isVisible());
+    EXPECT_NEAR(toast->geometry().center().x(), 400, 1);
+    const int top = toast->y();
+    // Narrowed and widened again, as a window dragged across its widths.
+    for (const int width : {400, 1200, 800}) {
+        window->resize(width, 600);
+        flushEvents();
+        EXPECT_NEAR(toast->geometry().center().x(), width / 2, 1) << width;
+        EXPECT_EQ(toast->y(), top) << width;
+        EXPECT_TRUE(window->rect().contains(toast->geometry())) << width;
+    }
+}
+
+TEST_F(ShellPopLayerTest, NewTimersTakeOverTheToastOnScreen) {
+    layer->onShellGain({3, QStringLiteral("habito")});
+    QList<int> rearmed;
+    FakeTimer* second = nullptr;
+    layer->setTimers([&] {
+        auto t = std::make_unique<FakeTimer>(&rearmed);
+        second = t.get();
+        return t;
+    });
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(layer->toast().visible);
+    EXPECT_EQ(rearmed, QList<int>{ShellPopLayer::kShortToastMs}) << "the toast on screen gets its whole time again";
+    EXPECT_TRUE(second->pending());
+    second->fire();
+    EXPECT_FALSE(layer->toast().visible);
+    // The next toast arms the new timer.
+    layer->onShellGain({1, QStringLiteral("hacer")});
+    EXPECT_EQ(rearmed.size(), 2);
+    EXPECT_TRUE(second->pending());
+}
