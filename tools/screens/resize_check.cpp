@@ -68,17 +68,8 @@ const QHash<QString, QString>& knownDifferences() {
                                                                         "difiere la fila del hábito en la cuadrícula"));
         k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
                                                                        "desplazan hasta el final solo el formulario ancho"));
-        for (const char* name : {"repeat-dialog", "time-picker"})
-            k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
-                                                               "de la tarea abierto al lado no pasa a página"));
         // A detail beside the page goes on as the pushed detail page; these still differ in what
         // the detail or the page under it shows.
-        k.insert(QStringLiteral("task-detail-page"),
-                 QStringLiteral("el detalle abierto como diálogo en la ventana ancha sigue como diálogo al estrecharse, "
-                                "donde la estrecha lo apila como página"));
-        k.insert(QStringLiteral("gantt-pane"),
-                 QStringLiteral("el cronograma llevado a la ventana estrecha difiere como en gantt-wide (la barra y las "
-                                "filas del cronograma estrechado)"));
         k.insert(QStringLiteral("calendar-pane"),
                  QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
                                 "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));

@@ -434,6 +434,60 @@ TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWas
     EXPECT_EQ(nav->depth(), 0);
 }
 
+// A dialog the detail beside the list opened (its time, its repeat rule): narrowed, the list and
+// the detail go on as pushed pages with the dialog still over them and the keyboard still in it,
+// as a narrow window shows that dialog over the detail.
+TEST_F(MobileShellTest, ADialogOverTheTaskBesideTheListStaysOverItsDetailPushedNarrow) {
+    HomeSlots& s = homeSlots();
+    s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
+        return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
+    };
+    s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
+        auto* detail = qobject_cast<TaskDetailPage*>(page);
+        if (detail) detail->setPane(pane, std::move(onClose), {});
+        return detail != nullptr;
+    };
+    seedTask(QStringLiteral("t1"), QStringLiteral("huerto"), {{"title", QStringLiteral("Regar #casa & <b>tomates</b> 🍅")}});
+    resize(1200);
+    const ViewRef huerto = ListViewRef{QStringLiteral("huerto")};
+    screen->select(huerto);
+    screen->openTask(QStringLiteral("t1"));
+    flushEvents();
+    QPointer<TaskDetailPage> detail = findVisibleByKey<TaskDetailPage>(keys::taskDetail());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->pane());
+    OverlayHost* overlays = OverlayHost::of(host.get());
+    QPointer<QLineEdit> field = new QLineEdit;
+    OverlayOptions options;
+    options.initialFocus = field;
+    QPointer<Route> dialog = overlays->push(field, options, {});
+    flushEvents();
+    field->insert(QStringLiteral("18:30 & <b>"));
+    ASSERT_EQ(QApplication::focusWidget(), field.data());
+
+    resize(400);
+    ASSERT_TRUE(detail && field && dialog);
+    ASSERT_EQ(nav->depth(), 2) << "the list and the detail above it, not the lists hub alone";
+    EXPECT_TRUE(nav->currentPage()->isAncestorOf(detail));
+    EXPECT_FALSE(detail->pane());
+    EXPECT_FALSE(dialog->isClosed());
+    EXPECT_EQ(overlays->depth(), 1);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field.data()) << "the pages pushed under the dialog leave it the keyboard";
+    EXPECT_EQ(field->text(), QStringLiteral("18:30 & <b>"));
+
+    // The dialog closed, back from the detail: the list, at the whole size.
+    dialog->close();
+    flushEvents();
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    EXPECT_NE(visible(QStringLiteral("fake-") + viewKey(huerto)), nullptr);
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    ASSERT_NE(visible(keys::listsHub()), nullptr);
+    EXPECT_EQ(screen->geometry(), nav->rect());
+}
+
 // A habit's detail beside the habits list, narrowed past the width it needs: the same detail goes
 // on as the page pushed above the list (as a habit opened there gets), and widened it comes back.
 TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTheWidths) {
