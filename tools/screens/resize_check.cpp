@@ -73,9 +73,6 @@ const QHash<QString, QString>& knownDifferences() {
         k.insert(QStringLiteral("calendar-pane"),
                  QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
                                 "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
-        k.insert(QStringLiteral("habit-detail-quit"),
-                 QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
-                                "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));
         const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})

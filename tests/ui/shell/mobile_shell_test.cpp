@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace verdanel;
@@ -558,6 +559,70 @@ TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTh
     click(findByKey(panel, QStringLiteral("fake-habit-close")));
     flushEvents();
     EXPECT_FALSE(page->state().selectedHabitId.has_value());
+}
+
+// Content whose height follows its width (a detail's cards and rows laid out at another width):
+// 10 px taller for each pixel more of width.
+class WiderIsTaller : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return std::max(0, 10 * w - 1000); }
+    QSize sizeHint() const override { return {300, heightForWidth(300)}; }
+};
+
+// A habit's detail read to its end beside the list shows its end on its page too, where it is
+// wider and longer, and back beside the list.
+TEST_F(MobileShellTest, AHabitsDetailReadToItsEndStaysAtItsEndAcrossTheWidths) {
+    fillHabitsListSlots(habitsPageSlots());
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    habitsPageSlots().habitDetailPanel = [](const QString& id, const QDate&, std::function<void()>,
+                                            QWidget* parent) -> QWidget* {
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(QStringLiteral("fake-habit-") + id);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(panel);
+        scroll->setWidgetResizable(true);
+        auto* content = new WiderIsTaller;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        content->setSizePolicy(policy);
+        scroll->setWidget(content);
+        v->addWidget(scroll);
+        return panel;
+    };
+    const QString id = ctl->createHabit(QStringLiteral("Dejar el café «solo» & <b>azúcar</b> ☕"));
+    flushEvents();
+    resize(1200);
+    screen->select(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(page);
+    page->_openDetail(id);
+    flushEvents();
+    QPointer<QWidget> panel = visible(QStringLiteral("fake-habit-") + id);
+    ASSERT_TRUE(panel);
+    QScrollBar* bar = panel->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int wideEnd = bar->maximum();
+
+    resize(400);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(nav->depth(), 2);
+    ASSERT_TRUE(nav->currentPage()->isAncestorOf(panel));
+    // Its page laid out at the narrow width.
+    processFor(200);
+    ASSERT_GT(bar->maximum(), wideEnd) << "longer on its page";
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    resize(1200);
+    ASSERT_TRUE(panel && page);
+    ASSERT_TRUE(page->isAncestorOf(panel));
+    processFor(200);
+    EXPECT_EQ(bar->maximum(), wideEnd);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // The home screen lays out the wide shell's parts after every change the controller announces; a
