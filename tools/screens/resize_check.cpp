@@ -68,11 +68,6 @@ const QHash<QString, QString>& knownDifferences() {
                                                                         "difiere la fila del hábito en la cuadrícula"));
         k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
                                                                        "desplazan hasta el final solo el formulario ancho"));
-        // A detail beside the page goes on as the pushed detail page; these still differ in what
-        // the detail or the page under it shows.
-        k.insert(QStringLiteral("calendar-pane"),
-                 QStringLiteral("de vuelta del detalle, el calendario que se estrechó tapado por él mide las filas de "
-                                "su agenda al mostrarse y la barra de desplazamiento queda unos píxeles más corta"));
         const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
