@@ -63,14 +63,6 @@ const QHash<QString, QString>& knownDifferences() {
         QHash<QString, QString> k;
         k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
                                                                        "desplazan hasta el final solo el formulario ancho"));
-        for (const char* name : {"time-picker"})
-            k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
-                                                               "de la tarea abierto al lado no pasa a página"));
-        // A detail beside the page goes on as the pushed detail page; this one still differs in
-        // where it is scrolled.
-        k.insert(QStringLiteral("habit-detail-quit"),
-                 QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
-                                "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));
         const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
                                              "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
         for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})

@@ -22,6 +22,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/pixel_art.h"
+#include "ui/kit/scroll_end.h"
 #include "ui/kit/shortcut_bindings.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_type.h"
@@ -435,6 +436,8 @@ void HabitsPage::carryDetailToPage() {
     QWidget* top = nav ? nav->currentPage() : nullptr;
     if (!top || (top != this && !top->isAncestorOf(this))) return;
     QPointer<QWidget> detail = std::exchange(m_detail, nullptr);
+    // Read to its end beside the list, it shows its end on its page too, whatever its new length.
+    keepScrollEnds(detail);
     m_pushedDetailFor = *std::exchange(m_detailFor, std::nullopt);
     m_pushedDetailDay = m_detailDay;
     m_pushedDetail = detail;
@@ -458,6 +461,7 @@ void HabitsPage::carryDetailBeside() {
     std::shared_ptr<QPointer<QWidget>> pushedIn = std::exchange(m_pushedDetailIn, nullptr);
     QPointer<QWidget> page = pushedIn ? pushedIn->data() : nullptr;
     if (!detail || !pushedIn) return;
+    keepScrollEnds(detail);
     // Out of its page before the page goes; its close clears the selection from now on.
     detail->hide();
     detail->setParent(m_detailHost);

@@ -24,6 +24,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_style.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/scroll_end.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/width_forms.h"
@@ -377,18 +378,6 @@ private:
     QPointer<QWidget> m_context;
     QPointer<QWidget> m_page;
 };
-
-// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
-// its other form (a page scrolled to its last row shows its last row in the other form too).
-void keepScrollEnds(QWidget* page) {
-    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
-        QScrollBar* bar = area->verticalScrollBar();
-        if (bar->maximum() <= 0 || bar->value() < bar->maximum()) continue;
-        auto* keep = new QObject(bar);
-        QObject::connect(bar, &QScrollBar::rangeChanged, keep, [bar](int, int max) { bar->setValue(max); });
-        QTimer::singleShot(1000, keep, [keep] { keep->deleteLater(); });
-    }
-}
 
 // Moves an open page between its two forms: a dialog over the window (wide) and a page pushed on
 // the navigator of `shell` (narrow), keeping the page itself. `depth` gives its dialog level.

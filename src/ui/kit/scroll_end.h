@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
 
 namespace verdanel {
 
@@ -23,6 +26,20 @@ inline void keepScrollEnd(QScrollBar* bar) {
     QObject::connect(bar, &QScrollBar::rangeChanged, keeper, [bar, keeper](int, int max) {
         if (keeper->atEnd) bar->setValue(max);
     });
+}
+
+// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
+// another form or place (a page scrolled to its last row shows its last row in the other form
+// too), for the moment that takes.
+inline void keepScrollEnds(QWidget* page) {
+    if (!page) return;
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (bar->maximum() <= 0 || bar->value() < bar->maximum()) continue;
+        auto* keep = new QObject(bar);
+        QObject::connect(bar, &QScrollBar::rangeChanged, keep, [bar](int, int max) { bar->setValue(max); });
+        QTimer::singleShot(1000, keep, [keep] { keep->deleteLater(); });
+    }
 }
 
 }  // namespace verdanel

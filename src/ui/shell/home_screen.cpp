@@ -428,10 +428,11 @@ void HomeScreen::keepViewNarrowed() {
     // A dialog open over the wide shell is where the user is: the narrow shell opens under it at
     // its lists, as it opens on a narrow window (the page dialogs come above them as pages), and
     // the wide shell shows the view again once the window widens. The habits page moves all the
-    // same, and so does a page with a task open beside it: what is open then is the task's own
-    // (its choosers and pickers), which the narrow shell shows over the task's page.
-    if (OverlayHost* host = OverlayHost::of(this); !habits && !m_model->openTaskId() && host && host->depth() > 0)
-        return;
+    // same, and so does a view with a task open beside it: the detail goes on as its pushed page
+    // with the dialog over it, as a narrow window has the dialogs a detail opens over that detail.
+    const std::optional<QString>& open = m_model->openTaskId();
+    const bool detailBeside = open && m_paneContent && m_paneContentFor == open;
+    if (OverlayHost* host = OverlayHost::of(this); !habits && !detailBeside && host && host->depth() > 0) return;
     if ((habits || isTaskView(view)) && m_page && m_pageKey == pageKey()) {
         // The page itself moves into the narrow shell, with what it shows: the habits page's day,
         // mode and filters, a list's scroll, its open steps and what is typed in it.
@@ -761,9 +762,15 @@ void HomeScreen::refreshOnce() {
         m_mobile->setProperty("mobileTab", m_model->mobileTab());
         m_mobile->show();
         if (narrowing) {
+            // The pages pushed under a dialog leave the keyboard in it.
+            OverlayHost* host = OverlayHost::of(this);
+            const QPointer<QWidget> focus = window()->focusWidget();
+            const bool inDialog = focus && host && host->isAncestorOf(focus);
             keepViewNarrowed();
             // The dialogs open over the wide shell come as pages above the view.
             followWindowWidth(window());
+            if (inDialog && focus && focus->window() == window() && window()->focusWidget() != focus)
+                focus->setFocus(Qt::OtherFocusReason);
         }
     }
     m_animsKnown = isVisible();

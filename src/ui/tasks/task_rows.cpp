@@ -288,8 +288,12 @@ void TaskRows::remeasure() {
     // The rows take the heights rows made at this width start from: the estimate of this width,
     // until they are placed and measured (those on screen at once), so the rows' total, and the
     // scroll bar over them, is the one a list built at this width has, not the old width's.
+    // A row laid out at this very width keeps its height: a resize heard late (a page hidden under
+    // another gets it as it shows again) may bring back the width the rows were measured at.
     const double fresh = window()->width() >= 840 ? kWideEstimate : kNarrowEstimate;
+    const double now = width() > 0 ? width() : 600;
     for (Row& r : m_rows) {
+        if (r.measured && r.measuredWidth == now) continue;
         r.measured = false;
         r.measuredWidth = 0;
         r.height = fresh;

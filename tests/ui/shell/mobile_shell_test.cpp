@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace verdanel;
@@ -434,6 +435,60 @@ TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWas
     EXPECT_EQ(nav->depth(), 0);
 }
 
+// A dialog the detail beside the list opened (its time, its repeat rule): narrowed, the list and
+// the detail go on as pushed pages with the dialog still over them and the keyboard still in it,
+// as a narrow window shows that dialog over the detail.
+TEST_F(MobileShellTest, ADialogOverTheTaskBesideTheListStaysOverItsDetailPushedNarrow) {
+    HomeSlots& s = homeSlots();
+    s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
+        return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
+    };
+    s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
+        auto* detail = qobject_cast<TaskDetailPage*>(page);
+        if (detail) detail->setPane(pane, std::move(onClose), {});
+        return detail != nullptr;
+    };
+    seedTask(QStringLiteral("t1"), QStringLiteral("huerto"), {{"title", QStringLiteral("Regar #casa & <b>tomates</b> 🍅")}});
+    resize(1200);
+    const ViewRef huerto = ListViewRef{QStringLiteral("huerto")};
+    screen->select(huerto);
+    screen->openTask(QStringLiteral("t1"));
+    flushEvents();
+    QPointer<TaskDetailPage> detail = findVisibleByKey<TaskDetailPage>(keys::taskDetail());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(detail->pane());
+    OverlayHost* overlays = OverlayHost::of(host.get());
+    QPointer<QLineEdit> field = new QLineEdit;
+    OverlayOptions options;
+    options.initialFocus = field;
+    QPointer<Route> dialog = overlays->push(field, options, {});
+    flushEvents();
+    field->insert(QStringLiteral("18:30 & <b>"));
+    ASSERT_EQ(QApplication::focusWidget(), field.data());
+
+    resize(400);
+    ASSERT_TRUE(detail && field && dialog);
+    ASSERT_EQ(nav->depth(), 2) << "the list and the detail above it, not the lists hub alone";
+    EXPECT_TRUE(nav->currentPage()->isAncestorOf(detail));
+    EXPECT_FALSE(detail->pane());
+    EXPECT_FALSE(dialog->isClosed());
+    EXPECT_EQ(overlays->depth(), 1);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field.data()) << "the pages pushed under the dialog leave it the keyboard";
+    EXPECT_EQ(field->text(), QStringLiteral("18:30 & <b>"));
+
+    // The dialog closed, back from the detail: the list, at the whole size.
+    dialog->close();
+    flushEvents();
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    EXPECT_NE(visible(QStringLiteral("fake-") + viewKey(huerto)), nullptr);
+    ASSERT_TRUE(nav->maybePop());
+    flushEvents();
+    ASSERT_NE(visible(keys::listsHub()), nullptr);
+    EXPECT_EQ(screen->geometry(), nav->rect());
+}
+
 // A habit's detail beside the habits list, narrowed past the width it needs: the same detail goes
 // on as the page pushed above the list (as a habit opened there gets), and widened it comes back.
 TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTheWidths) {
@@ -504,6 +559,70 @@ TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTh
     click(findByKey(panel, QStringLiteral("fake-habit-close")));
     flushEvents();
     EXPECT_FALSE(page->state().selectedHabitId.has_value());
+}
+
+// Content whose height follows its width (a detail's cards and rows laid out at another width):
+// 10 px taller for each pixel more of width.
+class WiderIsTaller : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override { return std::max(0, 10 * w - 1000); }
+    QSize sizeHint() const override { return {300, heightForWidth(300)}; }
+};
+
+// A habit's detail read to its end beside the list shows its end on its page too, where it is
+// wider and longer, and back beside the list.
+TEST_F(MobileShellTest, AHabitsDetailReadToItsEndStaysAtItsEndAcrossTheWidths) {
+    fillHabitsListSlots(habitsPageSlots());
+    homeSlots().habitsPage = [](const SectionPageArgs& a, QWidget* parent) -> QWidget* { return new HabitsPage(a, parent); };
+    habitsPageSlots().habitDetailPanel = [](const QString& id, const QDate&, std::function<void()>,
+                                            QWidget* parent) -> QWidget* {
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(QStringLiteral("fake-habit-") + id);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(panel);
+        scroll->setWidgetResizable(true);
+        auto* content = new WiderIsTaller;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        content->setSizePolicy(policy);
+        scroll->setWidget(content);
+        v->addWidget(scroll);
+        return panel;
+    };
+    const QString id = ctl->createHabit(QStringLiteral("Dejar el café «solo» & <b>azúcar</b> ☕"));
+    flushEvents();
+    resize(1200);
+    screen->select(HabitsViewRef{});
+    flushEvents();
+    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
+    ASSERT_TRUE(page);
+    page->_openDetail(id);
+    flushEvents();
+    QPointer<QWidget> panel = visible(QStringLiteral("fake-habit-") + id);
+    ASSERT_TRUE(panel);
+    QScrollBar* bar = panel->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int wideEnd = bar->maximum();
+
+    resize(400);
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(nav->depth(), 2);
+    ASSERT_TRUE(nav->currentPage()->isAncestorOf(panel));
+    // Its page laid out at the narrow width.
+    processFor(200);
+    ASSERT_GT(bar->maximum(), wideEnd) << "longer on its page";
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    resize(1200);
+    ASSERT_TRUE(panel && page);
+    ASSERT_TRUE(page->isAncestorOf(panel));
+    processFor(200);
+    EXPECT_EQ(bar->maximum(), wideEnd);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // The home screen lays out the wide shell's parts after every change the controller announces; a

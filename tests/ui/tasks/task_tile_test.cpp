@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QStyleHints>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QScrollBar>
@@ -464,6 +465,52 @@ TEST_F(TaskTileTest, RowsNarrowedLayOutAsRowsMadeAtTheNewWidth) {
     EXPECT_EQ(rows->height(), fresh->height());
     EXPECT_EQ(rows->rowTop(QStringLiteral("r59")), fresh->rowTop(QStringLiteral("r59")));
     EXPECT_EQ(area->verticalScrollBar()->maximum(), freshArea->verticalScrollBar()->maximum());
+}
+
+// Rows measured at a width that hear late of a resize to that same width (one left pending while
+// their page was hidden, delivered as it shows again): the rows out of view keep what they
+// measured at that width, and the list is as long as one built at it.
+TEST_F(TaskTileTest, RowsToldLateOfTheirOwnWidthKeepTheirHeights) {
+    QList<TaskTileInputs> inputs;
+    for (int i = 0; i < 6; ++i) {
+        TaskTileInputs in;
+        in.task.id = QStringLiteral("h%1").arg(i);
+        in.task.listId = inbox;
+        // One line each, shorter than a narrow window's estimate.
+        in.task.title = QStringLiteral("Regar & <b>abonar</b> 🍅 %1").arg(i);
+        in.canEdit = true;
+        inputs << in;
+    }
+    host->resize(400, 780);
+    auto* area = new QScrollArea(host.get());
+    area->setGeometry(0, 0, 400, 700);
+    area->setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* block = new QWidget;
+    block->setFixedHeight(3000);
+    layout->addWidget(block);
+    auto* rows = new TaskRows;
+    layout->addWidget(rows);
+    area->setWidget(column);
+    area->show();
+    rows->setRows(inputs);
+    flushEvents();
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    flushEvents();
+    ASSERT_NE(rows->tile(QStringLiteral("h5")), nullptr);
+    const int measured = rows->height();
+    bar->setValue(0);
+    flushEvents();
+    ASSERT_EQ(rows->tile(QStringLiteral("h5")), nullptr);
+
+    // What Qt delivers for a resize left pending while hidden: the size, and no old size.
+    QResizeEvent late(rows->size(), QSize());
+    QCoreApplication::sendEvent(rows, &late);
+    flushEvents();
+    ASSERT_EQ(rows->tile(QStringLiteral("h5")), nullptr);
+    EXPECT_EQ(rows->height(), measured);
 }
 
 TEST_F(TaskTileTest, APillWithoutCallbacksOnlyCopies) {
