@@ -85,10 +85,6 @@ const QHash<QString, QString>& knownDifferences() {
         k.insert(QStringLiteral("habit-detail-quit"),
                  QStringLiteral("el detalle del hábito llevado como página conserva su desplazamiento en píxeles; los "
                                 "pasos lo llevan al final, 8 px más abajo a la anchura estrecha"));
-        const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
-                                             "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
-        for (const char* name : {"mobile-island-market", "mobile-island-market-long"})
-            k.insert(QString::fromLatin1(name), sheet);
         const QString widened = QStringLiteral("Evolución ensanchada difiere en medidas (su cabecera queda 8 px más alta "
                                                "y todo lo de debajo baja con ella); su pestaña y su periodo sí pasan");
         for (const char* name : {"mobile-progress-habitos", "mobile-progress-resumen-week",
