@@ -66,8 +66,6 @@ const QHash<QString, QString>& knownDifferences() {
                                                                  "la fila del hábito de la página de Hábitos estrechada"));
         k.insert(QStringLiteral("mobile-habit-moments"), QStringLiteral("el diálogo es el de la ventana ancha; bajo él "
                                                                         "difiere la fila del hábito en la cuadrícula"));
-        k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
-                                                                       "desplazan hasta el final solo el formulario ancho"));
         for (const char* name : {"repeat-dialog", "time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));

@@ -380,13 +380,40 @@ private:
 
 // The scroll areas of `page` that stand at their end stay there as the page is laid out again in
 // its other form (a page scrolled to its last row shows its last row in the other form too).
+// The scroll areas of `content`, itself included.
+QList<QScrollArea*> scrollAreasOf(QWidget* content) {
+    QList<QScrollArea*> areas = content->findChildren<QScrollArea*>();
+    if (auto* self = qobject_cast<QScrollArea*>(content)) areas.prepend(self);
+    return areas;
+}
+
 void keepScrollEnds(QWidget* page) {
-    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    for (QScrollArea* area : scrollAreasOf(page)) {
         QScrollBar* bar = area->verticalScrollBar();
-        if (bar->maximum() <= 0 || bar->value() < bar->maximum()) continue;
+        // Where the bar's place is marked, the mark says; the window's resize may have moved the end.
+        const QVariant marked = bar->property("verdanel_scroll_end");
+        const bool atEnd = marked.isValid() ? marked.toBool() : bar->maximum() > 0 && bar->value() >= bar->maximum();
+        if (!atEnd) continue;
+        bar->setValue(bar->maximum());
         auto* keep = new QObject(bar);
         QObject::connect(bar, &QScrollBar::rangeChanged, keep, [bar](int, int max) { bar->setValue(max); });
         QTimer::singleShot(1000, keep, [keep] { keep->deleteLater(); });
+    }
+}
+
+// Marks on the vertical bars of `content`'s scroll areas whether each stands at its end, as its
+// value moves, so keepScrollEnds knows where it stood before the window was resized under it: a
+// range that grows alone leaves the mark as it was, and so does one with nothing left to scroll
+// (all of it in view on the wider window).
+void markScrollEnds(QWidget* content) {
+    for (QScrollArea* area : scrollAreasOf(content)) {
+        QScrollBar* bar = area->verticalScrollBar();
+        const auto mark = [bar] {
+            if (bar->maximum() > 0) bar->setProperty("verdanel_scroll_end", bar->value() >= bar->maximum());
+            else if (!bar->property("verdanel_scroll_end").isValid()) bar->setProperty("verdanel_scroll_end", false);
+        };
+        mark();
+        QObject::connect(bar, &QScrollBar::valueChanged, bar, mark);
     }
 }
 
@@ -723,6 +750,7 @@ Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, R
         return surface;
     };
     if (forms.reshape) forms.reshape(core, !wide);
+    markScrollEnds(core);
     Route* route = nullptr;
     if (wide) {
         OverlayOptions o;
@@ -736,6 +764,7 @@ Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, R
     QPointer<OverlayHost> on(host);
     followWidth(route, window, wide, [self, on, kept, opener, forms, dialogFor](bool toWide) {
         if (!self || !on || !kept) return;
+        keepScrollEnds(kept);
         if (forms.reshape) forms.reshape(kept, !toWide);
         const QWidget* scope = opener ? opener.data() : on.data();
         if (toWide) {

@@ -229,3 +229,43 @@ TEST(WidthForms, ASheetWithoutAWideFormHandsOverAndClosesWhenWidened) {
         EXPECT_EQ(calls, 1);
     }
 }
+
+// A form scrolled to its end stays at its end in the other form, both ways, though the resize
+// moves its end first (on a wider window all of it may fit, with nothing left to scroll); one
+// scrolled part way is not pulled to its end.
+TEST(WidthForms, AFormAtItsEndStaysAtItsEndInTheOtherForm) {
+    for (bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd ? "al final" : "a medias");
+        Shell shell(kNarrow);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* v = new QVBoxLayout(body);
+        for (int i = 0; i < 12; ++i) {
+            auto* row = new QLineEdit(QStringLiteral("Paso %1 & <b>riego</b> 🌱").arg(i));
+            row->setFixedHeight(60);
+            v->addWidget(row);
+        }
+        scroll->setWidget(body);
+        DialogOrSheet how;
+        how.dialog = [](DialogSurface*, QWidget*) {
+            OverlayOptions o;
+            o.size = [](QSize) { return QSize(480, 900); };
+            return o;
+        };
+        showDialogOrSheet(shell.home, scroll, how);
+        flushEvents();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 100);
+        bar->setValue(atEnd ? bar->maximum() : 40);
+        flushEvents();
+
+        for (QSize size : {kWide, kNarrow, kWide}) {
+            SCOPED_TRACE(size.width());
+            shell.resize(size);
+            test::processFor(50);
+            if (atEnd) EXPECT_EQ(bar->value(), bar->maximum());
+            else EXPECT_LE(bar->value(), 40);
+        }
+    }
+}
