@@ -61,11 +61,6 @@ qint64 wallMs() {
 const QHash<QString, QString>& knownDifferences() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> k;
-        // The dialog itself takes the other form; what differs lies under it.
-        k.insert(QStringLiteral("habit-moments"), QStringLiteral("la hoja es la de la ventana estrecha; bajo ella difiere "
-                                                                 "la fila del hábito de la página de Hábitos estrechada"));
-        k.insert(QStringLiteral("mobile-habit-moments"), QStringLiteral("el diálogo es el de la ventana ancha; bajo él "
-                                                                        "difiere la fila del hábito en la cuadrícula"));
         for (const char* name : {"repeat-dialog", "time-picker"})
             k.insert(QString::fromLatin1(name), QStringLiteral("el diálogo es el de la ventana estrecha; bajo él, el detalle "
                                                                "de la tarea abierto al lado no pasa a página"));
