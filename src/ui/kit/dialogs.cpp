@@ -378,8 +378,6 @@ private:
     QPointer<QWidget> m_page;
 };
 
-// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
-// its other form (a page scrolled to its last row shows its last row in the other form too).
 // The scroll areas of `content`, itself included.
 QList<QScrollArea*> scrollAreasOf(QWidget* content) {
     QList<QScrollArea*> areas = content->findChildren<QScrollArea*>();
@@ -387,6 +385,8 @@ QList<QScrollArea*> scrollAreasOf(QWidget* content) {
     return areas;
 }
 
+// The scroll areas of `page` that stand at their end stay there as the page is laid out again in
+// its other form (a page scrolled to its last row shows its last row in the other form too).
 void keepScrollEnds(QWidget* page) {
     for (QScrollArea* area : scrollAreasOf(page)) {
         QScrollBar* bar = area->verticalScrollBar();
