@@ -2179,8 +2179,11 @@ bool showHabitEditorForm(Rig& rig, bool quit) {
     }
     done = done && clickKey(rig, keys::habitPill(u"aviso")) && clickKey(rig, keys::timePickerOk());
     processFor(50);
-    // The wide form shows its lower half: the steps, the rows and the pills.
-    if (auto* scroll = editor->findChild<QScrollArea*>(); scroll && rig.view->width() >= 840)
+    // The form shows its lower half, as a dialog and as a sheet: the steps, the rows and the pills,
+    // with the keyboard in the steps' field, the last one typed in (a resize keeps it in sight).
+    if (auto* step = editor->findChild<QLineEdit*>(keys::habitStepField())) step->setFocus(Qt::OtherFocusReason);
+    flushEvents();
+    if (auto* scroll = editor->findChild<QScrollArea*>())
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     processFor(50);
     return done;

@@ -61,12 +61,6 @@ qint64 wallMs() {
 const QHash<QString, QString>& knownDifferences() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> k;
-        k.insert(QStringLiteral("mobile-habit-editor"), QStringLiteral("el diálogo es el de la ventana ancha; sus pasos "
-                                                                       "desplazan hasta el final solo el formulario ancho"));
-        const QString sheet = QStringLiteral("una hoja abierta en la ventana estrecha sigue como hoja al ensancharse, "
-                                             "donde la ancha tiene un diálogo, un menú o el campo de alta en su sitio");
-        for (const char* name : {"mobile-sheet", "mobile-habits", "mobile-island-market", "mobile-island-market-long"})
-            k.insert(QString::fromLatin1(name), sheet);
         return k;
     }();
     return known;

@@ -704,6 +704,7 @@ public:
         : QObject(panel), m_context(context), m_panel(panel), m_dialog(dialog), m_moving(std::move(moving)),
           m_done(std::move(done)) {
         m_window = context->window();
+        m_host = OverlayHost::of(context);
         m_window->installEventFilter(this);
     }
 
@@ -722,10 +723,12 @@ private:
     void move() {
         m_scheduled = false;
         Route* route = m_panel ? Route::of(m_panel) : nullptr;
-        if (!m_context || !m_panel || !route || route->isClosed()) return;
+        // The page it opened over may have gone with the shell it stood in (the narrow shell's
+        // island tab as the window widens): the panel opens again over the window's overlays.
+        QPointer<QWidget> context = m_context ? m_context.data() : static_cast<QWidget*>(m_host.data());
+        if (!context || !m_panel || !route || route->isClosed()) return;
         if (islandPanelFrame(m_window->size()).dialog == m_dialog) return;
         *m_moving = true;
-        QPointer<QWidget> context = m_context;
         const IslandTab tab = m_panel->tab();
         const std::optional<QString> focus = m_panel->focus();
         const MarketState state = m_panel->state();
@@ -736,6 +739,7 @@ private:
 
     QPointer<QWidget> m_context;
     QPointer<QWidget> m_window;
+    QPointer<OverlayHost> m_host;
     QPointer<IslandPanel> m_panel;
     bool m_dialog;
     bool m_scheduled = false;

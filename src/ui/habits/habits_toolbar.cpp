@@ -18,6 +18,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/menus.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/width_forms.h"
 #include "ui/tasks/display_controls.h"
 
 namespace verdanel {
@@ -165,11 +166,14 @@ void HabitsToolbar::_openMobileOptionsSheet() {
     if (m_sheet) return;
     QPointer<HabitsToolbar> self(this);
     HabitsPage* page = m_page;
-    showBottomSheet(this, [self, page](QWidget*) -> QWidget* {
+    Route* route = showBottomSheet(this, [self, page](QWidget*) -> QWidget* {
         auto* sheet = new HabitsOptionsSheet(page);
         if (self) self->m_sheet = sheet;
         return sheet;
     });
+    // A wide window's toolbar has the same filter, grouping and order as its own menus, in force
+    // already: the sheet has nothing to hand over and closes.
+    closeOnWide(route, window());
 }
 
 // ---- Options button -----------------------------------------------------------------------------

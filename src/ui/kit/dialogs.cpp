@@ -712,6 +712,7 @@ Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, R
         return surface;
     };
     if (forms.reshape) forms.reshape(core, !wide);
+    markScrollEnds(core);
     Route* route = nullptr;
     if (wide) {
         OverlayOptions o;
@@ -725,6 +726,7 @@ Route* showDialogOrSheet(QWidget* context, QWidget* core, DialogOrSheet forms, R
     QPointer<OverlayHost> on(host);
     followWidth(route, window, wide, [self, on, kept, opener, forms, dialogFor](bool toWide) {
         if (!self || !on || !kept) return;
+        keepScrollEnds(kept);
         if (forms.reshape) forms.reshape(kept, !toWide);
         const QWidget* scope = opener ? opener.data() : on.data();
         if (toWide) {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QList>
 #include <QTimer>
+#include <memory>
 
 #include "ui/kit/dialogs.h"
 #include "ui/kit/overlay_host.h"
@@ -10,6 +11,9 @@
 namespace verdanel {
 
 namespace {
+
+// How many times (10 ms apart) a closing sheet looks for the place that takes what it holds.
+constexpr int kHandOverTries = 50;
 
 struct Follower {
     QPointer<Route> route;
@@ -60,6 +64,30 @@ private:
 
 }  // namespace
 
+void closeOnWide(Route* route, QWidget* window, std::function<bool()> handOver) {
+    if (!route || !window) return;
+    const QPointer<Route> self(route);
+    const QPointer<QWidget> on(window);
+    followWidth(route, window, wideForms(window->width()), [self, on, handOver](bool toWide) {
+        const auto tryNow = [self, on, handOver] {
+            if (!self || self->isClosed() || !on || !wideForms(on->width())) return true;
+            if (handOver && !handOver()) return false;
+            self->close();
+            return true;
+        };
+        // The page coming in for the width builds what takes the sheet's place on its own
+        // refresh, a few turns later: the sheet waits for it a little while.
+        if (!toWide || tryNow()) return;
+        auto* wait = new QTimer(self.data());
+        wait->setInterval(10);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(wait, &QTimer::timeout, wait, [wait, tries, tryNow] {
+            if (tryNow() || ++*tries >= kHandOverTries) wait->deleteLater();
+        });
+        wait->start();
+    });
+}
+
 bool wideForms(int width) { return width >= kWideWindow; }
 
 void followWidth(Route* route, QWidget* window, bool wide, std::function<void(bool)> present) {
@@ -85,7 +113,7 @@ void followWindowWidth(QWidget* window) {
         f.present(wide);
         moved = true;
     }
-    if (moved && focus && focus->window() == window && window->focusWidget() != focus)
+    if (moved && focus && focus->isVisible() && focus->window() == window && window->focusWidget() != focus)
         focus->setFocus(Qt::OtherFocusReason);
 }
 

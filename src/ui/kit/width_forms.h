@@ -17,6 +17,12 @@ class Route;
 // shows into the form for the other width (it is called only while the route is open).
 void followWidth(Route* route, QWidget* window, bool wide, std::function<void(bool wide)> present);
 
+// Registers `route`, a sheet of a narrow window that has no form of its own on a wide one, where
+// what it offers stands in place (the page's add field, the toolbar's menus): when the window
+// widens, `handOver` gives the page what the sheet holds and the sheet closes. A `handOver` that
+// finds nowhere to put it (false) leaves the sheet open as it is.
+void closeOnWide(Route* route, QWidget* window, std::function<bool()> handOver = {});
+
 // Whether `width` is a wide window's (the dialogs' side of the threshold).
 bool wideForms(int width);
 

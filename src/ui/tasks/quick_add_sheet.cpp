@@ -22,6 +22,7 @@
 #include "ui/kit/theme.h"
 #include "ui/kit/tolva_icons.h"
 #include "ui/kit/tolva_type.h"
+#include "ui/kit/width_forms.h"
 #include "ui/tasks/hashtag_line_edit.h"
 #include "ui/tasks/task_list_page.h"
 
@@ -293,8 +294,38 @@ void QuickAddSheet::rebuildChips() {
     updateGeometry();
 }
 
+namespace {
+
+// The add field for `ref` that a wide window's page shows in place of the sheet, when it stands
+// on screen (the page may be the one the sheet opened over or the wide shell's own).
+QuickAddComposer* composerFor(QWidget* window, const ViewRef& ref) {
+    if (!window) return nullptr;
+    for (QuickAddComposer* composer : window->findChildren<QuickAddComposer*>())
+        if (composer->isVisible() && composer->ref() == ref) return composer;
+    return nullptr;
+}
+
+}  // namespace
+
+bool QuickAddSheet::handOver(QuickAddComposer* composer) const {
+    if (!composer) return false;
+    composer->field()->setText(m_field->text());
+    composer->field()->setCursorPosition(m_field->cursorPosition());
+    for (QuickKind kind : m_disabled) composer->dismissKind(kind);
+    composer->focusField();
+    return true;
+}
+
 Route* openQuickAddSheet(QWidget* context, const ViewRef& ref) {
-    return showBottomSheet(context, [ref](QWidget* ctx) -> QWidget* { return new QuickAddSheet(ref, ctx); });
+    QPointer<QuickAddSheet> sheet;
+    Route* route = showBottomSheet(context, [ref, &sheet](QWidget* ctx) -> QWidget* {
+        sheet = new QuickAddSheet(ref, ctx);
+        return sheet;
+    });
+    // A wide window adds through the page's own field: what is being typed goes on there.
+    const QPointer<QWidget> window(context->window());
+    closeOnWide(route, window, [sheet, window, ref] { return sheet && sheet->handOver(composerFor(window, ref)); });
+    return route;
 }
 
 QWidget* quickAddFab(TaskListPage* page) {

@@ -54,6 +54,9 @@ public:
     void toggleDay(int offset);  // 0 today, 1 tomorrow
     void toggleImportant();
     void dismissKind(QuickKind kind);
+    // Gives `composer` the line being typed and the recognised parts taken off it, with the
+    // keyboard; false without a composer.
+    bool handOver(QuickAddComposer* composer) const;
 
 private:
     void refresh();

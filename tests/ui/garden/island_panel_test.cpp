@@ -161,6 +161,32 @@ TEST_F(IslandPanelTest, AnOpenPanelTakesTheOtherFormAcross760AndKeepsWhatItShowe
     EXPECT_FALSE(findByKey<IslandPanel>(window.get(), keys::islandPanel()));
 }
 
+// The page a sheet opened over can go with the shell it stood in as the window widens (the narrow
+// shell's island tab): the panel still takes the dialog form, with what it showed.
+TEST_F(IslandPanelTest, APanelWhosePageWentStillTakesTheOtherForm) {
+    open({600, 700});
+    auto* page = new QWidget(view);
+    int done = 0;
+    showIslandPanel(page, IslandTab::mercado, QStringLiteral("gallinas"), [&done] { ++done; });
+    flushEvents();
+    auto* sheet = findByKey<IslandPanel>(window.get(), keys::islandPanel());
+    ASSERT_TRUE(sheet && sheet->inSheet());
+    sheet->setState(MarketState{MarketGroup::animales, QStringLiteral("patos")});
+    delete page;
+
+    window->resize(1000, 700);
+    flushEvents();
+    const QList<IslandPanel*> panels = window->findChildren<IslandPanel*>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels.first()->isVisible());
+    EXPECT_FALSE(panels.first()->inSheet());
+    EXPECT_EQ(panels.first()->state().selected, QStringLiteral("patos"));
+    EXPECT_EQ(done, 0);
+    closeRoute(panels.first());
+    flushEvents();
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(IslandPanelTest, TheMarketDialogsContentStaysInsideItsRoundedShape) {
     open({1400, 900});
     IslandPanel* dialog = panel(IslandTab::mercado);

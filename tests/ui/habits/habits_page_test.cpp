@@ -14,6 +14,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/design_tokens.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/overlay_host.h"
 #include "ui/navigator_window.h"
 #include "ui/tasks/display_controls.h"
 
@@ -294,6 +295,30 @@ TEST_F(HabitsPageTest, NarrowOptionsSheetMarksChoicesAtOnce) {
     click(key(keys::habitsSheetMoments()));
     flushEvents();
     EXPECT_FALSE(sheetOpenThen);
+    EXPECT_FALSE(shows(keys::habitsOptionsSheet()));
+}
+
+// Widened, the options sheet closes: the wide toolbar has the same choices in place, with the
+// filter chosen in the sheet in force and badging its tool.
+TEST_F(HabitsPageTest, WidenedTheOptionsSheetClosesIntoTheToolbar) {
+    addHabit(QStringLiteral("Beber agua & <b>té</b> 🍵"));
+    addHabit(QStringLiteral("Fumar"), QStringLiteral("negative"));
+    open({400, 800});
+    click(key(keys::habitsMobileOptions()));
+    flushEvents();
+    ASSERT_TRUE(shows(keys::habitsOptionsSheet()));
+    click(findByKey<DioramaChip>(window.get(), keys::habitsSheetChip(u"tipo", u"negative")));
+    flushEvents();
+
+    window->resize(1200, 780);
+    processFor(100);
+    EXPECT_FALSE(shows(keys::habitsOptionsSheet()));
+    EXPECT_EQ(OverlayHost::of(page)->depth(), 0);
+    EXPECT_TRUE(shows(keys::filterTool()));
+    EXPECT_EQ(page->state().filters.kind, QStringLiteral("negative"));
+    // Narrowed again, nothing comes back.
+    window->resize(400, 800);
+    processFor(50);
     EXPECT_FALSE(shows(keys::habitsOptionsSheet()));
 }
 

@@ -11,6 +11,7 @@
 #include "ui/kit/keys.h"
 #include "ui/kit/kit_forms.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/width_forms.h"
 
 using namespace verdanel;
 using test::click;
@@ -183,4 +184,88 @@ TEST(WidthForms, ADialogNarrowedIsASheetAndWidenedTheDialogAgain) {
     flushEvents();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(shell.host()->depth(), 0);
+}
+
+// A narrow window's sheet with no wide form closes as the window widens once the page has taken
+// what it held, whether the place for it stands at once or comes a few turns later; with nowhere
+// to put it, it stays open. Its callback is called once, and narrowing again brings nothing back.
+TEST(WidthForms, ASheetWithoutAWideFormHandsOverAndClosesWhenWidened) {
+    struct Case {
+        const char* name;
+        int readyAfter;  // the try from which the page has a place for it; -1 never
+    };
+    for (const Case& c : {Case{"en su sitio ya", 0}, Case{"unos turnos después", 3}, Case{"sin sitio", -1}}) {
+        SCOPED_TRACE(c.name);
+        Shell shell(kNarrow);
+        auto* field = new QLineEdit;
+        int calls = 0;
+        Route* route = showBottomSheet(shell.home, [&](QWidget*) { return field; }, [&](RouteResult) { ++calls; });
+        const QPointer<Route> open(route);
+        field->setText(QStringLiteral("Regar #casa & <b>huerto</b> 🌱"));
+        int tries = 0;
+        QString taken;
+        closeOnWide(route, &shell.window, [&] {
+            if (c.readyAfter < 0 || tries++ < c.readyAfter) return false;
+            taken = field->text();
+            return true;
+        });
+        flushEvents();
+        ASSERT_EQ(shell.host()->depth(), 1);
+
+        shell.resize(kWide);
+        test::processFor(100);
+        if (c.readyAfter < 0) {
+            EXPECT_TRUE(open && !open->isClosed()) << "nowhere to put what it holds: it stays";
+            EXPECT_EQ(shell.host()->depth(), 1);
+            EXPECT_EQ(calls, 0);
+            continue;
+        }
+        EXPECT_EQ(taken, QStringLiteral("Regar #casa & <b>huerto</b> 🌱"));
+        EXPECT_EQ(shell.host()->depth(), 0);
+        EXPECT_EQ(calls, 1);
+        shell.resize(kNarrow);
+        test::processFor(50);
+        EXPECT_EQ(shell.host()->depth(), 0);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+// A form scrolled to its end stays at its end in the other form, both ways, though the resize
+// moves its end first (on a wider window all of it may fit, with nothing left to scroll); one
+// scrolled part way is not pulled to its end.
+TEST(WidthForms, AFormAtItsEndStaysAtItsEndInTheOtherForm) {
+    for (bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd ? "al final" : "a medias");
+        Shell shell(kNarrow);
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget;
+        auto* v = new QVBoxLayout(body);
+        for (int i = 0; i < 12; ++i) {
+            auto* row = new QLineEdit(QStringLiteral("Paso %1 & <b>riego</b> 🌱").arg(i));
+            row->setFixedHeight(60);
+            v->addWidget(row);
+        }
+        scroll->setWidget(body);
+        DialogOrSheet how;
+        how.dialog = [](DialogSurface*, QWidget*) {
+            OverlayOptions o;
+            o.size = [](QSize) { return QSize(480, 900); };
+            return o;
+        };
+        showDialogOrSheet(shell.home, scroll, how);
+        flushEvents();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 100);
+        bar->setValue(atEnd ? bar->maximum() : 40);
+        flushEvents();
+
+        for (QSize size : {kWide, kNarrow, kWide}) {
+            SCOPED_TRACE(size.width());
+            shell.resize(size);
+            test::processFor(50);
+            if (atEnd) EXPECT_EQ(bar->value(), bar->maximum());
+            else EXPECT_LE(bar->value(), 40);
+        }
+    }
 }

@@ -8,7 +8,10 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/overlay_host.h"
 #include "ui/kit/quick_add_requests.h"
+#include "ui/tasks/quick_add_composer.h"
 #include "ui/tasks/quick_add_sheet.h"
+#include "ui/tasks/task_list_parts.h"
+#include "ui/tasks/task_list_slots.h"
 #include "ui/tasks/task_list_page.h"
 
 #include <QLineEdit>
@@ -226,4 +229,39 @@ TEST_F(SheetTest, OnlyThePageOnTopAnswersAQuickAddRequest) {
     QuickAddRequests::instance().request();
     flushEvents();
     EXPECT_EQ(depth(), 0);
+}
+
+// Widened, the sheet closes into the page's own add field: the line being typed, the part taken
+// off it and the keyboard go on there, and nothing has been added.
+TEST_F(SheetTest, WidenedTheSheetHandsItsLineToThePagesComposer) {
+    // The page with its real parts, its composer row among them, as the application has it.
+    const TaskListSlots kept = taskListSlots();
+    struct Restore {
+        TaskListSlots table;
+        ~Restore() { taskListSlots() = table; }
+    } restore{kept};
+    taskListSlots() = {};
+    fillTaskListParts();
+    TaskPageArgs args;
+    args.ref = ListViewRef{inbox};
+    nav->setRoot(new TaskListPage(args, nav));
+    flushEvents();
+    QuickAddSheet* sheet = open(ListViewRef{inbox});
+    ASSERT_NE(sheet, nullptr);
+    const QString line = QStringLiteral("Llamar a Ana mañana a las 10 #casa & <b>café</b> ☕");
+    type(line);
+    click(findByKey(sheet, keys::mobileComposerChipRemove(u"date")));
+    flushEvents();
+    const int before = ctl->tasksFor(ListViewRef{inbox}).size();
+
+    window->resize(1200, 780);
+    processFor(200);
+    EXPECT_EQ(depth(), 0);
+    auto* composer = window->findChild<QuickAddComposer*>();
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isVisible());
+    EXPECT_EQ(composer->field()->text(), line);
+    EXPECT_TRUE(composer->dismissedKinds().contains(QuickKind::Date));
+    EXPECT_EQ(window->focusWidget(), composer->field());
+    EXPECT_EQ(ctl->tasksFor(ListViewRef{inbox}).size(), before);
 }
