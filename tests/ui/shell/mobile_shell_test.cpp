@@ -109,6 +109,18 @@ protected:
         flushEvents();
     }
     QWidget* visible(const QString& key) { return findVisibleByKey(key); }
+    // The habits page on the wide window with `id`'s detail open beside the list (its panel).
+    void openHabitBeside(const QString& id, QPointer<HabitsPage>& page, QPointer<QWidget>& panel) {
+        flushEvents();
+        resize(1200);
+        screen->select(HabitsViewRef{});
+        flushEvents();
+        page = qobject_cast<HabitsPage*>(screen->page());
+        if (!page) return;
+        page->_openDetail(id);
+        flushEvents();
+        panel = visible(QStringLiteral("fake-habit-") + id);
+    }
 
     std::unique_ptr<QWidget> host;
     Navigator* nav = nullptr;
@@ -507,16 +519,10 @@ TEST_F(MobileShellTest, AHabitsDetailMovesBetweenBesideTheListAndItsPageAcrossTh
         return panel;
     };
     const QString id = ctl->createHabit(QStringLiteral("Leer «Cien años» & <b>más</b>"));
-    flushEvents();
-    resize(1200);
-    screen->select(HabitsViewRef{});
-    flushEvents();
-    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
-    ASSERT_TRUE(page);
-    page->_openDetail(id);
-    flushEvents();
-    QPointer<QWidget> panel = visible(QStringLiteral("fake-habit-") + id);
-    ASSERT_TRUE(panel);
+    QPointer<HabitsPage> page;
+    QPointer<QWidget> panel;
+    openHabitBeside(id, page, panel);
+    ASSERT_TRUE(page && panel);
     panel->findChild<QLineEdit*>()->setText(QStringLiteral("nota"));
 
     resize(400);
@@ -593,16 +599,10 @@ TEST_F(MobileShellTest, AHabitsDetailReadToItsEndStaysAtItsEndAcrossTheWidths) {
         return panel;
     };
     const QString id = ctl->createHabit(QStringLiteral("Dejar el café «solo» & <b>azúcar</b> ☕"));
-    flushEvents();
-    resize(1200);
-    screen->select(HabitsViewRef{});
-    flushEvents();
-    QPointer<HabitsPage> page = qobject_cast<HabitsPage*>(screen->page());
-    ASSERT_TRUE(page);
-    page->_openDetail(id);
-    flushEvents();
-    QPointer<QWidget> panel = visible(QStringLiteral("fake-habit-") + id);
-    ASSERT_TRUE(panel);
+    QPointer<HabitsPage> page;
+    QPointer<QWidget> panel;
+    openHabitBeside(id, page, panel);
+    ASSERT_TRUE(page && panel);
     QScrollBar* bar = panel->findChild<QScrollArea*>()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     bar->setValue(bar->maximum());
