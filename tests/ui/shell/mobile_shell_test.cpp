@@ -109,6 +109,17 @@ protected:
         flushEvents();
     }
     QWidget* visible(const QString& key) { return findVisibleByKey(key); }
+    // The real task detail, as the detail page and as the pane's page that moves between them.
+    static void useTaskDetailPages(HomeSlots& s) {
+        s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
+            return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
+        };
+        s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
+            auto* detail = qobject_cast<TaskDetailPage*>(page);
+            if (detail) detail->setPane(pane, std::move(onClose), {});
+            return detail != nullptr;
+        };
+    }
     // The habits page on the wide window with `id`'s detail open beside the list (its panel).
     void openHabitBeside(const QString& id, QPointer<HabitsPage>& page, QPointer<QWidget>& panel) {
         flushEvents();
@@ -381,14 +392,7 @@ TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWas
         page->setObjectName(QStringLiteral("fake-") + viewKey(a.ref));
         return page;
     };
-    s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
-        return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
-    };
-    s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
-        auto* detail = qobject_cast<TaskDetailPage*>(page);
-        if (detail) detail->setPane(pane, std::move(onClose), {});
-        return detail != nullptr;
-    };
+    useTaskDetailPages(s);
     seedTask(QStringLiteral("t1"), QStringLiteral("huerto"), {{"title", QStringLiteral("Regar #casa & <b>tomates</b> 🍅")}});
     resize(1200);
     screen->select(ListViewRef{QStringLiteral("huerto")});
@@ -452,14 +456,7 @@ TEST_F(MobileShellTest, TheListAndTheTaskBesideItMoveBetweenTheShellsWithWhatWas
 // as a narrow window shows that dialog over the detail.
 TEST_F(MobileShellTest, ADialogOverTheTaskBesideTheListStaysOverItsDetailPushedNarrow) {
     HomeSlots& s = homeSlots();
-    s.taskDetailPage = [](const QString& id, bool pane, std::function<void()> onClose, QWidget* parent) -> QWidget* {
-        return new TaskDetailPage(id, pane, std::move(onClose), {}, parent);
-    };
-    s.placeTaskDetail = [](QWidget* page, bool pane, std::function<void()> onClose) {
-        auto* detail = qobject_cast<TaskDetailPage*>(page);
-        if (detail) detail->setPane(pane, std::move(onClose), {});
-        return detail != nullptr;
-    };
+    useTaskDetailPages(s);
     seedTask(QStringLiteral("t1"), QStringLiteral("huerto"), {{"title", QStringLiteral("Regar #casa & <b>tomates</b> 🍅")}});
     resize(1200);
     const ViewRef huerto = ListViewRef{QStringLiteral("huerto")};
