@@ -1096,11 +1096,13 @@ ServerResponse TestServer::pull(const QString& userId, const ServerRequest& requ
     if (!ok || since < 0)
         return ServerResponse::error(400, QStringLiteral("bad_since"), QStringLiteral("Revisión no válida."));
     const bool full = since == 0;
-    const Account& account = m_accounts[userId];
+    const Account account = m_accounts.value(userId);
     QJsonObject out{{QStringLiteral("full"), full}, {QStringLiteral("rev"), m_rev}};
     for (const QString& table : kTables) {
         QJsonArray rows;
-        for (const Row& r : account.tables.value(table)) {
+        // Read through a const copy: iterating the shared map itself would copy every row first.
+        const auto tableRows = account.tables.value(table);
+        for (const Row& r : tableRows) {
             if (full ? r.deleted : r.rev <= since) continue;
             rows.append(r.data);
         }
