@@ -232,6 +232,9 @@ HomeScreen::HomeScreen(QWidget* parent, OneShotTimerFactory timers) : QWidget(pa
             m_model->apply(request);
         });
     }
+    // Built inside its host, the screen takes the host's size before its first build: the shell of
+    // that width, not the narrow one of a new widget's default size dropped at the first resize.
+    if (parent) setGeometry(parent->rect());
     refresh();
 }
 
