@@ -518,7 +518,11 @@ void LocalStore::setMeta(const QString& key, const std::optional<QString>& value
         _db->exec(QStringLiteral("DELETE FROM meta WHERE key = ?"), key);
         return;
     }
-    _db->exec(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)"), key, *value);
+    // A value written again as it stands writes nothing, so that it leaves what is kept while the
+    // file holds the same (an answer bringing no change stores its revision again).
+    _db->exec(QStringLiteral("INSERT INTO meta (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE"
+                             " SET value = excluded.value WHERE value IS NOT excluded.value"),
+              key, *value);
 }
 
 // ---- change notice ----

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <simdjson.h>
 #include <sqlite3.h>
 
@@ -363,6 +364,33 @@ struct PaddedAnswer {
     simdjson::padded_string_view view;
 };
 
+// Whether the users of an answer (the bytes of its array) are the rows stored, each with every
+// column: then replacing the table would write it as it stands.
+bool usersAsStored(sql::Database& db, std::string_view array) {
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(array.data(), qsizetype(array.size())));
+    if (!doc.isArray()) return false;
+    const QJsonArray rows = doc.array();
+    QHash<QString, std::array<QJsonValue, 3>> stored;
+    {
+        auto s = db.prepare(u"SELECT id, display_name, avatar_url, kind FROM users"_s);
+        auto cell = [&](int c) { return s.type(c) == SQLITE_NULL ? QJsonValue(QJsonValue::Null) : QJsonValue(s.text(c)); };
+        while (s.step()) stored.insert(s.text(0), {cell(1), cell(2), cell(3)});
+    }
+    if (stored.size() != rows.size()) return false;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        const auto it = stored.constFind(row.value(u"id").toString());
+        if (!row.value(u"id").isString() || it == stored.cend()) return false;
+        const std::array<QJsonValue, 3> cells{row.value(u"display_name"), row.value(u"avatar_url"), row.value(u"kind")};
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const QJsonValue& v = cells[c];
+            if (!(v.isString() || v.isNull()) || v != (*it)[c]) return false;
+        }
+        stored.erase(it);
+    }
+    return true;
+}
+
 // The answer's top level, read in one pass in the answer's own order: the revision, the full
 // flag and where each array lies. The tables are applied in a fixed order that is not the
 // answer's, and looking each key up in turn made the parser skip over the largest arrays once for
@@ -440,6 +468,11 @@ public:
         check(m_parser.iterate(bytes).get(m_current), "unreadable array");
         check(m_current.get_array().get(out), "unreadable array");
         return true;
+    }
+    // The bytes of the array under `key`; empty when it is missing or no array.
+    std::string_view rawArray(const char* key) const {
+        const Part* part = find(key);
+        return part && part->kind == Part::Array ? part->raw : std::string_view();
     }
 
 private:
@@ -543,8 +576,12 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
             od::array rows;
             const bool carried = answer.array(
                 t.array, u"el servidor envió "_s + QString::fromUtf16(t.many) + u" en una forma que no es una lista"_s, rows);
-            // The users table is replaced whole, but only by an answer that carries it.
-            if (std::strcmp(t.table, "users") == 0 && carried) _db->exec(u"DELETE FROM users"_s);
+            // The users table is replaced whole, but only by an answer that carries it, and not
+            // when it carries the rows stored (as nearly every answer does), which writes nothing.
+            if (std::strcmp(t.table, "users") == 0 && carried) {
+                if (usersAsStored(*_db, answer.rawArray(t.array))) continue;
+                _db->exec(u"DELETE FROM users"_s);
+            }
             if (!carried) continue;
 
             const int n = int(t.columns.size());

@@ -246,3 +246,34 @@ TEST_F(ListCountsTest, MyDayCandidatesAreKeptOnlyWhileTheFileHoldsTheSame) {
     }
     EXPECT_EQ(ids(), QStringList());
 }
+
+// An answer that brings nothing new (the same users, the same revision) writes nothing, so what
+// is kept while the file holds the same is kept; users that changed replace the stored ones.
+TEST_F(ListCountsTest, AnAnswerBringingNothingNewKeepsTheCandidates) {
+    list("casa");
+    store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at, due_date) VALUES"
+                           " ('a', 'casa', 'Regar el huerto 🌱', 'u1', '2025-01-01T00:00:00.000Z', '2025-03-10')");
+    const auto userRow = [](const QString& id, const QString& name, const QJsonValue& avatar) {
+        return QJsonObject{{"id", id}, {"display_name", name}, {"avatar_url", avatar}, {"kind", "human"}};
+    };
+    const QJsonObject same = PullBuilder()
+                                 .rev(7)
+                                 .add("users", userRow("u1", "Ana <b>&</b> 🌿", QJsonValue::Null))
+                                 .add("users", userRow("u2", "Bea", "https://example.org/b.png"))
+                                 .build();
+    ASSERT_TRUE(store->applyPull(same, "u1"));
+    EXPECT_EQ(store->myDayCandidates("2025-03-10").size(), 1);
+    flushEvents();
+    const qint64 before = store->database().totalChanges();
+    ASSERT_TRUE(store->applyPull(same, "u1"));
+    EXPECT_EQ(store->database().totalChanges(), before);
+    const Steps again = stepsOf(store->database(), [&] { EXPECT_EQ(store->myDayCandidates("2025-03-10").size(), 1); });
+    EXPECT_LE(again.statements, 1);
+
+    // One user renamed, one gone: the table is the answer's.
+    ASSERT_TRUE(store->applyPull(PullBuilder().rev(8).add("users", userRow("u1", "Ana", QJsonValue::Null)).build(), "u1"));
+    auto s = store->database().prepare("SELECT group_concat(id || ':' || display_name) FROM users");
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(s.text(0), "u1:Ana");
+    EXPECT_EQ(store->rev(), 8);
+}
