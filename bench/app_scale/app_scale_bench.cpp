@@ -9,6 +9,8 @@
 // character typed, scrolling the long list by one screen, a cold start and the first sign-in.
 // Besides Google Benchmark's lines it prints one table of medians, the sizes as columns.
 // `--quick` measures 10k only (the Google Benchmark filter works too: --benchmark_filter=10k).
+// VERDANEL_BENCH_REPEAT=N runs every operation N times as often, for a profiler to see the operation
+// more than the account's set-up; VERDANEL_BENCH_EACH prints every figure as it is taken.
 #include "app/view/verdanel_app.h"
 #include "data/local_store.h"
 #include "platform/secret_store.h"
@@ -334,6 +336,7 @@ App& appOf(int tasks) {
 void record(benchmark::State& state, const std::string& row, int tasks, double ms) {
     state.SetIterationTime(ms / 1000.0);
     g_results[{row, tasks}].push_back(ms);
+    if (qEnvironmentVariableIsSet("VERDANEL_BENCH_EACH")) std::fprintf(stderr, "%s %d %.1f\n", row.c_str(), tasks, ms);
 }
 
 ViewRef smart(SmartView v) { return SmartViewRef{v}; }
@@ -423,7 +426,7 @@ void registerAll(int tasks) {
         benchmark::RegisterBenchmark(name.c_str(), [tasks, row, fn](benchmark::State& s) { fn(s, tasks, row); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(iterations);
+            ->Iterations(iterations * std::max(1, qEnvironmentVariableIntValue("VERDANEL_BENCH_REPEAT")));
     };
     auto change = [&](const std::string& row, std::function<void(App&)> prepare) {
         reg(row, [prepare](benchmark::State& s, int t, const std::string& r) { changeWith(s, t, r, prepare); }, 9);
