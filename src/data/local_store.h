@@ -169,6 +169,10 @@ public:
     // The open top-level tasks (never archived ones) that are due some day or important, in the
     // order of the "all" view: the only ones My Day's suggestions can name.
     QList<Task> myDayCandidates(const QString& todayIso);
+    // The same tasks with only what choosing among them reads (id, title, due date, importance,
+    // assignee, completion and whether they are in My Day on `todayIso`): what counting the
+    // suggestions needs, without the joined values of every task.
+    QList<Task> myDayCandidateMarks(const QString& todayIso);
     // The tasks `tasksFor` gives for a list or a smart view other than My Day, the open ones read
     // and the completed ones only counted, leaving out the tasks whose ids `leaveOut` holds; for
     // a page that does not show the completed ones. Nullopt for the other views.

@@ -612,6 +612,16 @@ QList<Task> LocalStore::myDayCandidates(const QString& todayIso) {
     return out;
 }
 
+QList<Task> LocalStore::myDayCandidateMarks(const QString& todayIso) {
+    static const QString sql = uR"(
+SELECT t.id, t.list_id, t.title, t.due_date, t.due_time, t.is_important, t.assignee_id, t.completed_at,
+ EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day
+FROM tasks t JOIN lists l ON l.id = t.list_id
+WHERE +t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL
+ AND (t.due_date IS NOT NULL OR t.is_important = 1))"_s;
+    return queryAll<Task>(*_db, sql, todayIso);
+}
+
 QStringList LocalStore::taskIdsFor(const ViewRef& view, const QString& userId, const QString& todayIso,
                                    const QString& search) {
     auto idsOf = [](sql::Statement& s) {

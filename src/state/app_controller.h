@@ -444,6 +444,9 @@ public:
     QList<Activity> activity(int limit = 50, const std::optional<QString>& listId = std::nullopt,
                              const std::optional<QString>& taskId = std::nullopt);
     QList<MyDaySuggestionGroup> myDaySuggestionGroups();
+    // How many tasks myDaySuggestionGroups() suggests, chosen by the same rules over a read of
+    // only the columns they look at.
+    int myDaySuggestionCount();
 
     // Task upsert with exactly these fields (a saved title also retags the labels from its hashtags).
     void updateTask(const QString& taskId, const QJsonObject& fields);

@@ -48,6 +48,15 @@ QList<MyDaySuggestionGroup> AppController::myDaySuggestionGroups() {
                             dates::Now(_clock));
 }
 
+int AppController::myDaySuggestionCount() {
+    if (!_user || !_store) return 0;
+    int count = 0;
+    for (const MyDaySuggestionGroup& group : myDaySuggestions(
+             _withoutPendingDeletes(_store->myDayCandidateMarks(_todayIso())), _userId(), dates::Now(_clock)))
+        count += int(group.tasks.size());
+    return count;
+}
+
 // ---------------------------------------------------------------------------------------------
 // reminders
 

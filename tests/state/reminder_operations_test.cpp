@@ -140,3 +140,29 @@ TEST_F(TaskOpsTest, ReadersOfRemindersCommentsAndSuggestions) {
     ctl->deleteTaskLater("late");
     EXPECT_EQ(suggested(), QStringList{"due"});
 }
+
+// The suggestions button's count is the number of tasks the panel suggests, whatever keeps a
+// task out of the suggestions.
+TEST_F(TaskOpsTest, TheSuggestionCountIsWhatThePanelSuggests) {
+    const auto day = [&](int days) { return isoDate(clock.today().addDays(days)); };
+    seedTask("late", inbox, {{"due_date", day(-9)}, {"title", "Pagar la luz 💡"}});
+    seedTask("today", inbox, {{"due_date", day(0)}, {"due_time", "18:30"}});
+    seedTask("soon", inbox, {{"due_date", day(3)}});
+    seedTask("far", inbox, {{"due_date", day(4)}});
+    seedTask("star", inbox, {{"is_important", true}, {"title", "Llamar a <b>Ana</b> & Bea"}});
+    seedTask("mine", inbox, {{"due_date", day(0)}, {"assignee_id", ana()}});
+    seedTask("theirs", inbox, {{"due_date", day(0)}, {"assignee_id", "otra-persona"}});
+    seedTask("in-my-day", inbox, {{"due_date", day(0)}});
+    seed("my_day", "in-my-day", {{"day", today()}, {"position", "a0"}});
+    seedTask("done", inbox, {{"due_date", day(0)}, {"completed_at", "2025-03-01T08:00:00.000Z"}});
+    seedTask("sub", inbox, {{"due_date", day(0)}, {"parent_id", "late"}});
+    seedTask("gone", inbox, {{"due_date", day(-1)}});
+    ctl->deleteTaskLater("gone");
+
+    QStringList ids;
+    for (const MyDaySuggestionGroup& g : ctl->myDaySuggestionGroups())
+        for (const Task& t : g.tasks) ids.append(t.id);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"late", "mine", "soon", "star", "today"}));
+    EXPECT_EQ(ctl->myDaySuggestionCount(), ids.size());
+}

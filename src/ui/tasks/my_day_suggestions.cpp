@@ -55,8 +55,12 @@ SuggestionsView suggestionsView(const QList<MyDaySuggestionGroup>& groups, dates
         v.count += int(s.rows.size());
         v.sections.append(s);
     }
-    v.tooltip = v.count ? QStringLiteral("Sugerencias para hoy (%1)").arg(v.count) : QStringLiteral("Sugerencias para hoy");
+    v.tooltip = suggestionsTooltip(v.count);
     return v;
+}
+
+QString suggestionsTooltip(int count) {
+    return count ? QStringLiteral("Sugerencias para hoy (%1)").arg(count) : QStringLiteral("Sugerencias para hoy");
 }
 
 namespace {
@@ -254,11 +258,12 @@ MyDaySuggestionsButton::MyDaySuggestionsButton(std::function<void(const QString&
 }
 
 void MyDaySuggestionsButton::refresh() {
+    // Only the count is drawn: the suggestions themselves are read when the panel opens.
     auto* c = AppScope::read<AppController>(this);
-    const SuggestionsView v = c ? suggestionsView(c->myDaySuggestionGroups(), dates::Now(c->clock())) : SuggestionsView{};
-    m_count = v.count;
-    setToolTip(plainToolTip(v.tooltip));
-    setAccessibleName(v.tooltip);
+    m_count = c ? c->myDaySuggestionCount() : 0;
+    const QString tooltip = suggestionsTooltip(m_count);
+    setToolTip(plainToolTip(tooltip));
+    setAccessibleName(tooltip);
     update();
 }
 

@@ -35,6 +35,8 @@ struct SuggestionsView {
 };
 
 SuggestionsView suggestionsView(const QList<MyDaySuggestionGroup>& groups, dates::Now now = {});
+// The suggestions button's tooltip for `count` suggestions.
+QString suggestionsTooltip(int count);
 
 // ---- Widgets ---------------------------------------------------------------------------------------
 
