@@ -54,6 +54,7 @@ void TolvaCard::setContent(QWidget* content) {
         layout()->removeWidget(m_content);
     }
     m_content = content;
+    m_maskKey = {};
     if (m_content) {
         layout()->addWidget(m_content);
         m_content->installEventFilter(this);
@@ -89,6 +90,12 @@ void TolvaCard::relayout() {
     m_rim->setGeometry(rect());
     m_rim->raise();
     if (!m_content) return;
+    // One change of place comes here up to three times (the content's move and resize, the
+    // card's resize), and the clip depends only on the card's size, the content's place and the
+    // radius: it is made again only when one of them changed.
+    const MaskKey key{m_content, size(), m_content->geometry(), m_radius};
+    if (key == m_maskKey) return;
+    m_maskKey = key;
     // Clip the content to the card's rounded shape (within the content's own coordinates).
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);

@@ -33,11 +33,21 @@ private:
     void relayout();
     void updateEffect();
 
+    // What the content's clip was last made for.
+    struct MaskKey {
+        const QWidget* content = nullptr;
+        QSize card;
+        QRect place;
+        double radius = 0;
+        bool operator==(const MaskKey&) const = default;
+    };
+
     QWidget* m_content = nullptr;
     QWidget* m_rim = nullptr;
     std::optional<QMargins> m_padding;
     double m_radius;
     bool m_raised;
+    MaskKey m_maskKey;
 };
 
 }  // namespace verdanel

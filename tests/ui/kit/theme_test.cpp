@@ -247,6 +247,53 @@ TEST(TolvaCard, PaddingShadowAndBorder) {
     EXPECT_EQ(effect->boundingRectFor(QRectF(0, 0, 200, 100)), QRectF(-24, -12, 248, 148));
 }
 
+// The clip of a card's content is kept between layout passes: after every kind of change it is
+// the clip of a card made at once in the final state.
+TEST(TolvaCard, TheContentsClipFollowsEveryChange) {
+    const auto freshMask = [](QSize size, QMargins padding, double radius) {
+        auto* content = new QWidget;
+        TolvaCard card(content, padding, radius);
+        card.resize(size);
+        card.show();
+        test::flushEvents();
+        return content->mask();
+    };
+    auto* first = new QWidget;
+    TolvaCard card(first, QMargins(2, 2, 2, 2), 16);
+    card.resize(300, 60);
+    card.show();
+    test::flushEvents();
+    EXPECT_FALSE(first->mask().isEmpty());
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 60), QMargins(2, 2, 2, 2), 16));
+
+    card.resize(300, 2400);
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(2, 2, 2, 2), 16));
+    card.setRadius(8);
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(2, 2, 2, 2), 8));
+    card.setPadding(QMargins(0, 0, 0, 0));
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(0, 0, 0, 0), 8));
+    // Far enough inside the corners the content needs no clip at all.
+    card.setPadding(QMargins(10, 10, 10, 10));
+    test::flushEvents();
+    EXPECT_TRUE(first->mask().isEmpty());
+
+    // Resized while hidden, then shown; a new content at the same place.
+    card.setPadding(QMargins(2, 2, 2, 2));
+    card.hide();
+    card.resize(280, 90);
+    card.show();
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(280, 90), QMargins(2, 2, 2, 2), 8));
+    auto* second = new QWidget;
+    card.setContent(second);
+    delete first;
+    test::flushEvents();
+    EXPECT_EQ(second->mask(), freshMask(QSize(280, 90), QMargins(2, 2, 2, 2), 8));
+}
+
 // ---- a change of theme reaching what was made in the old one --------------------------------
 
 namespace {
