@@ -4,7 +4,13 @@
 #include <QWidget>
 #include <optional>
 
+class QRegion;
+
 namespace verdanel {
+
+// The pixels of the rounded rectangle (0, 0, size) with `radius`: the region of its path's fill
+// polygon.
+QRegion roundedRectRegion(const QSize& size, double radius);
 
 // The card surface most panels sit on: `card` fill, 1 px `border`, rounded corners, and the
 // `raised` shadow list when raised. The content is laid out inside `padding` and clipped to

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -245,6 +246,29 @@ TEST(TolvaCard, PaddingShadowAndBorder) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->shadows(), TolvaTokens::of(&card).raised);
     EXPECT_EQ(effect->boundingRectFor(QRectF(0, 0, 200, 100)), QRectF(-24, -12, 248, 148));
+}
+
+// The rounded region is made from the corners' bands alone; it is the region of the whole fill
+// polygon, pixel for pixel, at every size and for the radii the cards use.
+TEST(TolvaCard, TheRoundedRegionIsTheFillPolygonsRegion) {
+    const auto reference = [](QSize size, double radius) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+        return QRegion(shape.toFillPolygon().toPolygon());
+    };
+    QList<int> heights;
+    for (int h = 1; h <= 160; ++h) heights << h;
+    heights << 333 << 1000 << 2401 << 7399;
+    int checked = 0;
+    for (const double radius : {16.0, 12.0, 10.0, 8.0, 6.0, 4.0, 2.0, 0.5, 20.5})
+        for (const int w : {1, 3, 16, 31, 32, 33, 47, 200, 336, 801})
+            for (const int h : heights) {
+                const QSize size(w, h);
+                ASSERT_EQ(roundedRectRegion(size, radius), reference(size, radius))
+                    << w << "x" << h << " radius " << radius;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 9 * 10 * 164);
 }
 
 // The clip of a card's content is kept between layout passes: after every kind of change it is
