@@ -1009,8 +1009,6 @@ void HomeScreen::rebuildPage() {
         page->setProperty(kLeadingSlot, QVariant::fromValue<QObject*>(habitsLeading));
     }
     m_page = page;
-    // The page takes its place before it shows, so that it first lays out at its real size.
-    if (m_page->parentWidget() == m_pageHost) m_page->setGeometry(m_pageHost->rect());
     m_page->show();
 }
 

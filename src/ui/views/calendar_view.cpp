@@ -154,17 +154,11 @@ bool CalendarView::wideLayout() const { return m_inputs.wide && !(isVisible() &&
 
 void CalendarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_started && !m_stale && wideLayout() != m_shownWide) refresh();
+    if (m_started && wideLayout() != m_shownWide) refresh();
 }
 
 void CalendarView::setInputs(CalendarViewInputs inputs) {
     m_inputs = std::move(inputs);
-    // A hidden view (a page being built, or one under another) computes when it shows, at the
-    // size it shows at.
-    if (!isVisible()) {
-        m_stale = true;
-        return;
-    }
     refresh();
 }
 
@@ -175,7 +169,6 @@ bool CalendarView::canEdit(const Task& task) const {
 
 void CalendarView::refresh() {
     ensureState();
-    m_stale = false;
     ++m_refreshCount;
     const AppController* c = controller();
     CalendarInputs in;
@@ -338,7 +331,7 @@ bool CalendarView::event(QEvent* e) {
             return true;
         }
     }
-    if (e->type() == QEvent::Show && (m_stale || (m_started && wideLayout() != m_shownWide))) refresh();
+    if (e->type() == QEvent::Show && m_started && wideLayout() != m_shownWide) refresh();
     return QWidget::event(e);
 }
 

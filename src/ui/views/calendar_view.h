@@ -103,7 +103,6 @@ private:
     QDate m_day;
     bool m_week = false;
     bool m_started = false;
-    bool m_stale = false;  // inputs came while hidden: the model is computed when the view shows
     bool m_shownWide = true;
     int m_refreshCount = 0;
 

@@ -359,29 +359,3 @@ TEST_F(HomeScreenTest, TheListComposerKeepsWhatWasTypedWhenTheDiskIsFull) {
     EXPECT_EQ(controller->listById(screen->model().view().listId())->name, name);
     EXPECT_EQ(said.size(), 1);
 }
-
-// A page shows for the first time at the size it is then laid out at: what it computes when it
-// shows (a calendar choosing between its wide board and its narrow grid) needs no second pass.
-TEST_F(HomeScreenTest, APageFirstShowsAtItsPlace) {
-    struct ShowSizes : QObject {
-        QList<QSize> sizes;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Show) sizes << static_cast<QWidget*>(o)->size();
-            return false;
-        }
-    };
-    auto shows = std::make_shared<ShowSizes>();
-    HomeSlots& s = homeSlots();
-    const auto fake = s.taskListPage;
-    s.taskListPage = [fake, shows](const TaskPageArgs& a, QWidget* parent) {
-        QWidget* page = fake(a, parent);
-        page->installEventFilter(shows.get());
-        return page;
-    };
-    screen->select(SmartViewRef{SmartView::planned});
-    flushEvents();
-    ASSERT_EQ(pageName(), QStringLiteral("fake-smart:planned"));
-    ASSERT_EQ(shows->sizes.size(), 1);
-    EXPECT_EQ(shows->sizes.first(), screen->page()->size());
-    EXPECT_GT(screen->page()->width(), 700);
-}

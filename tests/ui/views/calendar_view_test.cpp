@@ -301,25 +301,6 @@ TEST_F(CalendarViewTest, APullOf200ChangesRefreshesTheCalendarAtMostTwice) {
     EXPECT_EQ(v->model().tasks.size(), 204);
 }
 
-// The calendar computes once when its page opens; while hidden it only keeps what it is given,
-// and computes when it shows again.
-TEST_F(CalendarViewTest, AHiddenCalendarComputesWhenItShows) {
-    CalendarView* v = open();
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->refreshCount(), 1);
-    page->hide();
-    const int pageRefreshes = page->refreshCount();
-    ctl->setDue("c", QDate(2026, 3, 25), std::nullopt);
-    flushEvents();
-    ASSERT_GT(page->refreshCount(), pageRefreshes);  // the page has read the change
-    EXPECT_EQ(v->refreshCount(), 1);
-    page->show();
-    flushEvents();
-    EXPECT_EQ(v->refreshCount(), 2);
-    EXPECT_TRUE(cell(keys::calDay(QDate(2026, 3, 25)))->regionKeys().contains(keys::calChip(u"c")));
-    EXPECT_FALSE(cell(keys::calDay(QDate(2026, 3, 20)))->regionKeys().contains(keys::calChip(u"c")));
-}
-
 TEST_F(CalendarViewTest, TheNarrowPageStepsOnFastFlingsAndSelectsByTap) {
     EXPECT_EQ(CalendarMobileGrid::flingStep(-251), 1);
     EXPECT_EQ(CalendarMobileGrid::flingStep(-250), 0);
