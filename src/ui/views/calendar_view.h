@@ -103,6 +103,7 @@ private:
     QDate m_day;
     bool m_week = false;
     bool m_started = false;
+    bool m_modelDirty = true;  // the inputs or the shown month, day or mode changed since the model
     bool m_shownWide = true;
     int m_refreshCount = 0;
 
