@@ -164,6 +164,16 @@ void CalendarView::setInputs(CalendarViewInputs inputs) {
     refresh();
 }
 
+QList<Task> CalendarView::groupTasks(const QString& key, const QList<int>& indices) {
+    auto it = m_groupTasks.constFind(key);
+    if (it != m_groupTasks.cend()) return it.value();
+    QList<Task> tasks;
+    tasks.reserve(indices.size());
+    for (int i : indices) tasks << m_model.tasks[i];
+    m_groupTasks.insert(key, tasks);
+    return tasks;
+}
+
 bool CalendarView::canEdit(const Task& task) const {
     const SharedList list = m_inputs.lists.value(task.listId);
     return list && list->canEdit();
@@ -186,6 +196,7 @@ void CalendarView::refresh() {
         in.week = m_week;
         in.canEdit = [this](const Task& t) { return canEdit(t); };
         m_model = CalendarModel::compute(in);
+        m_groupTasks.clear();
         m_modelDirty = false;
     }
 
