@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
 #include <QVBoxLayout>
+#include <cmath>
+#include <optional>
 
 #include "ui/kit/canto_border.h"
 #include "ui/kit/design_tokens.h"
@@ -34,7 +37,43 @@ private:
     TolvaCard* m_card;
 };
 
+// The part of the closed polygon `poly` on one side of the row `y` (above it when `above`), the
+// cut closed along that row; nullopt when an edge that crosses the row is not vertical (its
+// crossing would not fall on a whole pixel).
+std::optional<QPolygon> cutAtRow(const QPolygon& poly, int y, bool above) {
+    const auto inside = [&](const QPoint& p) { return above ? p.y() <= y : p.y() >= y; };
+    QPolygon out;
+    const qsizetype n = poly.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPoint& p = poly[i];
+        const QPoint& q = poly[(i + 1) % n];
+        if (inside(p)) out << p;
+        if (inside(p) != inside(q) && p.y() != y && q.y() != y) {
+            if (p.x() != q.x()) return std::nullopt;
+            out << QPoint(p.x(), y);
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+QRegion roundedRectRegion(const QSize& size, double radius) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    const QPolygon poly = shape.toFillPolygon().toPolygon();
+    // Scan-converting the polygon costs a step per row. Between the corners its only edges are
+    // the two straight sides, whose rows span the whole width: only the corners' bands are
+    // converted, each from the polygon cut below (or above) it, so the rows keep the edges they
+    // had and a tall card costs what a short one does.
+    const int band = int(std::ceil(radius)) + 2;
+    const int top = band, bottom = size.height() - band;
+    if (bottom - top < 2) return QRegion(poly);
+    const std::optional<QPolygon> upper = cutAtRow(poly, top, true);
+    const std::optional<QPolygon> lower = cutAtRow(poly, bottom, false);
+    if (!upper || !lower) return QRegion(poly);
+    return QRegion(*upper) | QRegion(0, top, size.width(), bottom - top) | QRegion(*lower);
+}
 
 TolvaCard::TolvaCard(QWidget* content, std::optional<QMargins> padding, double radius, bool raised, QWidget* parent)
     : QWidget(parent), m_padding(padding), m_radius(radius), m_raised(raised) {
@@ -54,6 +93,7 @@ void TolvaCard::setContent(QWidget* content) {
         layout()->removeWidget(m_content);
     }
     m_content = content;
+    m_maskKey = {};
     if (m_content) {
         layout()->addWidget(m_content);
         m_content->installEventFilter(this);
@@ -89,11 +129,15 @@ void TolvaCard::relayout() {
     m_rim->setGeometry(rect());
     m_rim->raise();
     if (!m_content) return;
+    // One change of place comes here up to three times (the content's move and resize, the
+    // card's resize), and the clip depends only on the card's size, the content's place and the
+    // radius: it is made again only when one of them changed.
+    const MaskKey key{m_content, size(), m_content->geometry(), m_radius};
+    if (key == m_maskKey) return;
+    m_maskKey = key;
     // Clip the content to the card's rounded shape (within the content's own coordinates).
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     const QRect cr = m_content->geometry();
-    const QRegion region = QRegion(shape.toFillPolygon().toPolygon()).translated(-cr.topLeft()) &
+    const QRegion region = roundedRectRegion(size(), m_radius).translated(-cr.topLeft()) &
                            QRegion(QRect(QPoint(0, 0), cr.size()));
     if (region == QRegion(QRect(QPoint(0, 0), cr.size())) || cr.isEmpty()) m_content->clearMask();
     else m_content->setMask(region);

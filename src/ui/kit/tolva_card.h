@@ -4,7 +4,13 @@
 #include <QWidget>
 #include <optional>
 
+class QRegion;
+
 namespace verdanel {
+
+// The pixels of the rounded rectangle (0, 0, size) with `radius`: the region of its path's fill
+// polygon.
+QRegion roundedRectRegion(const QSize& size, double radius);
 
 // The card surface most panels sit on: `card` fill, 1 px `border`, rounded corners, and the
 // `raised` shadow list when raised. The content is laid out inside `padding` and clipped to
@@ -33,11 +39,21 @@ private:
     void relayout();
     void updateEffect();
 
+    // What the content's clip was last made for.
+    struct MaskKey {
+        const QWidget* content = nullptr;
+        QSize card;
+        QRect place;
+        double radius = 0;
+        bool operator==(const MaskKey&) const = default;
+    };
+
     QWidget* m_content = nullptr;
     QWidget* m_rim = nullptr;
     std::optional<QMargins> m_padding;
     double m_radius;
     bool m_raised;
+    MaskKey m_maskKey;
 };
 
 }  // namespace verdanel

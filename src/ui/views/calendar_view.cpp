@@ -10,6 +10,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "core/dates.h"
 #include "state/app_controller.h"
 #include "ui/kit/app_scope.h"
 #include "ui/kit/dialogs.h"
@@ -159,7 +160,18 @@ void CalendarView::resizeEvent(QResizeEvent* event) {
 
 void CalendarView::setInputs(CalendarViewInputs inputs) {
     m_inputs = std::move(inputs);
+    m_modelDirty = true;
     refresh();
+}
+
+QList<Task> CalendarView::groupTasks(const QString& key, const QList<int>& indices) {
+    auto it = m_groupTasks.constFind(key);
+    if (it != m_groupTasks.cend()) return it.value();
+    QList<Task> tasks;
+    tasks.reserve(indices.size());
+    for (int i : indices) tasks << m_model.tasks[i];
+    m_groupTasks.insert(key, tasks);
+    return tasks;
 }
 
 bool CalendarView::canEdit(const Task& task) const {
@@ -171,14 +183,22 @@ void CalendarView::refresh() {
     ensureState();
     ++m_refreshCount;
     const AppController* c = controller();
-    CalendarInputs in;
-    in.tasks = m_inputs.tasks;
-    in.now = (c ? c->clock() : Clock::real()).nowLocal();
-    in.month = m_month;
-    in.day = m_day;
-    in.week = m_week;
-    in.canEdit = [this](const Task& t) { return canEdit(t); };
-    m_model = CalendarModel::compute(in);
+    const QDateTime now = (c ? c->clock() : Clock::real()).nowLocal();
+    // The model follows the inputs, the shown month, day and mode, and the minute: a change
+    // between the board and the narrow grid alone lays out the model it has.
+    if (m_modelDirty || now.date() != m_model.today ||
+        dates::hhmm(now.time().hour(), now.time().minute()) != m_model.nowTime) {
+        CalendarInputs in;
+        in.tasks = m_inputs.tasks;
+        in.now = now;
+        in.month = m_month;
+        in.day = m_day;
+        in.week = m_week;
+        in.canEdit = [this](const Task& t) { return canEdit(t); };
+        m_model = CalendarModel::compute(in);
+        m_groupTasks.clear();
+        m_modelDirty = false;
+    }
 
     m_shownWide = wideLayout();
     if (m_shownWide) {
@@ -211,6 +231,7 @@ void CalendarView::goToday() {
     const QDate today = (c ? c->clock() : Clock::real()).today();
     m_month = QDate(today.year(), today.month(), 1);
     m_day = today;
+    m_modelDirty = true;
     refresh();
 }
 
@@ -223,6 +244,7 @@ void CalendarView::step(int delta) {
         m_month = m_month.addMonths(delta);
         m_day = QDate(m_month.year(), m_month.month(), std::min(m_day.day(), m_month.daysInMonth()));
     }
+    m_modelDirty = true;
     refresh();
 }
 
@@ -230,6 +252,7 @@ void CalendarView::select(const QDate& day) {
     ensureState();
     m_day = day;
     if (!m_week) m_month = QDate(day.year(), day.month(), 1);
+    m_modelDirty = true;
     refresh();
 }
 
@@ -237,6 +260,7 @@ void CalendarView::setWeekMode(bool week) {
     ensureState();
     if (m_week == week) return;
     m_week = week;
+    m_modelDirty = true;
     refresh();
 }
 
@@ -263,6 +287,7 @@ void CalendarView::showDayMenu(const QDate& day, const QPoint& globalPos) {
             // The week of the day, leaving the month as it was: "Mes" comes back to it.
             self->m_day = day;
             self->m_week = true;
+            self->m_modelDirty = true;
             self->refresh();
         }
     });

@@ -55,6 +55,9 @@ public:
     void setInputs(CalendarViewInputs inputs);
     const CalendarViewInputs& inputs() const { return m_inputs; }
     const CalendarModel& model() const { return m_model; }
+    // The model's tasks at `indices`, the agenda group `key`: made once per model and shared by
+    // both agendas and by every refresh that lays the same model out.
+    QList<Task> groupTasks(const QString& key, const QList<int>& indices);
     AppController* controller() const;
     int refreshCount() const { return m_refreshCount; }
 
@@ -99,10 +102,12 @@ private:
 
     CalendarViewInputs m_inputs;
     CalendarModel m_model;
+    QHash<QString, QList<Task>> m_groupTasks;  // of m_model, by agenda group
     QDate m_month;
     QDate m_day;
     bool m_week = false;
     bool m_started = false;
+    bool m_modelDirty = true;  // the inputs or the shown month, day or mode changed since the model
     bool m_shownWide = true;
     int m_refreshCount = 0;
 

@@ -1197,9 +1197,7 @@ void CalendarAgenda::refresh() {
     shared->wide = m_wide;
     const QPointer<CalendarView> view(m_view);
     const auto group = [&](const QString& key, const QList<int>& idx) {
-        QList<Task> tasks;
-        tasks.reserve(idx.size());
-        for (int i : idx) tasks << m.tasks[i];
+        const QList<Task> tasks = m_view->groupTasks(key, idx);
         const qsizetype count = idx.size();
         TaskRows::InputsFor inputsFor = [shared, idx, count](const Task& t, qsizetype k) {
             TaskTileInputs r;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -245,6 +246,76 @@ TEST(TolvaCard, PaddingShadowAndBorder) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->shadows(), TolvaTokens::of(&card).raised);
     EXPECT_EQ(effect->boundingRectFor(QRectF(0, 0, 200, 100)), QRectF(-24, -12, 248, 148));
+}
+
+// The rounded region is made from the corners' bands alone; it is the region of the whole fill
+// polygon, pixel for pixel, at every size and for the radii the cards use.
+TEST(TolvaCard, TheRoundedRegionIsTheFillPolygonsRegion) {
+    const auto reference = [](QSize size, double radius) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+        return QRegion(shape.toFillPolygon().toPolygon());
+    };
+    QList<int> heights;
+    for (int h = 1; h <= 160; ++h) heights << h;
+    heights << 333 << 1000 << 2401 << 7399;
+    int checked = 0;
+    for (const double radius : {16.0, 12.0, 10.0, 8.0, 6.0, 4.0, 2.0, 0.5, 20.5})
+        for (const int w : {1, 3, 16, 31, 32, 33, 47, 200, 336, 801})
+            for (const int h : heights) {
+                const QSize size(w, h);
+                ASSERT_EQ(roundedRectRegion(size, radius), reference(size, radius))
+                    << w << "x" << h << " radius " << radius;
+                ++checked;
+            }
+    EXPECT_EQ(checked, 9 * 10 * 164);
+}
+
+// The clip of a card's content is kept between layout passes: after every kind of change it is
+// the clip of a card made at once in the final state.
+TEST(TolvaCard, TheContentsClipFollowsEveryChange) {
+    const auto freshMask = [](QSize size, QMargins padding, double radius) {
+        auto* content = new QWidget;
+        TolvaCard card(content, padding, radius);
+        card.resize(size);
+        card.show();
+        test::flushEvents();
+        return content->mask();
+    };
+    auto* first = new QWidget;
+    TolvaCard card(first, QMargins(2, 2, 2, 2), 16);
+    card.resize(300, 60);
+    card.show();
+    test::flushEvents();
+    EXPECT_FALSE(first->mask().isEmpty());
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 60), QMargins(2, 2, 2, 2), 16));
+
+    card.resize(300, 2400);
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(2, 2, 2, 2), 16));
+    card.setRadius(8);
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(2, 2, 2, 2), 8));
+    card.setPadding(QMargins(0, 0, 0, 0));
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(300, 2400), QMargins(0, 0, 0, 0), 8));
+    // Far enough inside the corners the content needs no clip at all.
+    card.setPadding(QMargins(10, 10, 10, 10));
+    test::flushEvents();
+    EXPECT_TRUE(first->mask().isEmpty());
+
+    // Resized while hidden, then shown; a new content at the same place.
+    card.setPadding(QMargins(2, 2, 2, 2));
+    card.hide();
+    card.resize(280, 90);
+    card.show();
+    test::flushEvents();
+    EXPECT_EQ(first->mask(), freshMask(QSize(280, 90), QMargins(2, 2, 2, 2), 8));
+    auto* second = new QWidget;
+    card.setContent(second);
+    delete first;
+    test::flushEvents();
+    EXPECT_EQ(second->mask(), freshMask(QSize(280, 90), QMargins(2, 2, 2, 2), 8));
 }
 
 // ---- a change of theme reaching what was made in the old one --------------------------------

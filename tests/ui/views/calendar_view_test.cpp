@@ -346,6 +346,32 @@ TEST_F(CalendarViewTest, ANarrowViewInAWideWindowShowsTheNarrowGrid) {
     EXPECT_TRUE(cell(keys::calDay(QDate(2026, 3, 20)))->isVisible());
 }
 
+// A change of form lays out the model the view has, unless the minute moved on since: a task
+// due at 10:30 turns overdue in the narrow grid's agenda when the view narrows at 10:31.
+TEST_F(CalendarViewTest, AChangeOfFormKeepsTheModelUntilTheMinuteChanges) {
+    CalendarView* v = open();
+    ASSERT_NE(v, nullptr);
+    v->select(QDate(2026, 3, 12));
+    ASSERT_EQ(v->model().nowTime, QStringLiteral("09:00"));
+    page->setMaximumWidth(476);
+    flushEvents();
+    ASSERT_FALSE(v->wideLayout());
+    EXPECT_EQ(v->model().nowTime, QStringLiteral("09:00"));
+    EXPECT_EQ(v->model().day, QDate(2026, 3, 12));
+
+    clock.setLocal(QDate(2026, 3, 12), QTime(10, 31));
+    page->setMaximumWidth(QWIDGETSIZE_MAX);
+    flushEvents();
+    ASSERT_TRUE(v->wideLayout());
+    EXPECT_EQ(v->model().today, QDate(2026, 3, 12));
+    EXPECT_EQ(v->model().nowTime, QStringLiteral("10:31"));
+    const QList<int>& twelfth = v->model().tasksOn(QDate(2026, 3, 12));
+    ASSERT_FALSE(twelfth.isEmpty());
+    const int a = twelfth.first();
+    ASSERT_EQ(v->model().tasks[a].id, QStringLiteral("a"));
+    EXPECT_EQ(v->model().tones[a].strong, &TolvaTokens::danger);
+}
+
 TEST_F(CalendarViewTest, ACellsLookChangesIn120Ms) {
     CalendarView* v = open();
     ASSERT_NE(v, nullptr);
