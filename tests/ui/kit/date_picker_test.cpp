@@ -7,6 +7,7 @@
 #include "support/ui_driver.h"
 #include "ui/kit/date_picker.h"
 #include "ui/kit/keys.h"
+#include "ui/kit/overlay_host.h"
 
 using namespace verdanel;
 using test::click;
@@ -50,6 +51,13 @@ struct Picker {
             answer = d;
             ++answers;
         }, o);
+        flushEvents();
+    }
+    // A picker left open answers once the window goes, a turn later: closed here instead, while
+    // what its answer writes to still stands.
+    ~Picker() {
+        OverlayHost* host = OverlayHost::of(&window);
+        while (host->depth() > 0) host->top()->close();
         flushEvents();
     }
     QCalendarWidget* calendar() { return findByKey<QCalendarWidget>(&window, keys::datePickerCalendar()); }

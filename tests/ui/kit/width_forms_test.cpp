@@ -218,6 +218,9 @@ TEST(WidthForms, ASheetWithoutAWideFormHandsOverAndClosesWhenWidened) {
             EXPECT_TRUE(open && !open->isClosed()) << "nowhere to put what it holds: it stays";
             EXPECT_EQ(shell.host()->depth(), 1);
             EXPECT_EQ(calls, 0);
+            // Closed while what its callbacks count still stands, not by the window going.
+            if (open) open->close();
+            flushEvents();
             continue;
         }
         EXPECT_EQ(taken, QStringLiteral("Regar #casa & <b>huerto</b> 🌱"));
