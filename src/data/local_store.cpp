@@ -309,9 +309,10 @@ std::optional<QByteArrayView> valueBytes(sqlite3_value* value) {
 }
 
 void instantMs(sqlite3_context* context, int, sqlite3_value** argv) {
+    // Counted from the parts, with no date-time built: the views ask it of every completed task.
     const auto bytes = valueBytes(argv[0]);
-    const auto instant = bytes ? parseIsoInstantUtf8(*bytes) : std::nullopt;
-    if (instant) sqlite3_result_int64(context, instant->toMSecsSinceEpoch());
+    const auto instant = bytes ? parseIsoInstantMsUtf8(*bytes) : std::nullopt;
+    if (instant) sqlite3_result_int64(context, *instant);
     else sqlite3_result_null(context);
 }
 
