@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
+#include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -308,9 +309,10 @@ std::optional<QByteArrayView> valueBytes(sqlite3_value* value) {
 }
 
 void instantMs(sqlite3_context* context, int, sqlite3_value** argv) {
+    // Counted from the parts, with no date-time built: the views ask it of every completed task.
     const auto bytes = valueBytes(argv[0]);
-    const auto instant = bytes ? parseIsoInstantUtf8(*bytes) : std::nullopt;
-    if (instant) sqlite3_result_int64(context, instant->toMSecsSinceEpoch());
+    const auto instant = bytes ? parseIsoInstantMsUtf8(*bytes) : std::nullopt;
+    if (instant) sqlite3_result_int64(context, *instant);
     else sqlite3_result_null(context);
 }
 
@@ -443,12 +445,29 @@ LocalStore::LocalStore(std::unique_ptr<sql::Database> db, const Clock& clock) : 
     _watchListCounts();
     _fillListCountsLater();
     registerFunctions(*_db);
+    sqlite3_update_hook(_db->handle(), &LocalStore::_noteWrite, this);
     // Every writer derives the labels of the titles it writes, so a file only needs a pass over
     // every title when the step that made the labels column ran; not at every start.
     if (_labelsStepRan) _hashtagsAsLabels(true);
 }
 
 LocalStore::~LocalStore() = default;
+
+void LocalStore::_noteWrite(void* self, int op, const char* database, const char* table, long long rowid) {
+    auto* store = static_cast<LocalStore*>(self);
+    if (store->_searchIndex) TaskSearchIndex::noteWrite(store->_searchIndex.get(), op, database, table, rowid);
+    if (std::strcmp(database, "main") != 0) return;
+    if (std::strcmp(table, "lists") == 0) {
+        ++(op == SQLITE_UPDATE ? store->_viewWrites.listValues : store->_viewWrites.listRows);
+        return;
+    }
+    static const char* const rowTables[] = {"tasks", "comments", "attachments", "reminders", "my_day"};
+    for (const char* t : rowTables)
+        if (std::strcmp(table, t) == 0) {
+            ++store->_viewWrites.tasks;
+            return;
+        }
+}
 
 void LocalStore::_migrate() {
     setPragmas(*_db);
@@ -551,6 +570,7 @@ void LocalStore::wipe() {
     _tx([&] {
         // Emptied without the count triggers running for each task; the counts are filled anew.
         _setListCountsAside();
+        ++_viewWrites.unseen;
         for (const char* table : tables) _db->exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         _db->exec(QStringLiteral("DELETE FROM temp.list_task_counts"));
         _watchListCounts();

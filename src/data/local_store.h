@@ -455,6 +455,31 @@ private:
         QList<Task> tasks;
     };
     std::optional<CandidatesRead> _candidatesRead;
+    // This connection's writes to the tables a task view reads, counted as they are made (the
+    // update hook, which hands each write on to the search index too). The hook does not see the
+    // rows of a table emptied at once: those who empty one count it as unseen.
+    struct ViewWrites {
+        qint64 tasks = 0;       // tasks and what rows show of them: comments, attachments, reminders, My Day
+        qint64 listRows = 0;    // lists added or removed
+        qint64 listValues = 0;  // lists written in place
+        qint64 unseen = 0;
+        friend bool operator==(const ViewWrites&, const ViewWrites&) = default;
+    };
+    ViewWrites _viewWrites;
+    static void _noteWrite(void* self, int op, const char* database, const char* table, long long rowid);
+    // The last answer of openTasksFor, kept while the rows it read are not written (on this
+    // connection or another) and the day stays. A write to the lists alone keeps the "all"
+    // view's rows, whose lists' names and emoji are read again.
+    struct OpenRead {
+        ViewRef view;
+        QString userId;
+        QString todayIso;
+        QStringList leaveOut;
+        ViewWrites writes;
+        qint64 dataVersion = -1;
+        OpenTasks answer;
+    };
+    std::optional<OpenRead> _openRead;
 };
 
 }  // namespace verdanel

@@ -546,6 +546,7 @@ bool LocalStore::applyPull(const QByteArray& body, const QString& userId, std::o
                 while (s.step()) dropped.emplace_back(s.text(0), s.text(1));
             }
             for (const auto& [name, sql] : dropped) _db->execScript(u"DROP INDEX "_s + name);
+            ++_viewWrites.unseen;
             for (const char* table : kFullPullTables) _db->exec(u"DELETE FROM "_s + QLatin1String(table));
             plain = true;
             // Every task row is this answer's: marking them for the hashtag pass in one statement

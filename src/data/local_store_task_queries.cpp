@@ -5,6 +5,7 @@
 #include "data/local_store.h"
 #include "data/local_store_sql.h"
 #include "data/statement_row.h"
+#include "data/task_reader.h"
 #include "data/task_search_index.h"
 
 #include "core/task_filter.h"
@@ -302,15 +303,16 @@ QList<Task> LocalStore::tasksFor(const ViewRef& view, const QString& userId, con
     return {};
 }
 
-std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QString& userId,
-                                                 const QString& todayIso, const QStringList& leaveOut) {
-    const std::optional<ViewSql> v = viewSql(view, userId);
-    if (!v) return std::nullopt;
+namespace {
+
+// The open tasks of `view` (its condition, order and form `v`) with its completed ones counted.
+OpenTasks readOpenTasks(sql::Database& db, const ViewSql& v, const ViewRef& view, const QString& todayIso,
+                        const QStringList& leaveOut) {
     // A task is completed when its completion reads as an instant, as the task reader decides:
     // one whose completion does not read is open here as it is in the view.
     OpenTasks out;
-    const QString open = v->where + u" AND (t.completed_at IS NULL OR instant_ms(t.completed_at) IS NULL)"_s;
-    out.open = readView(*_db, *v, open, todayIso);
+    const QString open = v.where + u" AND (t.completed_at IS NULL OR instant_ms(t.completed_at) IS NULL)"_s;
+    out.open = readView(db, v, open, todayIso);
     const QSet<QString> left(leaveOut.cbegin(), leaveOut.cend());
     if (!left.isEmpty()) out.open.removeIf([&](const Task& t) { return left.contains(t.id); });
     // The completed ones counted per list, with whether any has an assignee (text or blob, as
@@ -321,19 +323,65 @@ std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QSt
     const QString done = u" AND t.completed_at IS NOT NULL AND instant_ms(t.completed_at) IS NOT NULL"_s +
                          (leaveOut.isEmpty() ? QString() : u" AND t.id NOT IN (SELECT value FROM json_each(?1))"_s) +
                          u" GROUP BY t.list_id"_s;
-    auto s = _db->prepare(
+    auto s = db.prepare(
         view.smartView() == SmartView::all
             ? u"SELECT g.* FROM (SELECT "_s + columns +
                   u" FROM tasks t INDEXED BY tasks_parent_done WHERE t.parent_id IS NULL AND t.archived_at IS NULL"_s +
                   done + u") g JOIN lists l ON l.id = g.list_id"_s
-            : u"SELECT "_s + columns + u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + v->where + done);
+            : u"SELECT "_s + columns + u" FROM tasks t JOIN lists l ON l.id = t.list_id WHERE "_s + v.where + done);
     if (!leaveOut.isEmpty()) s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
-    if (v->param) s.bind(2, *v->param);
+    if (v.param) s.bind(2, *v.param);
     while (s.step()) {
         out.doneListIds.append(s.text(0));
         out.doneCount += int(s.int64(1));
         out.doneAssigned = out.doneAssigned || s.int64(2) != 0;
     }
+    return out;
+}
+
+}  // namespace
+
+std::optional<OpenTasks> LocalStore::openTasksFor(const ViewRef& view, const QString& userId,
+                                                 const QString& todayIso, const QStringList& leaveOut) {
+    const std::optional<ViewSql> v = viewSql(view, userId);
+    if (!v) return std::nullopt;
+    const qint64 dataVersion = _db->scalar(u"PRAGMA data_version"_s)->toInteger();
+    if (_openRead && _openRead->view == view && _openRead->userId == userId && _openRead->todayIso == todayIso &&
+        _openRead->leaveOut == leaveOut && _openRead->dataVersion == dataVersion) {
+        OpenRead& last = *_openRead;
+        ViewWrites& kept = last.writes;
+        const bool rowsKept = kept.tasks == _viewWrites.tasks && kept.listRows == _viewWrites.listRows &&
+                              kept.unseen == _viewWrites.unseen;
+        if (rowsKept && kept.listValues == _viewWrites.listValues) return last.answer;
+        // The "all" view asks nothing of a task's list but that it exists: a list written in place
+        // changes only the name and emoji its rows show.
+        if (rowsKept && view.smartView() == SmartView::all && !_db->inTransaction()) {
+            auto s = _db->prepare(u"SELECT l.id AS list_id, "_s + kListName +
+                                  u" AS list_name, l.emoji AS list_emoji FROM lists l"_s);
+            const TaskReader reader(s);
+            QHash<QString, Task> names;
+            while (s.step()) {
+                Task named = reader.read();
+                names.insert(named.listId, std::move(named));
+            }
+            // Only rows whose list reads otherwise now are written (the answer's list may be shared).
+            QList<Task>& rows = last.answer.open;
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const Task& t = std::as_const(rows)[i];
+                const auto it = names.constFind(t.listId);
+                if (it == names.constEnd() || (t.listName == it->listName && t.listEmoji == it->listEmoji)) continue;
+                Task& written = rows[i];
+                written.listName = it->listName;
+                written.listEmoji = it->listEmoji;
+            }
+            kept = _viewWrites;
+            return last.answer;
+        }
+    }
+    _openRead.reset();
+    const OpenTasks out = readOpenTasks(*_db, *v, view, todayIso, leaveOut);
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (!_db->inTransaction()) _openRead = OpenRead{view, userId, todayIso, leaveOut, _viewWrites, dataVersion, out};
     return out;
 }
 

@@ -102,13 +102,9 @@ QStringList searchWords(const QString& search) {
     return search.trimmed().split(blanks, Qt::SkipEmptyParts);
 }
 
-TaskSearchIndex::TaskSearchIndex(sql::Database& db) : m_db(db), m_handle(db.handle()) {
-    sqlite3_update_hook(m_handle, &TaskSearchIndex::noteWrite, this);
-}
+TaskSearchIndex::TaskSearchIndex(sql::Database& db) : m_db(db), m_handle(db.handle()) {}
 
-TaskSearchIndex::~TaskSearchIndex() {
-    if (m_db.isOpen()) sqlite3_update_hook(m_handle, nullptr, nullptr);
-}
+TaskSearchIndex::~TaskSearchIndex() = default;
 
 void TaskSearchIndex::noteWrite(void* self, int, const char* database, const char* table, long long rowid) {
     auto* index = static_cast<TaskSearchIndex*>(self);

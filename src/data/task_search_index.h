@@ -29,7 +29,7 @@ QStringList searchWords(const QString& search);
 // the views' order of the tasks: a search is then a pass over memory, not over the table.
 //
 // It stays true to the database without reading it all again: the rows written on this
-// connection are noted as they are written (an update hook), and a search after a change reads
+// connection are noted as they are written (the store's update hook), and a search after a change reads
 // again only the tasks written. The order is walked again from tasks_any_order only when a
 // task's place may have moved: one was added or removed, a value the order or the view's choice
 // depends on changed, a list was written, or a change went by unnoted. Writes by another
@@ -47,6 +47,9 @@ public:
     // first `limit` of them when it is not negative.
     QStringList matching(const QStringList& words, qsizetype limit = -1);
 
+    // A row written on the connection (the store's update hook hands every write on).
+    static void noteWrite(void* self, int op, const char* database, const char* table, long long rowid);  // sqlite3_int64
+
 private:
     // One task as the search reads it. Its text lies in m_text: the folded title, notes and labels' JSON, each ended by '\0', then
     // each label's folded text ended by '\0'. A row written again gets new text at the end.
@@ -58,7 +61,6 @@ private:
         std::uint64_t place = 0;  // a hash of what its place in the views depends on; 0 when gone
     };
 
-    static void noteWrite(void* self, int op, const char* database, const char* table, long long rowid);  // sqlite3_int64
     void bringUpToDate();
     void readAll();
     // Reads a written row again; whether its place in the order may have changed.

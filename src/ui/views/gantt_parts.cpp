@@ -259,8 +259,16 @@ public:
         update();
     }
     QSize sizeHint() const override {
-        const double w = std::min(measureText(m_task.title, ganttText(Qt::black, 13, 500)).width() + 2, 220.0);
-        return {int(w) + 10 + 16 + 6 + 12, 30};
+        // The tray's flow asks every chip several times per layout: the title is measured once
+        // for each title and font.
+        const TextStyle style = ganttText(Qt::black, 13, 500);
+        if (!m_hint || m_hintTitle != m_task.title || m_hintFont != style.font) {
+            const double w = std::min(measureText(m_task.title, style).width() + 2, 220.0);
+            m_hint = QSize(int(w) + 10 + 16 + 6 + 12, 30);
+            m_hintTitle = m_task.title;
+            m_hintFont = style.font;
+        }
+        return *m_hint;
     }
 
 protected:
@@ -289,6 +297,9 @@ protected:
 
 private:
     QPointer<GanttView> m_view;
+    mutable std::optional<QSize> m_hint;
+    mutable QString m_hintTitle;
+    mutable QFont m_hintFont;
     Task m_task;
     bool m_editable = false;
     bool m_pressed = false;

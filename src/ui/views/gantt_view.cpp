@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <cmath>
 
@@ -52,8 +53,11 @@ void fillGanttViewSlot(TaskListSlots& table) {
     table.modeBodies.insert(u"gantt"_s, [](TaskListPage* page) -> QWidget* {
         auto* view = new GanttView;
         const QPointer<TaskListPage> guard(page);
-        auto follow = [view, guard] {
-            if (!guard) return;
+        // Made during a refresh of the page, whose `refreshed` follows: once per refresh.
+        auto seen = std::make_shared<int>(-1);
+        auto follow = [view, guard, seen] {
+            if (!guard || guard->refreshCount() == *seen) return;
+            *seen = guard->refreshCount();
             const TaskListPageModel& m = guard->model();
             GanttViewInputs in;
             in.tasks = m.viewTasks;
