@@ -461,6 +461,10 @@ void LocalStore::_noteWrite(void* self, int op, const char* database, const char
         ++(op == SQLITE_UPDATE ? store->_viewWrites.listValues : store->_viewWrites.listRows);
         return;
     }
+    if (std::strcmp(table, "members") == 0) {
+        ++store->_viewWrites.members;
+        return;
+    }
     static const char* const rowTables[] = {"tasks", "comments", "attachments", "reminders", "my_day"};
     for (const char* t : rowTables)
         if (std::strcmp(table, t) == 0) {

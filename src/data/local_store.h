@@ -426,12 +426,19 @@ private:
     std::optional<QHash<QString, QList<HabitLog>>> _habitLogs;  // see habitLogsByHabit
     // The last answer of lists(), kept while nothing is written: every screen that refreshes on
     // a notice reads it.
+    // The last answer of lists(), kept while the lists and memberships are not written (on this
+    // connection or another): a write to the tasks reads only the counts again.
     struct ListsRead {
         QString userId;
-        qint64 changes = -1;  // the connection's totalChanges when it was read
+        qint64 dataVersion = -1;
+        qint64 tasks = 0, listRows = 0, listValues = 0, members = 0, unseen = 0;  // _viewWrites then
         QList<TaskList> lists;
+        QList<std::optional<QDateTime>> own;  // each list's own latest write, for its last activity
     };
     std::optional<ListsRead> _listsRead;
+    // Whether the kept lists still answer for `userId`: nothing written to the lists and their
+    // memberships since, on this connection or another.
+    bool _listsRowsKept(const QString& userId, qint64 dataVersion) const;
     // The rows read by searchTasks, kept while nothing is written (on this connection or another)
     // and the day stays.
     struct SearchRows {
@@ -462,6 +469,7 @@ private:
         qint64 tasks = 0;       // tasks and what rows show of them: comments, attachments, reminders, My Day
         qint64 listRows = 0;    // lists added or removed
         qint64 listValues = 0;  // lists written in place
+        qint64 members = 0;     // memberships
         qint64 unseen = 0;
         friend bool operator==(const ViewWrites&, const ViewWrites&) = default;
     };

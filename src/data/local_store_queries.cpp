@@ -4,6 +4,9 @@
 #include "data/local_store_sql.h"
 #include "data/statement_row.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace verdanel {
@@ -56,14 +59,77 @@ ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
 
 // ---- lists and people ----
 
+bool LocalStore::_listsRowsKept(const QString& userId, qint64 dataVersion) const {
+    const ViewWrites& w = _viewWrites;
+    return _listsRead && _listsRead->userId == userId && _listsRead->dataVersion == dataVersion &&
+           _listsRead->listRows == w.listRows && _listsRead->listValues == w.listValues &&
+           _listsRead->members == w.members && _listsRead->unseen == w.unseen;
+}
+
 QList<TaskList> LocalStore::lists(const QString& userId) {
     const bool kept = _listCountsKept();
-    const qint64 changes = _db->totalChanges();
-    if (kept && _listsRead && _listsRead->userId == userId && _listsRead->changes == changes) return _listsRead->lists;
-    QList<TaskList> out = queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s, kept), userId);
-    // What a transaction has written may still be rolled back: kept only outside one.
-    if (_db->inTransaction() || !kept) _listsRead.reset();
-    else _listsRead = ListsRead{userId, changes, out};
+    if (!kept) {
+        _listsRead.reset();
+        return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s, false), userId);
+    }
+    const qint64 dataVersion = _db->scalar(u"PRAGMA data_version"_s)->toInteger();
+    if (_listsRowsKept(userId, dataVersion)) {
+        ListsRead& last = *_listsRead;
+        if (last.tasks == _viewWrites.tasks) return last.lists;
+        // Only tasks were written: the lists stand, their counts and last activity are read again
+        // (from the kept counts and one step of an index per list).
+        static const QString counts = listsQuery(u"user_id = ?1"_s, true)
+                                          .replace(QRegularExpression(u"\nSELECT l\.\*.*"_s,
+                                                                      QRegularExpression::DotMatchesEverythingOption),
+                                                   uR"(
+SELECT l.id AS id, COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
+ counts.last_task_activity AS last_task_activity
+FROM mine JOIN lists l ON l.id = mine.list_id LEFT JOIN counts ON counts.root = l.id)"_s);
+        QHash<QString, qsizetype> at;
+        for (qsizetype i = 0; i < last.lists.size(); ++i) at.insert(std::as_const(last.lists)[i].id, i);
+        QList<TaskList> out = last.lists;
+        auto s = _db->prepare(counts);
+        s.bindAll(userId);
+        const StatementRow row(s);
+        qsizetype seen = 0;
+        bool same = true;
+        while (s.step()) {
+            const auto it = at.constFind(row.text("id"_L1));
+            if (it == at.cend()) {
+                same = false;
+                break;
+            }
+            ++seen;
+            TaskList& l = out[*it];
+            l.openCount = int(row.integer("open_count"_L1));
+            l.doneCount = int(row.integer("done_count"_L1));
+            std::optional<QDateTime> activity = row.instant("last_task_activity"_L1);
+            const std::optional<QDateTime>& own = last.own[*it];
+            if (own && (!activity || *own > *activity)) activity = own;
+            l.lastActivity = activity;
+        }
+        if (same && seen == out.size()) {
+            // What a transaction has written may still be rolled back: kept only outside one.
+            if (!_db->inTransaction()) {
+                last.lists = out;
+                last.tasks = _viewWrites.tasks;
+            }
+            return out;
+        }
+    }
+    _listsRead.reset();
+    QList<std::optional<QDateTime>> own;
+    auto s = _db->prepare(listsQuery(u"user_id = ?1"_s, true));
+    s.bindAll(userId);
+    const QList<TaskList> out = readAll<TaskList>(s, [&](const verdanel::Row& row) {
+        const std::optional<QDateTime> updated = row.instant("updated_at"_L1), created = row.instant("created_at"_L1);
+        own.append(updated && (!created || *updated > *created) ? updated : created);
+        return TaskList::fromRow(row);
+    });
+    if (!_db->inTransaction()) {
+        const ViewWrites& w = _viewWrites;
+        _listsRead = ListsRead{userId, dataVersion, w.tasks, w.listRows, w.listValues, w.members, w.unseen, out, own};
+    }
     return out;
 }
 
@@ -79,7 +145,8 @@ QList<TaskList> LocalStore::harvestedProjects(const QString& userId) {
 std::optional<TaskList> LocalStore::list(const QString& listId, const QString& userId) {
     const bool kept = _listCountsKept();
     // Nothing written since the lists were read: the list is one of them, or none of the user's.
-    if (kept && _listsRead && _listsRead->userId == userId && _listsRead->changes == _db->totalChanges()) {
+    if (kept && _listsRead && _listsRead->tasks == _viewWrites.tasks &&
+        _listsRowsKept(userId, _db->scalar(u"PRAGMA data_version"_s)->toInteger())) {
         for (const TaskList& l : std::as_const(_listsRead->lists))
             if (l.id == listId) return l;
         return std::nullopt;
