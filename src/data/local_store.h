@@ -214,6 +214,9 @@ public:
     // The tasks completedTasks() reads without bounds, in its order, with only their id, list,
     // parent, completion time and completing user.
     QList<Task> completedTaskMarks();
+    // How many of those, leaving out the tasks of `leaveOut`, were completed by `userId` or by
+    // no one the task reader names (the column not text): what the achievements count.
+    int completionCountBy(const QString& userId, const QStringList& leaveOut);
     // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
     // same order; a completion time that does not parse is left out.
     QList<TaskCompletion> completionTimes(const QString& since, const QString& until);
@@ -451,6 +454,14 @@ private:
         QList<Task> tasks;
     };
     std::optional<CandidatesRead> _candidatesRead;
+    // The last answer of completionCountBy, kept while the file holds the same.
+    struct CompletionCount {
+        QString userId;
+        QStringList leaveOut;
+        ContentStamp stamp;
+        int count = 0;
+    };
+    std::optional<CompletionCount> _completionCount;
 };
 
 }  // namespace verdanel

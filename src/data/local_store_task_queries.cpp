@@ -435,6 +435,32 @@ QList<Task> LocalStore::completedTaskMarks() {
                                 u" AND +t.parent_id IS NULL ORDER BY t.completed_at DESC"_s);
 }
 
+int LocalStore::completionCountBy(const QString& userId, const QStringList& leaveOut) {
+    const ContentStamp stamp = _contentStamp();
+    if (_completionCount && _completionCount->stamp == stamp && _completionCount->userId == userId &&
+        _completionCount->leaveOut == leaveOut)
+        return _completionCount->count;
+    // The rows of completedTaskMarks in table order, each list looked up by its key, grouped by
+    // who completed them; a group of text (or a blob) is theirs when it reads as `userId`, as the
+    // task reader reads the column.
+    auto s = _db->prepare(u"SELECT t.completed_by, COUNT(*) FROM tasks t CROSS JOIN lists l ON l.id = t.list_id"
+                          u" WHERE t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s +
+                          (leaveOut.isEmpty() ? QString() : u" AND t.id NOT IN (SELECT value FROM json_each(?1))"_s) +
+                          u" GROUP BY t.completed_by"_s);
+    if (!leaveOut.isEmpty()) s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
+    int count = 0;
+    while (s.step()) {
+        const int type = s.type(0);
+        if (type == SQLITE_TEXT && QString::fromUtf8(s.utf8(0)) != userId) continue;
+        if (type == SQLITE_BLOB && readText(s.variant(0)) != userId) continue;
+        count += int(s.int64(1));
+    }
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (_db->inTransaction()) _completionCount.reset();
+    else _completionCount = CompletionCount{userId, leaveOut, stamp, count};
+    return count;
+}
+
 QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QString& until) {
     auto s = _db->prepare(
         u"SELECT t.id, t.completed_at FROM tasks t JOIN lists l ON l.id = t.list_id"

@@ -94,6 +94,13 @@ QList<Task> AppController::historyForCounts() {
     return _store ? _withoutPendingDeletes(_store->completedTaskMarks()) : QList<Task>{};
 }
 
+int AppController::completionCountBy(const QString& userId) {
+    if (!_store) return 0;
+    QStringList leaveOut(_pendingDeletes.cbegin(), _pendingDeletes.cend());
+    leaveOut.sort();
+    return _store->completionCountBy(userId, leaveOut);
+}
+
 CompletionDays AppController::completionDays(const QDate& from, const QDate& until) {
     CompletionDays out(from, until);
     if (!_store) return out;
