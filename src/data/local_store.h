@@ -206,6 +206,12 @@ public:
     // creator, creation time, postponements): the same bottles and the same week as over
     // plainTasks, without building every task.
     QList<Task> gardenTasks(const GardenTaskScope& scope);
+    // Of those, the open ones that can be bottles, read oldest creation first (in table order
+    // between equal times) until `isBottle` has taken `count` of them, and only those it takes;
+    // with them every one created after the year 9999, whose time text sorts out of that order.
+    // `botellas` finds the same first `count` bottles in them as in gardenTasks.
+    QList<Task> gardenBottleTasks(const GardenTaskScope& scope, int count,
+                                  const std::function<bool(const Task&)>& isBottle);
     // Completed top-level tasks (archived included), newest completion first; `since` and
     // `until` (excluded) are UTC ISO texts compared as text. A bounded read walks the index of
     // top-level tasks by completion time.

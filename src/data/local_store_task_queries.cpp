@@ -393,9 +393,7 @@ QList<Task> LocalStore::gardenTasks(const GardenTaskScope& scope) {
     // assignee taken when it is text or a blob, else the creator, else ""), so that the rows left
     // out are exactly those no rule can count. In table order, as plainTasks reads them: the
     // bottles' sort keeps that order between equal creation times.
-    static const QString sql = uR"(
-SELECT id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed
-FROM tasks WHERE +parent_id IS NULL AND (
+    static const QString condition = uR"(
  (instant_ms(completed_at) IS NULL
   AND CASE WHEN typeof(assignee_id) IN ('text', 'blob') THEN CAST(assignee_id AS TEXT)
            WHEN typeof(created_by) IN ('text', 'blob') THEN CAST(created_by AS TEXT) ELSE '' END = ?1
@@ -403,11 +401,61 @@ FROM tasks WHERE +parent_id IS NULL AND (
        OR day_number(due_date) < ?4
        OR ((typeof(list_id) <> 'text' OR list_id IN (SELECT value FROM json_each(?2)))
            AND instant_ms(created_at) <= ?3)))
- OR ((completed_by = ?1 OR typeof(completed_by) = 'blob') AND instant_ms(completed_at) >= ?5))
-ORDER BY rowid)"_s;
+ OR ((completed_by = ?1 OR typeof(completed_by) = 'blob') AND instant_ms(completed_at) >= ?5))"_s;
+    // The same condition over the two runs of tasks_parent_done, the open tasks and the others;
+    // of the others only those that can meet it (a completion of this week, or one that does not
+    // read) are picked, from the index alone, before their rows are looked up.
+    static const QString columns =
+        u"id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed"_s;
+    static const QString sql =
+        u"SELECT "_s + columns + u" FROM (SELECT rowid AS r, "_s + columns +
+        u" FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL AND completed_at IS NULL AND ("_s +
+        condition + u") UNION ALL SELECT rowid AS r, "_s + columns +
+        u" FROM tasks WHERE rowid IN (SELECT rowid FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL"
+        u" AND completed_at IS NOT NULL AND COALESCE(instant_ms(completed_at) >= ?5, 1)) AND ("_s +
+        condition + u")) ORDER BY r"_s;
     return queryAll<Task>(*_db, sql, scope.userId, json::compact(QJsonArray::fromStringList(scope.plainListIds)),
                           scope.createdBefore.toMSecsSinceEpoch(), scope.dueBefore.toJulianDay(),
                           scope.completedSince.toMSecsSinceEpoch());
+}
+
+QList<Task> LocalStore::gardenBottleTasks(const GardenTaskScope& scope, int count,
+                                          const std::function<bool(const Task&)>& isBottle) {
+    if (count <= 0) return {};
+    // What a bottle needs, read as the task reader reads it: an open task of the user in a plain
+    // list, postponed three times or created by the bound. The open tasks come from their run of
+    // tasks_parent_done; of the others only those whose completion does not read.
+    static const QString condition = uR"(
+ CASE WHEN typeof(assignee_id) IN ('text', 'blob') THEN CAST(assignee_id AS TEXT)
+      WHEN typeof(created_by) IN ('text', 'blob') THEN CAST(created_by AS TEXT) ELSE '' END = ?1
+ AND (typeof(list_id) <> 'text' OR list_id IN (SELECT value FROM json_each(?2)))
+ AND ((typeof(postponed) <> 'integer' OR postponed >= 3) OR instant_ms(created_at) <= ?3))"_s;
+    static const QString columns =
+        u"id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed"_s;
+    // The creation times sort as the bottles compare their texts, but for the years past 9999
+    // (five digits): those come first, all of them.
+    static const QString sql =
+        u"SELECT "_s + columns + u", COALESCE(c >= ?4, 0) AS far FROM (SELECT rowid AS r, instant_ms(created_at) AS c, "_s +
+        columns + u" FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL AND completed_at IS NULL AND ("_s +
+        condition + u") UNION ALL SELECT rowid AS r, instant_ms(created_at) AS c, "_s + columns +
+        u" FROM tasks WHERE rowid IN (SELECT rowid FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL"
+        u" AND completed_at IS NOT NULL AND instant_ms(completed_at) IS NULL) AND ("_s +
+        condition + u")) ORDER BY far DESC, c, r"_s;
+    auto s = _db->prepare(sql);
+    s.bind(1, scope.userId);
+    s.bind(2, json::compact(QJsonArray::fromStringList(scope.plainListIds)));
+    s.bind(3, scope.createdBefore.toMSecsSinceEpoch());
+    s.bind(4, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    const RecordReader<Task> reader(s);
+    QList<Task> out;
+    int taken = 0;
+    while (taken < count && s.step()) {
+        Task task = reader.read();
+        if (!isBottle(task)) continue;
+        if (s.int64(10) == 0) ++taken;
+        out.append(std::move(task));
+    }
+    return out;
 }
 
 QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso,

@@ -222,9 +222,10 @@ void GardenView::refresh() {
         in.motionAlways = c->islandMotionAlways();
         in.shellsOn = c->shellsEnabled();
         in.isla = gardenIsland(*c, in.lists);
-        if (in.shellsOn) in.gardenTasks = gardenTasks(*c, in.lists);
-        in.userId = c->user()->id;
         in.now = c->clock().nowUtc();
+        // Only the rows the bottles come from, at the same instant.
+        if (in.shellsOn) in.gardenTasks = gardenBottleTasks(*c, in.lists, in.now);
+        in.userId = c->user()->id;
     } else {
         // Signed out for a moment: the controller's time all the same.
         const Clock& clock = c ? c->clock() : Clock::real();
