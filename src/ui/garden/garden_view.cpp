@@ -192,6 +192,9 @@ GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(p
     // The tree chosen on the same page in the other shell.
     if (const QString carried = args.carried.toString(); !carried.isEmpty()) m_selectedId = carried;
     AppScope::of(this, [this] { refresh(); });
+    // Built at its host's size, the place the home screen gives it, so that the panel is made
+    // once in the form it shows in, not first for a default size and again at the first resize.
+    if (parent) resize(parent->size());
     refresh();
 }
 
@@ -308,8 +311,12 @@ void GardenView::apply() {
     if (m.hasProjects) {
         delete m_empty;
         m_empty = nullptr;
-        ensurePanel(m.sheet);
-        m_panel->setModel(m, filter());
+        // The panel takes its form (a sheet or beside the island) and its cards from the page's
+        // size: none are made for a page not laid out yet, which its first resize would replace.
+        if (!size().isEmpty()) {
+            ensurePanel(m.sheet);
+            m_panel->setModel(m, filter());
+        }
     } else {
         delete m_glass;
         delete m_sheet;
