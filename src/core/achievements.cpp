@@ -102,12 +102,30 @@ QList<AchievementProgress> computeAchievements(const QList<Task>& completedTasks
                                                const QString& userId, const QList<TaskList>& projects,
                                                const QList<Reward>& rewards, const QList<Achievement>& unlocked,
                                                dates::Now now) {
+    QHash<QString, QList<HabitLog>> logsByHabit;
+    for (const HabitLog& log : habitLogs) logsByHabit[log.habitId].append(log);
+    return computeAchievements(countedCompletions(completedTasks, userId), gardenItems, logsByHabit, habits, userId,
+                               projects, rewards, unlocked, now);
+}
+
+int countedCompletions(const QList<Task>& completedTasks, const QString& userId) {
+    int tasks = 0;
+    for (const Task& task : completedTasks) {
+        if (task.parentId) continue;
+        if (!task.completedBy || *task.completedBy == userId) ++tasks;
+    }
+    return tasks;
+}
+
+QList<AchievementProgress> computeAchievements(int completions, const QList<GardenItem>& gardenItems,
+                                               const QHash<QString, QList<HabitLog>>& logsByHabit,
+                                               const QList<Habit>& habits, const QString& userId,
+                                               const QList<TaskList>& projects, const QList<Reward>& rewards,
+                                               const QList<Achievement>& unlocked, dates::Now now) {
     QHash<QString, QDateTime> unlocks;
     for (const Achievement& a : unlocked) unlocks.insert(a.code, a.unlockedAt);
 
     // Habits: the best daily run of a positive habit and the longest clean run of one to quit.
-    QHash<QString, QList<HabitLog>> logsByHabit;
-    for (const HabitLog& log : habitLogs) logsByHabit[log.habitId].append(log);
     bool firstHabit = false;
     int bestDaily = 0;
     int bestNegative = 0;
@@ -135,11 +153,7 @@ QList<AchievementProgress> computeAchievements(const QList<Task>& completedTasks
         species.insert(speciesKeyFor(project.id, plantedAt));
     }
 
-    int tasks = 0;
-    for (const Task& task : completedTasks) {
-        if (task.parentId) continue;
-        if (!task.completedBy || *task.completedBy == userId) ++tasks;
-    }
+    const int tasks = completions;
 
     int weeksInOrder = 0;
     int bottles = 0;

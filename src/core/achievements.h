@@ -7,6 +7,7 @@
 #include "records/task_list.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -62,5 +63,14 @@ QList<AchievementProgress> computeAchievements(const QList<Task>& completedTasks
                                                const QString& userId, const QList<TaskList>& projects,
                                                const QList<Reward>& rewards, const QList<Achievement>& unlocked,
                                                dates::Now now = {});
+// The completed tasks the achievements count: the top-level ones completed by `userId` or by no
+// one named.
+int countedCompletions(const QList<Task>& completedTasks, const QString& userId);
+// The same from the completions already counted and the logs already grouped by habit.
+QList<AchievementProgress> computeAchievements(int completions, const QList<GardenItem>& gardenItems,
+                                               const QHash<QString, QList<HabitLog>>& logsByHabit,
+                                               const QList<Habit>& habits, const QString& userId,
+                                               const QList<TaskList>& projects, const QList<Reward>& rewards,
+                                               const QList<Achievement>& unlocked, dates::Now now = {});
 
 }  // namespace verdanel

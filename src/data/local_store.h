@@ -210,6 +210,12 @@ public:
     // creator, creation time, postponements): the same bottles and the same week as over
     // plainTasks, without building every task.
     QList<Task> gardenTasks(const GardenTaskScope& scope);
+    // Of those, the open ones that can be bottles, read oldest creation first (in table order
+    // between equal times) until `isBottle` has taken `count` of them, and only those it takes;
+    // with them every one created after the year 9999, whose time text sorts out of that order.
+    // `botellas` finds the same first `count` bottles in them as in gardenTasks.
+    QList<Task> gardenBottleTasks(const GardenTaskScope& scope, int count,
+                                  const std::function<bool(const Task&)>& isBottle);
     // Completed top-level tasks (archived included), newest completion first; `since` and
     // `until` (excluded) are UTC ISO texts compared as text. A bounded read walks the index of
     // top-level tasks by completion time.
@@ -218,6 +224,9 @@ public:
     // The tasks completedTasks() reads without bounds, in its order, with only their id, list,
     // parent, completion time and completing user.
     QList<Task> completedTaskMarks();
+    // How many of those, leaving out the tasks of `leaveOut`, were completed by `userId` or by
+    // no one the task reader names (the column not text): what the achievements count.
+    int completionCountBy(const QString& userId, const QStringList& leaveOut);
     // Only the id and completion time of the tasks completedTasks(since, _, until) reads, in the
     // same order; a completion time that does not parse is left out.
     QList<TaskCompletion> completionTimes(const QString& since, const QString& until);
@@ -488,6 +497,14 @@ private:
         OpenTasks answer;
     };
     std::optional<OpenRead> _openRead;
+    // The last answer of completionCountBy, kept while the file holds the same.
+    struct CompletionCount {
+        QString userId;
+        QStringList leaveOut;
+        ContentStamp stamp;
+        int count = 0;
+    };
+    std::optional<CompletionCount> _completionCount;
 };
 
 }  // namespace verdanel

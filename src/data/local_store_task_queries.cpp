@@ -441,9 +441,7 @@ QList<Task> LocalStore::gardenTasks(const GardenTaskScope& scope) {
     // assignee taken when it is text or a blob, else the creator, else ""), so that the rows left
     // out are exactly those no rule can count. In table order, as plainTasks reads them: the
     // bottles' sort keeps that order between equal creation times.
-    static const QString sql = uR"(
-SELECT id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed
-FROM tasks WHERE +parent_id IS NULL AND (
+    static const QString condition = uR"(
  (instant_ms(completed_at) IS NULL
   AND CASE WHEN typeof(assignee_id) IN ('text', 'blob') THEN CAST(assignee_id AS TEXT)
            WHEN typeof(created_by) IN ('text', 'blob') THEN CAST(created_by AS TEXT) ELSE '' END = ?1
@@ -451,11 +449,61 @@ FROM tasks WHERE +parent_id IS NULL AND (
        OR day_number(due_date) < ?4
        OR ((typeof(list_id) <> 'text' OR list_id IN (SELECT value FROM json_each(?2)))
            AND instant_ms(created_at) <= ?3)))
- OR ((completed_by = ?1 OR typeof(completed_by) = 'blob') AND instant_ms(completed_at) >= ?5))
-ORDER BY rowid)"_s;
+ OR ((completed_by = ?1 OR typeof(completed_by) = 'blob') AND instant_ms(completed_at) >= ?5))"_s;
+    // The same condition over the two runs of tasks_parent_done, the open tasks and the others;
+    // of the others only those that can meet it (a completion of this week, or one that does not
+    // read) are picked, from the index alone, before their rows are looked up.
+    static const QString columns =
+        u"id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed"_s;
+    static const QString sql =
+        u"SELECT "_s + columns + u" FROM (SELECT rowid AS r, "_s + columns +
+        u" FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL AND completed_at IS NULL AND ("_s +
+        condition + u") UNION ALL SELECT rowid AS r, "_s + columns +
+        u" FROM tasks WHERE rowid IN (SELECT rowid FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL"
+        u" AND completed_at IS NOT NULL AND COALESCE(instant_ms(completed_at) >= ?5, 1)) AND ("_s +
+        condition + u")) ORDER BY r"_s;
     return queryAll<Task>(*_db, sql, scope.userId, json::compact(QJsonArray::fromStringList(scope.plainListIds)),
                           scope.createdBefore.toMSecsSinceEpoch(), scope.dueBefore.toJulianDay(),
                           scope.completedSince.toMSecsSinceEpoch());
+}
+
+QList<Task> LocalStore::gardenBottleTasks(const GardenTaskScope& scope, int count,
+                                          const std::function<bool(const Task&)>& isBottle) {
+    if (count <= 0) return {};
+    // What a bottle needs, read as the task reader reads it: an open task of the user in a plain
+    // list, postponed three times or created by the bound. The open tasks come from their run of
+    // tasks_parent_done; of the others only those whose completion does not read.
+    static const QString condition = uR"(
+ CASE WHEN typeof(assignee_id) IN ('text', 'blob') THEN CAST(assignee_id AS TEXT)
+      WHEN typeof(created_by) IN ('text', 'blob') THEN CAST(created_by AS TEXT) ELSE '' END = ?1
+ AND (typeof(list_id) <> 'text' OR list_id IN (SELECT value FROM json_each(?2)))
+ AND ((typeof(postponed) <> 'integer' OR postponed >= 3) OR instant_ms(created_at) <= ?3))"_s;
+    static const QString columns =
+        u"id, list_id, parent_id, due_date, assignee_id, completed_at, completed_by, created_by, created_at, postponed"_s;
+    // The creation times sort as the bottles compare their texts, but for the years past 9999
+    // (five digits): those come first, all of them.
+    static const QString sql =
+        u"SELECT "_s + columns + u", COALESCE(c >= ?4, 0) AS far FROM (SELECT rowid AS r, instant_ms(created_at) AS c, "_s +
+        columns + u" FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL AND completed_at IS NULL AND ("_s +
+        condition + u") UNION ALL SELECT rowid AS r, instant_ms(created_at) AS c, "_s + columns +
+        u" FROM tasks WHERE rowid IN (SELECT rowid FROM tasks INDEXED BY tasks_parent_done WHERE parent_id IS NULL"
+        u" AND completed_at IS NOT NULL AND instant_ms(completed_at) IS NULL) AND ("_s +
+        condition + u")) ORDER BY far DESC, c, r"_s;
+    auto s = _db->prepare(sql);
+    s.bind(1, scope.userId);
+    s.bind(2, json::compact(QJsonArray::fromStringList(scope.plainListIds)));
+    s.bind(3, scope.createdBefore.toMSecsSinceEpoch());
+    s.bind(4, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    const RecordReader<Task> reader(s);
+    QList<Task> out;
+    int taken = 0;
+    while (taken < count && s.step()) {
+        Task task = reader.read();
+        if (!isBottle(task)) continue;
+        if (s.int64(10) == 0) ++taken;
+        out.append(std::move(task));
+    }
+    return out;
 }
 
 QList<Task> LocalStore::completedTasks(const std::optional<QString>& since, const QString& todayIso,
@@ -481,6 +529,32 @@ QList<Task> LocalStore::completedTaskMarks() {
     return queryAll<Task>(*_db, u"SELECT t.id, t.list_id, t.parent_id, t.completed_at, t.completed_by FROM tasks t"
                                 u" JOIN lists l ON l.id = t.list_id WHERE t.completed_at IS NOT NULL"
                                 u" AND +t.parent_id IS NULL ORDER BY t.completed_at DESC"_s);
+}
+
+int LocalStore::completionCountBy(const QString& userId, const QStringList& leaveOut) {
+    const ContentStamp stamp = _contentStamp();
+    if (_completionCount && _completionCount->stamp == stamp && _completionCount->userId == userId &&
+        _completionCount->leaveOut == leaveOut)
+        return _completionCount->count;
+    // The rows of completedTaskMarks in table order, each list looked up by its key, grouped by
+    // who completed them; a group of text (or a blob) is theirs when it reads as `userId`, as the
+    // task reader reads the column.
+    auto s = _db->prepare(u"SELECT t.completed_by, COUNT(*) FROM tasks t CROSS JOIN lists l ON l.id = t.list_id"
+                          u" WHERE t.completed_at IS NOT NULL AND +t.parent_id IS NULL"_s +
+                          (leaveOut.isEmpty() ? QString() : u" AND t.id NOT IN (SELECT value FROM json_each(?1))"_s) +
+                          u" GROUP BY t.completed_by"_s);
+    if (!leaveOut.isEmpty()) s.bind(1, json::compact(QJsonArray::fromStringList(leaveOut)));
+    int count = 0;
+    while (s.step()) {
+        const int type = s.type(0);
+        if (type == SQLITE_TEXT && QString::fromUtf8(s.utf8(0)) != userId) continue;
+        if (type == SQLITE_BLOB && readText(s.variant(0)) != userId) continue;
+        count += int(s.int64(1));
+    }
+    // What a transaction has written may still be rolled back: kept only outside one.
+    if (_db->inTransaction()) _completionCount.reset();
+    else _completionCount = CompletionCount{userId, leaveOut, stamp, count};
+    return count;
 }
 
 QList<TaskCompletion> LocalStore::completionTimes(const QString& since, const QString& until) {

@@ -431,9 +431,9 @@ public:
     // (unbounded where absent).
     QList<Task> history(const std::optional<QDateTime>& since = std::nullopt,
                         const std::optional<QDateTime>& until = std::nullopt);
-    // The whole history as history() gives it, each task with only its id, list, parent,
-    // completion time and who completed it: enough to count completions.
-    QList<Task> historyForCounts();
+    // How many completions of the whole history count as `userId`'s (countedCompletions), read
+    // as a count.
+    int completionCountBy(const QString& userId);
     // Those completions counted by game day, for the days [from, until).
     CompletionDays completionDays(const QDate& from, const QDate& until);
     QList<Task> plainTasks();

@@ -90,8 +90,11 @@ QList<Task> AppController::history(const std::optional<QDateTime>& since, const 
     return _withoutPendingDeletes(_store->completedTasks(iso(since), _todayIso(), iso(until)));
 }
 
-QList<Task> AppController::historyForCounts() {
-    return _store ? _withoutPendingDeletes(_store->completedTaskMarks()) : QList<Task>{};
+int AppController::completionCountBy(const QString& userId) {
+    if (!_store) return 0;
+    QStringList leaveOut(_pendingDeletes.cbegin(), _pendingDeletes.cend());
+    leaveOut.sort();
+    return _store->completionCountBy(userId, leaveOut);
 }
 
 CompletionDays AppController::completionDays(const QDate& from, const QDate& until) {

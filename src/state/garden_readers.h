@@ -23,5 +23,8 @@ Isla gardenIsland(AppController& controller, const QList<TaskList>& lists);
 // plain tasks that can count (LocalStore::gardenTasks), giving the same `botellas` and
 // `SemanaEnOrden` as every plain task would. Empty without a user or a store.
 QList<Task> gardenTasks(AppController& controller, const QList<TaskList>& lists);
+// Only what `botellas` needs of those at `now` (LocalStore::gardenBottleTasks): the same bottles
+// from a few rows.
+QList<Task> gardenBottleTasks(AppController& controller, const QList<TaskList>& lists, const QDateTime& now);
 
 }  // namespace verdanel

@@ -5,6 +5,7 @@
 // completed tasks.
 #include "store_fixture.h"
 
+#include "core/achievements.h"
 #include "data/sqlite_db.h"
 #include "support/pull_fixtures.h"
 
@@ -276,4 +277,54 @@ TEST_F(ListCountsTest, AnAnswerBringingNothingNewKeepsTheCandidates) {
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.text(0), "u1:Ana");
     EXPECT_EQ(store->rev(), 8);
+
+// The completions the achievements count are those counting the whole history gives (the
+// completing user read as the task reader reads it, the tasks set aside left out), kept while
+// the file holds the same and read again after any write, a rolled-back one or another's.
+TEST_F(ListCountsTest, CompletionsCountedForTheAchievementsAreThoseOfTheHistory) {
+    list("casa");
+    const auto done = [&](const QString& id, const QString& list, const QString& by, const QString& parent = {}) {
+        store->database().exec("INSERT INTO tasks (id, list_id, parent_id, title, created_by, created_at, completed_at,"
+                               " completed_by) VALUES (?, ?, ?, 'Pan & <b>leche</b> #casa 🌱', 'u1',"
+                               " '2025-01-01T00:00:00.000Z', '2025-03-01T10:00:00.000Z', " + by + ")",
+                               id, list, parent.isEmpty() ? std::optional<QString>() : parent);
+    };
+    done("mine", "casa", "'u1'");
+    done("mine2", "casa", "'u1'");
+    done("other", "casa", "'u2'");
+    done("nobody", "casa", "NULL");
+    done("blob", "casa", "CAST('u1' AS BLOB)");
+    done("blob2", "casa", "CAST('u2' AS BLOB)");
+    done("sub", "casa", "'u1'", "mine");
+    done("orphan", "gone", "'u1'");
+    task("open", "casa", "2025-01-01T00:00:00.000Z");
+    store->database().exec("INSERT INTO tasks (id, list_id, title, created_by, created_at, completed_at, completed_by)"
+                           " VALUES ('garbled', 'casa', 'x', 'u1', '2025-01-01T00:00:00.000Z', 'ayer', 'u1')");
+    const auto counted = [&](const QString& user, const QStringList& leaveOut = {}) {
+        QList<Task> history = store->completedTaskMarks();
+        history.removeIf([&](const Task& t) { return leaveOut.contains(t.id); });
+        return countedCompletions(history, user);
+    };
+    for (const auto& [user, leaveOut] : {std::pair{QString("u1"), QStringList()}, {QString("u2"), QStringList()},
+                                         {QString(), QStringList()}, {QString("u1"), QStringList{"mine", "nadie"}}}) {
+        SCOPED_TRACE(user.toStdString() + " " + leaveOut.join(',').toStdString());
+        EXPECT_EQ(store->completionCountBy(user, leaveOut), counted(user, leaveOut));
+    }
+    EXPECT_EQ(store->completionCountBy("u1", {}), 5);  // mine, mine2, nobody, blob, garbled
+
+    store->database().exec("UPDATE tasks SET completed_at = '2025-03-02T10:00:00.000Z' WHERE id = 'open'");
+    EXPECT_EQ(store->completionCountBy("u1", {}), 6);
+    EXPECT_THROW(store->batch([&] {
+        store->database().exec("DELETE FROM tasks WHERE id = 'mine'");
+        EXPECT_EQ(store->completionCountBy("u1", {}), 5);
+        throw std::runtime_error("no");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store->completionCountBy("u1", {}), 6);
+    {
+        auto other = sql::Database::open(dbPath());
+        other->exec("UPDATE tasks SET completed_by = 'u2' WHERE id = 'mine2'");
+    }
+    EXPECT_EQ(store->completionCountBy("u1", {}), 5);
+    EXPECT_EQ(store->completionCountBy("u1", {}), counted("u1"));
 }

@@ -173,3 +173,64 @@ TEST_F(GardenIslandTest, GardenTasksGiveTheBottlesAndWeekOfEveryPlainTask) {
         }
     }
 }
+
+// The garden's bottles come from a read that stops at the first five in age order: the same five
+// in the same order as over every plain task, with ties in table order, creation times that do
+// not read, foreign forms, one past the year 9999 and completions that do not read.
+TEST_F(GardenIslandTest, GardenBottleTasksGiveTheBottlesOfEveryPlainTask) {
+    AppController& c = ready();
+    putList("plain", "Plain 🌱 & <b>casa</b>");
+    putList("proj", "Proj", "project");
+    auto& db = store->database();
+    struct Row {
+        const char* id;
+        const char* list;
+        const char* values;  // created_at, completed_at, postponed
+    };
+    const Row rows[] = {
+        {"tieB", "plain", "'2025-01-05T10:00:00.000Z', NULL, 0"},
+        {"young", "plain", "'2025-03-11T10:00:00.000Z', NULL, 0"},
+        {"tieA", "plain", "'2025-01-05T11:00:00+01:00', NULL, 0"},
+        {"unreadCreation", "plain", "'pronto', NULL, 3"},
+        {"unreadNotPostponed", "plain", "'pronto', NULL, 0"},
+        {"farFuture", "plain", "'9999-12-31T23:00:00-05:00', NULL, 4"},
+        {"unreadDone", "plain", "'2025-01-02T00:00:00.000Z', 'ayer', 0"},
+        {"done", "plain", "'2024-01-01T00:00:00.000Z', '2025-03-01T00:00:00.000Z', 0"},
+        {"project", "proj", "'2024-01-01T00:00:00.000Z', NULL, 5"},
+        {"postponedYoung", "plain", "'2025-03-11T12:00:00.000Z', NULL, 3"},
+        {"textPostponed", "plain", "'2025-01-03T00:00:00.000Z', NULL, 'cinco'"},
+        {"old1", "plain", "'2024-06-01T00:00:00.000Z', NULL, 0"},
+        {"old2", "plain", "'2024-06-01 00:00:00', NULL, 0"},
+        {"old3", "plain", "'2024-02-01T00:00:00.000Z', NULL, 0"},
+    };
+    for (const Row& r : rows)
+        db.exec(QStringLiteral("INSERT INTO tasks (id, list_id, title, created_by, created_at, completed_at, postponed)"
+                               " VALUES ('%1', '%2', 'Pan & <b>leche</b> #casa', ?1, %3)")
+                    .arg(QLatin1String(r.id), QLatin1String(r.list), QLatin1String(r.values)),
+                ana);
+    auto ids = [](const QList<Task>& tasks) {
+        QStringList out;
+        for (const Task& t : tasks) out.append(t.id);
+        return out;
+    };
+    const QList<TaskList> lists = c.lists();
+    QHash<QString, QString> kinds;
+    for (const TaskList& l : lists) kinds.insert(l.id, l.kind);
+    const QDateTime wednesday(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC);
+    for (const QDateTime& at : {wednesday, QDateTime(QDate(2025, 1, 26), QTime(10, 0), Qt::UTC),
+                                QDateTime(QDate(2024, 2, 22), QTime(0, 0), Qt::UTC)}) {
+        SCOPED_TRACE(at.toString().toStdString());
+        clock.set(at);
+        const QList<Task> every = botellas(store->plainTasks(), ana, kinds, at);
+        const QList<Task> few = gardenBottleTasks(c, lists, at);
+        EXPECT_EQ(ids(botellas(few, ana, kinds, at)), ids(every));
+        EXPECT_LE(few.size(), kBottlesKept + 1);  // and the one past 9999
+    }
+    clock.set(wednesday);
+    // The cases are live: on Wednesday more than five are bottles, the ties in table order.
+    const QList<Task> every = store->plainTasks();
+    EXPECT_EQ(std::count_if(every.begin(), every.end(), [&](const Task& t) { return esBotellaAt(t, ana, kinds, wednesday); }),
+              10);
+    EXPECT_EQ(ids(botellas(every, ana, kinds, wednesday)),
+              QStringList({"unreadCreation", "farFuture", "old3", "old1", "old2"}));
+}

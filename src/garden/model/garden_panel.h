@@ -49,6 +49,7 @@ struct ProjectCardContent {
     double barValue = 0;
     ProjectCardTrailing trailing = ProjectCardTrailing::percent;
     bool muted = false;  // a harvested project's name
+    friend bool operator==(const ProjectCardContent&, const ProjectCardContent&) = default;
 };
 
 ProjectCardContent projectCardContent(const TaskList& project, const std::optional<TaskList>& area, bool hovered,

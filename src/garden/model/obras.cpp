@@ -442,7 +442,7 @@ QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHas
         if (esBotellaAt(tasks.at(i), userId, listKinds, at)) found.append({isoUtc(tasks.at(i).createdAt), i});
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Task> out;
-    for (qsizetype i = 0; i < found.size() && i < 5; ++i) out.append(tasks.at(found.at(i).second));
+    for (qsizetype i = 0; i < found.size() && i < kBottlesKept; ++i) out.append(tasks.at(found.at(i).second));
     return out;
 }
 

@@ -170,6 +170,8 @@ bool esBotella(const Task& task, const QString& userId, const QHash<QString, QSt
 // The same at an instant already taken in UTC: no time-zone work for each task of a long list.
 bool esBotellaAt(const Task& task, const QString& userId, const QHash<QString, QString>& listKinds,
                  const QDateTime& nowUtc);
+// How many bottles wash up at most.
+constexpr int kBottlesKept = 5;
 // The five oldest bottles.
 QList<Task> botellas(const QList<Task>& tasks, const QString& userId, const QHash<QString, QString>& listKinds,
                      dates::Now now = {});

@@ -192,6 +192,9 @@ GardenView::GardenView(const SectionPageArgs& args, QWidget* parent) : QWidget(p
     // The tree chosen on the same page in the other shell.
     if (const QString carried = args.carried.toString(); !carried.isEmpty()) m_selectedId = carried;
     AppScope::of(this, [this] { refresh(); });
+    // Built at its host's size, the place the home screen gives it, so that the panel is made
+    // once in the form it shows in, not first for a default size and again at the first resize.
+    if (parent) resize(parent->size());
     refresh();
 }
 
@@ -222,9 +225,10 @@ void GardenView::refresh() {
         in.motionAlways = c->islandMotionAlways();
         in.shellsOn = c->shellsEnabled();
         in.isla = gardenIsland(*c, in.lists);
-        if (in.shellsOn) in.gardenTasks = gardenTasks(*c, in.lists);
-        in.userId = c->user()->id;
         in.now = c->clock().nowUtc();
+        // Only the rows the bottles come from, at the same instant.
+        if (in.shellsOn) in.gardenTasks = gardenBottleTasks(*c, in.lists, in.now);
+        in.userId = c->user()->id;
     } else {
         // Signed out for a moment: the controller's time all the same.
         const Clock& clock = c ? c->clock() : Clock::real();
@@ -307,8 +311,12 @@ void GardenView::apply() {
     if (m.hasProjects) {
         delete m_empty;
         m_empty = nullptr;
-        ensurePanel(m.sheet);
-        m_panel->setModel(m, filter());
+        // The panel takes its form (a sheet or beside the island) and its cards from the page's
+        // size: none are made for a page not laid out yet, which its first resize would replace.
+        if (!size().isEmpty()) {
+            ensurePanel(m.sheet);
+            m_panel->setModel(m, filter());
+        }
     } else {
         delete m_glass;
         delete m_sheet;

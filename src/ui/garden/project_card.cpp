@@ -92,6 +92,12 @@ void ProjectCard::rebuild() {
     detailStyle.tabularFigures = true;
     m_detail->set(m_content.detail, detailStyle);
     m_detail->setVisible(!m_content.detail.isEmpty());
+    // The bar and the trailing control are made again only for another content or other colours.
+    if (m_made && m_made->first == m_content && m_made->second == t) {
+        update();
+        return;
+    }
+    m_made = std::pair{m_content, t};
     // The bar's colour is fixed when it is made: a new one for every content.
     delete m_bar;
     m_bar = nullptr;

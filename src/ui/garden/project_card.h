@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "garden/model/garden_panel.h"
+#include "ui/kit/design_tokens.h"
 #include "ui/kit/transition.h"
 #include "records/task_list.h"
 
@@ -60,6 +61,8 @@ private:
     QDateTime m_now;
     ProjectCardCallbacks m_callbacks;
     ProjectCardContent m_content;
+    // What the bar and the trailing control were last made for, with the colours.
+    std::optional<std::pair<ProjectCardContent, TolvaTokens>> m_made;
     bool m_hovered = false;
     bool m_longPressed = false;
     QTimer* m_hold = nullptr;

@@ -75,8 +75,12 @@ AchievementsModel AchievementsModel::fromProgress(const QList<AchievementProgres
 }
 
 AchievementsModel AchievementsModel::build(const AchievementsInputs& in, AchFilter filter, dates::Now now) {
-    return fromProgress(computeAchievements(in.completed, in.gardenItems, in.logs, in.habits, in.userId, in.projects,
-                                            in.rewards, in.stored, now),
+    const int completions = in.completedCount ? *in.completedCount : countedCompletions(in.completed, in.userId);
+    QHash<QString, QList<HabitLog>> grouped;
+    if (!in.logsByHabit)
+        for (const HabitLog& log : in.logs) grouped[log.habitId].append(log);
+    return fromProgress(computeAchievements(completions, in.gardenItems, in.logsByHabit ? *in.logsByHabit : grouped,
+                                            in.habits, in.userId, in.projects, in.rewards, in.stored, now),
                         filter, in.shellsOff);
 }
 

@@ -3,6 +3,7 @@
 #include "core/achievements.h"
 #include "records/view_ref.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,8 +33,10 @@ struct AchievementSectionModel {
 // The records the tab reads on every build.
 struct AchievementsInputs {
     QList<Task> completed;  // the controller's history
+    std::optional<int> completedCount;  // counted already (countedCompletions): `completed` unread
     QList<GardenItem> gardenItems;
     QList<HabitLog> logs;
+    std::optional<QHash<QString, QList<HabitLog>>> logsByHabit;  // grouped already: `logs` unread
     QList<Habit> habits;  // archived ones included
     QString userId;
     QList<TaskList> projects;

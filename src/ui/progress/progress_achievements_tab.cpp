@@ -275,13 +275,13 @@ void ProgressAchievementsTab::refresh() {
     AchievementsInputs in;
     if (c && c->store()) {
         LocalStore* s = c->store();
-        // Completions are only counted, and the logs only taken habit by habit: the light reads
-        // and the logs the store keeps between reads.
-        in.completed = c->historyForCounts();
-        in.gardenItems = s->gardenItems();
-        for (const QList<HabitLog>& logs : s->habitLogsByHabit()) in.logs += logs;
-        in.habits = s->habits(true);
+        // Completions are only counted (by the store, kept while the file holds the same), and
+        // the logs taken as the store keeps them, habit by habit.
         in.userId = c->user() ? c->user()->id : QString();
+        in.completedCount = c->completionCountBy(in.userId);
+        in.gardenItems = s->gardenItems();
+        in.logsByHabit = s->habitLogsByHabit();
+        in.habits = s->habits(true);
         in.projects = c->projects();
         in.rewards = s->rewards();
         in.stored = s->achievements();
