@@ -277,6 +277,7 @@ TEST_F(ListCountsTest, AnAnswerBringingNothingNewKeepsTheCandidates) {
     ASSERT_TRUE(s.step());
     EXPECT_EQ(s.text(0), "u1:Ana");
     EXPECT_EQ(store->rev(), 8);
+}
 
 // The completions the achievements count are those counting the whole history gives (the
 // completing user read as the task reader reads it, the tasks set aside left out), kept while
