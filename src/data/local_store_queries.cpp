@@ -72,7 +72,8 @@ QList<TaskList> LocalStore::lists(const QString& userId) {
         _listsRead.reset();
         return queryAll<TaskList>(*_db, listsQuery(u"user_id = ?1"_s, false), userId);
     }
-    const qint64 dataVersion = _db->scalar(u"PRAGMA data_version"_s)->toInteger();
+    // The kept counts stand for the file's present version (checked by _listCountsKept).
+    const qint64 dataVersion = _listCountsVersion;
     if (_listsRowsKept(userId, dataVersion)) {
         ListsRead& last = *_listsRead;
         if (last.tasks == _viewWrites.tasks) return last.lists;
@@ -146,7 +147,7 @@ std::optional<TaskList> LocalStore::list(const QString& listId, const QString& u
     const bool kept = _listCountsKept();
     // Nothing written since the lists were read: the list is one of them, or none of the user's.
     if (kept && _listsRead && _listsRead->tasks == _viewWrites.tasks &&
-        _listsRowsKept(userId, _db->scalar(u"PRAGMA data_version"_s)->toInteger())) {
+        _listsRowsKept(userId, _listCountsVersion)) {
         for (const TaskList& l : std::as_const(_listsRead->lists))
             if (l.id == listId) return l;
         return std::nullopt;
