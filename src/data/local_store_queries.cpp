@@ -5,7 +5,6 @@
 #include "data/statement_row.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -21,7 +20,8 @@ namespace {
 // last task activity of each list is found in one step of tasks_list_counts; otherwise they are
 // gathered per list in scope through that index, in list order so that grouping needs no sort
 // (`+t.parent_id` keeps the parent index out of it).
-QString listsQuery(const QString& mine, bool kept) {
+// With `countsOnly`, only each list's id, counts and last task activity, in no order.
+QString listsQuery(const QString& mine, bool kept, bool countsOnly = false) {
     static const QString kept_counts = uR"(
  counts AS (
    SELECT scope.root AS root, SUM(k.open_count) AS open_count, SUM(k.done_count) AS done_count,
@@ -46,13 +46,18 @@ QString listsQuery(const QString& mine, bool kept) {
  scope(root, list_id) AS (
    SELECT list_id, list_id FROM mine
    UNION SELECT mine.list_id, c.id FROM mine JOIN lists c ON c.group_id = mine.list_id),)"_s +
-           (kept ? kept_counts : counted) + uR"(
+           (kept ? kept_counts : counted) +
+           (countsOnly ? uR"(
+SELECT l.id AS id, COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
+ counts.last_task_activity AS last_task_activity
+FROM mine JOIN lists l ON l.id = mine.list_id LEFT JOIN counts ON counts.root = l.id)"_s
+                       : uR"(
 SELECT l.*, mine.role AS role, mine.position AS position,
  (SELECT COUNT(*) FROM members mm WHERE mm.list_id = l.id) AS member_count,
  COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
  counts.last_task_activity AS last_task_activity
 FROM mine JOIN lists l ON l.id = mine.list_id LEFT JOIN counts ON counts.root = l.id
-ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s;
+ORDER BY l.is_inbox DESC, mine.position = '', mine.position, l.created_at)"_s);
 }
 
 }  // namespace
@@ -79,13 +84,7 @@ QList<TaskList> LocalStore::lists(const QString& userId) {
         if (last.tasks == _viewWrites.tasks) return last.lists;
         // Only tasks were written: the lists stand, their counts and last activity are read again
         // (from the kept counts and one step of an index per list).
-        static const QString counts = listsQuery(u"user_id = ?1"_s, true)
-                                          .replace(QRegularExpression(u"\nSELECT l\.\*.*"_s,
-                                                                      QRegularExpression::DotMatchesEverythingOption),
-                                                   uR"(
-SELECT l.id AS id, COALESCE(counts.open_count, 0) AS open_count, COALESCE(counts.done_count, 0) AS done_count,
- counts.last_task_activity AS last_task_activity
-FROM mine JOIN lists l ON l.id = mine.list_id LEFT JOIN counts ON counts.root = l.id)"_s);
+        static const QString counts = listsQuery(u"user_id = ?1"_s, true, true);
         QHash<QString, qsizetype> at;
         for (qsizetype i = 0; i < last.lists.size(); ++i) at.insert(std::as_const(last.lists)[i].id, i);
         QList<TaskList> out = last.lists;

@@ -720,12 +720,15 @@ QMap<QString, int> LocalStore::filterCounts(const QStringList& filterIds, const 
 
 // ---- windows of large views ----
 
+// The tasks My Day's suggestions can name: open top-level ones, due some day or important.
+const QString kMyDayCandidates = u"+t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL"
+                                 u" AND (t.due_date IS NOT NULL OR t.is_important = 1)"_s;
+
 QList<Task> LocalStore::myDayCandidates(const QString& todayIso) {
     const ContentStamp stamp = _contentStamp();
     if (_candidatesRead && _candidatesRead->today == todayIso && _candidatesRead->stamp == stamp)
         return _candidatesRead->tasks;
-    const QString where = u"+t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL"
-                          u" AND (t.due_date IS NOT NULL OR t.is_important = 1)"_s;
+    const QString& where = kMyDayCandidates;
     auto s = _db->prepare(taskQuery(where, kOrderAll, Form::gathered));
     QList<Task> out = readWithExtras(*_db, s, todayIso, ExtrasScope{where, {}});
     // What a transaction has written may still be rolled back: kept only outside one.
@@ -738,9 +741,7 @@ QList<Task> LocalStore::myDayCandidateMarks(const QString& todayIso) {
     static const QString sql = uR"(
 SELECT t.id, t.list_id, t.title, t.due_date, t.due_time, t.is_important, t.assignee_id, t.completed_at,
  EXISTS (SELECT 1 FROM my_day d WHERE d.task_id = t.id AND d.day = ?1) AS in_my_day
-FROM tasks t JOIN lists l ON l.id = t.list_id
-WHERE +t.parent_id IS NULL AND t.archived_at IS NULL AND t.completed_at IS NULL
- AND (t.due_date IS NOT NULL OR t.is_important = 1))"_s;
+FROM tasks t JOIN lists l ON l.id = t.list_id WHERE )"_s + kMyDayCandidates;
     return queryAll<Task>(*_db, sql, todayIso);
 }
 
